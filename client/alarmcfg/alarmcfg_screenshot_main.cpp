@@ -138,7 +138,7 @@ bool PageShot(const std::string& name, const std::string& file, const qel::bars:
     services.upload = [](int, uint32_t) { return 1; };
     services.addInformation = [](const std::string&) {};
     services.maxWindows = [] { return 9; };
-    services.context = &folder.Context();
+    services.translate = &folder.Context();
     CWnd parent;
     parent.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 960, 660}, nullptr, 0);
 

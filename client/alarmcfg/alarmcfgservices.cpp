@@ -29,7 +29,7 @@ std::string AlarmConfigServices::ProgramFolder() const
 AlarmPageServices AlarmConfigServices::Pages() const
 {
     AlarmPageServices pages;
-    pages.context = context;
+    pages.translate = context;
     pages.store = store;
     pages.upload = upload;
     pages.addInformation = addInformation;
@@ -53,6 +53,7 @@ AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context)
     };
     s.pushAlarmRecord = [&context](const LOGIC_COMMAND& record) { context.AlarmHandler()->PushMessage(record); };
     s.matrix.store = s.store;
+    s.matrix.translate = &context;
     s.matrix.upload = [&context] { return context.ConfigHandler()->UploadUserFile(6, nullptr, 0) == 1; };
     return s;
 }

@@ -19,6 +19,7 @@
 CAlarmConfigDlg::CAlarmConfigDlg(const AlarmConfigServices& services, CWnd* owner)
     : CPopDlgFrame("", IDD_ALARM_CONFIG, owner, kFrameCloseButton, false),
       services_(services),
+      tr_(services_.context),
       owner_(owner),
       global_(services),
       enable_(services.Pages()),
@@ -57,11 +58,6 @@ BOOL CAlarmConfigDlg::Create(CWnd* owner)
     return CDialog::Create(IDD_ALARM_CONFIG, owner);
 }
 
-std::string CAlarmConfigDlg::Tr(const std::string& text) const
-{
-    return ClientContext::Tr(services_.context, text);
-}
-
 void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
@@ -73,7 +69,7 @@ void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmConfigDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    tr_.Dialog(this);
     for (CWinXPButtonST* b : {&applyButton_, &okButton_, &cancelButton_})
         qel::talk::SkinButton(*b);
     // The tab control is the toolkit's own, made here where the template would put it.
@@ -93,8 +89,8 @@ BOOL CAlarmConfigDlg::OnInitDialog()
         if (!p.page->Create(p.templateId, &tabs_))
             QEL_LOG(LOG_WARNING, "alarm configuration: page %u could not be made", p.templateId);
         // A page that could not be made keeps its tab, empty.
-        if (tabs_.AddPage(Tr(p.title), index, p.page) < 0)
-            tabs_.InsertTab(index, Tr(p.title));
+        if (tabs_.AddPage(tr_(p.title), index, p.page) < 0)
+            tabs_.InsertTab(index, tr_(p.title));
         ++index;
     }
     PlacePages();
@@ -139,7 +135,7 @@ void CAlarmConfigDlg::LoadScheme(int newScheme)
         schemeId_ = 0;
         schemeName_.clear();
     }
-    const std::string title = (newScheme != 0 ? Tr("New") : schemeName_) + "_" + Tr("AlarmConfig");
+    const std::string title = (newScheme != 0 ? tr_("New") : schemeName_) + "_" + tr_("AlarmConfig");
     title_ = title;
     SetWindowText(title);
     if (TitleLabel().GetSafeHwnd() != 0)
@@ -175,7 +171,7 @@ int CAlarmConfigDlg::SaveScheme()
         for (AlarmSchemeInfo* s = work.GetFirstScheme(); s != nullptr; s = work.GetNextScheme())
             names.push_back(s->name);
         if (const std::string message = alarmglobalrules::CheckNewName(name, names); !message.empty()) {
-            ShowMessageBoxEx(this, Tr(message), Tr("System Prompt"), MB_ICONEXCLAMATION);
+            ShowMessageBoxEx(this, tr_(message), tr_("System Prompt"), MB_ICONEXCLAMATION);
             return 0;
         }
         AlarmSchemeInfo* added = work.AddScheme(name.c_str());
@@ -236,7 +232,7 @@ int CAlarmConfigDlg::SaveScheme()
 void CAlarmConfigDlg::OnApply()
 {
     if (SaveScheme() == 1)
-        ShowMessageBoxEx(this, Tr("Upload successfully!"), Tr("System Prompt"), MB_OK);
+        ShowMessageBoxEx(this, tr_("Upload successfully!"), tr_("System Prompt"), MB_OK);
 }
 
 void CAlarmConfigDlg::OnOK()
@@ -283,7 +279,7 @@ void CAlarmConfigDlg::ReloadAfterReconnect()
     if (closed == 0)
         closed = link_.CloseSubDialogs();
     if (closed != 0)
-        ShowMessageBoxEx(this, Tr("Maybe device has been updated, please reModify!"), Tr("System Prompt"),
+        ShowMessageBoxEx(this, tr_("Maybe device has been updated, please reModify!"), tr_("System Prompt"),
                          MB_ICONEXCLAMATION);
 }
 

@@ -64,12 +64,12 @@ protected:
     void CloseFrame() override;
 
 private:
-    std::string Tr(const std::string& text) const;
     // Hides the dialog and tells the owner (with the "saved" flag).
     void Close();
     void PlacePages();
 
     const AlarmConfigServices& services_;
+    const Translator tr_;
     CWnd* owner_;
     uint32_t schemeId_ = 0;
     std::string schemeName_;

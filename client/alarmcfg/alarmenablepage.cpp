@@ -87,11 +87,6 @@ void CAlarmEnablePage::RegisterTemplate()
     RegisterDialogTemplate(t);
 }
 
-std::string CAlarmEnablePage::Tr(const std::string& text) const
-{
-    return ClientContext::Tr(services_.context, text);
-}
-
 XMLAlarmEnableParser* CAlarmEnablePage::Document() const
 {
     return services_.store != nullptr ? &services_.store->m_alarmEnableEdit : nullptr;
@@ -111,7 +106,7 @@ BOOL CAlarmEnablePage::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    services_.translate.Dialog(this);
     qel::talk::SkinCombo(pageBox_, nullptr);
     const QFont groupFont(QStringLiteral("MS Shell Dlg"), 8);
     for (CWnd* w = GetWindow(GW_CHILD); w != nullptr; w = w->GetWindow(GW_HWNDNEXT))
@@ -653,7 +648,7 @@ int CAlarmEnablePage::BuildPages(const OrgNode* device, AlarmEnableDevice* recor
     }
     for (int p = 1; p <= pages; ++p) {
         char text[64];
-        std::snprintf(text, sizeof(text), "%d%s", p, Tr("Page").c_str());
+        std::snprintf(text, sizeof(text), "%d%s", p, services_.translate("Page").c_str());
         pageBox_.AddString(text);
     }
     pageBox_.SetCurSel(0);
@@ -690,9 +685,9 @@ void CAlarmEnablePage::ShowDevicePage(int page)
         const int n = pageOffset_ + r;
         const auto u = static_cast<UINT>(r);
         char text[64];
-        std::snprintf(text, sizeof(text), "%s%d", Tr("CAM").c_str(), n + 1);
+        std::snprintf(text, sizeof(text), "%s%d", services_.translate("CAM").c_str(), n + 1);
         alarmcfg::SetControlText(this, static_cast<int>(IDC_ENABLE_CAM_LABEL_FIRST + u), text);
-        std::snprintf(text, sizeof(text), "%s%d", Tr("Alarm").c_str(), n + 1);
+        std::snprintf(text, sizeof(text), "%s%d", services_.translate("Alarm").c_str(), n + 1);
         alarmcfg::SetControlText(this, static_cast<int>(IDC_ENABLE_INPUT_LABEL_FIRST + u), text);
         auto& row = rows_[static_cast<size_t>(r)];
         if (ChannelCounts(device, n)) {

@@ -109,7 +109,6 @@ private:
     static size_t ColumnIndex(int type);
     static UINT FirstId(int type);
     static UINT SelectAllId(int type);
-    std::string Tr(const std::string& text) const;
     const OrgNode* DeviceOf(HTREEITEM item) const;
     // Channels and inputs a device has room for on the page, and those that count in the page,
     // select-all and emptiness tests (an IPC as one channel).

@@ -56,7 +56,7 @@ const std::array<GlobalSoundRow, 6>& GlobalSoundRows()
     return rows;
 }
 
-CAlarmGlobalPage::CAlarmGlobalPage(const AlarmConfigServices& services) : services_(services)
+CAlarmGlobalPage::CAlarmGlobalPage(const AlarmConfigServices& services) : services_(services), tr_(services.context)
 {
     RegisterTemplate();
 }
@@ -112,11 +112,6 @@ void CAlarmGlobalPage::RegisterTemplate()
     t.items.push_back({"Button", "AlarmVideoMatrix", IDC_GLOBAL_MATRIX_ENABLE, 152, 198, 70, 12, check & ~WS_VISIBLE});
     t.items.push_back({"Button", "Setting", IDC_GLOBAL_MATRIX_SET, 226, 198, 40, 12, WS_CHILD | WS_TABSTOP});
     RegisterDialogTemplate(t);
-}
-
-std::string CAlarmGlobalPage::Tr(const std::string& text) const
-{
-    return ClientContext::Tr(services_.context, text);
 }
 
 XMLAlarmGlobalParser* CAlarmGlobalPage::Document() const
@@ -327,7 +322,7 @@ bool CAlarmGlobalPage::SoundMissing(const XMLAlarmGlobalParser& doc) const
 int CAlarmGlobalPage::SaveGlobal(uint32_t schemeId, int newScheme)
 {
     XMLAlarmGlobalParser* doc = Document();
-    const std::string caption = Tr("System Prompt");
+    const std::string caption = tr_("System Prompt");
     CWnd* stayEdit = GetDlgItem(IDC_GLOBAL_CURSOR_STAY);
     const std::string stay = stayEdit != nullptr ? stayEdit->GetWindowText() : "";
     name_ = NameText();
@@ -337,7 +332,7 @@ int CAlarmGlobalPage::SaveGlobal(uint32_t schemeId, int newScheme)
     }
     const alarmglobalrules::GlobalCheck check = alarmglobalrules::CheckGlobal({stay, name_, SoundMissing(*doc)});
     if (!check.message.empty()) {
-        ShowMessageBoxEx(this, Tr(check.message), caption, check.warning ? MB_ICONEXCLAMATION : MB_OK);
+        ShowMessageBoxEx(this, tr_(check.message), caption, check.warning ? MB_ICONEXCLAMATION : MB_OK);
         Fail(schemeId, newScheme);
         return 0;
     }
@@ -390,7 +385,7 @@ void CAlarmGlobalPage::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmGlobalPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    tr_.Dialog(this);
     for (CXGroupBox& group : groups_)
         group.SetFont("MS Shell Dlg", 8);
     if (auto* name = dynamic_cast<CEdit*>(GetDlgItem(IDC_GLOBAL_NAME)))

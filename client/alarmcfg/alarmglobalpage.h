@@ -92,7 +92,6 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     XMLAlarmGlobalParser* Document() const;
     const GlobalSoundRow* Row(uint8_t type) const;
     void SetCheck(UINT id, bool check);
@@ -104,6 +103,7 @@ private:
     bool SoundMissing(const XMLAlarmGlobalParser& doc) const;
 
     const AlarmConfigServices& services_;
+    const Translator tr_;
     uint32_t schemeId_ = 0;
     std::string name_;
     std::unique_ptr<CAlarmMatrixSetDlg> matrix_;

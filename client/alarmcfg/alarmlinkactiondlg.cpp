@@ -6,7 +6,6 @@
 #include "logic/text/logictext.h"
 #include "model/documents/xmlalarmlinkparser.h"
 
-using alarmcfg::Tr;
 using alarmcfg::Warn;
 
 CAlarmLinkActionDlg::CAlarmLinkActionDlg(AlarmPageServices services)
@@ -63,20 +62,22 @@ void CAlarmLinkActionDlg::FillSettings()
         qel::talk::SkinCombo(*box, nullptr);
         box->ResetContent();
     }
-    actionBox_.AddString(Tr("Open"));
-    actionBox_.AddString(Tr("Close"));
-    controlBox_.AddString(Tr("Manual"));
-    controlBox_.AddString(Tr("Auto"));
+    actionBox_.AddString(services_.translate("Open"));
+    actionBox_.AddString(services_.translate("Close"));
+    controlBox_.AddString(services_.translate("Manual"));
+    controlBox_.AddString(services_.translate("Auto"));
     actionBox_.SetCurSel(0);
     controlBox_.SetCurSel(0);
 }
 
-std::string CAlarmLinkActionDlg::DetailText(const AlarmLinkAction& action)
+std::string CAlarmLinkActionDlg::DetailText(const AlarmLinkAction& action) const
 {
     char text[256];
-    std::snprintf(text, sizeof(text), "%s:%s %s:%s %s:%d", Tr("Action").c_str(),
-                  Tr(action.action == 1 ? "Open" : "Close").c_str(), Tr("Control").c_str(),
-                  Tr(action.autoCtrl == 1 ? "Auto" : "Manual").c_str(), Tr("Staytime").c_str(), action.stay);
+    std::snprintf(text, sizeof(text), "%s:%s %s:%s %s:%d", services_.translate("Action").c_str(),
+                  services_.translate(action.action == 1 ? "Open" : "Close").c_str(),
+                  services_.translate("Control").c_str(),
+                  services_.translate(action.autoCtrl == 1 ? "Auto" : "Manual").c_str(),
+                  services_.translate("Staytime").c_str(), action.stay);
     return text;
 }
 
@@ -120,7 +121,7 @@ void CAlarmLinkActionDlg::OnLink()
     const alarmlinkrules::OutputLinkDecision decision =
         alarmlinkrules::DecideOutputLink(target, ItemText(stayId_), output && entry_->HasAction(outputId.c_str()));
     if (!decision.message.empty()) {
-        Warn(this, decision.message);
+        Warn(this, services_.translate, decision.message);
         return;
     }
     stay_ = decision.stay;
@@ -140,7 +141,7 @@ void CAlarmLinkActionDlg::OnUnlink()
     HTREEITEM item = linkedTree_.GetSelectedItem();
     const OrgNode* node = NodeOf(item, linkedTree_);
     if (const std::string message = alarmlinkrules::CheckUnlink(node != nullptr, false); !message.empty()) {
-        Warn(this, message);
+        Warn(this, services_.translate, message);
         return;
     }
     entry_->DeleteAction(OutputIdOf(node).c_str());

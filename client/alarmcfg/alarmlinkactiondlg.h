@@ -29,7 +29,7 @@ public:
 
     CSkinCbx& ActionBox() { return actionBox_; }
     CSkinCbx& ControlBox() { return controlBox_; }
-    static std::string DetailText(const AlarmLinkAction& action);
+    std::string DetailText(const AlarmLinkAction& action) const;
 
 protected:
     unsigned SourceFlags() const override { return kTreeDepartments | kTreeDevices | kTreeAlarmOutputs; }

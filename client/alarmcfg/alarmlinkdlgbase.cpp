@@ -91,14 +91,9 @@ bool OutputVisible(CDataCenter* store, const char* outputId, std::string* device
     return true;
 }
 
-std::string Tr(const std::string& text)
+void Warn(CWnd* owner, const Translator& translate, const std::string& text)
 {
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-void Warn(CWnd* owner, const std::string& text)
-{
-    ShowMessageBoxEx(owner, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(owner, translate(text), translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 }  // namespace alarmcfg
@@ -214,7 +209,7 @@ int CAlarmLinkDlgBase::CheckInput()
 {
     const std::string message = alarmlinkrules::CheckStay(ItemText(stayId_), &stay_);
     if (!message.empty()) {
-        alarmcfg::Warn(this, message);
+        alarmcfg::Warn(this, services_.translate, message);
         return -1;
     }
     return 0;

@@ -36,8 +36,7 @@ bool CameraVisible(CDataCenter* store, const char* cameraId, std::string* device
 // alarm-output right; the device title and the output name.
 bool OutputVisible(CDataCenter* store, const char* outputId, std::string* deviceTitle, std::string* outputName);
 // The message box of these windows: caption "System Prompt", warning icon, both translated.
-void Warn(CWnd* owner, const std::string& text);
-std::string Tr(const std::string& text);
+void Warn(CWnd* owner, const Translator& translate, const std::string& text);
 
 }  // namespace alarmcfg
 

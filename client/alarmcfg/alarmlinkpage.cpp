@@ -17,7 +17,6 @@
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
 
-using alarmcfg::Tr;
 using alarmcfg::Warn;
 
 namespace {
@@ -116,7 +115,7 @@ BOOL CAlarmLinkPage::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    services_.translate.Dialog(this);
     qel::talk::SkinCombo(typeBox_, nullptr);
     for (CWinXPButtonST* b : {&browseButton_, &clearButton_, &videoButton_, &actionButton_})
         qel::talk::SkinButton(*b);
@@ -145,10 +144,10 @@ BOOL CAlarmLinkPage::OnInitDialog()
                          {"Open/Close", 80}, {"Control", 80},     {"Staytime(s)", 75}};
     int column = 0;
     for (const auto& c : videoColumns)
-        videoList_.InsertColumn(column++, Tr(c.key), LVCFMT_CENTER, c.width);
+        videoList_.InsertColumn(column++, services_.translate(c.key), LVCFMT_CENTER, c.width);
     column = 0;
     for (const auto& c : actionColumns)
-        actionList_.InsertColumn(column++, Tr(c.key), LVCFMT_CENTER, c.width);
+        actionList_.InsertColumn(column++, services_.translate(c.key), LVCFMT_CENTER, c.width);
     FillTypes();
     typeBox_.SetCurSel(0);
     OnTypeChanged();
@@ -349,7 +348,7 @@ void CAlarmLinkPage::FillTypes()
 {
     typeBox_.ResetContent();
     for (const char* key : kTypeKeys)
-        typeBox_.AddString(Tr(key));
+        typeBox_.AddString(services_.translate(key));
 }
 
 void CAlarmLinkPage::ClearLists()
@@ -389,7 +388,7 @@ void CAlarmLinkPage::OnSourceChanged()
         deviceNode_ = node->device;
         alarmType_ = kInputType;
         typeBox_.ResetContent();
-        typeBox_.AddString(Tr("OutAlarm"));
+        typeBox_.AddString(services_.translate("OutAlarm"));
         typeBox_.SetCurSel(0);
         typeBox_.EnableWindow(FALSE);
         currentSource_ = document != nullptr ? document->FindDevice(SourceIdOf(node).c_str()) : nullptr;
@@ -457,8 +456,9 @@ void CAlarmLinkPage::ShowEntry(AlarmLinkTypeEntry* entry)
         entry->DeletePolicy(camera.c_str());
         const std::string source = selectedNode_ != nullptr ? selectedNode_->title : SourceId();
         char line[512];
-        std::snprintf(line, sizeof(line), "%s %s: %s %s", source.c_str(), Tr(TypeKey(entry->type)).c_str(),
-                      camera.c_str(), Tr("removed from the video linkage (no right to monitor)").c_str());
+        std::snprintf(line, sizeof(line), "%s %s: %s %s", source.c_str(),
+                      services_.translate(TypeKey(entry->type)).c_str(), camera.c_str(),
+                      services_.translate("removed from the video linkage (no right to monitor)").c_str());
         QEL_LOG(LOG_WARNING, "alarm linkage: %s", line);
         if (services_.addInformation)
             services_.addInformation(line);
@@ -507,8 +507,8 @@ void CAlarmLinkPage::FillActionList()
         actionList_.InsertItem(row, std::to_string(row + 1));
         actionList_.SetItemText(row, 1, action.outputId);
         actionList_.SetItemText(row, 2, outputName);
-        actionList_.SetItemText(row, 3, Tr(action.action == 1 ? "Open" : "Close"));
-        actionList_.SetItemText(row, 4, Tr(action.autoCtrl == 1 ? "Auto" : "Manual"));
+        actionList_.SetItemText(row, 3, services_.translate(action.action == 1 ? "Open" : "Close"));
+        actionList_.SetItemText(row, 4, services_.translate(action.autoCtrl == 1 ? "Auto" : "Manual"));
         actionList_.SetItemText(row, 5, std::to_string(action.stay));
         ++row;
     }
@@ -585,7 +585,7 @@ void CAlarmLinkPage::OnDontShow()
 void CAlarmLinkPage::OnBrowseSound()
 {
     if (!MakeSureOfEntry()) {
-        Warn(this, "Please select an alarm channel!");
+        Warn(this, services_.translate, "Please select an alarm channel!");
         return;
     }
     std::string path;
@@ -605,7 +605,7 @@ void CAlarmLinkPage::OnBrowseSound()
 void CAlarmLinkPage::OnClearSound()
 {
     if (!MakeSureOfEntry()) {
-        Warn(this, "Please select an alarm channel!");
+        Warn(this, services_.translate, "Please select an alarm channel!");
         return;
     }
     currentEntry_->SetSoundFile("");
@@ -622,7 +622,7 @@ int CAlarmLinkPage::RunDialog(CAlarmLinkDlgBase& dialog)
 void CAlarmLinkPage::ModifyWith(CAlarmLinkDlgBase& dialog, bool video)
 {
     if (!MakeSureOfEntry()) {
-        Warn(this, "Please select an alarm channel!");
+        Warn(this, services_.translate, "Please select an alarm channel!");
         return;
     }
     std::unique_ptr<AlarmLinkTypeEntry> copy = currentEntry_->Clone();

@@ -11,7 +11,6 @@
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/organization/rightcodes.h"
 
-using alarmcfg::Tr;
 using alarmcfg::Warn;
 
 CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(AlarmPageServices services)
@@ -69,7 +68,7 @@ void CAlarmLinkVideoDlg::FillSettings()
 {
     qel::talk::SkinCombo(windowBox_, nullptr);
     windowBox_.ResetContent();
-    windowBox_.AddString(Tr("auto"));
+    windowBox_.AddString(services_.translate("auto"));
     for (int i = 1; i <= MaxWindows(); ++i)
         windowBox_.AddString(std::to_string(i));
     windowBox_.SetCurSel(0);
@@ -81,15 +80,16 @@ void CAlarmLinkVideoDlg::SetPresetText(const std::string& text)
     alarmcfg::SetControlText(this, IDC_LINK_VIDEO_PRESET, text);
 }
 
-std::string CAlarmLinkVideoDlg::DetailText(const AlarmLinkPolicy& policy)
+std::string CAlarmLinkVideoDlg::DetailText(const AlarmLinkPolicy& policy) const
 {
     char text[256];
     if (policy.preset == 255)
-        std::snprintf(text, sizeof(text), "%s:%d %s: %s:%d", Tr("Wnd").c_str(), policy.window + 1,
-                      Tr("PresetPoint").c_str(), Tr("Staytime").c_str(), policy.stay);
+        std::snprintf(text, sizeof(text), "%s:%d %s: %s:%d", services_.translate("Wnd").c_str(), policy.window + 1,
+                      services_.translate("PresetPoint").c_str(), services_.translate("Staytime").c_str(), policy.stay);
     else
-        std::snprintf(text, sizeof(text), "%s:%d %s:%d %s:%d", Tr("Wnd").c_str(), policy.window + 1,
-                      Tr("PresetPoint").c_str(), policy.preset, Tr("Staytime").c_str(), policy.stay);
+        std::snprintf(text, sizeof(text), "%s:%d %s:%d %s:%d", services_.translate("Wnd").c_str(), policy.window + 1,
+                      services_.translate("PresetPoint").c_str(), policy.preset,
+                      services_.translate("Staytime").c_str(), policy.stay);
     return text;
 }
 
@@ -134,7 +134,7 @@ int CAlarmLinkVideoDlg::CheckInput()
 {
     const alarmlinkrules::VideoValues values = alarmlinkrules::CheckVideoSettings(Settings());
     if (!values.message.empty()) {
-        Warn(this, values.message);
+        Warn(this, services_.translate, values.message);
         return -1;
     }
     stay_ = values.stay;
@@ -171,7 +171,7 @@ void CAlarmLinkVideoDlg::OnLink()
     link.maxWindows = MaxWindows();
     const alarmlinkrules::VideoLinkDecision decision = alarmlinkrules::DecideVideoLink(link);
     if (!decision.message.empty()) {
-        Warn(this, decision.message);
+        Warn(this, services_.translate, decision.message);
         return;
     }
     stay_ = decision.stay;
@@ -192,7 +192,7 @@ void CAlarmLinkVideoDlg::OnUnlink()
     HTREEITEM item = linkedTree_.GetSelectedItem();
     const OrgNode* node = NodeOf(item, linkedTree_);
     if (const std::string message = alarmlinkrules::CheckUnlink(node != nullptr, true); !message.empty()) {
-        Warn(this, message);
+        Warn(this, services_.translate, message);
         return;
     }
     entry_->DeletePolicy(node->id.c_str());

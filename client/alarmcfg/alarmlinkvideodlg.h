@@ -34,7 +34,7 @@ public:
     CSkinCbx& WindowBox() { return windowBox_; }
     void SetPresetText(const std::string& text);
     // The detail line of a policy.
-    static std::string DetailText(const AlarmLinkPolicy& policy);
+    std::string DetailText(const AlarmLinkPolicy& policy) const;
 
 protected:
     unsigned SourceFlags() const override { return kTreeDepartments | kTreeDevices | kTreeChannels; }

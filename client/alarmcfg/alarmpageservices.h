@@ -7,15 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cwnd.h"
 
 class CDataCenter;
-class ClientContext;
 class IOrganizationView;
 
 struct AlarmPageServices {
-    // The client context (the language); null in a test that gives none.
-    const ClientContext* context = nullptr;
+    // The language of the texts (the client context's); empty in a test that gives none.
+    Translator translate;
     CDataCenter* store = nullptr;
     // Uploads the data store's working document of a kind (2 arming, 3 linkage) as the scheme's
     // file: the configuration handler's UploadUserFile (1 when the server took it, else 0).

@@ -49,7 +49,7 @@ protected:
         };
         s.addInformation = [this](const std::string& line) { information_.push_back(line); };
         s.maxWindows = [] { return 9; };
-        s.context = &folder_.Context();
+        s.translate = &folder_.Context();
         return s;
     }
 

@@ -44,9 +44,9 @@ void CPeriodTimeEdit::OnKillFocus(CWnd* newWnd)
 }
 
 CAlarmSchemeDlg::CAlarmSchemeDlg(AlarmConfigServices services, CWnd* parent)
-    : CPopDlgFrame(CInitLanguage::GetInstance()->Translate("Alarm Scheme"), IDD_ALARM_SCHEME, parent, kFrameCloseButton,
-                   false),
+    : CPopDlgFrame(Translator(services.context)("Alarm Scheme"), IDD_ALARM_SCHEME, parent, kFrameCloseButton, false),
       services_(std::move(services)),
+      tr_(services_.context),
       config_(services_, this)
 {
     fileIo_ = std::make_unique<CAlarmSchemeFileIo>(*this);
@@ -106,14 +106,9 @@ BOOL CAlarmSchemeDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ALARM_SCHEME, parent);
 }
 
-std::string CAlarmSchemeDlg::Tr(const std::string& text) const
-{
-    return ClientContext::Tr(services_.context, text);
-}
-
 int CAlarmSchemeDlg::Tell(const std::string& text, UINT style)
 {
-    return ShowMessageBoxEx(this, text, Tr("System Prompt"), style);
+    return ShowMessageBoxEx(this, text, tr_("System Prompt"), style);
 }
 
 XMLAlarmSchemeParser* CAlarmSchemeDlg::Work() const
@@ -147,7 +142,7 @@ void CAlarmSchemeDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmSchemeDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    tr_.Dialog(this);
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_, &okButton_, &cancelButton_, &applyButton_,
                               &importButton_, &exportButton_})
         qel::talk::SkinButton(*b);
@@ -307,7 +302,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
         period->endMinute = times.endMinute;
     }
     if (!refusal.message.empty()) {
-        Tell(WithNumbers(Tr(refusal.message), refusal.numbers), MB_ICONEXCLAMATION);
+        Tell(WithNumbers(tr_(refusal.message), refusal.numbers), MB_ICONEXCLAMATION);
         return false;
     }
     if (state_.ActiveAfterSave(current, current >= 0 ? work->GetPeriod(static_cast<unsigned>(current))->schemeId : 0))
@@ -364,7 +359,7 @@ void CAlarmSchemeDlg::OnModifyScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
     if (const std::string message = AlarmSchemeState::CheckSelected(item != nullptr); !message.empty()) {
-        Tell(Tr(message), MB_ICONEXCLAMATION);
+        Tell(tr_(message), MB_ICONEXCLAMATION);
         return;
     }
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
@@ -399,7 +394,7 @@ void CAlarmSchemeDlg::OnDeleteScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
     if (const std::string message = AlarmSchemeState::CheckSelected(item != nullptr); !message.empty()) {
-        Tell(Tr(message), MB_ICONEXCLAMATION);
+        Tell(tr_(message), MB_ICONEXCLAMATION);
         return;
     }
     int position = 0;
@@ -409,7 +404,7 @@ void CAlarmSchemeDlg::OnDeleteScheme()
     std::string question;
     for (const std::string& part : AlarmSchemeState::DeleteQuestion(
              services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, *services_.schemeInForce)))
-        question += Tr(part);
+        question += tr_(part);
     if (Tell(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (XMLAlarmSchemeParser* work = Work())
@@ -477,7 +472,7 @@ void CAlarmSchemeDlg::OnOK()
 void CAlarmSchemeDlg::OnCancel()
 {
     if (state_.AsksBeforeClosing() &&
-        Tell(Tr("Config was modified, would you like to save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        Tell(tr_("Config was modified, would you like to save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !SaveSchemes())
         return;
     state_.ForgetDeleted();

@@ -112,7 +112,6 @@ protected:
     void CloseFrame() override;
 
 private:
-    std::string Tr(const std::string& text) const;
     int Tell(const std::string& text, UINT style);
     XMLAlarmSchemeParser* Work() const;
     void ReadPeriodEdits();
@@ -126,6 +125,7 @@ private:
     std::unique_ptr<CAlarmSchemeFileIo> fileIo_;
 
     AlarmConfigServices services_;
+    const Translator tr_;
     CAlarmConfigDlg config_;
     AlarmSchemeState state_;
     PeriodTable periods_{};

@@ -78,7 +78,7 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error) && !std::filesystem::create_directories(folder, error)) {
-        owner_.Tell(owner_.Tr("Failed to create the directory!"), MB_ICONEXCLAMATION);
+        owner_.Tell(owner_.tr_("Failed to create the directory!"), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
@@ -110,10 +110,10 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
         for (const std::string& path : written)
             std::filesystem::remove(path, error);
         QEL_LOG(LOG_WARNING, "alarm schemes: export to %s failed", file.c_str());
-        owner_.Tell(owner_.Tr("Failed to export!"), MB_ICONEXCLAMATION);
+        owner_.Tell(owner_.tr_("Failed to export!"), MB_ICONEXCLAMATION);
         return false;
     }
-    owner_.Tell(FillIn(owner_.Tr("Succeed to export! Please copy the file %s and folder %s for others to import."),
+    owner_.Tell(FillIn(owner_.tr_("Succeed to export! Please copy the file %s and folder %s for others to import."),
                        {FileNameOf(file), kSchemesFolder}),
                 MB_OK);
     return true;
@@ -137,13 +137,13 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        owner_.Tell(FillIn(owner_.Tr("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.tr_("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
     std::string text;
     if (!ReadBoundedFile(file, kSchemeFileLimit, &text) || !ParseImportedSchemeList(text, &list)) {
-        owner_.Tell(FillIn(owner_.Tr("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.tr_("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     PartMap<XMLAlarmGlobalParser> globals;
@@ -155,7 +155,7 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
             const std::string name = SchemePartFile(s->id, part);
             const std::string path = folder + name;
             if (!std::filesystem::exists(path, error)) {
-                owner_.Tell(FillIn(owner_.Tr("Not found file %s!"), {name}), MB_ICONEXCLAMATION);
+                owner_.Tell(FillIn(owner_.tr_("Not found file %s!"), {name}), MB_ICONEXCLAMATION);
                 return false;
             }
             bool parsed = ReadBoundedFile(path, kSchemeFileLimit, &text) && !text.empty();
@@ -173,13 +173,13 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
                 links[id] = std::move(document);
             }
             if (!parsed) {
-                owner_.Tell(FillIn(owner_.Tr("Failed to parse file %s!"), {name}), MB_ICONEXCLAMATION);
+                owner_.Tell(FillIn(owner_.tr_("Failed to parse file %s!"), {name}), MB_ICONEXCLAMATION);
                 return false;
             }
         }
     }
     const auto uploadFailed = [&](int32_t id, int part) {
-        owner_.Tell(FillIn(owner_.Tr("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
+        owner_.Tell(FillIn(owner_.tr_("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
                     MB_ICONEXCLAMATION);
         return false;
     };
@@ -203,7 +203,7 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
     }
     work->CopyFrom(&list);
     if (!upload(4, 0)) {
-        owner_.Tell(FillIn(owner_.Tr("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.tr_("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     // The data store takes the imported documents, and the list in force is replaced under the
@@ -212,6 +212,6 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
     store->AssignSchemeDocuments(Release(globals), Release(enables), Release(links));
     store->WithAlarmDocuments([&list](const CDataCenter::AlarmDocuments& inForce) { inForce.scheme.CopyFrom(&list); });
     owner_.LoadSchemes();
-    owner_.Tell(owner_.Tr("Succeed to import!"), MB_OK);
+    owner_.Tell(owner_.tr_("Succeed to import!"), MB_OK);
     return true;
 }

@@ -48,11 +48,6 @@ BOOL CAlarmCtrlOutDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ALARM_CTRL_OUT, parent);
 }
 
-std::string CAlarmCtrlOutDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 void CAlarmCtrlOutDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, IDC_ALARM_OUT_TREE, tree_);
@@ -83,7 +78,7 @@ BOOL CAlarmCtrlOutDlg::OnInitDialog()
     }
     for (UINT id : {IDC_ALARM_OUT_GROUP, IDC_ALARM_OUT_OPEN, IDC_ALARM_OUT_CLOSE})
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-            item->SetWindowText(Tr(item->GetWindowText()));
+            item->SetWindowText(services_.translate(item->GetWindowText()));
     if (CWnd* open = GetDlgItem(IDC_ALARM_OUT_OPEN)) {
         RECT r{};
         open->GetWindowRect(&r);
@@ -165,7 +160,8 @@ void CAlarmCtrlOutDlg::SwitchSelected(int32_t command)
     auto it = selected != nullptr ? items_.find(selected) : items_.end();
     if (it == items_.end()) {
         if (services_.messageBox)
-            services_.messageBox(Tr(kTextSelectItem), Tr("System Prompt"), MB_ICONEXCLAMATION);
+            services_.messageBox(services_.translate(kTextSelectItem), services_.translate("System Prompt"),
+                                 MB_ICONEXCLAMATION);
         return;
     }
     Send(command, it->second);
@@ -180,8 +176,8 @@ void CAlarmCtrlOutDlg::ContextMenuAt(POINT treePoint)
     tree_.SelectItem(item);
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kAlarmOutOn, Tr("Open").c_str());
-    menu.AppendMenu(MF_STRING, kAlarmOutOff, Tr("Close").c_str());
+    menu.AppendMenu(MF_STRING, kAlarmOutOn, services_.translate("Open").c_str());
+    menu.AppendMenu(MF_STRING, kAlarmOutOff, services_.translate("Close").c_str());
     POINT screen = treePoint;
     tree_.ClientToScreen(&screen);
     const UINT chosen = services_.trackMenu ? services_.trackMenu(menu, screen, this) : 0;

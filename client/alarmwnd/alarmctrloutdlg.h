@@ -79,7 +79,6 @@ protected:
 private:
     static void RegisterTemplate();
     void Send(int32_t command, const ALARM_OUT_ITEM& item);
-    std::string Tr(const std::string& text) const;
 
     const AlarmWindowServices& services_;
     CTreeCtrl tree_;

@@ -16,8 +16,7 @@
 #include "ui/toolkit/messagedlg.h"
 
 CAlarmMatrixSetDlg::CAlarmMatrixSetDlg(Services services, CWnd* parent)
-    : CPopDlgFrame(CInitLanguage::GetInstance()->Translate("AlarmVideoMatrix"), IDD_ALARM_MATRIX_SET, parent,
-                   kFrameCloseButton, true),
+    : CPopDlgFrame(services.translate("AlarmVideoMatrix"), IDD_ALARM_MATRIX_SET, parent, kFrameCloseButton, true),
       services_(std::move(services)),
       snapshot_(services_.store)
 {
@@ -61,14 +60,9 @@ BOOL CAlarmMatrixSetDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ALARM_MATRIX_SET, parent);
 }
 
-std::string CAlarmMatrixSetDlg::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void CAlarmMatrixSetDlg::Warn(const std::string& text)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, services_.translate(text), services_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 void CAlarmMatrixSetDlg::DoDataExchange(CDataExchange* dx)
@@ -84,7 +78,7 @@ void CAlarmMatrixSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmMatrixSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     lastResult_ = 0;
     for (CWinXPButtonST* b : {&saveButton_, &exitButton_})
         qel::talk::SkinButton(*b);
@@ -293,7 +287,8 @@ void CAlarmMatrixSetDlg::OnSave()
     working.wndCount = count;
     if (services_.upload && services_.upload()) {
         store->WithAlarmMatrix([&](XMLAlarmMatrixParser& live) { live.CopyFrom(&working); });
-        ShowMessageBoxEx(this, Tr("Upload successfully!"), Tr("System Prompt"), MB_OK);
+        ShowMessageBoxEx(this, services_.translate("Upload successfully!"), services_.translate("System Prompt"),
+                         MB_OK);
         if (services_.applyMatrixSettings)
             services_.applyMatrixSettings(working.enable == 0 ? 1 : 0, count);
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/controls.h"
 #include "ui/toolkit/devicetree.h"
@@ -42,6 +43,8 @@ public:
         std::function<bool()> upload;
         // The alarm video window's ApplyMatrixSettings (disabled, window count), when it exists.
         std::function<void(int disabled, int windowCount)> applyMatrixSettings;
+        // The language of the texts (none: the texts as they are).
+        Translator translate;
     };
 
     explicit CAlarmMatrixSetDlg(Services services, CWnd* parent = nullptr);
@@ -79,7 +82,6 @@ protected:
 
 private:
     using Node = IOrganizationView::Node;
-    std::string Tr(const std::string& text) const;
     void Warn(const std::string& text);
     const IOrganizationView* View() const { return services_.view != nullptr ? services_.view : &snapshot_; }
     int TypeOf(HTREEITEM item) const;

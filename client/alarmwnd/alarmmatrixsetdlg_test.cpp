@@ -53,6 +53,7 @@ protected:
         });
         CAlarmMatrixSetDlg::Services s;
         s.store = &store_;
+        s.translate = &folder_.Context();
         s.maxWindows = [maxWindows] { return maxWindows; };
         s.upload = [this] {
             ++uploads_;

@@ -130,7 +130,7 @@ BOOL CAlarmOptionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 // ---- The sound panel ------------------------------------------------------------------------
 
 CSoundCtrlDlg::CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std::function<void()> stopped,
-                             std::function<std::string(const std::string&)> translate)
+                             Translator translate)
     : CDialog(IDD_SOUND_CTRL_PANEL, parent),
       stopSound_(std::move(stopSound)),
       stopped_(std::move(stopped)),

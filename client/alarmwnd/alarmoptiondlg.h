@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
@@ -53,7 +54,7 @@ class CSoundCtrlDlg : public CDialog {
 public:
     // stopSound stops what the process plays; stopped clears the main window's looping flag.
     CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std::function<void()> stopped,
-                  std::function<std::string(const std::string&)> translate = {});
+                  Translator translate = {});
 
     // The button: stop the sound, hide the panel, clear the flag.
     void CloseSound();
@@ -71,5 +72,5 @@ private:
     CBrush editBrush_;
     std::function<void()> stopSound_;
     std::function<void()> stopped_;
-    std::function<std::string(const std::string&)> translate_;
+    Translator translate_;
 };

@@ -66,8 +66,8 @@ int IntArg(const std::vector<Variant>& args, size_t k)
 }  // namespace
 
 CAlarmVideoDlg::CAlarmVideoDlg(CWnd* parent, AlarmWindowServices services)
-    : CPopDlgFrame(services.translate ? services.translate("Alarm Video") : "Alarm Video", IDD_ALARM_VIDEO_WINDOW,
-                   parent, kFrameCloseButton | kFrameMaximizeButton, false),
+    : CPopDlgFrame(services.translate("Alarm Video"), IDD_ALARM_VIDEO_WINDOW, parent,
+                   kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services)),
       lookups_(services_),
       option_(*this),
@@ -104,11 +104,6 @@ void CAlarmVideoDlg::RegisterTemplate()
 BOOL CAlarmVideoDlg::Create(CWnd* parent)
 {
     return CDialog::Create(IDD_ALARM_VIDEO_WINDOW, parent);
-}
-
-std::string CAlarmVideoDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
 }
 
 int64_t CAlarmVideoDlg::Now() const
@@ -214,7 +209,7 @@ void CAlarmVideoDlg::OnLogicNotify(const LOGIC_COMMAND& record)
             if (services_.talkRunning && !services_.talkRunning())
                 talkWindow_ = -1;
             if (CWnd* talk = option_.GetDlgItem(IDC_ALARM_TALK)) {
-                talk->SetWindowText(Tr("StartTalk"));
+                talk->SetWindowText(services_.translate("StartTalk"));
                 talk->EnableWindow(control_.GetSelectedWindow() != -1);
             }
             break;
@@ -250,7 +245,7 @@ void CAlarmVideoDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
             if (answer.result != LR_OK) {
                 talkWindow_ = -1;
                 if (CWnd* talk = option_.GetDlgItem(IDC_ALARM_TALK)) {
-                    talk->SetWindowText(Tr("StartTalk"));
+                    talk->SetWindowText(services_.translate("StartTalk"));
                     talk->EnableWindow(control_.GetSelectedWindow() != -1);
                 }
             } else {
@@ -282,7 +277,8 @@ void CAlarmVideoDlg::OnEvent(qel::component::DISPID event, const std::vector<Var
             RefreshPanel();
             CMenu menu;
             menu.CreatePopupMenu();
-            menu.AppendMenu(MF_STRING, ID_ALARM_FULL_SCREEN, Tr(fullScreen_ ? "ExitFullScreen" : "FullScreen").c_str());
+            menu.AppendMenu(MF_STRING, ID_ALARM_FULL_SCREEN,
+                            services_.translate(fullScreen_ ? "ExitFullScreen" : "FullScreen").c_str());
             const POINT at{IntArg(args, 1), IntArg(args, 2)};
             if (services_.trackMenu && services_.trackMenu(menu, at, this) == ID_ALARM_FULL_SCREEN)
                 SetFullScreen(!fullScreen_);
@@ -581,9 +577,10 @@ void CAlarmVideoDlg::ConfirmExit()
     for (int i = 0; i < kAlarmWindows; ++i)
         busy = busy || records_[static_cast<size_t>(i)]->busy != 0 || !queues_[static_cast<size_t>(i)].empty();
     if (busy) {
-        const int answer = services_.messageBox ? services_.messageBox(Tr(kTextConfirmAlarmExit), Tr("System Prompt"),
-                                                                       MB_YESNO | MB_ICONQUESTION)
-                                                : IDNO;
+        const int answer = services_.messageBox
+                               ? services_.messageBox(services_.translate(kTextConfirmAlarmExit),
+                                                      services_.translate("System Prompt"), MB_YESNO | MB_ICONQUESTION)
+                               : IDNO;
         if (answer != IDYES)
             return;
         DropAll();
@@ -673,7 +670,7 @@ void CAlarmVideoDlg::UpdateTalkButton(int window)
     const bool target = TalkTarget(window, &device, &byChannel, &channel);
     const bool with = target && services_.isTalkingWith && services_.isTalkingWith(device, byChannel, channel);
     const alarmvideorules::TalkButton state = alarmvideorules::TalkButtonOf(running, target, with);
-    button->SetWindowText(Tr(state.text));
+    button->SetWindowText(services_.translate(state.text));
     button->EnableWindow(state.enabled);
 }
 
@@ -692,13 +689,13 @@ void CAlarmVideoDlg::ToggleTalk(int window)
             services_.stopTalk();
         talkWindow_ = -1;
         if (button != nullptr)
-            button->SetWindowText(Tr("StartTalk"));
+            button->SetWindowText(services_.translate("StartTalk"));
         return;
     }
     if (services_.startTalk && services_.startTalk(device, byChannel, channel, window)) {
         talkWindow_ = window;
         if (button != nullptr)
-            button->SetWindowText(Tr("StopTalk"));
+            button->SetWindowText(services_.translate("StopTalk"));
     }
 }
 
@@ -714,11 +711,11 @@ void CAlarmVideoDlg::SplitMenu()
     const int max = UsableWindows();
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_ALARM_ONE_SCREEN, Tr("OneScreen").c_str());
+    menu.AppendMenu(MF_STRING, ID_ALARM_ONE_SCREEN, services_.translate("OneScreen").c_str());
     if (max >= 4)
-        menu.AppendMenu(MF_STRING, ID_ALARM_FOUR_SCREEN, Tr("FourScreen").c_str());
+        menu.AppendMenu(MF_STRING, ID_ALARM_FOUR_SCREEN, services_.translate("FourScreen").c_str());
     if (max > 8)
-        menu.AppendMenu(MF_STRING, ID_ALARM_NINE_SCREEN, Tr("NineScreen").c_str());
+        menu.AppendMenu(MF_STRING, ID_ALARM_NINE_SCREEN, services_.translate("NineScreen").c_str());
     const UINT current = windowCount_ == 9   ? ID_ALARM_NINE_SCREEN
                          : windowCount_ == 4 ? ID_ALARM_FOUR_SCREEN
                                              : ID_ALARM_ONE_SCREEN;

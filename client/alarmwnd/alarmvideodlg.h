@@ -105,7 +105,7 @@ public:
     size_t PendingAlarmCount() const { return pending_.size(); }
     int VideoCount(int key) const;
     int MaxWindows() const { return services_.maxWindows; }
-    std::string Translate(const std::string& text) const { return Tr(text); }
+    std::string Translate(const std::string& text) const { return services_.translate(text); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -122,7 +122,6 @@ private:
     };
 
     static void RegisterTemplate();
-    std::string Tr(const std::string& text) const;
     int64_t Now() const;
     CDataCenter* Store() const;
     bool Valid(int window) const { return window >= 0 && window < kAlarmWindows; }

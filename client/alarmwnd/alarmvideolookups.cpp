@@ -9,11 +9,6 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 
-std::string AlarmVideoLookups::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 bool AlarmVideoLookups::TalkTarget(const std::string& camera, std::string* deviceId, bool* byChannel,
                                    int* channel) const
 {
@@ -61,7 +56,7 @@ std::string AlarmVideoLookups::SourceText(const ALARM_VIDEO_INFO& info) const
             type = "unknown alarm";
             break;
     }
-    return std::string(device->node->title.c_str()) + "-" + name + "-" + Tr(type);
+    return std::string(device->node->title.c_str()) + "-" + name + "-" + services_.translate(type);
 }
 
 std::string AlarmVideoLookups::VideoText(const std::string& camera) const

@@ -41,7 +41,6 @@ public:
 
 private:
     CDataCenter* Store() const { return services_.store ? services_.store() : nullptr; }
-    std::string Tr(const std::string& text) const;
 
     const AlarmWindowServices& services_;
 };

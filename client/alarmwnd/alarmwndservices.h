@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
@@ -52,7 +53,7 @@ struct AlarmWindowServices {
     std::function<UINT(CMenu& menu, POINT screen, CWnd* owner)> trackMenu;
     // The cursor in screen coordinates.
     std::function<POINT()> cursor;
-    std::function<std::string(const std::string&)> translate;
+    Translator translate;
     // Seconds since the epoch.
     std::function<int64_t()> now;
     // Settings: AlarmMaxWindows (0..9), the check periods in milliseconds and the skin colours.

@@ -26,8 +26,11 @@ COLORREF& LastColour()
 
 }  // namespace
 
-COutAlarmDlg::COutAlarmDlg(IHost* host, CWnd* parent, std::string settingsFile)
-    : CDialog(IDD_OUT_ALARM, parent), host_(host), settingsFile_(std::move(settingsFile))
+COutAlarmDlg::COutAlarmDlg(IHost* host, CWnd* parent, std::string settingsFile, Translator translate)
+    : CDialog(IDD_OUT_ALARM, parent),
+      host_(host),
+      settingsFile_(std::move(settingsFile)),
+      translate_(std::move(translate))
 {
     background_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogBkColor);
     RegisterTemplate();
@@ -70,11 +73,6 @@ BOOL COutAlarmDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_OUT_ALARM, parent);
 }
 
-std::string COutAlarmDlg::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 std::string COutAlarmDlg::SettingsFile() const
 {
     // The program folder's settings, which the configuration reads at the next start (not the
@@ -105,23 +103,23 @@ void COutAlarmDlg::DoDataExchange(CDataExchange* dx)
 BOOL COutAlarmDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     for (CWinXPButtonST& b : choose_)
         qel::talk::SkinButton(b);
     qel::talk::SkinCombo(levelBox_, nullptr);
     for (const char* text : {"All", "AlarmLevel1", "AlarmLevel2", "AlarmLevel3"})
-        levelBox_.AddString(Tr(text));
+        levelBox_.AddString(translate_(text));
     const COLORREF textColour = qel::toolkit::GetSharedSkin().fontColor;
     // The labels' own font would follow their height and cut the texts.
     font_.CreatePointFont(80, "Arial");
     caption_.SetFont(&font_);
     for (CStaticEx& label : labels_)
         label.SetFont(&font_);
-    caption_.SetText(Tr("Alarm color set"));
+    caption_.SetText(translate_("Alarm color set"));
     caption_.SetTextColor(textColour);
     const char* const labelKeys[3] = {"AlarmLevel1", "AlarmLevel2", "AlarmLevel3"};
     for (int i = 0; i < 3; ++i) {
-        labels_[i].SetText(Tr(labelKeys[i]));
+        labels_[i].SetText(translate_(labelKeys[i]));
         labels_[i].SetTextColor(textColour);
     }
     levelBox_.SetCurSel(0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
@@ -46,8 +47,9 @@ public:
         virtual std::vector<CMyList*> ColouredLists() = 0;
     };
 
-    // settingsFile: the configuration file written (default: "Qel_Config.ini" of the program folder).
-    COutAlarmDlg(IHost* host, CWnd* parent = nullptr, std::string settingsFile = {});
+    // settingsFile: the configuration file written (default: "Qel_Config.ini" of the program
+    // folder); translate: the language of the bar's texts (none: the texts as they are).
+    COutAlarmDlg(IHost* host, CWnd* parent = nullptr, std::string settingsFile = {}, Translator translate = {});
     ~COutAlarmDlg() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -74,11 +76,11 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     std::string SettingsFile() const;
 
     IHost* host_;
     std::string settingsFile_;
+    const Translator translate_;
     CBrush background_;
     CFont font_;
     CWinXPButtonST choose_[3];

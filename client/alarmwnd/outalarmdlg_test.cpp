@@ -66,7 +66,7 @@ protected:
             });
             list->UpdateRowColors();
         }
-        bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_, folder_.Settings());
+        bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_, folder_.Settings(), &folder_.Context());
         ASSERT_TRUE(bar_->Create(&page_));
         bar_->MoveWindow(0, 140, 880, 40);
         bar_->ShowWindow(SW_SHOW);
@@ -133,7 +133,7 @@ TEST_F(AlarmColourBar, TheDialogOpensOnTheLastColourAndACancelStillRefreshesTheL
 TEST_F(AlarmColourBar, WithoutAFileTheColourGoesIntoTheProgramFoldersSettings)
 {
     bar_.reset();
-    bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_);
+    bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_, std::string(), &folder_.Context());
     ASSERT_TRUE(bar_->Create(&page_));
     files_->colors = {kBlue};
     EXPECT_EQ(bar_->ChooseAlarmColor(2), 1);

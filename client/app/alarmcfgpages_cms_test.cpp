@@ -106,7 +106,7 @@ protected:
     AlarmPageServices Services()
     {
         AlarmPageServices s;
-        s.context = &ProgramContext();
+        s.translate = &ProgramContext();
         s.store = store_;
         s.upload = [](int kind, uint32_t scheme) {
             return CConfigHandler::GetInstance()->UploadUserFile(kind, nullptr, scheme);

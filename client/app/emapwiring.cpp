@@ -49,7 +49,7 @@ bool CEMapWiring::Start()
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.translate = &ProgramContext();
     s.programFolder = qel::ProgramFolder();
     s.registryFile = s.programFolder + "registry.ini";
     s.makeControl = controlMaker_;

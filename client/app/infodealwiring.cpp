@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/infocentre/allinfodlg.h"
 #include "client/infocentre/multiconfirmdlg.h"
@@ -79,7 +80,8 @@ InfoCentreHooks CInfoDealWiring::CentreHooks()
     hooks.openIvsPicture = [this](const std::string& picture, const std::string& record,
                                   const std::string& description) {
         if (!ivsPicture_)
-            ivsPicture_ = std::make_unique<CShowIvsAlarmPicDlg>(IvsFenceLabels{UpstairLabel(), DownstairLabel()});
+            ivsPicture_ = std::make_unique<CShowIvsAlarmPicDlg>(IvsFenceLabels{UpstairLabel(), DownstairLabel()},
+                                                                nullptr, &ProgramContext());
         ivsPicture_->ShowAlarm(picture, record, description, &main_);
     };
     return hooks;

@@ -38,41 +38,9 @@ CDataCenter* DataStore()
 
 }  // namespace
 
-// The main window's plug-in points over the grid and the handlers.
-class CLiveWiring::Adapters : public IVideoWindowControl {
+// The talk handler's events, which the main window routes here.
+class CLiveWiring::Adapters {
 public:
-    explicit Adapters(CVideoDisplayDlg& grid) : grid_(grid) {}
-
-    int GetSelectedWindow(HWND* render) override
-    {
-        const int window = grid_.Control().GetSelectedWindow();
-        if (render != nullptr)
-            *render = window >= 0 ? static_cast<HWND>(grid_.Control().GetRenderHandle(window)) : 0;
-        return window;
-    }
-    void ClearWindowTitle(int window) override { grid_.Control().SetWindowText(window, ""); }
-    void SetWindowState(int window, BOOL flag) override { grid_.Control().SetWindowState(window, flag); }
-    int ShowWindowText(int window, const std::string& text, COLORREF colour) override
-    {
-        return grid_.Control().SetWindowTextColor(window, text, colour);
-    }
-    int WindowFromScreenPoint(POINT screenPoint) override { return grid_.SelectWindowAtPoint(screenPoint); }
-    void CloseAllWindows() override { grid_.Handler()->CloseAllWindows(); }
-
-    // The live-video handler's events.
-    class Monitor : public ILogicEventSink {
-    public:
-        explicit Monitor(CMonitorHandler& handler) : handler_(handler) {}
-        void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override
-        {
-            handler_.OnAnswer(request, answer);
-        }
-        void OnLogicNotify(const LOGIC_COMMAND& record) override { handler_.OnLogicNotify(record); }
-
-    private:
-        CMonitorHandler& handler_;
-    };
-    // The talk handler's events.
     class Talk : public ILogicEventSink {
     public:
         void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override
@@ -82,8 +50,6 @@ public:
         void OnLogicNotify(const LOGIC_COMMAND& record) override { CTalkHandler::GetInstance()->OnLogicNotify(record); }
     };
 
-    CVideoDisplayDlg& grid_;
-    std::unique_ptr<Monitor> monitor;
     Talk talk;
 };
 
@@ -96,169 +62,191 @@ CLiveWiring::~CLiveWiring()
 
 bool CLiveWiring::Start(const std::string& commandLine)
 {
-    auto* videoFrame = dynamic_cast<CPanelFrame*>(main_.VideoDisplay());
-    mainGrid_ = dynamic_cast<CVideoDisplayDlg*>(main_.VideoDisplay());
+    CVideoDisplayDlg* grid = main_.Grid();
     CWnd* rightTool = main_.RightTool();
-    auto* rightFrame = dynamic_cast<CPanelFrame*>(rightTool);
-    if (rightTool == nullptr || rightTool->GetSafeHwnd() == 0)
+    if (grid == nullptr || rightTool == nullptr || rightTool->GetSafeHwnd() == 0)
         return false;
+    grid_ = grid;
     CMonitorHandler* handler = CMonitorHandler::GetInstance();
     handler->SetMainWindow(&main_);
-    handler->SetTranslator([](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); });
-    if (mainGrid_ == nullptr) {
-        if (videoFrame == nullptr || videoFrame->GetSafeHwnd() == 0)
-            return false;
-        grid_ = std::make_unique<CVideoDisplayDlg>(handler);
-        if (!grid_->Create(IDD_VIDEO_DISPLAY_GRID, videoFrame)) {
-            QEL_LOG(LOG_SEVERE, "live view: the video grid could not be made");
-            grid_.reset();
-            return false;
-        }
-        grid_->ShowWindow(SW_SHOW);
-        videoFrame->SetContent(grid_.get());
-    }
-    CVideoDisplayDlg* grid = Grid();
+    handler->SetTranslator(&ProgramContext());
+    grid->SetTranslator(&ProgramContext());
+    LinkGrid(*grid);
+    MakeTree(*grid);
+    StartPtz(*grid, *handler);
+    HookWindowMenu(*grid);
+    ApplyStartOptions(*grid, commandLine);
+    QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window (tree %s)",
+            treeFloats_ ? "beside the grid" : "in its frame");
+    return true;
+}
 
-    adapters_ = std::make_unique<Adapters>(*grid);
-    adapters_->monitor = std::make_unique<Adapters::Monitor>(*handler);
-    if (grid_) {
-        // The main window's own grid registers its control and the live answers itself.
-        main_.SetVideoControl(adapters_.get());
-        main_.SetReceiver(EventReceiver::MonitorHandler, adapters_->monitor.get());
-    }
+void CLiveWiring::LinkGrid(CVideoDisplayDlg& grid)
+{
+    // The main window's grid registers its control and the live answers itself; the talk
+    // handler's events come here.
+    adapters_ = std::make_unique<Adapters>();
     main_.SetReceiver(EventReceiver::TalkHandler, &adapters_->talk);
 
     // The right tool bar's layout menu and window scale act on the grid, and the grid's own
     // layout changes put the menu's check on their item.
     CClientBarHost& bars = ClientBarHost();
-    bars.setSplit = [grid](int windows) { grid->SetSplit(windows); };
-    bars.windowScale = [grid] { return static_cast<double>(grid->WindowScale()); };
-    bars.setWindowScale = [grid](UINT command) { grid->SetWindowScale(static_cast<int>(command)); };
-    grid->SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_, static_cast<UINT>(item)); });
+    CVideoDisplayDlg* shown = &grid;
+    bars.setSplit = [shown](int windows) { shown->SetSplit(windows); };
+    bars.windowScale = [shown] { return static_cast<double>(shown->WindowScale()); };
+    bars.setWindowScale = [shown](UINT command) { shown->SetWindowScale(static_cast<int>(command)); };
+    grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_, static_cast<UINT>(item)); });
+}
 
+void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
+{
     // The tree fills the right tool bar's frame; beside a real right tool bar it takes a column
     // between the grid and the bar, from the bar's Tree button down, and the grid narrows so that
     // every window stays in sight. The Tree button shows and hides it.
+    CPanelFrame* rightFrame = main_.RightToolFrame();
     treeFloats_ = rightFrame == nullptr;
     CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
     treeParent->GetClientRect(&frame);
-    tree_ = std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(ProgramContext(), &main_, grid));
-    if (tree_->Create(treeParent, frame)) {
-        if (treeFloats_) {
-            // Each layout of the main window places the grid and then the bars' controls: the
-            // tree takes its column after that, and hides while the grid fills the screen.
-            MainWindowHooks& hooks = main_.Hooks();
-            barsFullScreen_ = hooks.setBarsFullScreen;
-            placeBarControls_ = hooks.placeBarControls;
-            hooks.setBarsFullScreen = [this](bool fullScreen) {
-                if (barsFullScreen_)
-                    barsFullScreen_(fullScreen);
-                if (fullScreen && tree_)
-                    tree_->ShowWindow(SW_HIDE);
-            };
-            hooks.placeBarControls = [this](bool maximised, int clientWidth, int clientHeight) {
-                if (placeBarControls_)
-                    placeBarControls_(maximised, clientWidth, clientHeight);
-                PlaceTreeBesideGrid();
-            };
-            treeShown_ = true;
-            // The main window is laid out after this: the tree takes its place once it is.
-            QTimer::singleShot(0, grid->GetWidget(), [this] { PlaceTreeBesideGrid(); });
-            SetDeviceTreeToggle([this] {
-                if (!tree_)
-                    return;
-                treeShown_ = !treeShown_;
-                PlaceTreeBesideGrid();
-            });
-        } else {
-            rightFrame->SetContent(tree_.get());
-        }
-        main_.SetReceiver(EventReceiver::DeviceTree, tree_.get());
-        CMyTreeCtrl::SetMainWindow(&main_);
-        CDevicTreeDlg* tree = tree_.get();
-        main_.Hooks().openFromTree = [tree](WPARAM item, int window, int mode) {
-            tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
-        };
-        // Favourites: the window menu's add command, and a live window dragged onto the panel,
-        // which shows its "Favorite" tab while the window is over it.
-        main_.Hooks().addWindowsToFavorites = [tree] {
-            if (CUserFavoriteDlg* favorites = tree->Favorites())
-                favorites->AddWindowsToFavorites();
-        };
-        grid->SetFavoritesDrag(
-            [tree](POINT screenPoint) {
-                CUserFavoriteDlg* favorites = tree->Favorites();
-                RECT panel{};
-                tree->GetWindowRect(&panel);
-                if (favorites == nullptr || !tree->IsWindowVisible() || screenPoint.x < panel.left ||
-                    screenPoint.x >= panel.right || screenPoint.y < panel.top || screenPoint.y >= panel.bottom)
-                    return false;
-                if (tree->CurrentTab() != kTabFavorite)
-                    tree->SelectTab(kTabFavorite);
-                return favorites->TrackDragOver(screenPoint);
-            },
-            [tree](int window, POINT screenPoint) {
-                if (CUserFavoriteDlg* favorites = tree->Favorites())
-                    favorites->OnDropWindow(window, screenPoint);
-            });
-        grid->SetSelectionListener([this](int window) {
-            if (colour_)
-                colour_->LoadWindowColor(-1);
-            const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
-            if (record != nullptr && record->busy == 1)
-                tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
-            if (ptz_)
-                ptz_->OnWindowSelected(window);
-        });
-    } else {
+    tree_ =
+        std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(ProgramContext(), &main_, &grid));
+    if (!tree_->Create(treeParent, frame)) {
         QEL_LOG(LOG_SEVERE, "live view: the device tree could not be made");
         tree_.reset();
+        return;
     }
+    if (treeFloats_)
+        FloatTreeBesideGrid(grid);
+    else
+        rightFrame->SetContent(tree_.get());
+    LinkTree(grid);
+}
 
-    ptz_ = std::make_unique<CPtzWiring>(main_, *grid);
+void CLiveWiring::FloatTreeBesideGrid(CVideoDisplayDlg& grid)
+{
+    // Each layout of the main window places the grid and then the bars' controls: the tree
+    // takes its column after that, and hides while the grid fills the screen.
+    MainWindowHooks& hooks = main_.Hooks();
+    barsFullScreen_ = hooks.setBarsFullScreen;
+    placeBarControls_ = hooks.placeBarControls;
+    hooks.setBarsFullScreen = [this](bool fullScreen) {
+        if (barsFullScreen_)
+            barsFullScreen_(fullScreen);
+        if (fullScreen && tree_)
+            tree_->ShowWindow(SW_HIDE);
+    };
+    hooks.placeBarControls = [this](bool maximised, int clientWidth, int clientHeight) {
+        if (placeBarControls_)
+            placeBarControls_(maximised, clientWidth, clientHeight);
+        PlaceTreeBesideGrid();
+    };
+    treeShown_ = true;
+    // The main window is laid out after this: the tree takes its place once it is.
+    QTimer::singleShot(0, grid.GetWidget(), [this] { PlaceTreeBesideGrid(); });
+    SetDeviceTreeToggle([this] {
+        if (!tree_)
+            return;
+        treeShown_ = !treeShown_;
+        PlaceTreeBesideGrid();
+    });
+}
+
+void CLiveWiring::LinkTree(CVideoDisplayDlg& grid)
+{
+    main_.SetReceiver(EventReceiver::DeviceTree, tree_.get());
+    CMyTreeCtrl::SetMainWindow(&main_);
+    CDevicTreeDlg* tree = tree_.get();
+    main_.Hooks().openFromTree = [tree](WPARAM item, int window, int mode) {
+        tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
+    };
+    // Favourites: the window menu's add command, and a live window dragged onto the panel,
+    // which shows its "Favorite" tab while the window is over it.
+    main_.Hooks().addWindowsToFavorites = [tree] {
+        if (CUserFavoriteDlg* favorites = tree->Favorites())
+            favorites->AddWindowsToFavorites();
+    };
+    grid.SetFavoritesDrag(
+        [tree](POINT screenPoint) {
+            CUserFavoriteDlg* favorites = tree->Favorites();
+            RECT panel{};
+            tree->GetWindowRect(&panel);
+            if (favorites == nullptr || !tree->IsWindowVisible() || screenPoint.x < panel.left ||
+                screenPoint.x >= panel.right || screenPoint.y < panel.top || screenPoint.y >= panel.bottom)
+                return false;
+            if (tree->CurrentTab() != kTabFavorite)
+                tree->SelectTab(kTabFavorite);
+            return favorites->TrackDragOver(screenPoint);
+        },
+        [tree](int window, POINT screenPoint) {
+            if (CUserFavoriteDlg* favorites = tree->Favorites())
+                favorites->OnDropWindow(window, screenPoint);
+        });
+    grid.SetSelectionListener([this](int window) {
+        if (colour_)
+            colour_->LoadWindowColor(-1);
+        const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
+        if (record != nullptr && record->busy == 1)
+            tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
+        if (ptz_)
+            ptz_->OnWindowSelected(window);
+    });
+}
+
+void CLiveWiring::StartPtz(CVideoDisplayDlg& grid, CMonitorHandler& handler)
+{
+    ptz_ = std::make_unique<CPtzWiring>(main_, grid);
     if (!ptz_->Start())
         ptz_.reset();
     if (!tree_)
-        grid->SetSelectionListener([this](int window) {
+        grid.SetSelectionListener([this](int window) {
             if (colour_)
                 colour_->LoadWindowColor(-1);
             if (ptz_)
                 ptz_->OnWindowSelected(window);
         });
-    handler->SetVideoChangeListener([this](int window) {
+    handler.SetVideoChangeListener([this](int window) {
         if (colour_)
             colour_->LoadWindowColor(window);
     });
     RegisterFeatureWindow(IDC_RIGHT_COLOR, [this] { ShowColourPanel(); });
+}
 
+void CLiveWiring::HookWindowMenu(CVideoDisplayDlg& grid)
+{
     // The window menu: the main window's hooks (talk, favourites), the picture dialog after a
     // snapshot, whose answer the configuration handler gives the grid's wait, and save as task.
-    grid->SetMainWindowHooks(&main_.Hooks());
-    CConfigHandler::GetInstance()->Hooks().captureDone = [wait = grid->SnapshotWait()](const LOGIC_COMMAND& request,
-                                                                                       const LOGIC_COMMAND& answer) {
+    grid.SetMainWindowHooks(&main_.Hooks());
+    CConfigHandler::GetInstance()->Hooks().captureDone = [wait = grid.SnapshotWait()](const LOGIC_COMMAND& request,
+                                                                                      const LOGIC_COMMAND& answer) {
         wait->Answer(request.seq, answer.result == LR_OK);
     };
-    CVideoDisplayDlg::WindowActionHooks& actions = grid->ActionHooks();
+    CVideoDisplayDlg::WindowActionHooks& actions = grid.ActionHooks();
     actions.showPicture = [this](const PICTURE_ITEM& picture) {
         CPictureManagerDlg dialog(&main_);
         dialog.AddPictureItem(picture);
         return static_cast<int>(dialog.DoModal());
     };
-    actions.saveAsTask = [this, grid] {
+    CVideoDisplayDlg* shown = &grid;
+    actions.saveAsTask = [this, shown] {
         if (CDataCenter* store = DataStore())
-            RunSaveAsTask(&main_, *grid, *store, [] { CConfigHandler::GetInstance()->UploadUserFile(0, nullptr, 0); });
+            RunSaveAsTask(
+                &main_, *shown, *store, [] { CConfigHandler::GetInstance()->UploadUserFile(0, nullptr, 0); },
+                &ProgramContext());
     };
+}
 
+void CLiveWiring::ApplyStartOptions(CVideoDisplayDlg& grid, const std::string& commandLine)
+{
     StartOptionTargets targets;
     targets.store = DataStore();
-    targets.setOneWindow = [grid] { grid->OnSetLayout(1, 1); };
-    targets.setLayoutForCount = [grid](int count) { grid->SetLayoutForCount(count); };
+    CVideoDisplayDlg* shown = &grid;
+    targets.setOneWindow = [shown] { shown->OnSetLayout(1, 1); };
+    targets.setLayoutForCount = [shown](int count) { shown->SetLayoutForCount(count); };
     targets.messageBox = [this](const std::string& text, const std::string& caption) {
         QEL_LOG(LOG_INFO, "main window: message box \"%s\"", text.c_str());
         ShowMessageBoxEx(&main_, text, caption, MB_ICONEXCLAMATION);
     };
-    targets.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    targets.translate = &ProgramContext();
     options_ = ApplyCommandLine(commandLine, targets);
     main_.m_strCmdOp = options_.op;
     main_.m_strCmdCam = options_.cam;
@@ -268,16 +256,13 @@ bool CLiveWiring::Start(const std::string& commandLine)
         main_.SetTimer(TIMER_HIDE_WINDOW, 0);
     }
     if (options_.present) {
-        QTimer::singleShot(10, grid->GetWidget(), [this] {
-            if (CVideoDisplayDlg* shown = Grid())
-                OpenCommandLineVideo(options_, *shown->Handler(), DataStore(), &shown->Control());
+        QTimer::singleShot(10, grid.GetWidget(), [this] {
+            if (CVideoDisplayDlg* live = Grid())
+                OpenCommandLineVideo(options_, *live->Handler(), DataStore(), &live->Control());
             if (WantsPlayback(options_) && main_.Hooks().openPlayback)
                 main_.Hooks().openPlayback(options_.cam);
         });
     }
-    QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window (tree %s)",
-            treeFloats_ ? "beside the grid" : "in its frame");
-    return true;
 }
 
 void CLiveWiring::PlaceTreeBesideGrid()
@@ -383,10 +368,6 @@ void CLiveWiring::Stop()
         grid->SetFavoritesDrag(nullptr, nullptr);
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);
     main_.SetReceiver(EventReceiver::TalkHandler, nullptr);
-    if (grid_) {
-        main_.SetVideoControl(nullptr);
-        main_.SetReceiver(EventReceiver::MonitorHandler, nullptr);
-    }
     if (treeFloats_) {
         SetDeviceTreeToggle(nullptr);
         main_.Hooks().setBarsFullScreen = std::move(barsFullScreen_);
@@ -404,12 +385,9 @@ void CLiveWiring::Stop()
         grid->SetLayoutItemChecker(nullptr);
         grid->Handler()->CloseAllVideo();
     }
-    if (auto* frame = dynamic_cast<CPanelFrame*>(main_.RightTool()))
-        frame->SetContent(nullptr);
-    if (auto* frame = dynamic_cast<CPanelFrame*>(main_.VideoDisplay()))
+    if (CPanelFrame* frame = main_.RightToolFrame())
         frame->SetContent(nullptr);
     tree_.reset();
-    grid_.reset();
-    mainGrid_ = nullptr;
+    grid_ = nullptr;
     adapters_.reset();
 }

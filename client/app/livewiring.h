@@ -1,5 +1,5 @@
-// Puts live view into the main window once it has started: the video grid (the main window's own,
-// or one made in the video panel's frame) with the live-video handler and the right tool bar's
+// Puts live view into the main window once it has started: the main window's video grid with
+// the live-video handler and the right tool bar's
 // layout menu and window scale, the colour panel, the device tree (in the right tool bar's frame, or in a column
 // between the grid and the right tool bar, shown and hidden by its Tree button), the talk
 // handler, the drops from the tree onto the grid, and the command line's start options. Undone (receivers unregistered,
@@ -18,6 +18,7 @@ class CVideoDisplayDlg;
 class CDevicTreeDlg;
 class CAdjustColorDlg;
 class CPtzWiring;
+class CMonitorHandler;
 
 class CLiveWiring {
 public:
@@ -26,12 +27,14 @@ public:
     CLiveWiring(const CLiveWiring&) = delete;
     CLiveWiring& operator=(const CLiveWiring&) = delete;
 
-    // Makes the windows and registers them; the start options of commandLine are applied and
-    // their video opened ten milliseconds later. False when the main window has no frames.
+    // Makes the windows and registers them, one step after the other (the grid's links, the tree,
+    // PTZ, the window menu, the start options); the start options of commandLine are applied and
+    // their video opened ten milliseconds later. False when the main window has no grid or no
+    // right tool bar.
     bool Start(const std::string& commandLine);
     void Stop();
 
-    CVideoDisplayDlg* Grid() const { return grid_ ? grid_.get() : mainGrid_; }
+    CVideoDisplayDlg* Grid() const { return grid_; }
     CDevicTreeDlg* Tree() const { return tree_.get(); }
     // The colour panel, once the right tool bar's ColorAdjust button has made it.
     CAdjustColorDlg* ColourPanel() const { return colour_.get(); }
@@ -44,6 +47,15 @@ public:
 private:
     class Adapters;
 
+    // The steps of Start, in order; each undone by Stop.
+    void LinkGrid(CVideoDisplayDlg& grid);
+    void MakeTree(CVideoDisplayDlg& grid);
+    void FloatTreeBesideGrid(CVideoDisplayDlg& grid);
+    void LinkTree(CVideoDisplayDlg& grid);
+    void StartPtz(CVideoDisplayDlg& grid, CMonitorHandler& handler);
+    void HookWindowMenu(CVideoDisplayDlg& grid);
+    void ApplyStartOptions(CVideoDisplayDlg& grid, const std::string& commandLine);
+
     // Gives the tree its column between the grid and the right tool bar (the grid narrows), or
     // the grid its whole width while the tree is hidden.
     void PlaceTreeBesideGrid();
@@ -51,9 +63,8 @@ private:
     void PlaceColourPanel();
 
     CQelClientDlg& main_;
-    std::unique_ptr<CVideoDisplayDlg> grid_;  // made here when the main window has a frame instead
-    CVideoDisplayDlg* mainGrid_ = nullptr;    // the main window's own grid, which registers itself
-    bool treeFloats_ = false;                 // beside the real right tool bar rather than in its frame
+    CVideoDisplayDlg* grid_ = nullptr;  // the main window's grid, which registers itself
+    bool treeFloats_ = false;           // beside the real right tool bar rather than in its frame
     bool treeShown_ = false;
     // The main window's hooks the tree's placement follows (called first).
     std::function<void(bool)> barsFullScreen_;

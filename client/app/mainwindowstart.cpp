@@ -16,6 +16,7 @@
 #include "client/app/monitorwiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
+#include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
 #include "client/app/qelclientapp.h"
 #include "client/app/serialwiring.h"
@@ -163,7 +164,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         schedule.fetchPart = [](uint32_t scheme, int part) {
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };
-        schedule.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+        schedule.translate = &ProgramContext();
         // Another scheme in force: the map's flashing of the old one stops.
         schedule.refreshEMap = [&emap] {
             if (CElectricMapDlg* map = emap.Window())

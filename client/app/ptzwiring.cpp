@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/app/programcontext.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/mainwndbars.h"
@@ -49,7 +50,7 @@ bool CPtzWiring::Start()
         return true;
     };
     s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.translate = &ProgramContext();
     s.messageBox = [this](const std::string& text, const std::string& caption) {
         ShowMessageBoxEx(&main_, text, caption, MB_ICONEXCLAMATION);
     };

@@ -15,6 +15,7 @@
 #include "base/text/cmdswitches.h"
 #include "client/alarm/alarmhandler.h"
 #include "client/app/mainwindowstart.h"
+#include "client/app/programcontext.h"
 #include "client/app/serialwiring.h"
 #include "client/bars/lockdlg.h"
 #include "client/config/confighandler.h"
@@ -53,11 +54,6 @@ HHOOK g_mouseHook = 0;
 // The program folder for the parts of the logic module that use it.
 char g_programFolderAnsi[256] = {};
 std::unique_ptr<CStreamLogHandler> g_consoleLog;
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
 
 // The installed defaults the program folder is seeded from: "dist" beside the program, else the
 // build's.
@@ -148,8 +144,8 @@ BOOL CQelClientApp::InitInstance()
     if (!language->SelectFromConfig()) {
         char subInfo[256] = {};
         GetPrivateProfileString("Interface", "SubInfo", "", subInfo, sizeof subInfo, configFile.c_str());
-        ShowStandardMessage(
-            Tr(subInfo[0] != '\0' ? "Error" : "The path of interface is error, please check the config file!"));
+        ShowStandardMessage(ProgramContext().Tr(
+            subInfo[0] != '\0' ? "Error" : "The path of interface is error, please check the config file!"));
         return FALSE;
     }
     qel::toolkit::SetTranslator([](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); });
@@ -159,7 +155,7 @@ BOOL CQelClientApp::InitInstance()
         m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
         if (!m_hMutex->Acquire()) {
             m_hMutex.reset();
-            ShowStandardMessage(Tr("Client is running!"));
+            ShowStandardMessage(ProgramContext().Tr("Client is running!"));
             return FALSE;
         }
     }
@@ -237,8 +233,8 @@ BOOL CQelClientApp::InitInstance()
 
     // 10. The local database and its next file index; start-up goes on without it.
     if (config->LoadFileIndex() < 0)
-        ShowMessageBox(LocalDataBaseBoxText(config->GetLocalDataBase().LastOpenFailure()), Tr("System Prompt"),
-                       MB_ICONEXCLAMATION);
+        ShowMessageBox(LocalDataBaseBoxText(config->GetLocalDataBase().LastOpenFailure()),
+                       ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
     if (quitRequested_.load())
         return FALSE;
 
@@ -261,7 +257,7 @@ BOOL CQelClientApp::InitInstance()
 
 std::string CQelClientApp::LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure)
 {
-    std::string text = Tr("the file Index ID is failed to get");
+    std::string text = ProgramContext().Tr("the file Index ID is failed to get");
     if (failure.path.empty())
         return text;
     const std::string detail = "The local database " + failure.path + " is not used: " + failure.reason +
@@ -338,13 +334,14 @@ int CQelClientApp::RegisterOcx(const std::string& path, const std::string& regis
     auto library = std::make_unique<qel::component::ComponentLibrary>();
     if (!library->Load(path)) {
         if (library->Error() == qel::component::ComponentLibrary::kMissingExport)
-            ShowMessageBox(path + "DllRegisterServer   Failed！", Tr("System Prompt"), MB_ICONEXCLAMATION);
+            ShowMessageBox(path + "DllRegisterServer   Failed！", ProgramContext().Tr("System Prompt"),
+                           MB_ICONEXCLAMATION);
         else
-            ShowMessageBox(path + " can't   be   import! ", Tr("System Prompt"), MB_ICONEXCLAMATION);
+            ShowMessageBox(path + " can't   be   import! ", ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
         return 0;
     }
     if (library->Register(registryFile) < 0) {
-        ShowMessageBox(path + "DllRegisterServer   Failed！", Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBox(path + "DllRegisterServer   Failed！", ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
         return 0;
     }
     loaded->push_back(std::move(library));

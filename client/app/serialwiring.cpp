@@ -7,6 +7,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kTreePanelKey = 22;
 constexpr int kRunnerStopped = 1, kRunnerRunning = 3;
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
 
 // The modal dialog on top (a message box, the lock popup), or null.
 CWnd* TopModal()
@@ -87,7 +83,7 @@ public:
     bool AnswerSystemPrompt(int command) override
     {
         auto* box = dynamic_cast<CMessageDlg*>(TopModal());
-        if (box == nullptr || box->m_caption != Tr("System Prompt"))
+        if (box == nullptr || box->m_caption != ProgramContext().Tr("System Prompt"))
             return false;
         box->EndDialog(command);
         return true;
@@ -146,11 +142,12 @@ public:
         edit.SetWindowText(text);
         edit.SetFocus();
     }
-    void ShowNotice(const std::string& text) override { main_.ShowNotice(Tr(text)); }
+    void ShowNotice(const std::string& text) override { main_.ShowNotice(ProgramContext().Tr(text)); }
     void AddInfoText(const std::string& text) override { main_.AddInfoText(text); }
     void WarningBox(const std::string& text) override
     {
-        ShowMessageBoxEx(&main_, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);  // the warning icon
+        ShowMessageBoxEx(&main_, ProgramContext().Tr(text), ProgramContext().Tr("System Prompt"),
+                         MB_ICONEXCLAMATION);  // the warning icon
     }
 
     int LayoutWindows() override { return Grid() != nullptr ? Grid()->LayoutCount() : 1; }

@@ -1,6 +1,7 @@
 #include "client/app/talkwiring.h"
 
 #include "base/log/clogger.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/config/confighandler.h"
@@ -71,6 +72,7 @@ void CTalkWiring::OpenTalkWindow()
     if (!window_) {
         CAudioTalkDlg::Services s;
         s.store = DataStore();
+        s.translate = &ProgramContext();
         s.hideEmptyDepartments = CClientConfig::GetInstance()->HideNoDeviceOrg() != 0;
         s.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(kAudioDocument, nullptr, 0) == 1; };
         s.broadcastLimit = [] {

@@ -49,8 +49,7 @@ audiotalkrules::Talk TalkOf(const CTalkHandler& talk)
 }  // namespace
 
 CAudioTalkDlg::CAudioTalkDlg(Services services, CWnd* parent)
-    : CPopDlgFrame(CInitLanguage::GetInstance()->Translate("AudioTalk/Broadcast"), IDD_AUDIO_TALK, parent,
-                   kFrameCloseButton, false),
+    : CPopDlgFrame(services.translate("AudioTalk/Broadcast"), IDD_AUDIO_TALK, parent, kFrameCloseButton, false),
       services_(std::move(services)),
       snapshot_(services_.store)
 {
@@ -102,19 +101,14 @@ BOOL CAudioTalkDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_AUDIO_TALK, parent);
 }
 
-std::string CAudioTalkDlg::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 int CAudioTalkDlg::Ask(const std::string& text, UINT style)
 {
-    return ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), style);
+    return ShowMessageBoxEx(this, services_.translate(text), services_.translate("System Prompt"), style);
 }
 
 void CAudioTalkDlg::Say(const std::string& text)
 {
-    ShowMessageBoxEx(this, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, text, services_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 CTalkHandler* CAudioTalkDlg::Talk() const
@@ -143,7 +137,7 @@ void CAudioTalkDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAudioTalkDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     font_.CreatePointFont(90, "Arial");
     for (CWinXPButtonST* b : {&startButton_, &exitButton_, &modifyButton_, &deleteButton_, &clearButton_,
                               &uploadButton_, &importButton_, &exportButton_})
@@ -155,12 +149,12 @@ BOOL CAudioTalkDlg::OnInitDialog()
     deviceTree_.m_sink = this;
     LoadDeviceTree();
     for (const auto& [text, code] : kFormats) {
-        const int index = formatCombo_.AddString(Tr(text));
+        const int index = formatCombo_.AddString(services_.translate(text));
         formatCombo_.SetItemData(index, static_cast<uintptr_t>(code));
     }
     formatCombo_.SetCurSel(0);
     for (size_t i = 0; i < std::size(kSamplings); ++i) {
-        const int index = samplingCombo_.AddString(Tr(kSamplings[i].text));
+        const int index = samplingCombo_.AddString(services_.translate(kSamplings[i].text));
         samplingCombo_.SetItemData(index, i);
     }
     samplingCombo_.SetCurSel(0);
@@ -396,7 +390,7 @@ void CAudioTalkDlg::RebuildGroupTree()
             groupTree_.SetItemData(item, reinterpret_cast<uintptr_t>(group));
         }
     }
-    groupTree_.InsertItem(Tr(kNewGroup));
+    groupTree_.InsertItem(services_.translate(kNewGroup));
 }
 
 void CAudioTalkDlg::Reload()
@@ -424,7 +418,7 @@ void CAudioTalkDlg::SetEditMode(bool editable, bool busy)
 
 void CAudioTalkDlg::ShowEditLook(const audiotalkrules::EditLook& look)
 {
-    modifyButton_.SetWindowText(Tr(look.modifyText));
+    modifyButton_.SetWindowText(services_.translate(look.modifyText));
     modifyButton_.EnableWindow(look.modifyEnabled);
     selectAll_.EnableWindow(look.editable);
     deviceTree_.EnableWindow(look.editable);
@@ -473,7 +467,7 @@ void CAudioTalkDlg::OnModifyGroup()
         return;
     }
     if (GroupOf(selected) == nullptr) {
-        CInputNameDlg name(Tr("Input group name"), this, this);
+        CInputNameDlg name(services_.translate("Input group name"), this, this, services_.translate);
         if (name.DoModal() != IDOK)
             return;
         selected = groupTree_.GetSelectedItem();
@@ -517,7 +511,7 @@ bool CAudioTalkDlg::ApplyGroupName(HTREEITEM item, const std::string& name)
             return false;
         groupTree_.SetItemData(item, reinterpret_cast<uintptr_t>(group));
         groupTree_.SetItemText(item, name);
-        groupTree_.InsertItem(Tr(kNewGroup));
+        groupTree_.InsertItem(services_.translate(kNewGroup));
         // The new node's checks went into the group: the next new group starts empty.
         scratch_.ClearDevices();
         newGroupSelected_ = 0;
@@ -613,7 +607,8 @@ void CAudioTalkDlg::OnImport()
         return;
     }
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), Tr("Import"), "XML Files (*.xml) | *.xml|", &path))
+    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), services_.translate("Import"),
+                                                "XML Files (*.xml) | *.xml|", &path))
         return;
     XMLAudioGroupParser loaded;
     if (loaded.LoadFile(path.c_str()) < 0) {
@@ -638,7 +633,7 @@ void CAudioTalkDlg::OnImport()
 void CAudioTalkDlg::OnExport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), Tr("Export"),
+    if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), services_.translate("Export"),
                                                 "XML Files (*.xml) | *.xml|All Files(*.*)|*.*|", &path))
         return;
     path = audiotalkrules::ExportPath(path);
@@ -676,9 +671,10 @@ void CAudioTalkDlg::OnStartStop()
         return;
     }
     if (start.askOverLimit) {
-        const std::string question = Tr("Broadcast over") + " " + std::to_string(limit) + " " +
-                                     Tr("device must make quality influence, would you like to broadcast?");
-        if (ShowMessageBoxEx(this, question, Tr("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        const std::string question =
+            services_.translate("Broadcast over") + " " + std::to_string(limit) + " " +
+            services_.translate("device must make quality influence, would you like to broadcast?");
+        if (ShowMessageBoxEx(this, question, services_.translate("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
     if (services_.stopSound)
@@ -720,9 +716,10 @@ void CAudioTalkDlg::OnUpdateButtons()
     CTalkHandler* talk = Talk();
     const audiotalkrules::StartLook look =
         audiotalkrules::StartLookOf(TalkOf(*talk), talk->IsStopRequested(), CheckedMemberCount(), waiting_);
-    startButton_.SetWindowText(Tr(look.text));
+    startButton_.SetWindowText(services_.translate(look.text));
     if (!look.mark.empty() && broadcastItem_ != nullptr)
-        groupTree_.SetItemText(broadcastItem_, broadcastText_ + "\xE3\x80\x90" + Tr(look.mark) + "\xE3\x80\x91");
+        groupTree_.SetItemText(broadcastItem_,
+                               broadcastText_ + "\xE3\x80\x90" + services_.translate(look.mark) + "\xE3\x80\x91");
     startButton_.EnableWindow(look.enabled);
 }
 

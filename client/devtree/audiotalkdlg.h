@@ -12,6 +12,7 @@
 #include "client/devtree/inputnamedlg.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/services/mainwndsinks.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "model/documents/xmlaudiogroupparser.h"
 #include "platform/ui/controls.h"
@@ -64,6 +65,8 @@ public:
         // The text of an event that ended a talk.
         std::function<std::string(const LOGIC_COMMAND& event)> eventText;
         CTalkHandler* talk = nullptr;  // default: the handler of the process
+        // The language of the texts (none: the texts as they are).
+        Translator translate;
     };
 
     explicit CAudioTalkDlg(Services services, CWnd* parent = nullptr);
@@ -135,7 +138,6 @@ protected:
 
 private:
     using Node = IOrganizationView::Node;
-    std::string Tr(const std::string& text) const;
     int Ask(const std::string& text, UINT style);
     void Say(const std::string& text);
     CTalkHandler* Talk() const;

@@ -53,6 +53,7 @@ protected:
         talk_ = std::make_unique<CTalkHandler>(s);
         CAudioTalkDlg::Services services;
         services.store = &store_;
+        services.translate = &folder_.Context();
         services.view = &org_.view;
         services.upload = [this] {
             ++uploads_;

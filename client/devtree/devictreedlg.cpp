@@ -101,7 +101,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
         CDataCenter* store = DataStore(context);
         return store != nullptr && store->Visitor() != 0;
     };
-    s.translate = [&context](const std::string& text) { return context.Tr(text); };
+    s.translate = &context;
     s.channelLiveState = [&context](const std::string& id) {
         CDataCenter* store = DataStore(context);
         return store != nullptr ? store->GetChannelLiveState(id.c_str()) : 1;
@@ -134,7 +134,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
         return store != nullptr && store->GetDeviceStatus(deviceId.c_str()) != 2;
     };
     s.configFile = qel::ProgramFolder() + "/Qel_Config.ini";
-    s.favorites = CUserFavoriteDlg::DefaultServices(main, grid);
+    s.favorites = CUserFavoriteDlg::DefaultServices(context, main, grid);
     return s;
 }
 
@@ -160,17 +160,12 @@ CDevicTreeDlg::~CDevicTreeDlg()
         std::array<int, 4> ids{0, 0, 0, 0};
         for (int i = 0; i < 4 && i < tab_->GetItemCount(); ++i)
             for (const auto& [id, name] : tabNames_)
-                if (tab_->TabText(i) == Tr(name))
+                if (tab_->TabText(i) == services_.translate(name))
                     ids[static_cast<size_t>(i)] = id;
         CClientConfig::WriteDeviceTabOrder(ids, services_.configFile);
     }
     if (GetSafeHwnd() != 0)
         DestroyWindow();
-}
-
-std::string CDevicTreeDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
 }
 
 BOOL CDevicTreeDlg::Create(CWnd* parent, const RECT& rect, const IOrganizationView* view)
@@ -200,7 +195,7 @@ BOOL CDevicTreeDlg::OnInitDialog()
         snapshot_.SetStore(ProgramDataStore());
         view_ = &snapshot_;
     }
-    SetWindowText(Tr("DeviceTreeList"));
+    SetWindowText(services_.translate("DeviceTreeList"));
     const RECT none{0, 0, 10, 10};
     tab_->SetDragEnable(true);
     tab_->Create(WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_TAB);
@@ -208,7 +203,7 @@ BOOL CDevicTreeDlg::OnInitDialog()
         const int id = std::atoi(tabOrder_.substr(static_cast<size_t>(2 * position), 1).c_str());
         auto name = tabNames_.find(id);
         if (name != tabNames_.end())
-            tab_->InsertTab(position, Tr(name->second));
+            tab_->InsertTab(position, services_.translate(name->second));
     }
     tab_->SetCurSel(0);
     currentTab_ = std::atoi(tabOrder_.substr(0, 1).c_str());
@@ -374,7 +369,7 @@ void CDevicTreeDlg::SelectTab(int tabId)
     if (name == tabNames_.end() || tab_->GetSafeHwnd() == 0)
         return;
     for (int i = 0; i < tab_->GetItemCount(); ++i) {
-        if (tab_->TabText(i) == Tr(name->second)) {
+        if (tab_->TabText(i) == services_.translate(name->second)) {
             tab_->SetCurSel(i);
             OnTabChanged();
             return;
@@ -385,11 +380,11 @@ void CDevicTreeDlg::SelectTab(int tabId)
 void CDevicTreeDlg::OnTabChanged()
 {
     const std::string text = tab_->TabText(tab_->GetCurSel());
-    if (text == Tr("Organize")) {
+    if (text == services_.translate("Organize")) {
         currentTab_ = kTabOrganize;
-    } else if (text == Tr("AlarmOut")) {
+    } else if (text == services_.translate("AlarmOut")) {
         currentTab_ = kTabAlarmOut;
-    } else if (text == Tr("Favorite")) {
+    } else if (text == services_.translate("Favorite")) {
         currentTab_ = kTabFavorite;
     }
     if (!resultShown_) {
@@ -448,7 +443,7 @@ bool CDevicTreeDlg::RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item)
 void CDevicTreeDlg::ShowText(int window, const std::string& text)
 {
     if (services_.showWindowText)
-        services_.showWindowText(window, Tr(text));
+        services_.showWindowText(window, services_.translate(text));
 }
 
 void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
@@ -568,8 +563,8 @@ BOOL CDevicTreeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == IDC_DEVTREE_SEARCH_MODE && code == BN_CLICKED) {
         CMenu menu;
         if (menu.CreatePopupMenu()) {
-            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
-            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_DEVICE, Tr("Search By Device").c_str());
+            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_CHANNEL, services_.translate("Search By Channel").c_str());
+            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_DEVICE, services_.translate("Search By Device").c_str());
             RECT r{};
             searchModeButton_.GetWindowRect(&r);
             const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, this));

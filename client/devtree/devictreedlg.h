@@ -14,6 +14,7 @@
 #include "client/devtree/organizationsnapshot.h"
 #include "client/favorites/userfavoritedlg.h"
 #include "client/services/mainwndsinks.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -118,7 +119,7 @@ public:
         std::function<bool()> hideEmptyDepartments;
         std::function<bool()> visitorMode;
         std::function<void(const std::string& camera, const std::string& decoder, int channel)> switchToOutput;
-        std::function<std::string(const std::string&)> translate;
+        Translator translate;
         // The live state of a channel (3: its live session is open).
         std::function<int(const std::string& channelId)> channelLiveState;
         // Whether a device has a sub stream ("assiststream" 1).
@@ -263,7 +264,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     IOrganizationView::Node NodeOf(CMyTreeCtrl& tree, HTREEITEM item) const;
     bool IsIpc(IOrganizationView::Node node) const;
     bool IsDeviceOrMatrix(IOrganizationView::Node node) const;

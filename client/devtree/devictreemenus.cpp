@@ -19,8 +19,8 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
     if (tree == nullptr)
         return menu;
     if (tree == &owner_.organizationTree_ && owner_.TvWallOfItem(item) >= 0) {
-        menu.push_back({ID_TREE_OPEN_TVWALL, owner_.Tr("OpenTvWall"), true, false, {}});
-        menu.push_back({ID_TREE_CLEAN_TVWALL, owner_.Tr("CleanTvWall"), true, false, {}});
+        menu.push_back({ID_TREE_OPEN_TVWALL, owner_.services_.translate("OpenTvWall"), true, false, {}});
+        menu.push_back({ID_TREE_CLEAN_TVWALL, owner_.services_.translate("CleanTvWall"), true, false, {}});
         return menu;
     }
     Node node = owner_.NodeOf(*tree, item);
@@ -31,7 +31,7 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
     const bool talkRuns = !target.first.empty();
     const std::vector<std::string> tvWalls = TvWallNames();
     auto tvWallMenu = [&](bool build) {
-        TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), true, true, {}};
+        TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), true, true, {}};
         if (build)
             for (size_t i = 0; i < tvWalls.size(); ++i)
                 output.children.push_back({static_cast<UINT>(ID_TREE_TVWALL_FIRST + i), tvWalls[i], true, false, {}});
@@ -55,12 +55,15 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
         if (owner_.view_->TypeText(device) == "SVR") {
             const bool mine =
                 target.first == owner_.view_->Id(device) && target.second == owner_.view_->ChannelNumber(node);
-            menu.push_back(
-                {ID_TREE_START_TALK, owner_.Tr(mine ? "StopTalk" : "StartTalk"), mine || !talkRuns, false, {}});
+            menu.push_back({ID_TREE_START_TALK,
+                            owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
+                            mine || !talkRuns,
+                            false,
+                            {}});
         }
         if (hasSubStream(device) && !visitor) {
-            menu.push_back({ID_TREE_MAJOR, owner_.Tr("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, owner_.Tr("Accessory"), right, false, {}});
+            menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
+            menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
         }
         if (!tvWalls.empty()) {
             TreeMenuItem output = tvWallMenu(true);
@@ -76,16 +79,19 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
             return menu;
         const bool online = owner_.view_->IsOnline(node);
         const bool mine = target.first == owner_.view_->Id(node) && target.second == -1;
-        menu.push_back(
-            {ID_TREE_START_TALK, owner_.Tr(mine ? "StopTalk" : "StartTalk"), mine || (!talkRuns && online), false, {}});
+        menu.push_back({ID_TREE_START_TALK,
+                        owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
+                        mine || (!talkRuns && online),
+                        false,
+                        {}});
         if (owner_.services_.deviceKnown && !owner_.services_.deviceKnown(owner_.view_->Id(node)))
-            menu.push_back({ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), false, false, {}});
+            menu.push_back({ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), false, false, {}});
         else
             menu.push_back(tvWallMenu(online));
         if (owner_.IsIpc(node) && hasSubStream(node) && online && !visitor) {
             const bool right = owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
-            menu.push_back({ID_TREE_MAJOR, owner_.Tr("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, owner_.Tr("Accessory"), right, false, {}});
+            menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
+            menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
         }
         return menu;
     }
@@ -93,12 +99,12 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
         if (!tvWalls.empty())
             menu.push_back(tvWallMenu(owner_.view_->IsOnline(node)));
         if (owner_.services_.openMatrixStatus)
-            menu.push_back({ID_TREE_MATRIX_STATUS, owner_.Tr("MatrixDevStatus"), true, false, {}});
+            menu.push_back({ID_TREE_MATRIX_STATUS, owner_.services_.translate("MatrixDevStatus"), true, false, {}});
         return menu;
     }
     if (type == IOrganizationView::kAlarmOut && tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut) {
-        menu.push_back({1, owner_.Tr("Open"), true, false, {}});
-        menu.push_back({2, owner_.Tr("Close"), true, false, {}});
+        menu.push_back({1, owner_.services_.translate("Open"), true, false, {}});
+        menu.push_back({2, owner_.services_.translate("Close"), true, false, {}});
     }
     return menu;
 }
@@ -109,7 +115,7 @@ std::vector<TreeMenuItem> CDevicTreeMenus::MatrixOutputMenu(bool build, bool sin
 {
     owner_.outputProjects_.clear();
     owner_.outputTasks_.clear();
-    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), true, true, {}};
+    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), true, true, {}};
     if (build && owner_.services_.monitorSchemeNames) {
         auto [projects, tasks] = owner_.services_.monitorSchemeNames();
         for (size_t i = 0; i < projects.size() && i <= 100; ++i) {
@@ -123,7 +129,7 @@ std::vector<TreeMenuItem> CDevicTreeMenus::MatrixOutputMenu(bool build, bool sin
     }
     return {output,
             {ID_TREE_CANCEL_OUTPUT,
-             owner_.Tr(singleOutput ? "CancelSingleScreen" : "CancelMatrixOutput"),
+             owner_.services_.translate(singleOutput ? "CancelSingleScreen" : "CancelMatrixOutput"),
              enabled,
              false,
              {}}};

@@ -46,7 +46,8 @@ bool CDevicTreeOpener::Allowed(const DevicTreeRules::Open& open)
 {
     const DevicTreeRules::OpenStep step = DevicTreeRules::CheckOpen(open);
     if (step.shown == DevicTreeRules::Shown::kBox && owner_.services_.messageBox)
-        owner_.services_.messageBox(owner_.Tr(step.message), owner_.Tr("System Prompt"));
+        owner_.services_.messageBox(owner_.services_.translate(step.message),
+                                    owner_.services_.translate("System Prompt"));
     else if (step.shown == DevicTreeRules::Shown::kWindowText)
         owner_.ShowText(open.window, step.message);
     return step.shown == DevicTreeRules::Shown::kOpened;

@@ -71,7 +71,7 @@ void CDevicTreeSearch::SetSearchMode(int mode)
     owner_.searchMode_ = mode == 1 ? 1 : 0;
     if (owner_.searchModeButton_.GetSafeHwnd() != 0)
         owner_.searchModeButton_.SetWindowText(
-            owner_.Tr(owner_.searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
+            owner_.services_.translate(owner_.searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
     RunSearch();
 }
 

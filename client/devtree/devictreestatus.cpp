@@ -219,7 +219,7 @@ void CDevicTreeStatus::UpdateTalkState(const std::string& deviceId, int channel,
         tree->SetItemBold(item, talking);
     }
     if (notify && owner_.services_.notice)
-        owner_.services_.notice(owner_.Tr(talking ? "Device Talk open!" : "Device Talk close!"));
+        owner_.services_.notice(owner_.services_.translate(talking ? "Device Talk open!" : "Device Talk close!"));
 }
 
 int CDevicTreeStatus::HandleNotify(const LOGIC_COMMAND& record)

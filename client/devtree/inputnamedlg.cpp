@@ -1,14 +1,8 @@
 #include "client/devtree/inputnamedlg.h"
 
-#include "client/shell/initlanguage.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
 
 void RegisterTemplate()
 {
@@ -30,8 +24,8 @@ void RegisterTemplate()
 
 }  // namespace
 
-CInputNameDlg::CInputNameDlg(const std::string& caption, ISink* acceptor, CWnd* parent)
-    : CDialog(IDD_INPUT_NAME, parent), caption_(caption), acceptor_(acceptor)
+CInputNameDlg::CInputNameDlg(const std::string& caption, ISink* acceptor, CWnd* parent, Translator translate)
+    : CDialog(IDD_INPUT_NAME, parent), caption_(caption), acceptor_(acceptor), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -46,9 +40,9 @@ BOOL CInputNameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (CWnd* label = GetDlgItem(IDOK))
-        label->SetWindowText(Tr("OK"));
+        label->SetWindowText(translate_("OK"));
     if (CWnd* label = GetDlgItem(IDCANCEL))
-        label->SetWindowText(Tr("Cancel"));
+        label->SetWindowText(translate_("Cancel"));
     edit_.LimitText(kEditLimit);
     if (!caption_.empty())
         SetWindowText(caption_);
@@ -64,7 +58,7 @@ void CInputNameDlg::OnOK()
     else if (m_strName.size() > kMaxNameLength)
         refusal = "The length of the name be too long!";
     if (refusal != nullptr) {
-        ShowMessageBoxEx(this, Tr(refusal), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, translate_(refusal), translate_("System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
     if (acceptor_ != nullptr && acceptor_->Accept(&m_strName) == 0)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/skinedit.h"
 
@@ -29,7 +30,8 @@ public:
     static constexpr int kEditLimit = 23;
     static constexpr size_t kMaxNameLength = 256;
 
-    CInputNameDlg(const std::string& caption, ISink* acceptor, CWnd* parent = nullptr);
+    // translate: the language of the buttons and the refusal (none: the texts as they are).
+    CInputNameDlg(const std::string& caption, ISink* acceptor, CWnd* parent = nullptr, Translator translate = {});
 
     // The entered name (read after DoModal returned IDOK).
     std::string m_strName;
@@ -43,5 +45,6 @@ protected:
 private:
     std::string caption_;
     ISink* acceptor_;
+    const Translator translate_;
     CMyCharLimitEdit edit_;
 };

@@ -47,6 +47,7 @@ bool TalkWindowPicture(const std::string& file)
     services.store = &store;
     services.view = &org.view;
     services.talk = &talk;
+    services.translate = s.translate;
     window = std::make_unique<CAudioTalkDlg>(services);
     if (!window->Create(nullptr))
         return false;

@@ -147,7 +147,7 @@ void CElectricMapDlg::RegisterTemplate()
 }
 
 CElectricMapDlg::CElectricMapDlg(CWnd* parent, EMapServices services)
-    : CPopDlgFrame(services.translate ? services.translate("ElectricMap") : "ElectricMap", IDD_ELECTRIC_MAP, parent,
+    : CPopDlgFrame(services.translate("ElectricMap"), IDD_ELECTRIC_MAP, parent,
                    kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services))
 {
@@ -167,14 +167,9 @@ BOOL CElectricMapDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ELECTRIC_MAP, parent);
 }
 
-std::string CElectricMapDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 void CElectricMapDlg::Warn(const std::string& text)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, services_.translate(text), services_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 BOOL CElectricMapDlg::OnInitDialog()
@@ -184,7 +179,7 @@ BOOL CElectricMapDlg::OnInitDialog()
     position_.GetWindowRect(&positionRect_);
     ScreenToClient(&positionRect_);
     tooltip_.Create(this);
-    tooltip_.AddTool(this, Tr("ElectricMap"));
+    tooltip_.AddTool(this, services_.translate("ElectricMap"));
     tooltip_.SetDelayTime(1000);
     tooltip_.Activate(FALSE);
 
@@ -451,7 +446,7 @@ bool CElectricMapDlg::OpenAllowed(emaprules::OpenFrom from, int window)
     if (!check.inWindow)
         Warn(check.refusal);
     else if (services_.showWindowText)
-        services_.showWindowText(window, Tr(check.refusal));
+        services_.showWindowText(window, services_.translate(check.refusal));
     return false;
 }
 
@@ -493,7 +488,7 @@ void CElectricMapDlg::OnTrackFrame(const std::string& list, int param)
     (void)param;
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_EMAP_OPEN_VIDEO, Tr("Open Video").c_str());
+    menu.AppendMenu(MF_STRING, ID_EMAP_OPEN_VIDEO, services_.translate("Open Video").c_str());
     POINT at{};
     GetCursorPos(&at);
     if (menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this) == static_cast<BOOL>(ID_EMAP_OPEN_VIDEO)) {
@@ -546,7 +541,7 @@ LRESULT CElectricMapDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CElectricMapDlg::OnMapChanged(int mapId, const std::string& name)
 {
     (void)mapId;
-    std::string text = Tr("Current Position") + ": " + name;
+    std::string text = services_.translate("Current Position") + ": " + name;
     const size_t arrow = text.find("<-");
     if (arrow != std::string::npos && arrow >= 1)
         text.resize(arrow);
@@ -693,11 +688,12 @@ void CElectricMapDlg::OnRButtonDownOnMap(int hit, int type, const std::string& i
         if (type == 1 || type == 2 || type == 3 || type == 5 || type == 10) {
             cameraChecked = IsArmed(type, id);
             menu.AppendMenu(MF_STRING | (cameraChecked ? MF_CHECKED : 0), ID_EMAP_CAMERA_ALARM,
-                            Tr("Current camera alarm").c_str());
+                            services_.translate("Current camera alarm").c_str());
         }
     } else {
         globalChecked = services_.globalAlarmOn && services_.globalAlarmOn();
-        menu.AppendMenu(MF_STRING | (globalChecked ? MF_CHECKED : 0), ID_EMAP_GLOBAL_ALARM, Tr("Golbal alarm").c_str());
+        menu.AppendMenu(MF_STRING | (globalChecked ? MF_CHECKED : 0), ID_EMAP_GLOBAL_ALARM,
+                        services_.translate("Golbal alarm").c_str());
         const bool hasCameras = map_.GetCameraCountInEmap(mapId, 0) >= 1;
         if (hasCameras) {
             list = CameraListOf(mapId);
@@ -707,7 +703,7 @@ void CElectricMapDlg::OnRButtonDownOnMap(int hit, int type, const std::string& i
                     mapChecked = false;
         }
         menu.AppendMenu(MF_STRING | (hasCameras ? 0 : MF_GRAYED) | (mapChecked ? MF_CHECKED : 0), ID_EMAP_MAP_ALARM,
-                        Tr("Emap alarm").c_str());
+                        services_.translate("Emap alarm").c_str());
     }
     POINT at{};
     GetCursorPos(&at);

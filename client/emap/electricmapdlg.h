@@ -18,6 +18,7 @@
 
 #include "client/emap/emaprules.h"
 #include "client/emap/korvanectrl1.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/controls.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -38,7 +39,7 @@ inline constexpr UINT ID_EMAP_OPEN_VIDEO = 4;
 // What the window is handed. Every member may be empty (it then does nothing or gives "none").
 struct EMapServices {
     std::function<CDataCenter*()> store;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     // The program folder (ends with "/") and its registry file of controls; makeControl, when
     // set, makes the map control instead of the registry (a test's stand-in).
     std::string programFolder;
@@ -129,7 +130,6 @@ private:
     // Every device's nodes with its state, or (onlyDevice set) that device's with onlyState.
     std::vector<NodeUpdate> CollectNodes(const std::string& onlyDevice, int onlyState);
     static void CollectDeviceNodes(const DEVICE_INFO& device, int state, bool anyState, std::vector<NodeUpdate>* out);
-    std::string Tr(const std::string& text) const;
     CDataCenter* Store() const { return services_.store ? services_.store() : nullptr; }
     void Warn(const std::string& text);
     void OnControlEvent(qel::component::DISPID event, const std::vector<qel::component::Variant>& args);

@@ -199,7 +199,7 @@ LOGIC_COMMAND CGetEMapXmlThread::Request(int answerCode) const
 
 std::string CGetEMapXmlThread::Translate(const std::string& text) const
 {
-    return services_.translate ? services_.translate(text) : text;
+    return services_.translate(text);
 }
 
 std::string CGetEMapXmlThread::GetResultText(int answerCode) const

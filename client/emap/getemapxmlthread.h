@@ -19,6 +19,7 @@
 
 #include "base/utils/threadbase.h"
 #include "client/config/confighandler.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 
 class ClientContext;
@@ -41,7 +42,7 @@ public:
         std::function<void(int timerId)> startTimer;
         // One wait for the answer in milliseconds ("Get_Emap_Inside"); 500 when empty.
         std::function<int()> waitMs;
-        std::function<std::string(const std::string& text)> translate;
+        Translator translate;
     };
 
     explicit CGetEMapXmlThread(Services services);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
 #include "ui/toolkit/windowcodes.h"
 
@@ -27,7 +28,7 @@ struct FaceWindowServices {
     // without one there is no store, texts stay untranslated and no resource picture is found.
     const ClientContext* context = nullptr;
     std::function<CDataCenter*()> store;
-    std::function<std::string(const std::string&)> translate;
+    Translator translate;
     // The picture of a file; a null image when it is missing or cannot be read.
     std::function<QImage(const std::string&)> loadPicture;
     // The placeholder face (bitmap 354).

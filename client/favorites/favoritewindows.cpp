@@ -20,7 +20,7 @@ void CFavoriteWindows::OpenFavorite(XMLFavorite* favorite, int window)
         window = dlg_.services_.selectedWindow ? dlg_.services_.selectedWindow() : -1;
     if (dlg_.services_.projectRunning && dlg_.services_.projectRunning()) {
         if (window >= 0 && dlg_.services_.showWindowText)
-            dlg_.services_.showWindowText(window, dlg_.Tr("Monitor project is running"));
+            dlg_.services_.showWindowText(window, dlg_.services_.translate("Monitor project is running"));
         return;
     }
     if (window < 0 || favorite == nullptr)

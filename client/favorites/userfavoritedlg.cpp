@@ -33,9 +33,9 @@ constexpr int kLeftMargin = 20;  // a drop this close to the tree's left edge go
 constexpr size_t kEditChars = 40;
 constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
-CDataCenter* DataStore()
+CDataCenter* DataStore(const ClientContext& context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -111,21 +111,22 @@ QImage IconStrip()
 
 }  // namespace
 
-CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid)
+CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main,
+                                                             CVideoDisplayDlg* grid)
 {
     Services s;
-    s.document = &CClientConfig::GetInstance()->GetFavorites();
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().running != 0; };
+    s.document = &context.Config().GetFavorites();
+    s.translate = &context;
+    s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {
         if (main != nullptr)
             main->ShowWindowText(window, text, 0);
     };
-    s.openCamera = [](const std::string& id, bool isDevice, const std::string& name, int window, int stream) {
-        CMonitorHandler::GetInstance()->OpenCamera(id, isDevice ? 1 : 0, name, window, stream);
+    s.openCamera = [&context](const std::string& id, bool isDevice, const std::string& name, int window, int stream) {
+        context.MonitorHandler()->OpenCamera(id, isDevice ? 1 : 0, name, window, stream);
     };
-    s.chooseStreamType = [](const std::string& id, bool isDevice, int window) {
-        return CClientConfig::GetInstance()->ChooseStreamType(id, isDevice, window);
+    s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
+        return context.Config().ChooseStreamType(id, isDevice, window);
     };
     s.selectedWindow = [main] {
         HWND render = 0;
@@ -136,16 +137,16 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
     s.windowAtPoint = [grid](POINT screenPoint) {
         return grid != nullptr ? grid->WindowAtScreenPoint(screenPoint) : -1;
     };
-    s.windowCamera = [](int window, std::string* cameraId, bool* isDevice) {
-        WND_VIDEO_INFO* record = CMonitorHandler::GetInstance()->Record(window);
+    s.windowCamera = [&context](int window, std::string* cameraId, bool* isDevice) {
+        WND_VIDEO_INFO* record = context.MonitorHandler()->Record(window);
         if (record == nullptr || record->busy == 0)
             return false;
         *cameraId = record->cameraId;
         *isDevice = record->isDeviceId != 0;
         return true;
     };
-    s.channelOf = [](const std::string& channelId, FavoriteChannel* out) {
-        CDataCenter* store = DataStore();
+    s.channelOf = [&context](const std::string& channelId, FavoriteChannel* out) {
+        CDataCenter* store = DataStore(context);
         CHANNEL_INFO info{};
         if (store == nullptr || store->GetChannelInfo(channelId.c_str(), &info) != 0)
             return false;
@@ -158,8 +159,8 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
         out->typeText.assign(1, info.kind == 1 ? '2' : info.kind == 2 ? '3' : '1');
         return true;
     };
-    s.deviceOf = [channelOf = s.channelOf](const std::string& id, bool isDevice, FavoriteDevice* out) {
-        CDataCenter* store = DataStore();
+    s.deviceOf = [channelOf = s.channelOf, &context](const std::string& id, bool isDevice, FavoriteDevice* out) {
+        CDataCenter* store = DataStore(context);
         if (store == nullptr)
             return false;
         auto info = std::make_unique<DEVICE_INFO>();
@@ -178,19 +179,19 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
         }
         return true;
     };
-    s.channelDevice = [](const std::string& channelId) {
-        CDataCenter* store = DataStore();
+    s.channelDevice = [&context](const std::string& channelId) {
+        CDataCenter* store = DataStore(context);
         char device[32] = {};
         if (store == nullptr || store->GetDeviceIdOf(channelId.c_str(), false, device, sizeof device) != 0)
             return std::string();
         return std::string(device);
     };
-    s.deviceStatus = [](const std::string& deviceId) {
-        CDataCenter* store = DataStore();
+    s.deviceStatus = [&context](const std::string& deviceId) {
+        CDataCenter* store = DataStore(context);
         return store != nullptr ? store->GetDeviceStatus(deviceId.c_str()) : 2;
     };
-    s.liveState = [](const std::string& id) {
-        CDataCenter* store = DataStore();
+    s.liveState = [&context](const std::string& id) {
+        CDataCenter* store = DataStore(context);
         return store != nullptr ? store->GetChannelLiveState(id.c_str()) : 1;
     };
     return s;
@@ -211,14 +212,9 @@ CUserFavoriteDlg::~CUserFavoriteDlg()
         DestroyWindow();
 }
 
-std::string CUserFavoriteDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 void CUserFavoriteDlg::Warn(const std::string& text)
 {
-    ShowMessageBox(Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBox(services_.translate(text), services_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 BOOL CUserFavoriteDlg::Create(CWnd* parent, const RECT& rect)
@@ -258,10 +254,10 @@ BOOL CUserFavoriteDlg::OnInitDialog()
     MakeIcons();
     tree_.SetImageList(&images_, TVSIL_NORMAL);
     // The buttons are reached through the context menu (and the grid's add command).
-    newFolder_.Create(Tr("CreatFolder").c_str(), WS_CHILD, none, this, IDC_FAVORITE_NEW_FOLDER);
-    delete_.Create(Tr("Delete").c_str(), WS_CHILD, none, this, IDC_FAVORITE_DELETE);
-    rename_.Create(Tr("Rename").c_str(), WS_CHILD, none, this, IDC_FAVORITE_RENAME);
-    add_.Create(Tr("AddToFav").c_str(), WS_CHILD, none, this, IDC_FAVORITE_ADD);
+    newFolder_.Create(services_.translate("CreatFolder").c_str(), WS_CHILD, none, this, IDC_FAVORITE_NEW_FOLDER);
+    delete_.Create(services_.translate("Delete").c_str(), WS_CHILD, none, this, IDC_FAVORITE_DELETE);
+    rename_.Create(services_.translate("Rename").c_str(), WS_CHILD, none, this, IDC_FAVORITE_RENAME);
+    add_.Create(services_.translate("AddToFav").c_str(), WS_CHILD, none, this, IDC_FAVORITE_ADD);
     RECT client{};
     GetClientRect(&client);
     tree_.MoveWindow(client);
@@ -369,7 +365,7 @@ void CUserFavoriteDlg::FillTree()
     fill_ = 0;
     tree_.DeleteAllItems();
     items_.clear();
-    root_ = tree_.InsertItem(Tr("Favorite"), kFavoriteRootIcon, kFavoriteRootIcon);
+    root_ = tree_.InsertItem(services_.translate("Favorite"), kFavoriteRootIcon, kFavoriteRootIcon);
     tree_.SetItemData(root_, 0);
     if (XMLHistoryParser* doc = services_.document)
         for (XMLHistoryBase* node = doc->GetFirstItem(); node != nullptr; node = doc->GetNextItem())
@@ -441,13 +437,13 @@ std::vector<std::pair<UINT, std::string>> CUserFavoriteDlg::MenuFor(HTREEITEM it
         return menu;
     XMLHistoryBase* node = NodeOf(item);
     if (item == root_ || AsFolder(node) != nullptr)
-        menu.emplace_back(ID_FAVORITE_NEW_FOLDER, Tr("NewFolder"));
+        menu.emplace_back(ID_FAVORITE_NEW_FOLDER, services_.translate("NewFolder"));
     if (item != root_) {
-        menu.emplace_back(ID_FAVORITE_DELETE, Tr("delete"));
-        menu.emplace_back(ID_FAVORITE_RENAME, Tr("rename"));
+        menu.emplace_back(ID_FAVORITE_DELETE, services_.translate("delete"));
+        menu.emplace_back(ID_FAVORITE_RENAME, services_.translate("rename"));
     } else {
-        menu.emplace_back(ID_FAVORITE_DELETE_ALL, Tr("delete All"));
-        menu.emplace_back(ID_FAVORITE_DELETE_TICKED, Tr("delete Select"));
+        menu.emplace_back(ID_FAVORITE_DELETE_ALL, services_.translate("delete All"));
+        menu.emplace_back(ID_FAVORITE_DELETE_TICKED, services_.translate("delete Select"));
     }
     return menu;
 }
@@ -481,7 +477,7 @@ void CUserFavoriteDlg::OnNewFolder()
     auto taken = [&](const std::string& name) {
         return parent != nullptr ? parent->HasDirectory(name.c_str()) : doc->HasDirectory(name.c_str());
     };
-    const std::string base = Tr("NewFolder");
+    const std::string base = services_.translate("NewFolder");
     std::string name = base;
     for (int n = 1; taken(name); ++n)
         name = base + std::to_string(n);
@@ -555,7 +551,8 @@ void CUserFavoriteDlg::OnDeleteAll()
 {
     if (root_ == nullptr)
         return;
-    if (ShowMessageBox(Tr("Sure to delete all?"), Tr("System Prompt"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    if (ShowMessageBox(services_.translate("Sure to delete all?"), services_.translate("System Prompt"),
+                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     while (HTREEITEM child = tree_.GetChildItem(root_)) {
         if (NodeOf(child) == nullptr) {

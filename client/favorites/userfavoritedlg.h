@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/favorites/favoritewindows.h"
+#include "client/shell/clientcontext.h"
 #include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
@@ -71,7 +72,7 @@ public:
     // their own. An empty function does nothing (look-ups find nothing).
     struct Services {
         XMLHistoryParser* document = nullptr;
-        std::function<std::string(const std::string&)> translate;
+        Translator translate;
         // A monitor project runs: favourites do not open.
         std::function<bool()> projectRunning;
         // A text in a video window (colour value 0).
@@ -96,7 +97,7 @@ public:
         std::function<int(const std::string& deviceId)> deviceStatus;
         std::function<int(const std::string& id)> liveState;
     };
-    static Services DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid);
+    static Services DefaultServices(const ClientContext& context, IMainWindowServices* main, CVideoDisplayDlg* grid);
 
     CUserFavoriteDlg(CWnd* parent, Services services);
     ~CUserFavoriteDlg() override;
@@ -178,7 +179,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     void Warn(const std::string& text);
     void MakeIcons();
     void InsertFolderItems(XMLDirectory* folder, HTREEITEM folderItem);

@@ -14,7 +14,7 @@ constexpr const char* kTitles[kInfoPages] = {"AllInfo",     "Dynamic Detect", "O
 }  // namespace
 
 CAllInfoDlg::CAllInfoDlg(InfoCentreServices services, CWnd* parent, std::string settingsFile)
-    : CPopDlgFrame(services.translate ? services.translate("Information") : "Information", IDD_ALL_INFO_CENTRE, parent,
+    : CPopDlgFrame(services.translate("Information"), IDD_ALL_INFO_CENTRE, parent,
                    kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services)),
       settingsFile_(std::move(settingsFile))
@@ -54,11 +54,6 @@ BOOL CAllInfoDlg::Create(UINT, CWnd* parent)
     return Create(parent);
 }
 
-std::string CAllInfoDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 BOOL CAllInfoDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
@@ -85,7 +80,7 @@ BOOL CAllInfoDlg::OnInitDialog()
             page->SetInfoCentre(this);
             pages_[i] = std::move(page);
         }
-        tabs_.AddPage(Tr(kTitles[i]), i, pages_[i].get());
+        tabs_.AddPage(services_.translate(kTitles[i]), i, pages_[i].get());
     }
     tabs_.ActivatePage(0);
     SetTimer(kInfoQueueTimer, 1000);
@@ -208,7 +203,7 @@ std::string CAllInfoDlg::GetPageTitle(int index) const
         rows = page->GetRecordCount();
     char counts[32];
     std::snprintf(counts, sizeof(counts), "(%d/%d)", UnconfirmedOf(index), rows);
-    return Tr(kTitles[index]) + counts;
+    return services_.translate(kTitles[index]) + counts;
 }
 
 void CAllInfoDlg::WriteCaption(int index)

@@ -77,7 +77,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     void Place();
     void PlaceTabs();
     void Enqueue(INFO_RECORD* record, const std::string& text);

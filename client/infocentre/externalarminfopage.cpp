@@ -6,7 +6,7 @@ CExternAlarmInfoPage::CExternAlarmInfoPage(int index, const InfoCentreServices* 
     : CDialog(IDD_EXTERN_ALARM_PAGE, nullptr),
       index_(index),
       services_(services),
-      bar_(this, this, std::move(settingsFile))
+      bar_(this, this, std::move(settingsFile), services != nullptr ? services->translate : Translator())
 {
     background_.CreateSolidBrush(services_ != nullptr ? services_->dialogBack : RGB(0x1E, 0x23, 0x2B));
     RegisterTemplate();

@@ -22,7 +22,7 @@ InfoCentreServices DefaultInfoCentreServices(const ClientContext& context)
 {
     InfoCentreServices s;
     s.context = &context;
-    s.translate = [&context](const std::string& text) { return context.Tr(text); };
+    s.translate = &context;
     s.alarmInputGrade = [&context](const std::string& deviceId, int input) {
         CDataCenter* store = CurrentStore(context);
         return store != nullptr ? store->GetAlarmInputGrade(deviceId.c_str(), static_cast<uint32_t>(input)) : 3;

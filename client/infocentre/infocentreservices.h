@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/shell/clientconfigrecords.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
 
 class CAllInfoDlg;
@@ -38,7 +39,7 @@ struct InfoCentreHooks {
 struct InfoCentreServices {
     // The client context the services were made from (null in a test that gives none).
     const ClientContext* context = nullptr;
-    std::function<std::string(const std::string&)> translate;
+    Translator translate;
     // The grade 1..3 of a device's alarm input (3 for an unknown device or input).
     std::function<int(const std::string& deviceId, int input)> alarmInputGrade;
     // Deletes an IVS alarm's picture and record files and forgets them.

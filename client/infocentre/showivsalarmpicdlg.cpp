@@ -3,17 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
 #include "platform/ui/cdc.h"
 #include "platform/win/filepath.h"
 
 namespace {
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
 
 bool FileExists(const std::string& path)
 {
@@ -23,8 +17,10 @@ bool FileExists(const std::string& path)
 
 }  // namespace
 
-CShowIvsAlarmPicDlg::CShowIvsAlarmPicDlg(IvsFenceLabels labels, CWnd* parent)
-    : CPopDlgFrame(Tr(""), IDD_SHOW_IVS_ALARM_PIC, parent, kFrameCloseButton, true), labels_(std::move(labels))
+CShowIvsAlarmPicDlg::CShowIvsAlarmPicDlg(IvsFenceLabels labels, CWnd* parent, Translator translate)
+    : CPopDlgFrame(translate(""), IDD_SHOW_IVS_ALARM_PIC, parent, kFrameCloseButton, true),
+      labels_(std::move(labels)),
+      translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -79,7 +75,7 @@ int CShowIvsAlarmPicDlg::LoadAlarmPicture(const std::string& picturePath, const 
         pictureShown_ = false;
         Invalidate(TRUE);
         if (text_.GetSafeHwnd() != 0)
-            text_.SetWindowText(Tr("Picture is too big or maybe delete!"));
+            text_.SetWindowText(translate_("Picture is too big or maybe delete!"));
     }
     if (picture_.GetSafeHwnd() != 0)
         picture_.Invalidate(FALSE);
@@ -126,7 +122,7 @@ void CShowIvsAlarmPicDlg::OnDrawItem(int controlId, LPDRAWITEMSTRUCT drawItem)
         if (bitmap_.m_hObject == 0) {
             dc->SetBkMode(TRANSPARENT);
             dc->SetTextColor(RGB(255, 0, 0));
-            dc->DrawText(Tr("Open File Fail"), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            dc->DrawText(translate_("Open File Fail"), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             return;
         }
         // The overlay goes into the picture itself, so it stays part of what is shown.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/infocentre/showivsalarmpicoverlay.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -23,8 +24,9 @@ class CShowIvsAlarmPicDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CShowIvsAlarmPicDlg)
 
-    // labels: the two direction labels of cross-fence rules (the main window's).
-    explicit CShowIvsAlarmPicDlg(IvsFenceLabels labels = {}, CWnd* parent = nullptr);
+    // labels: the two direction labels of cross-fence rules (the main window's); translate: the
+    // language of the texts (none: the texts as they are).
+    explicit CShowIvsAlarmPicDlg(IvsFenceLabels labels = {}, CWnd* parent = nullptr, Translator translate = {});
     ~CShowIvsAlarmPicDlg() override;
     static void RegisterTemplate();
 
@@ -54,6 +56,7 @@ private:
     void DrawOverlay();
 
     IvsFenceLabels labels_;
+    const Translator translate_;
     CStatic picture_;
     CStatic text_;
     CBitmap bitmap_;  // the picture scaled to the picture area, overlay included

@@ -64,17 +64,15 @@ std::string InfoDisplayText(const std::string& text)
     return text;
 }
 
-CSubInfoPage::CSubInfoPage(int index, const InfoCentreServices* services) : index_(index), services_(services) {}
+CSubInfoPage::CSubInfoPage(int index, const InfoCentreServices* services)
+    : index_(index), services_(services), tr_(services != nullptr ? services->translate : Translator())
+{
+}
 
 CSubInfoPage::~CSubInfoPage()
 {
     if (GetSafeHwnd() != 0)
         DestroyWindow();
-}
-
-std::string CSubInfoPage::Tr(const std::string& text) const
-{
-    return services_ != nullptr && services_->translate ? services_->translate(text) : text;
 }
 
 BOOL CSubInfoPage::Create(CWnd* parent, UINT id)
@@ -103,9 +101,9 @@ void CSubInfoPage::MakeList()
     }
     list_.EnableOwnerDraw();
     list_.SetRecordReader(ReadRecordState);
-    list_.InsertColumn(0, Tr("SerialNum"), LVCFMT_CENTER, 70);
-    list_.InsertColumn(1, Tr("Date"), LVCFMT_CENTER, 200);
-    list_.InsertColumn(2, Tr("Event Description"), LVCFMT_LEFT, 270);
+    list_.InsertColumn(0, tr_("SerialNum"), LVCFMT_CENTER, 70);
+    list_.InsertColumn(1, tr_("Date"), LVCFMT_CENTER, 200);
+    list_.InsertColumn(2, tr_("Event Description"), LVCFMT_LEFT, 270);
     // The header in the skin's pictures when the skin has all three.
     if (services_ != nullptr && !headerSkinned_) {
         bool loaded = true;
@@ -118,7 +116,7 @@ void CSubInfoPage::MakeList()
     }
     if (menu_.GetSafeHmenu() == 0) {
         menu_.CreatePopupMenu();
-        menu_.AppendMenu(MF_STRING, ID_ALARM_CONFIRM, Tr("Alarm Confirm").c_str());
+        menu_.AppendMenu(MF_STRING, ID_ALARM_CONFIRM, tr_("Alarm Confirm").c_str());
     }
 }
 

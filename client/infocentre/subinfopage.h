@@ -86,7 +86,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     void MakeList();
     void Confirm(INFO_RECORD* record);
     void StopConfirmTimer();
@@ -94,6 +93,7 @@ private:
 
     int index_;
     const InfoCentreServices* services_;
+    const Translator tr_;
     int unconfirmed_ = 0;
     UINT_PTR confirmTimer_ = 0;
     INFO_RECORD* waiting_ = nullptr;

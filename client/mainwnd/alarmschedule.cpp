@@ -15,11 +15,6 @@ bool Holds(const Period& period, int minutes)
     return minutes >= 0 && minutes >= begin && minutes <= end;
 }
 
-std::string Tr(const AlarmScheduleServices& s, const std::string& text)
-{
-    return s.translate ? s.translate(text) : text;
-}
-
 }  // namespace
 
 int LocalMinutesOfDay(std::time_t now)
@@ -84,7 +79,7 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
             documents.link.CopyFrom(&link);
         });
         if (s.addInfoText)
-            s.addInfoText(Tr(s, "No alarm scheme to use currently!"));
+            s.addInfoText(s.translate("No alarm scheme to use currently!"));
         if (s.refreshEMap)
             s.refreshEMap();
         return 0;
@@ -113,7 +108,7 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
         documents.enable.CopyFrom(enable);
         documents.link.CopyFrom(link);
     });
-    std::string text = Tr(s, "Select an alarm scheme: %s");
+    std::string text = s.translate("Select an alarm scheme: %s");
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, schemeName);
     if (s.addInfoText)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
+
 class CDataCenter;
 class XMLAlarmLinkTvWallParser;
 struct LinkPeriod;
@@ -21,7 +23,7 @@ struct AlarmScheduleServices {
     std::function<void()> refreshEMap;
     // Asks for part 1 (global), 2 (enable) or 3 (link) of a scheme without waiting.
     std::function<void(uint32_t schemeId, int part)> fetchPart;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
 };
 
 // Minutes since midnight of the local time; -1 when the time cannot be converted.

@@ -120,11 +120,15 @@ void CQelClientDlg::MakePanels()
 {
     auto grid = std::make_unique<CVideoDisplayDlg>();
     grid->SetMainWindow(this);
+    grid_ = grid.get();
     m_pVideoDisplay = std::move(grid);
     if (!(m_pBottomTool = MakeBottomToolBar()))
         m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
-    if (!(m_pRightTool = MakeRightToolBar()))
-        m_pRightTool = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
+    if (!(m_pRightTool = MakeRightToolBar())) {
+        auto frame = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
+        rightToolFrame_ = frame.get();
+        m_pRightTool = std::move(frame);
+    }
     m_pAllInfo = std::make_unique<CPanelFrame>("Information centre", SIZE{640, 360});
     if (!(m_pTitleBar = MakeTitleBar()))
         m_pTitleBar = std::make_unique<CPanelFrame>("QelClient", SIZE{1024, 70});

@@ -14,7 +14,9 @@
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/windowcodes.h"
 
+class CPanelFrame;
 class CTaskbarNotifier;
+class CVideoDisplayDlg;
 
 // The sizes WM_GETMINMAXINFO asks for (lParam points at one).
 struct WindowMinMaxInfo {
@@ -148,6 +150,11 @@ public:
     CDialog* AllInfo() const { return m_pAllInfo.get(); }
     CDialog* TitleBar() const { return m_pTitleBar.get(); }
     CDialog* LeftBar() const { return m_pLeftBar.get(); }
+    // The video display as the grid it is, and the right tool bar's empty frame when the main
+    // window has no right tool bar of its own (none found in the interface set); null when the
+    // bar is a real one. What live view puts where follows these.
+    CVideoDisplayDlg* Grid() const { return grid_; }
+    CPanelFrame* RightToolFrame() const { return rightToolFrame_; }
     CDialog* AlarmVideo() const { return m_pAlarmVideo.get(); }
     CDialog* SoundCtrl() const { return m_pSoundCtrl.get(); }
     CDialog* FaceRecognize() const { return m_pFaceRecognize.get(); }
@@ -220,6 +227,8 @@ private:
     std::unique_ptr<CDialog> m_pAllInfo;
     std::unique_ptr<CDialog> m_pTitleBar;
     std::unique_ptr<CDialog> m_pLeftBar;
+    CVideoDisplayDlg* grid_ = nullptr;       // m_pVideoDisplay
+    CPanelFrame* rightToolFrame_ = nullptr;  // m_pRightTool while it is an empty frame
     std::unique_ptr<CDialog> m_pAlarmVideo;
     std::unique_ptr<CDialog> m_pSoundCtrl;
     std::unique_ptr<CDialog> m_pFaceRecognize;

@@ -65,7 +65,7 @@ StartOptions ApplyCommandLine(const std::string& commandLine, const StartOptionT
                                          : targets.store->GetDeviceInfo(options.devId.c_str(), &options.device);
     }
     if (found != 0) {
-        auto tr = [&](const std::string& text) { return targets.translate ? targets.translate(text) : text; };
+        auto tr = [&](const std::string& text) { return targets.translate(text); };
         if (targets.messageBox)
             targets.messageBox(tr("Not found device!"), tr("System Prompt"));
         return options;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "model/datastore/datastorerecords.h"
 
 class CDataCenter;
@@ -28,7 +29,7 @@ struct StartOptionTargets {
     std::function<void()> setOneWindow;
     std::function<void(int count)> setLayoutForCount;
     std::function<void(const std::string& text, const std::string& caption)> messageBox;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
 };
 
 // Reads the switches and prepares the grid; a device named but not known is told in a message box.

@@ -46,8 +46,7 @@ CPicQueryDlg::Services CPicQueryDlg::DefaultServices(const ClientContext& contex
 }
 
 CPicQueryDlg::CPicQueryDlg(CWnd* parent, Services services)
-    : CPopDlgFrame(services.translate ? services.translate("PictureQuery") : "PictureQuery", IDD_PICTURE_QUERY, parent,
-                   kFrameCloseButton, false),
+    : CPopDlgFrame(services.translate("PictureQuery"), IDD_PICTURE_QUERY, parent, kFrameCloseButton, false),
       services_(std::move(services))
 {
     RegisterTemplate();
@@ -102,14 +101,9 @@ void CPicQueryDlg::RegisterTemplate()
     RegisterDialogTemplate(t);
 }
 
-std::string CPicQueryDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 void CPicQueryDlg::Warn(const std::string& text)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, services_.translate(text), services_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
@@ -171,8 +165,8 @@ BOOL CPicQueryDlg::OnInitDialog()
     pictureBrush_.CreateSolidBrush(skin_.DialogColor());
 
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    list_.InsertColumn(0, Tr("SerialNum"), LVCFMT_LEFT, 50);
-    list_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 175);
+    list_.InsertColumn(0, services_.translate("SerialNum"), LVCFMT_LEFT, 50);
+    list_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 175);
     // The header takes its skin once its columns are there.
     skin_.Apply(list_, header_);
 
@@ -194,7 +188,7 @@ BOOL CPicQueryDlg::OnInitDialog()
     endTime_.SetTime(&last);
 
     menu_.CreatePopupMenu();
-    menu_.AppendMenu(MF_STRING, ID_PICQUERY_SAVE_AS, Tr("Save As").c_str());
+    menu_.AppendMenu(MF_STRING, ID_PICQUERY_SAVE_AS, services_.translate("Save As").c_str());
     return TRUE;
 }
 
@@ -339,7 +333,8 @@ void CPicQueryDlg::Display(int index, bool goOn)
         return;
     if (!removed_.empty() && services_.notice) {
         // The numbers go in where the (translated) text has its "%s".
-        std::string text = Tr("the number about %s of the Pic List is not Exsiting,automatism delete it");
+        std::string text =
+            services_.translate("the number about %s of the Pic List is not Exsiting,automatism delete it");
         const size_t at = text.find("%s");
         if (at != std::string::npos)
             text.replace(at, 2, PictureRowNumbersText(removed_));
@@ -362,7 +357,7 @@ void CPicQueryDlg::ShowRecord(int index, const LOCAL_FILE_INFO& record)
         picture.Attach(loaded);
         picture_.ShowPicture(loaded);
     } else {
-        picture_.ShowText(Tr("Picture too big!"));
+        picture_.ShowText(services_.translate("Picture too big!"));
     }
     device_.SetWindowText(record.strEquipmentName);
     channel_.SetWindowText(record.strChannelName);
@@ -396,11 +391,12 @@ void CPicQueryDlg::OnSaveAs()
     if (shown_ == nullptr)
         return;
     const std::string source = shown_->strFilePath;
-    CmydlgExportFile dialog(Tr("Save(&S)"), Tr("Cancel"), Tr("Save Type(&T):"), Tr("Filename(&N):"), Tr("Save AT(&I):"),
-                            false, "jpg", PictureFileName(source),
+    CmydlgExportFile dialog(services_.translate("Save(&S)"), services_.translate("Cancel"),
+                            services_.translate("Save Type(&T):"), services_.translate("Filename(&N):"),
+                            services_.translate("Save AT(&I):"), false, "jpg", PictureFileName(source),
                             OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, "JPG Files (*.jpg) | *.jpg|",
                             this);
-    dialog.SetTitle(Tr("Save"));
+    dialog.SetTitle(services_.translate("Save"));
     if (dialog.DoModal() != IDOK || dialog.GetPathName().empty() || shown_ == nullptr)
         return;
     // A failed copy shows nothing.

@@ -16,6 +16,7 @@
 #include "client/localdb/localdatabase.h"
 #include "client/pictures/pictureskin.h"
 #include "client/pictures/picturestatic.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/datetimectrl.h"
 #include "ui/toolkit/devicetree.h"
@@ -63,7 +64,7 @@ public:
         const ClientContext* context = nullptr;
         CLocalDataBase* database = nullptr;
         std::function<void(const std::string& text)> notice;
-        std::function<std::string(const std::string&)> translate;
+        Translator translate;
         // The client's picture folder, read from configFile's [LocalSet] PicturePath (the program
         // folder's "Picture" when empty) at a query while it is still empty.
         std::string* picturePath = nullptr;
@@ -113,7 +114,6 @@ protected:
     void OnCancel() override { CloseFrame(); }
 
 private:
-    std::string Tr(const std::string& text) const;
     void Warn(const std::string& text);
     void ClearDetails();
     void FillList();

@@ -29,8 +29,7 @@ CPictureManagerDlg::Services CPictureManagerDlg::DefaultServices()
 }
 
 CPictureManagerDlg::CPictureManagerDlg(CWnd* parent, Services services)
-    : CPopDlgFrame(services.translate ? services.translate("PictureManager") : "PictureManager", IDD_PICTURE_MANAGER,
-                   parent, kFrameCloseButton, true),
+    : CPopDlgFrame(services.translate("PictureManager"), IDD_PICTURE_MANAGER, parent, kFrameCloseButton, true),
       services_(std::move(services))
 {
     RegisterTemplate();
@@ -78,11 +77,6 @@ void CPictureManagerDlg::RegisterTemplate()
     RegisterDialogTemplate(t);
 }
 
-std::string CPictureManagerDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 void CPictureManagerDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
@@ -120,7 +114,7 @@ BOOL CPictureManagerDlg::OnInitDialog()
     picture_.SetColors(skin_.DialogColor(), skin_.FontColor());
 
     for (const char* reason : kCaptureReasons)
-        reason_.AddString(Tr(reason));
+        reason_.AddString(services_.translate(reason));
     reason_.SetCurSel(0);
     remark_.LimitText(kMaxRemarkChars);
 
@@ -155,7 +149,7 @@ void CPictureManagerDlg::ShowItem(int index)
         size_.SetWindowText(std::to_string(info.bmWidth) + "*" + std::to_string(info.bmHeight));
         picture_.ShowPicture(loaded.m_hObject);
     } else {
-        picture_.ShowText(Tr("Picture too big!"));
+        picture_.ShowText(services_.translate("Picture too big!"));
     }
     const std::string* texts[] = {&item.strDeviceName,  &item.strChannelName, &item.strCaptureDate,
                                   &item.strCaptureTime, &item.strOperator,    &item.strRemark};
@@ -185,9 +179,11 @@ void CPictureManagerDlg::OnSave()
     record.nFileIndex = 0;
     const int result = services_.saveRecord ? services_.saveRecord(record) : kDatabaseFailed;
     if (result == kInsertFailed)
-        ShowMessageBoxEx(this, Tr("Insert Data Err!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, services_.translate("Insert Data Err!"), services_.translate("System Prompt"),
+                         MB_ICONEXCLAMATION);
     else if (result == kDatabaseFailed)
-        ShowMessageBoxEx(this, Tr("DataBase Check Err!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, services_.translate("DataBase Check Err!"), services_.translate("System Prompt"),
+                         MB_ICONEXCLAMATION);
     EndDialog(IDOK);
 }
 

@@ -12,6 +12,7 @@
 #include "client/pictures/pictureskin.h"
 #include "client/pictures/picturestatic.h"
 #include "client/services/pictureitem.h"
+#include "client/shell/clientcontext.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
@@ -44,7 +45,7 @@ public:
     // handler's SaveLocalFileRecord unless given) and the translation.
     struct Services {
         std::function<int(const LOCAL_FILE_INFO& record)> saveRecord;
-        std::function<std::string(const std::string&)> translate;
+        Translator translate;
     };
     static Services DefaultServices();
 
@@ -74,8 +75,6 @@ protected:
     void OnOK() override { OnSave(); }
 
 private:
-    std::string Tr(const std::string& text) const;
-
     Services services_;
     std::vector<PICTURE_ITEM> items_;
     CPictureSkin skin_;

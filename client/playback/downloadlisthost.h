@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/localdb/localdatabase.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/wintypes.h"
@@ -48,7 +49,7 @@ struct DownloadListHost {
     std::function<void()> showList;
     // The clock, seconds since 1970.
     std::function<int64_t()> now;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     // The check timer's period ([TimeOutSet] "Download_Check"); 0: the timer is not started and
     // the owner calls CheckTasks itself.
     UINT checkPeriodMs = 2000;

@@ -14,7 +14,6 @@
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/services/bartestsupport.h"
-#include "client/shell/initlanguage.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cwnd.h"
 
@@ -22,12 +21,7 @@ namespace {
 
 constexpr int64_t kNow = 1330938423;  // 2012-03-05 09:07:03 UTC
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-bool DownloadListPicture(const std::string& file, const std::string& folder)
+bool DownloadListPicture(const std::string& file, const std::string& folder, const ClientContext& context)
 {
     CQueryStore store;
     int32_t counter = 0;
@@ -49,7 +43,7 @@ bool DownloadListPicture(const std::string& file, const std::string& folder)
     host.recordFolder = [&folder] { return folder; };
     host.nextId = [&counter] { return ++counter; };
     host.now = [] { return kNow; };
-    host.translate = Tr;
+    host.translate = &context;
     host.checkPeriodMs = 0;
     CPlaybackDownloadDlg list(host);
     if (!list.Create(nullptr))
@@ -72,17 +66,17 @@ bool DownloadListPicture(const std::string& file, const std::string& folder)
     list.SetTaskState(list.TaskAt(2)->downloadId, kDownloadRunning, "");
     list.SetTaskState(list.TaskAt(2)->downloadId, kDownloadFinished, "");
     list.TaskAt(3)->retryCount = kDownloadRetryLimit + 1;
-    list.SetTaskState(list.TaskAt(3)->downloadId, kDownloadFailed, Tr("No right to download"));
+    list.SetTaskState(list.TaskAt(3)->downloadId, kDownloadFailed, context.Tr("No right to download"));
     list.MoveWindow(0, 0, 800, 200);
     list.ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     return qel::ui::SaveWindowImage(&list, file);
 }
 
-bool RecordListPicture(const std::string& file)
+bool RecordListPicture(const std::string& file, const ClientContext& context)
 {
     RecordListHost host;
-    host.translate = Tr;
+    host.translate = &context;
     host.recordSearchTimeoutMs = 0;
     CPlaybackRecListDlg list(host);
     if (!list.Create(nullptr))
@@ -125,8 +119,9 @@ int main(int argc, char** argv)
         return 2;
     }
     qel::bars::testing::ProgramFolder folder;
-    const bool saved =
-        name == "download-list" ? DownloadListPicture(argv[2], folder.Root() + "Record") : RecordListPicture(argv[2]);
+    const bool saved = name == "download-list"
+                           ? DownloadListPicture(argv[2], folder.Root() + "Record", folder.Context())
+                           : RecordListPicture(argv[2], folder.Context());
     if (!saved) {
         std::fprintf(stderr, "qel-playback-lists-screenshot: the picture could not be saved to %s\n", argv[2]);
         return 1;

@@ -259,7 +259,7 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
         prompt.top -= 5;  // two lines of the longer text
     Place(IDC_ALARMSEARCH_PROMPT, prompt, true);
     if (CWnd* item = GetDlgItem(IDC_ALARMSEARCH_PROMPT))
-        item->SetWindowText(Tr("Only support search center alarm logs"));
+        item->SetWindowText(PageHost().translate("Only support search center alarm logs"));
     PlaceSearchBox(true);
     editBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().editBkColor);
     backBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogCtrlBkColor);
@@ -273,7 +273,7 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
     if (calendar_.Create(this)) {
         calendar_.MoveWindow(SkinRect("Data_Ctrl_Position", RECT{5, 384, 245, 568}));
         calendar_.ShowWindow(SW_SHOW);
-        const std::string tip = Tr("Click the day to active alarm search!");
+        const std::string tip = PageHost().translate("Click the day to active alarm search!");
         for (CxSkinButton& day : calendar_.Skin().m_days) {
             if (day.GetSafeHwnd() != 0)
                 day.SetToolTipText(tip);
@@ -370,7 +370,7 @@ void CPlaybackAlarmSearchDlg::FillTypeBox(const std::vector<TypeEntry>& entries,
     box.EnableWindow(TRUE);
     box.ResetContent();
     for (const TypeEntry& entry : entries) {
-        const int row = box.AddString(Tr(entry.label));
+        const int row = box.AddString(PageHost().translate(entry.label));
         box.SetItemData(row, static_cast<uintptr_t>(static_cast<uint32_t>(entry.code)));
         if (entry.code == selected)
             box.SetCurSel(row);
@@ -469,7 +469,7 @@ void CPlaybackAlarmSearchDlg::ForgetSearch()
 void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
 {
     if (host_.store != nullptr && host_.store->Visitor() != 0) {
-        Warn(Tr("Can't support search center alarm records in monitor and playback visitor model!"));
+        Warn(PageHost().translate("Can't support search center alarm records in monitor and playback visitor model!"));
         return;
     }
     // A new search ends the one in progress: a late answer of it no longer matches.
@@ -487,7 +487,7 @@ void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
         !DayAt(year, month, day, to.wHour, to.wMinute, to.wSecond, &end))
         return;
     if (begin >= end) {
-        Warn(Tr("Begin time must less than end time!"));
+        Warn(PageHost().translate("Begin time must less than end time!"));
         return;
     }
     Node node = SelectedNode(false, false);
@@ -495,11 +495,11 @@ void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
     if (node == nullptr ||
         !QueriesFor(
             *view_, node, ChosenType(), begin, end, [this](Node device) { return IsCameraDevice(device); }, &built)) {
-        Warn(Tr("Please select a node!"));
+        Warn(PageHost().translate("Please select a node!"));
         return;
     }
     if (built.empty()) {
-        Warn(Tr("No Alarms to find"));
+        Warn(PageHost().translate("No Alarms to find"));
         return;
     }
     int32_t last = 0;
@@ -588,7 +588,7 @@ void CPlaybackAlarmSearchDlg::OnAlarmAnswer()
     if (cursor_ == queries_.end()) {
         searching_ = false;
         if (!found) {
-            Warn(Tr("No alarm"));
+            Warn(PageHost().translate("No alarm"));
             return;
         }
         ShowFoundAlarms();
@@ -616,7 +616,7 @@ void CPlaybackAlarmSearchDlg::OnQueryTimeout()
     currentSequence_ = 0;
     answerArrived_ = false;
     searching_ = false;
-    Warn(Tr("Query Timeout"));
+    Warn(PageHost().translate("Query Timeout"));
 }
 
 void CPlaybackAlarmSearchDlg::ClearResults()

@@ -375,12 +375,13 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
             owner_.parts_.timeLine->SetData(sequence, owner_.typeFilter_, result);
             owner_.parts_.recordList->Fill(result, owner_.typeFilter_);
             if (owner_.parts_.recordList->RowCount() == 0)
-                owner_.Box(caption + owner_.Tr(owner_.typeFilter_ != playbackrules::kFilterAll ? "Select type no record"
-                                                                                               : "No record"),
+                owner_.Box(caption + owner_.services_.translate(owner_.typeFilter_ != playbackrules::kFilterAll
+                                                                    ? "Select type no record"
+                                                                    : "No record"),
                            MB_OK);
         } else {
             owner_.parts_.timeLine->SetData(sequence, owner_.typeFilter_, RECORD_QUERY_RESULT{});
-            owner_.Box(caption + owner_.Tr("No record"), MB_OK);
+            owner_.Box(caption + owner_.services_.translate("No record"), MB_OK);
         }
     }
     if (!withRecords) {
@@ -412,21 +413,23 @@ void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const
     switch (tag.operation) {
         case VIDEO_TAG_ADD:
             owner_.SetTagSaveState(failed ? 2 : 1);
-            owner_.Box(owner_.Tr(failed ? "Save tag failed,Please try again." : "Tag has been saved successfully."),
+            owner_.Box(owner_.services_.translate(failed ? "Save tag failed,Please try again."
+                                                         : "Tag has been saved successfully."),
                        MB_OK);
             break;
         case VIDEO_TAG_UPDATE:
             owner_.SetTagSaveState(failed ? 2 : 1);
             if (!failed && owner_.parts_.tagListRefresh)
                 owner_.parts_.tagListRefresh();
-            owner_.Box(owner_.Tr(failed ? "Update tag failed,Please try again." : "Tag has been updated successfully."),
+            owner_.Box(owner_.services_.translate(failed ? "Update tag failed,Please try again."
+                                                         : "Tag has been updated successfully."),
                        MB_OK);
             break;
         case VIDEO_TAG_DELETE:
             if (owner_.parts_.tagSearchIdle)
                 owner_.parts_.tagSearchIdle();
             if (failed)
-                owner_.Box(owner_.Tr("Video tag has not been deleted,Please try again."), MB_OK);
+                owner_.Box(owner_.services_.translate("Video tag has not been deleted,Please try again."), MB_OK);
             else if (owner_.parts_.tagRowRemoved)
                 owner_.parts_.tagRowRemoved(tag.id);
             break;
@@ -492,7 +495,7 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
             const char* text = answer.param[0] == kCenterQueryFailed   ? "No record, but query center failed"
                                : answer.param[0] == kDeviceQueryFailed ? "No record, but query PU failed"
                                                                        : "No record";
-            owner_.parts_.recordList->SetAlarmStatus(owner_.Tr(text));
+            owner_.parts_.recordList->SetAlarmStatus(owner_.services_.translate(text));
         }
     }
     if (!keep) {
@@ -505,9 +508,9 @@ void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, cons
 {
     if (answer.result != LR_OK) {
         owner_.parts_.tagSearch->EndWait();
-        owner_.Box(owner_.Tr("Failed to search tag.") + (owner_.services_.eventText
-                                                             ? owner_.services_.eventText(answer)
-                                                             : Text(answer.text1, sizeof(answer.text1))),
+        owner_.Box(owner_.services_.translate("Failed to search tag.") +
+                       (owner_.services_.eventText ? owner_.services_.eventText(answer)
+                                                   : Text(answer.text1, sizeof(answer.text1))),
                    MB_OK);
         return;
     }
@@ -526,5 +529,5 @@ void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, cons
     owner_.parts_.tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
     owner_.parts_.tagSearch->EndWait();
     if (!withTags)
-        owner_.Box(owner_.Tr("No tag record found"), MB_OK);
+        owner_.Box(owner_.services_.translate("No tag record found"), MB_OK);
 }

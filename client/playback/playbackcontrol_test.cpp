@@ -152,7 +152,7 @@ protected:
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
     CWnd owner_;
     ControlHost host_;
-    CPlaybackControlDlg bar_{&host_};
+    CPlaybackControlDlg bar_{&host_, &folder_.Context()};
 };
 
 TEST_F(ControlBarTest, SpeedsDoubleAndHalveWithinTheirRangeAndShowInTheTooltips)

@@ -80,7 +80,8 @@ void CPlaybackControlBmp::LoadControls()
     m_volume.SetPos(1);
 }
 
-CPlaybackControlDlg::CPlaybackControlDlg(IPlaybackControlHost* host) : CDialog(IDD_PLAYBACK_CONTROL), host_(host)
+CPlaybackControlDlg::CPlaybackControlDlg(IPlaybackControlHost* host, Translator translate)
+    : CDialog(IDD_PLAYBACK_CONTROL), host_(host), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -102,14 +103,9 @@ BOOL CPlaybackControlDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_CONTROL, parent);
 }
 
-std::string CPlaybackControlDlg::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void CPlaybackControlDlg::Prompt(const std::string& text, UINT style)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), style);
+    ShowMessageBoxEx(this, translate_(text), translate_("System Prompt"), style);
 }
 
 BOOL CPlaybackControlDlg::OnInitDialog()
@@ -125,9 +121,9 @@ BOOL CPlaybackControlDlg::OnInitDialog()
         ParseRectText(qel::toolkit::ReadSkinValue(skin_.SkinFilePath(), "MainButtons", "DownloadBtn_Position"));
     const int width = r.right - r.left, height = r.bottom - r.top;
     const COLORREF text = CClientConfig::GetInstance()->Skin().m_FontColor;
-    downloadList_.Create(Tr("Download list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+    downloadList_.Create(translate_("Download list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                          RECT{r.left, r.top, r.left + width, r.top + height}, this, IDC_PLAY_DOWNLOAD_LIST);
-    recordList_.Create(Tr("record list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+    recordList_.Create(translate_("record list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                        RECT{r.right + 2, r.top, r.right + 2 + width + 3, r.top + height}, this, IDC_PLAY_RECORD_LIST);
     downloadList_.SetCaptionColor(text);
     recordList_.SetCaptionColor(text);
@@ -186,8 +182,8 @@ int CPlaybackControlDlg::UpdateButtons(WND_VIDEO_INFO* record)
             button.EnableWindow(look.enabled[i] ? TRUE : FALSE);
         button.Invalidate();
     }
-    skin_.m_buttons[kFast].SetToolTipText(Tr(look.fastTip));
-    skin_.m_buttons[kSlow].SetToolTipText(Tr(look.slowTip));
+    skin_.m_buttons[kFast].SetToolTipText(translate_(look.fastTip));
+    skin_.m_buttons[kSlow].SetToolTipText(translate_(look.slowTip));
     return 0;
 }
 
@@ -305,7 +301,7 @@ void CPlaybackControlDlg::OnNextFile(int selected)
         if (!host_->GetFilePlayback(r->playNumber, &index, &count))
             return;
         if (index >= count - 1) {
-            host_->ShowNotice(Tr("the record file which is playing is the last one"));
+            host_->ShowNotice(translate_("the record file which is playing is the last one"));
             return;
         }
         if (r->playState == kPaused) {
@@ -323,7 +319,7 @@ void CPlaybackControlDlg::OnNextFile(int selected)
         if (host_->HasNextSelectedLocalRow())
             host_->CloseLocalFile(selected, false);
         else
-            host_->ShowNotice(Tr("the record file which is playing is the last one"));
+            host_->ShowNotice(translate_("the record file which is playing is the last one"));
     }
 }
 
@@ -362,7 +358,7 @@ void CPlaybackControlDlg::OnOpenFile()
         return;
     }
     if (r->busy != 0) {
-        if (ShowMessageBoxEx(this, Tr("This window is busy now,continue?"), Tr("System Prompt"),
+        if (ShowMessageBoxEx(this, translate_("This window is busy now,continue?"), translate_("System Prompt"),
                              MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (r->busy == kBusyNetwork && r->playStarted == 0) {
@@ -405,7 +401,7 @@ int CPlaybackControlDlg::CheckLocalDiskSpace(int recordFolder)
     const std::string folder = recordFolder != 0 ? config->RecordFolder() : config->PictureFolder();
     if (host_ == nullptr || host_->CheckDiskSpace(folder) == 0) {
         if (host_ != nullptr)
-            host_->ShowNotice(Tr("Disk Full"));
+            host_->ShowNotice(translate_("Disk Full"));
         return 0;
     }
     return 1;
@@ -490,7 +486,7 @@ void CPlaybackControlDlg::OnLocalRecord(int selected)
     if (r->localRecord != 0) {
         if (StopLocalRecord(selected) != 1)
             return;
-        host_->ShowNotice(Format(Tr("The %d Wnd,stop record.").c_str(), selected + 1));
+        host_->ShowNotice(Format(translate_("The %d Wnd,stop record.").c_str(), selected + 1));
         r->localRecord = 0;
         UpdateButtons(r);
         return;
@@ -530,7 +526,7 @@ void CPlaybackControlDlg::OnLocalRecord(int selected)
     if (channel->StartRecord(0, path.c_str(), 0) == 0)
         return;
     recordings_[selected] = row;
-    host_->ShowNotice(Format(Tr("The %d Wnd,start record.").c_str(), selected + 1));
+    host_->ShowNotice(Format(translate_("The %d Wnd,start record.").c_str(), selected + 1));
     CClientConfig* config = CClientConfig::GetInstance();
     const int period =
         config->TimeOuts()[TO_Disk_Size_Check] > 0 ? config->TimeOuts()[TO_Disk_Size_Check] : kDefaultDiskCheckMs;
@@ -592,7 +588,7 @@ void CPlaybackControlDlg::OnDiskCheck()
         stopped = true;
     }
     if (stopped)
-        host_->ShowNotice(Tr("Disk Full"));
+        host_->ShowNotice(translate_("Disk Full"));
 }
 
 void CPlaybackControlDlg::OnTagging(int selected)
@@ -639,8 +635,9 @@ void CPlaybackControlDlg::OnRecordList()
     // Without a file manager the button would do nothing at all: the operator is told where the
     // recordings are instead.
     if (!host_->OpenFolder(WithBackslash(folder)))
-        ShowMessageBoxEx(this, Tr("No file manager is installed to open the folder:") + "\n" + OV_NativePath(folder),
-                         Tr("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this,
+                         translate_("No file manager is installed to open the folder:") + "\n" + OV_NativePath(folder),
+                         translate_("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CPlaybackControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -16,6 +16,7 @@
 #include "client/localdb/localdatabase.h"
 #include "client/playback/playbackcontrolrules.h"
 #include "client/services/pictureitem.h"
+#include "client/shell/clientcontext.h"
 #include "client/video/wndvideoinfo.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
@@ -128,7 +129,8 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackControlDlg)
     static constexpr UINT_PTR kDiskCheckTimer = 37;
 
-    explicit CPlaybackControlDlg(IPlaybackControlHost* host);
+    // translate: the language of the bar's texts and prompts (none: the texts as they are).
+    explicit CPlaybackControlDlg(IPlaybackControlHost* host, Translator translate = {});
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
@@ -175,9 +177,9 @@ private:
     void OnDiskCheck();
     bool PlayedTime(int window, playbackcontrol::StreamTime* t);
     void Prompt(const std::string& text, UINT style = MB_OK);
-    std::string Tr(const std::string& text) const;
 
     IPlaybackControlHost* host_;
+    const Translator translate_;
     std::map<int32_t, LOCAL_FILE_INFO> recordings_;  // window -> the row of its running recording
     CPlaybackControlBmp skin_;
     CRgn region_;

@@ -157,7 +157,7 @@ BOOL CPlaybackDlg::Create(CWnd* parent)
 BOOL CPlaybackDlg::OnInitDialog()
 {
     CMyDialog::OnInitDialog();
-    SetWindowText(Tr("Playback"));
+    SetWindowText(services_.translate("Playback"));
     ctrl_ = std::make_unique<qel::videownd::CVideoWndCtrl>();
     RECT video{};
     if (!qel::toolkit::ReadSkinRect(services_.skinFile, "MainControl", "Video_Position", &video)) {
@@ -239,16 +239,11 @@ void CPlaybackDlg::OnEvent(qel::component::DISPID event, const std::vector<qel::
 
 // ---- helpers -------------------------------------------------------------------------------
 
-std::string CPlaybackDlg::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 int CPlaybackDlg::Box(const std::string& text, UINT style)
 {
     if (services_.messageBox)
         return services_.messageBox(text, style);
-    return ShowMessageBoxEx(this, text, Tr("System Prompt"), style);
+    return ShowMessageBoxEx(this, text, services_.translate("System Prompt"), style);
 }
 
 int32_t CPlaybackDlg::NextNumber()
@@ -283,7 +278,7 @@ void CPlaybackDlg::UpdatePanels()
 
 void CPlaybackDlg::ShowWindowTextTr(int window, const std::string& text)
 {
-    grid_->SetText(window, Tr(text));
+    grid_->SetText(window, services_.translate(text));
 }
 
 // ---- the main window ----------------------------------------------------------------------
@@ -323,7 +318,8 @@ bool CPlaybackDlg::CloseWindow()
         busy += r != nullptr && r->busy != 0 ? 1 : 0;
     }
     const bool loggedIn = services_.store != nullptr && services_.store->CmsOnline() != 0;
-    if (loggedIn && busy > 0 && Box(Tr("All playbacks will be canceled, continue?"), MB_YESNO) != IDYES)
+    if (loggedIn && busy > 0 &&
+        Box(services_.translate("All playbacks will be canceled, continue?"), MB_YESNO) != IDYES)
         return false;
     for (int w = 0; w < kGridWindows; ++w)
         CloseWindowPlayback(w);
@@ -394,7 +390,7 @@ void CPlaybackDlg::ToggleDownloadList()
     downloadListShown_ = !downloadListShown_;
     parts_.downloadList->Show(downloadListShown_);
     grid_->Show(!downloadListShown_);
-    parts_.controlBar->SetViewButtonText(Tr(downloadListShown_ ? "RecordPlayback" : "Download list"));
+    parts_.controlBar->SetViewButtonText(services_.translate(downloadListShown_ ? "RecordPlayback" : "Download list"));
 }
 
 void CPlaybackDlg::ShowDownloadList()

@@ -20,6 +20,7 @@
 #include "client/playback/playbackanswers.h"
 #include "client/playback/playbackparts.h"
 #include "client/services/mainwndsinks.h"
+#include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/component/component.h"
@@ -90,7 +91,7 @@ public:
         // Download tasks' file index counter: taken (the new value) and given back.
         std::function<int32_t()> takeFileIndex;
         std::function<void()> returnFileIndex;
-        std::function<std::string(const std::string&)> translate;
+        Translator translate;
         // The skinned message box "System Prompt"; IDYES / IDNO / IDOK.
         std::function<int(const std::string& text, UINT style)> messageBox;
         std::function<uint32_t()> tick;  // milliseconds
@@ -233,7 +234,6 @@ private:
     friend class CPlaybackLayout;
     class ControlGrid;
 
-    std::string Tr(const std::string& text) const;
     int Box(const std::string& text, UINT style);
     int32_t NextNumber();
     CDecodeChannel* ChannelOf(int window);

@@ -118,11 +118,6 @@ BOOL CPlaybackDownloadDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_DOWNLOAD, parent);
 }
 
-std::string CPlaybackDownloadDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
 BOOL CPlaybackDownloadDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -133,7 +128,7 @@ BOOL CPlaybackDownloadDlg::OnInitDialog()
     const char* const headers[] = {"FileName", "CameraName", "begintime", "endtime", "Progress", "Status"};
     const int widths[] = {100, 100, 100, 100, 180, 100};
     for (int i = 0; i < 6; ++i)
-        list_.InsertColumn(i, Tr(headers[i]), LVCFMT_CENTER, widths[i]);
+        list_.InsertColumn(i, host_.translate(headers[i]), LVCFMT_CENTER, widths[i]);
     if (host_.checkPeriodMs > 0) {
         SetTimer(kCheckTimer, host_.checkPeriodMs);
         timerRunning_ = true;
@@ -290,7 +285,7 @@ bool CPlaybackDownloadDlg::AddTask(std::unique_ptr<DOWNLOAD_TASK> task)
     for (const auto& listed : tasks_) {
         if (SameDownload(*listed, *task)) {
             if (host_.notice)
-                host_.notice(Tr("the same record is existed in the list"));
+                host_.notice(host_.translate("the same record is existed in the list"));
             return false;
         }
     }
@@ -317,7 +312,7 @@ bool CPlaybackDownloadDlg::AddTask(std::unique_ptr<DOWNLOAD_TASK> task)
     }
     list_.SetItemText(row, kColumnBegin, DownloadTimeText(begin));
     list_.SetItemText(row, kColumnEnd, DownloadTimeText(end));
-    list_.SetItemText(row, kColumnStatus, Tr(DownloadStateText(kDownloadWaiting)));
+    list_.SetItemText(row, kColumnStatus, host_.translate(DownloadStateText(kDownloadWaiting)));
     list_.SetItemData(row, reinterpret_cast<uintptr_t>(&added));
     list_.AddProgress(row, kColumnProgress);
     if (reloaded && DownloadFiles::Exists(added.TempFilePath()))
@@ -366,7 +361,8 @@ int CPlaybackDownloadDlg::LoadTasks()
         return -1;
     std::list<DOWNLOAD_TASK_INFO> rows;
     if (host_.database->LoadDownloadTasks(rows) < 0) {
-        ShowMessageBoxEx(this, Tr("the record file to upload is faild to get"), Tr("System Prompt"), MB_OK);
+        ShowMessageBoxEx(this, host_.translate("the record file to upload is faild to get"),
+                         host_.translate("System Prompt"), MB_OK);
         return -1;
     }
     for (const DOWNLOAD_TASK_INFO& row : rows) {
@@ -410,13 +406,13 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
         return;
     if (task->state == kDownloadDiskFull || task->state == kDownloadStopped)
         state = task->state;
-    std::string status = Tr(DownloadStateText(state));
+    std::string status = host_.translate(DownloadStateText(state));
     if (state == kDownloadFailed) {
         files_.DeleteTaskFiles(*task);
         status += "," + text;
     } else if (state == kDownloadFinished && task->PlatformSpan() &&
                static_cast<size_t>(task->currentFile) + 1 < task->recordFiles.size()) {
-        SetStatus(*task, Tr(DownloadStateText(kDownloadRunning)));
+        SetStatus(*task, host_.translate(DownloadStateText(kDownloadRunning)));
         task->attention = true;
         return;
     }
@@ -425,7 +421,8 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
         SetProgressCell(*task, 100);
         if (task->partCount > 0) {
             char notice[1024];
-            std::snprintf(notice, sizeof(notice), Tr("the %s%s file is too big to plot the %d small file").c_str(),
+            std::snprintf(notice, sizeof(notice),
+                          host_.translate("the %s%s file is too big to plot the %d small file").c_str(),
                           task->fileName.c_str(), task->extension.c_str(), task->partCount);
             if (host_.notice)
                 host_.notice(notice);
@@ -451,7 +448,8 @@ void CPlaybackDownloadDlg::UpdateProgress(int32_t downloadId, int32_t percent)
 void CPlaybackDownloadDlg::FailForRight(DOWNLOAD_TASK& task, int right)
 {
     task.retryCount = kDownloadRetryLimit + 1;
-    SetTaskState(task.downloadId, kDownloadFailed, right == 1 ? Tr("No right to download") : Tr("device is deleted"));
+    SetTaskState(task.downloadId, kDownloadFailed,
+                 right == 1 ? host_.translate("No right to download") : host_.translate("device is deleted"));
 }
 
 void CPlaybackDownloadDlg::CheckTasks()
@@ -587,8 +585,8 @@ void CPlaybackDownloadDlg::OnDoubleClick(int row)
         id = task->downloadId;
         state = task->state;
     }
-    if (ShowMessageBoxEx(this, Tr(downloadlistrules::RemoveQuestion(state)), Tr("System Prompt"),
-                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (ShowMessageBoxEx(this, host_.translate(downloadlistrules::RemoveQuestion(state)),
+                         host_.translate("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::lock_guard<std::recursive_mutex> hold(lock_);
     // The row may have gone while the question was open.
@@ -610,7 +608,7 @@ void CPlaybackDownloadDlg::OnRightClick(int row, POINT screenPoint)
         const int right = task != nullptr && downloadlistrules::Continuable(*task) ? Right(*task) : 0;
         for (const downloadlistrules::MenuItem& item :
              downloadlistrules::RowMenu(selected, task, right, list_.GetItemCount()))
-            menu.AppendMenu(MF_STRING, CommandId(item.command), Tr(item.text).c_str());
+            menu.AppendMenu(MF_STRING, CommandId(item.command), host_.translate(item.text).c_str());
     }
     if (menu.GetMenuItemCount() > 0)
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, this);
@@ -653,7 +651,7 @@ void CPlaybackDownloadDlg::StopAllDownloads()
             task.retryCount = 0;
         } else {
             task.state = kDownloadWaiting;
-            SetStatus(task, Tr("Waiting"));
+            SetStatus(task, host_.translate("Waiting"));
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "client/playback/downloadlisthost.h"
 #include "client/playback/downloadrequests.h"
 #include "client/playback/downloadtask.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cdialog.h"
@@ -101,7 +102,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     int Right(const DOWNLOAD_TASK& task) const;
     void SetStatus(DOWNLOAD_TASK& task, const std::string& text);
     void SetProgressCell(DOWNLOAD_TASK& task, int32_t percent);

@@ -49,7 +49,7 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
         if (owner_.services_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
             if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(owner_.Tr("device is not exist!"));
+                owner_.services_.main->ShowNotice(owner_.services_.translate("device is not exist!"));
             return false;
         }
         char title[256] = {};
@@ -115,7 +115,7 @@ bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
                 break;
         }
         if (task.files.empty()) {
-            owner_.Box(owner_.Tr("No Record"), MB_OK);
+            owner_.Box(owner_.services_.translate("No Record"), MB_OK);
             return false;
         }
         counted = &task.files;

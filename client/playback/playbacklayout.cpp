@@ -66,7 +66,7 @@ void CPlaybackLayout::Layout()
         CWnd* button = owner_.GetDlgItem(kTypeButtons[i].id);
         if (button == nullptr)
             continue;
-        button->SetWindowText(owner_.Tr(kTypeButtons[i].text));
+        button->SetWindowText(owner_.services_.translate(kTypeButtons[i].text));
         RECT r{};
         if (qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "StaticText", kTypeButtons[i].key, &r))
             button->MoveWindow(r);
@@ -87,11 +87,11 @@ void CPlaybackLayout::Layout()
         qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "MainButtons", "Close_Position", &close);
         owner_.closeButton_.Create("X", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, close, &owner_, IDC_PLAYBACK_CLOSE);
         owner_.closeButton_.SetTextColor(RGB(230, 230, 230));
-        owner_.closeButton_.SetToolTipText(owner_.Tr("Close"));
+        owner_.closeButton_.SetToolTipText(owner_.services_.translate("Close"));
     }
     RECT change{};
     if (CWnd* button = owner_.GetDlgItem(IDC_PLAYBACK_CHANGE)) {
-        button->SetWindowText(owner_.Tr("Change"));
+        button->SetWindowText(owner_.services_.translate("Change"));
         if (qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "MainButtons", "Slider_Grafic_Position", &change))
             button->MoveWindow(change);
     }
@@ -106,7 +106,7 @@ void CPlaybackLayout::Paint()
     dc.FillRect(&client, &back);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(230, 230, 230));
-    dc.TextOut(15, 3, owner_.Tr("Playback"));
+    dc.TextOut(15, 3, owner_.services_.translate("Playback"));
     if (owner_.searchMode_ != 1)
         return;
     for (size_t i = 1; i < std::size(kTypeButtons); ++i) {

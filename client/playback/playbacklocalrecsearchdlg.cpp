@@ -229,12 +229,12 @@ void CPlaybackLocalRecSearchDlg::SearchByDate(int year, int month, int day)
 
     Node node = SelectedNode(true, false);
     if (node == nullptr) {
-        Warn(Tr("Please select a node!"));
+        Warn(PageHost().translate("Please select a node!"));
         return;
     }
     int64_t from = 0, to = 0;
     if (!DaySpan(year, month, day, begin, end, &from, &to)) {
-        Warn(Tr("Time start time be less than end time!"));
+        Warn(PageHost().translate("Time start time be less than end time!"));
         return;
     }
     for (const QueryStep& step : QuerySteps(*view_, node, limitEquipment_)) {
@@ -251,7 +251,7 @@ void CPlaybackLocalRecSearchDlg::SearchByDate(int year, int month, int day)
     if (results_.empty()) {
         if (host_.emptyStatus)
             host_.emptyStatus();
-        Warn(Tr("No Record"));
+        Warn(PageHost().translate("No Record"));
         return;
     }
     if (host_.listRecords)

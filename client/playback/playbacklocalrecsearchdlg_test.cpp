@@ -190,7 +190,7 @@ TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
     ProgramFolder folder;
     CWnd parent;
     ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
-    CPlaybackTimeDownloadDlg dialog(&parent);
+    CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
     dialog.SetPresetDate(2012, 3, 5);
     dialog.SetCameraName("Lobby 1");
     std::vector<std::string> boxes;

@@ -305,7 +305,7 @@ int CPlaybackSliderPanel::SendCommand(LOGIC_COMMAND& command)
 
 // ---- the control bar ----------------------------------------------------------------------
 
-CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hooks)), bar_(this) {}
+CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hooks)), bar_(this, hooks_.translate) {}
 
 CPlaybackControlPanel::~CPlaybackControlPanel() = default;
 
@@ -707,6 +707,7 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
 {
     CPlaybackControlPanel::Hooks h;
     h.main = services.main;
+    h.translate = services.translate;
     h.store = services.store;
     h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
     h.channel = services.channel;

@@ -127,6 +127,8 @@ public:
         std::function<std::string()> operatorName;
         // The record list has a selected local row after the one playing.
         std::function<bool()> nextLocalRow;
+        // The language of the bar's texts and prompts.
+        Translator translate;
     };
 
     explicit CPlaybackControlPanel(Hooks hooks);

@@ -98,14 +98,9 @@ BOOL CPlaybackRecListDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_RECLIST, parent);
 }
 
-std::string CPlaybackRecListDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
 void CPlaybackRecListDlg::Warn(const std::string& text)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, host_.translate(text), host_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 BOOL CPlaybackRecListDlg::OnInitDialog()
@@ -115,7 +110,7 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
     for (UINT id : {IDC_RECLIST_PLAY, IDC_RECLIST_DOWNLOAD, IDC_RECLIST_HIDE, IDC_RECLIST_DELETE, IDC_RECLIST_SAVEAS,
                     IDC_RECLIST_SELALL, IDC_RECLIST_ALARM_CAPTION, IDC_RECLIST_LINKED_CAPTION}) {
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-            item->SetWindowText(Tr(item->GetWindowText()));
+            item->SetWindowText(host_.translate(item->GetWindowText()));
     }
     RECT full{8, 20, 432, 236}, top{8, 30, 432, 124}, bottom{8, 138, 432, 236};
     MapDialogRect(&full);
@@ -158,7 +153,7 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
     for (const auto& l : lists) {
         int column = 0;
         for (const auto& [title, width] : l.columns)
-            l.list->InsertColumn(column++, Tr(title), LVCFMT_LEFT, width);
+            l.list->InsertColumn(column++, host_.translate(title), LVCFMT_LEFT, width);
     }
     ShowListMode(1);
     return TRUE;
@@ -406,8 +401,8 @@ void CPlaybackRecListDlg::FillRecords(const RECORD_QUERY_RESULT& result, int fil
             records_.InsertItem(row, std::to_string(row + 1));
             records_.SetItemText(row, 1, TimeText(entry.beginTime));
             records_.SetItemText(row, 2, TimeText(entry.endTime));
-            records_.SetItemText(row, 3, Tr(SourceText(entry.source)));
-            records_.SetItemText(row, 4, Tr(TypeText(entry.type)));
+            records_.SetItemText(row, 3, host_.translate(SourceText(entry.source)));
+            records_.SetItemText(row, 4, host_.translate(TypeText(entry.type)));
             records_.SetItemText(row, 5, std::to_string(entry.fileLength));
             records_.SetItemData(row, reinterpret_cast<uintptr_t>(&entry));
             ++row;
@@ -426,7 +421,7 @@ void CPlaybackRecListDlg::FillAlarmRecords(const RECORD_QUERY_RESULT& result)
     int row = 0;
     for (const RECORD_FILE_ENTRY& entry : *heldLinked_) {
         const std::string deviceId = FieldText(entry.deviceId, sizeof(entry.deviceId));
-        std::string name = Tr("Unkown Device");
+        std::string name = host_.translate("Unkown Device");
         if (host_.deviceInfo && host_.deviceInfo(deviceId.c_str(), device.get()) == 0) {
             if (device->deviceType == DEVICE_TYPE_IPC) {
                 name = host_.title ? host_.title(deviceId, true) : std::string();
@@ -440,8 +435,8 @@ void CPlaybackRecListDlg::FillAlarmRecords(const RECORD_QUERY_RESULT& result)
         linked_.SetItemText(row, 1, name);
         linked_.SetItemText(row, 2, TimeText(entry.beginTime));
         linked_.SetItemText(row, 3, TimeText(entry.endTime));
-        linked_.SetItemText(row, 4, Tr(SourceText(entry.source)));
-        linked_.SetItemText(row, 5, Tr(TypeText(entry.type)));
+        linked_.SetItemText(row, 4, host_.translate(SourceText(entry.source)));
+        linked_.SetItemText(row, 5, host_.translate(TypeText(entry.type)));
         linked_.SetItemText(row, 6, std::to_string(entry.fileLength));
         linked_.SetItemData(row, reinterpret_cast<uintptr_t>(&entry));
         linked_.SetCheck(row, FALSE);
@@ -571,7 +566,7 @@ void CPlaybackRecListDlg::AppendAlarms(AlarmResultPages& alarms)
         alarms_.InsertItem(row, std::to_string(alarmRows_ + 1));
         alarms_.SetItemText(row, 1, AlarmName(alarm));
         alarms_.SetItemText(row, 2, TimeText(alarm.alarmTime));
-        alarms_.SetItemText(row, 3, Tr(AlarmTypeText(alarm.alarmType)));
+        alarms_.SetItemText(row, 3, host_.translate(AlarmTypeText(alarm.alarmType)));
         const std::string description = FieldText(alarm.description, sizeof(alarm.description));
         alarms_.SetItemText(row, 4, description.empty() ? " " : description);
         alarms_.SetItemData(row, reinterpret_cast<uintptr_t>(&alarm));
@@ -599,7 +594,7 @@ void CPlaybackRecListDlg::OnAlarmSelected(int row)
     if (plan == 0) {
         if (host_.primaryDomain && host_.primaryDomain()) {
             if (CWnd* status = GetDlgItem(IDC_RECLIST_STATUS))
-                status->SetWindowText(Tr("No record"));
+                status->SetWindowText(host_.translate("No record"));
         }
         return;
     }
@@ -639,7 +634,7 @@ void CPlaybackRecListDlg::OnRecordByAlarmTimeout()
         host_.store->RemoveRecordByAlarmQuery(pendingSequence_);
     pendingSequence_ = 0;
     lastSequence_ = 0;
-    ShowMessageBoxEx(this, Tr("Query Timeout"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(this, host_.translate("Query Timeout"), host_.translate("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 void CPlaybackRecListDlg::OnAlarmConfirm()
@@ -679,7 +674,7 @@ void CPlaybackRecListDlg::OnAlarmRightClick(POINT screenPoint)
         return;
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_RECLIST_ALARM_CONFIRM, Tr("Alarm Confirm").c_str());
+    menu.AppendMenu(MF_STRING, ID_RECLIST_ALARM_CONFIRM, host_.translate("Alarm Confirm").c_str());
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, this);
 }
 
@@ -738,7 +733,7 @@ void CPlaybackRecListDlg::FillLocalFiles(LocalRecordMap& records)
         FieldText(records.begin()->second->szFilePath, sizeof(records.begin()->second->szFilePath));
     if (host_.diskSpace && host_.diskSpace(folder, &total, &free)) {
         char text[256];
-        std::snprintf(text, sizeof(text), Tr("Disk Size: %dMB Space available: %dMB").c_str(),
+        std::snprintf(text, sizeof(text), host_.translate("Disk Size: %dMB Space available: %dMB").c_str(),
                       static_cast<int>(total / 1024 / 1024), static_cast<int>(free / 1024 / 1024));
         if (CWnd* disk = GetDlgItem(IDC_RECLIST_DISK))
             disk->SetWindowText(text);
@@ -762,9 +757,10 @@ bool CPlaybackRecListDlg::PurgeMissing(int row, bool* failed)
     const std::string number = local_.GetItemText(row, 0);
     localRecords_->erase(static_cast<int32_t>(local_.GetItemData(row) - 1));
     char text[512];
-    std::snprintf(text, sizeof(text),
-                  Tr("the number about %s of the Record List is not Exsiting,automatism delete it").c_str(),
-                  number.c_str());
+    std::snprintf(
+        text, sizeof(text),
+        host_.translate("the number about %s of the Record List is not Exsiting,automatism delete it").c_str(),
+        number.c_str());
     if (host_.notice)
         host_.notice(text);
     local_.DeleteItem(row);

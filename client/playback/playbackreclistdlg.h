@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/localdb/localdatabase.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "ui/toolkit/listctrlex.h"
@@ -83,7 +84,7 @@ struct RecordListHost {
         confirmAlarms;
     std::function<int32_t()> nextSequence;
     std::function<void(const std::string& text)> notice;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     // "Record_Search" of [TimeOutSet]; 0: the time-out timer is not started and the owner calls
     // OnRecordByAlarmTimeout itself.
     UINT recordSearchTimeoutMs = 15000;
@@ -153,7 +154,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     void Warn(const std::string& text);
     std::vector<const RECORD_FILE_ENTRY*> Ticked(CListCtrlEx& list) const;
     // Removes the row when its file has gone (list, map, database, notice): true when removed.

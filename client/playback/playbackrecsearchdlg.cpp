@@ -206,7 +206,8 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
     list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, listRect, this,
                  IDC_RECSEARCH_MULTIPLAY_LIST);
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    list_.InsertColumn(0, Tr("MutiPlay Channel List"), LVCFMT_LEFT, listRect.right - listRect.left - 4);
+    list_.InsertColumn(0, PageHost().translate("MutiPlay Channel List"), LVCFMT_LEFT,
+                       listRect.right - listRect.left - 4);
     PlaceChoice();
     PlaceSearchBox(true);
     Place(IDC_RECSEARCH_CONVERT, SkinRect("ConvertBtn_Position", RECT{164, 598, 246, 620}),
@@ -222,8 +223,8 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
         calendar_.ShowWindow(SW_SHOW);
     }
     convertMenu_.CreatePopupMenu();
-    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL1, Tr("ConvertTool1").c_str());
-    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL2, Tr("ConvertTool2").c_str());
+    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL1, PageHost().translate("ConvertTool1").c_str());
+    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL2, PageHost().translate("ConvertTool2").c_str());
     MakeSearchMenu(false);
     OnSearchMode(0);
     ReloadDeviceTree();
@@ -247,9 +248,9 @@ void CPlaybackRecSearchDlg::PlaceChoice()
     Place(IDC_RECSEARCH_PLATFORM, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
     Place(IDC_RECSEARCH_PLATFORM_LABEL, RECT{r.left + 20, r.top, r.right + 10, r.bottom}, true);
     if (CWnd* label = GetDlgItem(IDC_RECSEARCH_DEVICE_LABEL))
-        label->SetWindowText(Tr("device"));
+        label->SetWindowText(PageHost().translate("device"));
     if (CWnd* label = GetDlgItem(IDC_RECSEARCH_PLATFORM_LABEL))
-        label->SetWindowText(Tr("platform"));
+        label->SetWindowText(PageHost().translate("platform"));
     Place(IDC_RECSEARCH_ALL, SkinRect("Radio_Any_Position", RECT{4, 244, 70, 262}), true);
 }
 
@@ -455,7 +456,7 @@ bool CPlaybackRecSearchDlg::PassesOfflineRule(const Camera& camera, bool showTex
         return true;
     if (choice_ == kDevice) {
         if (showText)
-            Warn(Tr("Device is offline, you can't query device records"));
+            Warn(PageHost().translate("Device is offline, you can't query device records"));
         return false;
     }
     if (choice_ == kAll) {
@@ -499,7 +500,7 @@ bool CPlaybackRecSearchDlg::BuildQueries(int year, int month, int day)
     }
     Camera camera;
     if (!SelectedCamera(&camera)) {
-        Warn(Tr("Please select a camera!"));
+        Warn(PageHost().translate("Please select a camera!"));
         return false;
     }
     if (!PassesOfflineRule(camera, true))
@@ -514,7 +515,7 @@ void CPlaybackRecSearchDlg::SearchByDate(int year, int month, int day)
         return;
     const int window = host_.selectedWindow ? host_.selectedWindow() : -1;
     if (window >= 0 && window <= 35 && host_.windowBusy && host_.windowBusy(window)) {
-        Warn(Tr("this window is playing,Please select other window!"));
+        Warn(PageHost().translate("this window is playing,Please select other window!"));
         return;
     }
     if (host_.resetSearch)
@@ -524,7 +525,7 @@ void CPlaybackRecSearchDlg::SearchByDate(int year, int month, int day)
     if (rows_.empty()) {
         Camera camera;
         if (!SelectedCamera(&camera)) {
-            Warn(Tr("Please select a camera!"));
+            Warn(PageHost().translate("Please select a camera!"));
             return;
         }
     }
@@ -657,7 +658,7 @@ void CPlaybackRecSearchDlg::ResetQueries()
 
 void CPlaybackRecSearchDlg::QueryTimedOut()
 {
-    Warn(Tr("Query Timeout"));
+    Warn(PageHost().translate("Query Timeout"));
     // The last try is over: a day may be chosen again.
     calendar_.SetLocked(false);
 }
@@ -792,12 +793,12 @@ void CPlaybackRecSearchDlg::OnTimeDownload()
 {
     Camera camera;
     if (!SelectedCamera(&camera)) {
-        Warn(Tr("Please select a camera!"));
+        Warn(PageHost().translate("Please select a camera!"));
         return;
     }
     if (host_.store == nullptr || host_.store->CheckRight(camera.id.c_str(), camera.isDevice != 0, false,
                                                           RIGHT_DOWNLOAD) != RIGHT_CHECK_GRANTED) {
-        Warn(Tr("No right to download") + "-" + camera.id);
+        Warn(PageHost().translate("No right to download") + "-" + camera.id);
         return;
     }
     if (!PassesOfflineRule(camera, true))
@@ -825,7 +826,7 @@ void CPlaybackRecSearchDlg::OnConvertTool(int tool)
     const bool present = std::filesystem::is_regular_file(program, error);
     if (program.size() > kMaxToolPath || !present) {
         QEL_LOG(LOG_WARNING, "playback: conversion tool %s not found", wanted.c_str());
-        const std::string text = Tr("ToolNotExist");
+        const std::string text = PageHost().translate("ToolNotExist");
         Box(text, text, MB_ICONEXCLAMATION);
         return;
     }

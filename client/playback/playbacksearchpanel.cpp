@@ -98,8 +98,9 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
         h.showRecordList = [w] { w->ShowRecordList(); };
     FillSearchPageHost(h, window, page_);
     if (!h.timeSpan) {
-        h.timeSpan = [w](int year, int month, int day, const std::string& name, int64_t* start, int64_t* end) {
-            CPlaybackTimeDownloadDlg dialog(w);
+        h.timeSpan = [w, translate = h.translate](int year, int month, int day, const std::string& name, int64_t* start,
+                                                  int64_t* end) {
+            CPlaybackTimeDownloadDlg dialog(w, translate);
             dialog.SetPresetDate(year, month, day);
             dialog.SetCameraName(name);
             if (dialog.DoModal() != IDOK)

@@ -142,7 +142,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
         if (owner_.services_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
             if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(owner_.Tr("device is not exist!"));
+                owner_.services_.main->ShowNotice(owner_.services_.translate("device is not exist!"));
             return false;
         }
         if (device->deviceType == DEVICE_TYPE_IPC) {
@@ -166,7 +166,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     const int window = playbackrules::WindowForOffset(owner_.grid_->SelectedWindow(), offset);
     WND_VIDEO_INFO* r = owner_.Record(window);
     if (window < 0 || window >= kGridWindows || r == nullptr) {
-        owner_.Box(owner_.Tr("Please select a window!"), MB_OK);
+        owner_.Box(owner_.services_.translate("Please select a window!"), MB_OK);
         return false;
     }
     if (!ClosePlaybackFirst(window))
@@ -223,7 +223,7 @@ bool CPlaybackStarter::StartMultiPlay()
     if (count == 1) {
         const int window = owner_.grid_->SelectedWindow();
         if (window < 0 || window >= kGridWindows) {
-            owner_.Box(owner_.Tr("Please select a window!"), MB_OK);
+            owner_.Box(owner_.services_.translate("Please select a window!"), MB_OK);
             return false;
         }
         plays.emplace_back(window, owner_.parts_.recordSearch->CurrentSequence());
@@ -533,7 +533,7 @@ int CPlaybackStarter::OpenLocalFile(int window, const std::string& path)
 {
     const int player = playbackrules::LocalFilePlayer(path);
     if (player == 0) {
-        owner_.Box(owner_.Tr("This file is not supported!"), MB_OK);
+        owner_.Box(owner_.services_.translate("This file is not supported!"), MB_OK);
         return 0;
     }
     WND_VIDEO_INFO* r = owner_.Record(window);

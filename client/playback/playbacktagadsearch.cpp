@@ -103,7 +103,7 @@ int64_t CombineDateTime(const SYSTEMTIME& date, const SYSTEMTIME& time)
 
 }  // namespace tagsearch
 
-CPlaybackTagAdSearch::CPlaybackTagAdSearch(std::function<std::string(const std::string&)> translate)
+CPlaybackTagAdSearch::CPlaybackTagAdSearch(Translator translate)
     : CDialog(IDD_PLAYBACK_TAG_ADSEARCH), translate_(std::move(translate))
 {
     RegisterTemplate();
@@ -149,11 +149,6 @@ void CPlaybackTagAdSearch::RegisterTemplate()
 BOOL CPlaybackTagAdSearch::Create(CWnd* parent)
 {
     return CDialog::Create(IDD_PLAYBACK_TAG_ADSEARCH, parent);
-}
-
-std::string CPlaybackTagAdSearch::Tr(const std::string& text) const
-{
-    return translate_ ? translate_(text) : text;
 }
 
 BOOL CPlaybackTagAdSearch::OnInitDialog()
@@ -246,7 +241,7 @@ void CPlaybackTagAdSearch::AddEntries(CSkinCbx& box, const std::vector<std::pair
         const int row = box.AddString(name);
         box.SetItemData(row, reinterpret_cast<uintptr_t>(ids.back().get()));
     }
-    box.InsertString(0, Tr("Please select"));
+    box.InsertString(0, translate_("Please select"));
     box.SetItemData(0, 0);
     box.SetCurSel(0);
 }

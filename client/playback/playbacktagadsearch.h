@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datetimectrl.h"
@@ -76,7 +77,7 @@ class CPlaybackTagAdSearch : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackTagAdSearch)
     // translate: the texts of the boxes' "Please select" and the labels (none: as they are).
-    explicit CPlaybackTagAdSearch(std::function<std::string(const std::string&)> translate = nullptr);
+    explicit CPlaybackTagAdSearch(Translator translate = {});
     ~CPlaybackTagAdSearch() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -121,7 +122,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     // Adds the entries (id -> name) to the box; with at least one, "Please select" goes on top.
     void AddEntries(CSkinCbx& box, const std::vector<std::pair<std::string, std::string>>& entries);
     static std::string IdOf(const CSkinCbx& box);
@@ -130,7 +130,7 @@ private:
     void SetRange(UINT check, UINT dateFrom, UINT timeFrom, UINT dateTo, UINT timeTo, bool on, int64_t from,
                   int64_t to);
 
-    std::function<std::string(const std::string&)> translate_;
+    Translator translate_;
     const tagsearch::OrgMaps* maps_ = nullptr;
     CPlaybackTagAdSearchBmp skin_;
     CSkinCbx departments_, devices_, channels_;

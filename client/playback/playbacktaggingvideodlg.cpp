@@ -104,25 +104,20 @@ void CPlaybackTaggingVideoDlg::RegisterTemplate()
     RegisterDialogTemplate(t);
 }
 
-std::string CPlaybackTaggingVideoDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
 void CPlaybackTaggingVideoDlg::Prompt(const std::string& text)
 {
     if (host_.messageBox)
-        host_.messageBox(text, Tr(kPrompt), MB_OK);
+        host_.messageBox(text, host_.translate(kPrompt), MB_OK);
     else
-        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_OK);
+        ShowMessageBoxEx(this, text, host_.translate(kPrompt), MB_OK);
 }
 
 BOOL CPlaybackTaggingVideoDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
-    SetWindowText(Tr("PlaybackTaggingVideo"));
-    TitleLabel().SetWindowText(Tr("PlaybackTaggingVideo"));
+    SetWindowText(host_.translate("PlaybackTaggingVideo"));
+    TitleLabel().SetWindowText(host_.translate("PlaybackTaggingVideo"));
     const UINT editIds[] = {IDC_TAGGING_NAME, IDC_TAGGING_CONTENT, IDC_TAGGING_NOTE1, IDC_TAGGING_NOTE2,
                             IDC_TAGGING_NOTE3};
     for (int i = 0; i < 5; ++i) {
@@ -206,7 +201,7 @@ void CPlaybackTaggingVideoDlg::SetItemText(UINT id, const std::string& text)
 void CPlaybackTaggingVideoDlg::SetSaveButton(bool enabled, const std::string& caption)
 {
     if (CWnd* save = GetDlgItem(IDC_TAGGING_SAVE)) {
-        save->SetWindowText(Tr(caption));
+        save->SetWindowText(host_.translate(caption));
         save->EnableWindow(enabled ? TRUE : FALSE);
     }
 }
@@ -220,7 +215,7 @@ void CPlaybackTaggingVideoDlg::OnSave()
     if (pending_ != 0)
         return;  // the button is disabled while a save waits
     if (Trim(ItemText(IDC_TAGGING_NAME)).empty()) {
-        Prompt(Tr("Please type a tag name."));
+        Prompt(host_.translate("Please type a tag name."));
         return;
     }
     SendQueryMsg();
@@ -315,7 +310,7 @@ void CPlaybackTaggingVideoDlg::OnTimer(UINT_PTR id)
         // The answer can no longer come in time: stop waiting for it too.
         StopTimer(tagging::kPollTimer);
         SetSaveButton(true, "Save");
-        Prompt(Tr("Tag save time out, Please try again."));
+        Prompt(host_.translate("Tag save time out, Please try again."));
         QEL_LOG(LOG_FINE,
                 "CPlaybackTaggingVideoDlg::KillSaveTimeer->tag query time out, completed clearing the "
                 "request and result from datacent\n");

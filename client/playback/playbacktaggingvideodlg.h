@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -69,7 +70,7 @@ struct TaggingHost {
     CDataCenter* store = nullptr;
     std::function<int(LOGIC_COMMAND& command)> sendCommand;
     std::function<int32_t()> nextSequence;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window's tag save state (read and reset under its lock).
     std::function<int()> saveState;
@@ -111,7 +112,6 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     void Prompt(const std::string& text);
     void SendQueryMsg();
     void KillSaveTimer();

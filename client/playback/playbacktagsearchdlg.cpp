@@ -170,8 +170,10 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    searchButton_.Create(Tr("Search").c_str(), button, RECT{176, 52, 210, 74}, this, IDC_TAGSEARCH_SEARCH);
-    advancedButton_.Create(Tr("Advanced").c_str(), button, RECT{212, 52, 246, 74}, this, IDC_TAGSEARCH_ADVANCED);
+    searchButton_.Create(PageHost().translate("Search").c_str(), button, RECT{176, 52, 210, 74}, this,
+                         IDC_TAGSEARCH_SEARCH);
+    advancedButton_.Create(PageHost().translate("Advanced").c_str(), button, RECT{212, 52, 246, 74}, this,
+                           IDC_TAGSEARCH_ADVANCED);
     for (CxSkinButton* b : {&searchButton_, &advancedButton_})
         b->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     advanced_.Create(this);
@@ -188,7 +190,7 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
     for (const auto& b : pictured) {
         if (SkinPictureButton(skin_, b.image, b.prefix, b.button)) {
             b.button->SetWindowText("");
-            b.button->SetToolTipText(Tr(b.caption));
+            b.button->SetToolTipText(PageHost().translate(b.caption));
         }
     }
 
@@ -197,8 +199,8 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     list_.m_textColor = shared.listNormalColor;
-    list_.InsertColumn(0, Tr("Tag Name"), LVCFMT_CENTER, 150);
-    list_.InsertColumn(1, Tr("Video Time"), LVCFMT_CENTER, 115);
+    list_.InsertColumn(0, PageHost().translate("Tag Name"), LVCFMT_CENTER, 150);
+    list_.InsertColumn(1, PageHost().translate("Video Time"), LVCFMT_CENTER, 115);
     editBrush_.CreateSolidBrush(shared.editBkColor);
 
     ToggleAdvanced();  // the advanced panel starts hidden
@@ -330,15 +332,15 @@ std::vector<CPlaybackTagSearchDlg::MenuItem> CPlaybackTagSearchDlg::MenuItems(bo
         ++selected;
     const bool greyed = !onRow;
     if (selected >= 2)
-        return {{Tr("Delete Tag"), ID_TAGSEARCH_DELETE, greyed, false}};
+        return {{PageHost().translate("Delete Tag"), ID_TAGSEARCH_DELETE, greyed, false}};
     return {
-        {Tr("Play Video"), ID_TAGSEARCH_PLAY, greyed, false},
-        {Tr("View Detail"), ID_TAGSEARCH_DETAIL, greyed, false},
-        {Tr("Delete Tag"), ID_TAGSEARCH_DELETE, greyed, false},
+        {PageHost().translate("Play Video"), ID_TAGSEARCH_PLAY, greyed, false},
+        {PageHost().translate("View Detail"), ID_TAGSEARCH_DETAIL, greyed, false},
+        {PageHost().translate("Delete Tag"), ID_TAGSEARCH_DELETE, greyed, false},
         {"", 0, false, false},
-        {Tr("Default Play Video"), ID_TAGSEARCH_DEFAULT_PLAY, greyed, defaultAction_ == kPlay},
-        {Tr("Default View Detail"), ID_TAGSEARCH_DEFAULT_DETAIL, greyed, defaultAction_ == kDetail},
-        {Tr("Default Delete Tag"), ID_TAGSEARCH_DEFAULT_DELETE, greyed, defaultAction_ == kDelete},
+        {PageHost().translate("Default Play Video"), ID_TAGSEARCH_DEFAULT_PLAY, greyed, defaultAction_ == kPlay},
+        {PageHost().translate("Default View Detail"), ID_TAGSEARCH_DEFAULT_DETAIL, greyed, defaultAction_ == kDetail},
+        {PageHost().translate("Default Delete Tag"), ID_TAGSEARCH_DEFAULT_DELETE, greyed, defaultAction_ == kDelete},
     };
 }
 
@@ -389,14 +391,14 @@ void CPlaybackTagSearchDlg::OnPageTimer(UINT_PTR id)
             if (host_.store != nullptr && keptSearch_ != 0)
                 host_.store->RemoveVideoTagResult(keptSearch_);
             FinishTagQuery();
-            Prompt(Tr("Query tag time out,Please try again."));
+            Prompt(PageHost().translate("Query tag time out,Please try again."));
             QEL_LOG(LOG_FINE,
                     "CPlaybackTagSearchDlg::OnTimer->tag query time out, completed clearing the request "
                     "and result from datacent\n");
             break;
         case kRemoveTimer:
             FinishTagRemoval();
-            Prompt(Tr("Remove tag time out,Please try again."));
+            Prompt(PageHost().translate("Remove tag time out,Please try again."));
             QEL_LOG(LOG_FINE,
                     "CPlaybackTagSearchDlg::OnTimer->tag remove time out, completed clearing the request "
                     "and result from datacent\n");
@@ -406,7 +408,7 @@ void CPlaybackTagSearchDlg::OnPageTimer(UINT_PTR id)
             EndWait();
             QApplication::restoreOverrideCursor();
             ClearVideoQuery();
-            Prompt(Tr("Query tag video time out,Please try again."));
+            Prompt(PageHost().translate("Query tag video time out,Please try again."));
             QEL_LOG(LOG_FINE,
                     "CPlaybackTagSearchDlg::OnTimer->query tag video time out, completed clearing the "
                     "request and result from datacent\n");
@@ -456,7 +458,7 @@ void CPlaybackTagSearchDlg::OnBnClickedButtonOk()
         query.beginTime2 = now - kDay;
         query.endTime2 = now;
         if (hintAllowed_)
-            SetKeyword(Tr(kHintText));
+            SetKeyword(PageHost().translate(kHintText));
     }
     host_.store->AddQueryVideoTags(sequence, query);
     QEL_LOG(LOG_FINE, "CPlaybackTagSearchDlg::OnBnClickedButtonOk-> GetDataCenter()->AddQueryVideoTags(%d) \n",
@@ -654,7 +656,7 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     if (host_.store == nullptr || !host_.nextSequence)
         return;
     if (pendingVideo_ != 0) {
-        Prompt(Tr("System is busy on opening another tag,Please wait."));
+        Prompt(PageHost().translate("System is busy on opening another tag,Please wait."));
         QEL_LOG(LOG_FINE,
                 "CPlaybackTagSearchDlg::OnPlayVideo,Lets wait to open another tag video till the "
                 "response received for the last search request.");
@@ -663,7 +665,7 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     ClearVideoQuery();
     const int window = host_.selectedWindow ? host_.selectedWindow() : -1;
     if (window < 0) {
-        Prompt(Tr("Please select a play window."));
+        Prompt(PageHost().translate("Please select a play window."));
         return;
     }
     const int row = FirstSelectedRow();
@@ -673,7 +675,7 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     int source = static_cast<int>(static_cast<int32_t>(tag.source));
     const int32_t visitor = host_.store->Visitor();
     if (source == 2 && visitor != 0) {
-        Prompt(Tr("You can not search the centre record in direction connection mode!"));
+        Prompt(PageHost().translate("You can not search the centre record in direction connection mode!"));
         return;
     }
     if (host_.clearRecordSearch)
@@ -682,7 +684,7 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     const std::string deviceId = Read(tag.devid);
     auto device = std::make_unique<DEVICE_INFO>();
     if (host_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
-        Prompt(Tr("The device of this tag specified doesn't exist."));
+        Prompt(PageHost().translate("The device of this tag specified doesn't exist."));
         return;
     }
     std::string cameraId;
@@ -694,7 +696,7 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
         cameraId = Read(tag.cameraid);
         CHANNEL_INFO channel{};
         if (host_.store->GetChannelInfo(cameraId.c_str(), &channel) != 0) {
-            Prompt(Tr("The channel of this tag specified doesn't exist."));
+            Prompt(PageHost().translate("The channel of this tag specified doesn't exist."));
             return;
         }
         videoQuery_.wholeDevice = 0;
@@ -706,13 +708,13 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
                            ? host_.playbackRight(cameraId, isDevice)
                            : host_.store->CheckPlaybackRight(cameraId.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
     if (!right) {
-        Prompt(Tr("you have no right to playback"));
+        Prompt(PageHost().translate("you have no right to playback"));
         return;
     }
     DayOf(static_cast<int64_t>(tag.videoTime), &videoQuery_.beginTime, &videoQuery_.endTime);
     if (host_.store->GetDeviceStatus(deviceId.c_str()) == kDeviceGone) {
         if (source == 1) {
-            Prompt(Tr("Device is offline, you can't query device records."));
+            Prompt(PageHost().translate("Device is offline, you can't query device records."));
             return;
         }
         if (source == 0)
@@ -770,7 +772,7 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
     }
     if (answer.result != LR_OK) {
         ClearVideoQuery();
-        Prompt(Tr("Open tag video failed.") +
+        Prompt(PageHost().translate("Open tag video failed.") +
                (host_.eventText ? host_.eventText(answer) : TagText(answer.text1, sizeof(answer.text1))));
         return;
     }
@@ -799,7 +801,7 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
     }
     if (!result.entries || result.entries->empty()) {
         ClearVideoQuery();
-        Prompt(label + Tr("No record"));
+        Prompt(label + PageHost().translate("No record"));
         return;
     }
     const int window = host_.selectedWindow ? host_.selectedWindow() : -1;

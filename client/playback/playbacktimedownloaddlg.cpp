@@ -76,8 +76,8 @@ SpanCheck CheckSpan(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, co
 
 }  // namespace timedownload
 
-CPlaybackTimeDownloadDlg::CPlaybackTimeDownloadDlg(CWnd* parent)
-    : CPopDlgFrame("", IDD_PLAYBACK_TIMEDOWNLOAD, parent, kFrameCloseButton, true)
+CPlaybackTimeDownloadDlg::CPlaybackTimeDownloadDlg(CWnd* parent, Translator translate)
+    : CPopDlgFrame("", IDD_PLAYBACK_TIMEDOWNLOAD, parent, kFrameCloseButton, true), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -119,11 +119,6 @@ void CPlaybackTimeDownloadDlg::SetPresetDate(int year, int month, int day)
     presetDay_ = day;
 }
 
-std::string CPlaybackTimeDownloadDlg::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void CPlaybackTimeDownloadDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
@@ -140,7 +135,7 @@ void CPlaybackTimeDownloadDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPlaybackTimeDownloadDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     for (CWinXPButtonST* button : {&okButton_, &cancelButton_}) {
         button->SetRounded(true);
         button->SetSkinColors();
@@ -150,7 +145,7 @@ BOOL CPlaybackTimeDownloadDlg::OnInitDialog()
     for (auto [label, text] : {std::pair{&startLabel_, "StartTime"}, std::pair{&endLabel_, "endtime"}}) {
         label->SetFont(&labelFont_);
         label->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
-        label->SetText(Tr(text));
+        label->SetText(translate_(text));
     }
     const SYSTEMTIME today = TodayAtMidnight();
     // Both times of day start at 00:00:00; both dates at the preset day, or today without one.
@@ -182,11 +177,11 @@ void CPlaybackTimeDownloadDlg::OnOK()
     const timedownload::SpanCheck check =
         timedownload::CheckSpan(startDate, startTime, endDate, endTime, &start_, &end_);
     if (check != timedownload::SpanCheck::kValid) {
-        const std::string text = Tr(timedownload::SpanCheckText(check));
+        const std::string text = translate_(timedownload::SpanCheckText(check));
         if (messageBox_)
-            messageBox_(text, Tr(kPrompt), MB_ICONEXCLAMATION);
+            messageBox_(text, translate_(kPrompt), MB_ICONEXCLAMATION);
         else
-            ShowMessageBoxEx(this, text, Tr(kPrompt), MB_ICONEXCLAMATION);
+            ShowMessageBoxEx(this, text, translate_(kPrompt), MB_ICONEXCLAMATION);
         return;
     }
     EndDialog(IDOK);

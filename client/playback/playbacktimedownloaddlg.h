@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/datetimectrl.h"
 #include "platform/ui/gdi.h"
@@ -50,7 +51,8 @@ public:
     // The skinned message box: text, caption, style.
     using MessageBox = std::function<int(const std::string& text, const std::string& caption, UINT style)>;
 
-    explicit CPlaybackTimeDownloadDlg(CWnd* parent = nullptr);
+    // translate: the language of the texts (none: the texts as they are).
+    explicit CPlaybackTimeDownloadDlg(CWnd* parent = nullptr, Translator translate = {});
     static void RegisterTemplate();
     // Builds the dialog without running it (the modal run is DoModal's).
     BOOL Create(CWnd* parent);
@@ -79,8 +81,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    std::string Tr(const std::string& text) const;
-
+    const Translator translate_;
     CDateTimeCtrl startDate_, startTime_, endDate_, endTime_;
     CStaticEx startLabel_, endLabel_;
     CFont labelFont_;

@@ -74,12 +74,6 @@ CSearchPage::CSearchPage(UINT templateId, const SearchPageHost& host, CSearchPag
 // Each page destroys its window in its own destructor, while its host is still there.
 CSearchPage::~CSearchPage() = default;
 
-std::string CSearchPage::Tr(const std::string& text) const
-{
-    const SearchPageHost& host = PageHost();
-    return host.translate ? host.translate(text) : text;
-}
-
 void CSearchPage::Box(const std::string& text, const std::string& caption, UINT style)
 {
     const SearchPageHost& host = PageHost();
@@ -91,12 +85,12 @@ void CSearchPage::Box(const std::string& text, const std::string& caption, UINT 
 
 void CSearchPage::Warn(const std::string& text)
 {
-    Box(text, Tr(kPromptCaption), MB_ICONEXCLAMATION);
+    Box(text, PageHost().translate(kPromptCaption), MB_ICONEXCLAMATION);
 }
 
 void CSearchPage::Prompt(const std::string& text)
 {
-    Box(text, Tr(kPromptCaption), MB_OK);
+    Box(text, PageHost().translate(kPromptCaption), MB_OK);
 }
 
 bool CSearchPage::ItemVisible(UINT id) const
@@ -280,7 +274,7 @@ void CSearchPage::OnSearchMode(int mode)
 {
     searchMode_ = mode == 1 ? 1 : 0;
     if (CWnd* button = GetDlgItem(kSearchMode))
-        button->SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
+        button->SetWindowText(PageHost().translate(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
     ApplySearchText();
 }
 
@@ -332,8 +326,8 @@ void CSearchPage::ApplySearchText()
 void CSearchPage::MakeSearchMenu(bool deviceFirst)
 {
     searchMenu_.CreatePopupMenu();
-    const std::string byDevice = Tr("Search By Device");
-    const std::string byChannel = Tr("Search By Channel");
+    const std::string byDevice = PageHost().translate("Search By Device");
+    const std::string byChannel = PageHost().translate("Search By Channel");
     if (deviceFirst)
         searchMenu_.AppendMenu(MF_STRING, kByDevice, byDevice.c_str());
     searchMenu_.AppendMenu(MF_STRING, kByChannel, byChannel.c_str());

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/loadbmp.h"
@@ -48,7 +49,7 @@ struct SearchPageHost {
     CDataCenter* store = nullptr;
     // The organisation the trees show; none: a copy of the data store's.
     const IOrganizationView* view = nullptr;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     // The skinned message box: text, caption, style.
     std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window shows another page (its page button's id); pageThere tells which pages
@@ -119,8 +120,7 @@ protected:
     // The page's host (the page's own member: the base reads it only after construction).
     virtual const SearchPageHost& PageHost() const = 0;
 
-    // ---- Texts and warnings ----
-    std::string Tr(const std::string& text) const;
+    // ---- Warnings ----
     // The message box with the "System Prompt" caption: an exclamation, or a plain box.
     void Warn(const std::string& text);
     void Prompt(const std::string& text);

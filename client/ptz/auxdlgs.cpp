@@ -6,8 +6,6 @@
 #include "client/video/wndvideoinfo.h"
 #include "platform/ui/sysinfo.h"
 
-using ptzskin::Tr;
-
 namespace {
 
 constexpr UINT IDC_AUX_GROUP = 1654;
@@ -29,7 +27,8 @@ void Send(const PtzDialogServices& services, int code, int value)
 // ---- AUX switch ----
 
 COtherOneDlg::COtherOneDlg(const PtzDialogServices& services, CWnd* parent)
-    : CPopDlgFrame(Tr("AUX Control"), IDD_OTHER_ONE, parent, kFrameCloseButton, false), services_(services)
+    : CPopDlgFrame(services.translate("AUX Control"), IDD_OTHER_ONE, parent, kFrameCloseButton, false),
+      services_(services)
 {
     RegisterTemplate();
 }
@@ -70,11 +69,11 @@ void COtherOneDlg::DoDataExchange(CDataExchange* dx)
 BOOL COtherOneDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     ptzskin::Edit(numberEdit_);
-    ptzskin::Button(openButton_, "OPEN_AUX");
-    ptzskin::Button(closeButton_, "CLOSE_AUX");
-    ptzskin::Button(cancelButton_, "CANCEL");
+    ptzskin::Button(openButton_, services_.translate, "OPEN_AUX");
+    ptzskin::Button(closeButton_, services_.translate, "CLOSE_AUX");
+    ptzskin::Button(cancelButton_, services_.translate, "CANCEL");
     numberEdit_.SetWindowText("");
     return TRUE;
 }
@@ -130,7 +129,8 @@ BOOL COtherOneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 // ---- Scan and pattern ----
 
 COtherTwoDlg::COtherTwoDlg(const PtzDialogServices& services, CWnd* parent)
-    : CPopDlgFrame(Tr("AUX Control"), IDD_OTHER_TWO, parent, kFrameCloseButton, false), services_(services)
+    : CPopDlgFrame(services.translate("AUX Control"), IDD_OTHER_TWO, parent, kFrameCloseButton, false),
+      services_(services)
 {
     RegisterTemplate();
 }
@@ -180,12 +180,12 @@ void COtherTwoDlg::DoDataExchange(CDataExchange* dx)
 BOOL COtherTwoDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    ptzskin::Button(leftButton_, "LEFTRANGE");
-    ptzskin::Button(rightButton_, "RIGHTRANGE");
-    ptzskin::Button(startButton_, "Start");
-    ptzskin::Button(setButton_, "Set");
-    ptzskin::Button(runButton_, "Run");
+    services_.translate.Dialog(this);
+    ptzskin::Button(leftButton_, services_.translate, "LEFTRANGE");
+    ptzskin::Button(rightButton_, services_.translate, "RIGHTRANGE");
+    ptzskin::Button(startButton_, services_.translate, "Start");
+    ptzskin::Button(setButton_, services_.translate, "Set");
+    ptzskin::Button(runButton_, services_.translate, "Run");
     ptzskin::Combo(patternList_);
     patternList_.ResetContent();
     for (int i = 1; i <= kPatternCount; ++i)
@@ -216,13 +216,13 @@ void COtherTwoDlg::RefreshForWindow(int window)
     const WND_VIDEO_INFO* record = services_.windowRecord(window);
     if (record == nullptr || record->busy != 1)
         return;
-    startButton_.SetText(Tr(record->auxScanRunning ? "Stop" : "Start"));
+    startButton_.SetText(services_.translate(record->auxScanRunning ? "Stop" : "Start"));
     if (record->runActive) {
-        runButton_.SetText(Tr("Stop"));
+        runButton_.SetText(services_.translate("Stop"));
         if (record->runNumber >= 1 && record->runNumber <= kPatternCount)
             patternList_.SetCurSel(record->runNumber - 1);
     } else {
-        runButton_.SetText(Tr("Run"));
+        runButton_.SetText(services_.translate("Run"));
     }
     startButton_.Invalidate();
     runButton_.Invalidate();
@@ -245,13 +245,13 @@ void COtherTwoDlg::OnScanStartStop()
     if (record == nullptr)
         return;
     // The text and the flag follow the press whether or not the request could be sent.
-    if (startButton_.GetText() == Tr("Start")) {
+    if (startButton_.GetText() == services_.translate("Start")) {
         Send(services_, auxcode::kScanStart, -1);
-        startButton_.SetText(Tr("Stop"));
+        startButton_.SetText(services_.translate("Stop"));
         record->auxScanRunning = 1;
     } else {
         Send(services_, auxcode::kScanStop, -1);
-        startButton_.SetText(Tr("Start"));
+        startButton_.SetText(services_.translate("Start"));
         record->auxScanRunning = 0;
     }
     startButton_.Invalidate();
@@ -263,14 +263,14 @@ void COtherTwoDlg::OnPatternRun()
     WND_VIDEO_INFO* record = SelectedWindowRecord(services_);
     if (record == nullptr)
         return;
-    if (runButton_.GetText() == Tr("Run")) {
+    if (runButton_.GetText() == services_.translate("Run")) {
         Send(services_, auxcode::kPatternRun, pattern);
-        runButton_.SetText(Tr("Stop"));
+        runButton_.SetText(services_.translate("Stop"));
         record->runActive = 1;
         record->runNumber = pattern;
     } else {
         Send(services_, auxcode::kPatternStop, pattern);
-        runButton_.SetText(Tr("Run"));
+        runButton_.SetText(services_.translate("Run"));
         record->runActive = 0;
         record->runNumber = -1;
     }
@@ -290,9 +290,9 @@ void COtherTwoDlg::OnPatternSet()
 {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_PATTERN_START_RECORD, Tr("Start record pattern").c_str());
-    menu.AppendMenu(MF_STRING, ID_PATTERN_STOP_RECORD, Tr("Stop record pattern").c_str());
-    menu.AppendMenu(MF_STRING, ID_PATTERN_CLEAR, Tr("Clear pattern").c_str());
+    menu.AppendMenu(MF_STRING, ID_PATTERN_START_RECORD, services_.translate("Start record pattern").c_str());
+    menu.AppendMenu(MF_STRING, ID_PATTERN_STOP_RECORD, services_.translate("Stop record pattern").c_str());
+    menu.AppendMenu(MF_STRING, ID_PATTERN_CLEAR, services_.translate("Clear pattern").c_str());
     POINT cursor{};
     GetCursorPos(&cursor);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);

@@ -13,7 +13,6 @@
 #include "model/documents/xmlcruiseconfigparser.h"
 
 using ptzskin::Box;
-using ptzskin::Tr;
 
 namespace {
 
@@ -28,7 +27,7 @@ CDataCenter* StoreOf(const PtzDialogServices& services)
 }  // namespace
 
 CCruiseSetDlg::CCruiseSetDlg(const PtzDialogServices& services, CWnd* parent)
-    : CPopDlgFrame(Tr("Cruise Set"), IDD_CRUISE_SET, parent, kFrameCloseButton, true),
+    : CPopDlgFrame(services.translate("Cruise Set"), IDD_CRUISE_SET, parent, kFrameCloseButton, true),
       services_(services),
       editor_(*this)
 {
@@ -74,20 +73,20 @@ void CCruiseSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CCruiseSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     if (cruiseList_.GetColumnCount() == 0) {
-        cruiseList_.InsertColumn(0, Tr("No."), LVCFMT_CENTER, 45);
-        cruiseList_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 131);
-        pointList_.InsertColumn(0, Tr("No."), LVCFMT_CENTER, 43);
-        pointList_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 98);
-        pointList_.InsertColumn(2, Tr("StayTime"), LVCFMT_LEFT, 64);
+        cruiseList_.InsertColumn(0, services_.translate("No."), LVCFMT_CENTER, 45);
+        cruiseList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 131);
+        pointList_.InsertColumn(0, services_.translate("No."), LVCFMT_CENTER, 43);
+        pointList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 98);
+        pointList_.InsertColumn(2, services_.translate("StayTime"), LVCFMT_LEFT, 64);
     }
     ptzskin::List(cruiseList_);
     ptzskin::List(pointList_);
-    ptzskin::Button(newButton_, "New");
-    ptzskin::Button(modifyButton_, "Modify");
-    ptzskin::Button(deleteButton_, "Delete");
-    ptzskin::Button(exitButton_, "Exit");
+    ptzskin::Button(newButton_, services_.translate, "New");
+    ptzskin::Button(modifyButton_, services_.translate, "Modify");
+    ptzskin::Button(deleteButton_, services_.translate, "Delete");
+    ptzskin::Button(exitButton_, services_.translate, "Exit");
     FillCruiseList();
     return TRUE;
 }
@@ -171,14 +170,14 @@ void CCruiseSetDlg::OnNewCruise()
 void CCruiseSetDlg::OnModifyCruise()
 {
     if (cruiseList_.GetSelectionMark() < 0) {
-        Box(this, "Please select an item!");
+        Box(this, services_.translate, "Please select an item!");
         return;
     }
     const WND_VIDEO_INFO* record = SelectedWindowRecord(services_);
     if (record == nullptr)
         return;
     if (RunningCruiseOf(services_, record->cameraId) == SelectedCruiseId()) {
-        Box(this, "This cruise is running now,can not be modified!");
+        Box(this, services_.translate, "This cruise is running now,can not be modified!");
         return;
     }
     RunEditor(CCruiseSingleSetDlg::kModeModify);
@@ -187,7 +186,7 @@ void CCruiseSetDlg::OnModifyCruise()
 void CCruiseSetDlg::OnDeleteCruise()
 {
     if (cruiseList_.GetSelectionMark() < 0) {
-        Box(this, "Please select an item!");
+        Box(this, services_.translate, "Please select an item!");
         return;
     }
     const WND_VIDEO_INFO* record = SelectedWindowRecord(services_);
@@ -197,10 +196,11 @@ void CCruiseSetDlg::OnDeleteCruise()
     const std::string camera = record->cameraId;
     const int id = SelectedCruiseId();
     if (RunningCruiseOf(services_, camera) == id) {
-        Box(this, "This cruise is running now,can not be deleted!");
+        Box(this, services_.translate, "This cruise is running now,can not be deleted!");
         return;
     }
-    if (Box(this, "Do you really want to delete this cruise?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Box(this, services_.translate, "Do you really want to delete this cruise?", MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
         return;
     std::unique_ptr<XMLCruiseConfigParser> before = store->GetCruiseConfig(camera.c_str());
     std::unique_ptr<XMLCruiseConfigParser> document = store->GetCruiseConfig(camera.c_str());
@@ -219,7 +219,7 @@ void CCruiseSetDlg::OnDeleteCruise()
     cruiseList_.DeleteItem(row);
     pointList_.DeleteAllItems();
     cruiseList_.SetSelectionMark(-1);
-    Box(this, "Save success!");
+    Box(this, services_.translate, "Save success!");
     RefreshPanelCruises(camera);
 }
 
@@ -237,11 +237,11 @@ CCruiseSetDlg::SaveOutcome CCruiseSetDlg::SaveAndWait(const WND_VIDEO_INFO& came
     LOGIC_COMMAND answer{};
     if (!wait_.Wait(command.seq, timeOut, &answer)) {
         QEL_LOG(LOG_WARNING, "cruise save of %s: no answer in %d ms", camera.cameraId.c_str(), timeOut);
-        Box(this, "Timeout,please check the net work!");
+        Box(this, services_.translate, "Timeout,please check the net work!");
         return SaveOutcome::TimedOut;
     }
     if (answer.result != LR_OK) {
-        Box(this, ptzrules::SaveFailureText(answer.result));
+        Box(this, services_.translate, ptzrules::SaveFailureText(answer.result));
         return SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;

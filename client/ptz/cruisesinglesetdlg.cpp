@@ -12,7 +12,6 @@
 #include "model/documents/xmlcruiseconfigparser.h"
 
 using ptzskin::Box;
-using ptzskin::Tr;
 
 namespace {
 
@@ -97,11 +96,11 @@ void CCruiseSingleSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CCruiseSingleSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    list_.Services().translate.Dialog(this);
     if (pointList_.GetColumnCount() == 0) {
-        pointList_.InsertColumn(0, Tr("No."), LVCFMT_LEFT, 40);
-        pointList_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 120);
-        pointList_.InsertColumn(2, Tr("StayTime"), LVCFMT_LEFT, 65);
+        pointList_.InsertColumn(0, list_.Services().translate("No."), LVCFMT_LEFT, 40);
+        pointList_.InsertColumn(1, list_.Services().translate("Name"), LVCFMT_LEFT, 120);
+        pointList_.InsertColumn(2, list_.Services().translate("StayTime"), LVCFMT_LEFT, 65);
     }
     ptzskin::List(pointList_);
     ptzskin::Combo(presetBox_);
@@ -112,8 +111,8 @@ BOOL CCruiseSingleSetDlg::OnInitDialog()
         {&downButton_, "Down"}, {&cancelButton_, "Cancel"}, {&saveButton_, "OK"},       {&exitButton_, "Exit"},
     };
     for (const auto& b : buttons)
-        ptzskin::Button(*b.first, b.second);
-    title_ = Tr(mode_ == kModeNew ? "New Cruise" : "Modify Cruise");
+        ptzskin::Button(*b.first, list_.Services().translate, b.second);
+    title_ = list_.Services().translate(mode_ == kModeNew ? "New Cruise" : "Modify Cruise");
     TitleLabel().SetText(title_);
     currentRow_ = -1;
     if (mode_ == kModeNew)
@@ -151,7 +150,7 @@ void CCruiseSingleSetDlg::FillForModify()
     CListCtrlEx& cruises = list_.CruiseList();
     const int row = cruises.GetSelectionMark();
     if (row < 0) {
-        Box(this, "Please select an item!");
+        Box(this, list_.Services().translate, "Please select an item!");
         return;
     }
     numberEdit_.SetWindowText(cruises.GetItemText(row, 0));
@@ -180,7 +179,7 @@ bool CCruiseSingleSetDlg::PointAccepted(const std::string& preset, const std::st
     const std::string problem = ptzrules::CheckPoint(preset, stay, ComboItems(presetBox_));
     if (problem.empty())
         return true;
-    Box(this, problem);
+    Box(this, list_.Services().translate, problem);
     if (problem == "The interval must be selected between 3 and 6000!")
         stayEdit_.SetWindowText("");
     else if (problem == "Input error for this point!")
@@ -207,7 +206,7 @@ void CCruiseSingleSetDlg::OnModifyPoint()
 {
     const int row = pointList_.GetSelectionMark();
     if (row < 0) {
-        Box(this, "Please select an item!");
+        Box(this, list_.Services().translate, "Please select an item!");
         return;
     }
     const std::string preset = presetBox_.GetWindowText();
@@ -224,7 +223,7 @@ void CCruiseSingleSetDlg::OnDeletePoint()
 {
     const int row = pointList_.GetSelectionMark();
     if (row < 0) {
-        Box(this, "Please select an item!");
+        Box(this, list_.Services().translate, "Please select an item!");
         return;
     }
     pointList_.DeleteItem(row);
@@ -294,7 +293,7 @@ void CCruiseSingleSetDlg::OnSaveCruise()
     const std::string numberText = numberEdit_.GetWindowText();
     const std::string name = nameEdit_.GetWindowText();
     if (numberText.empty()) {
-        Box(this, "Please enter an integer between 1 and 128!");
+        Box(this, list_.Services().translate, "Please enter an integer between 1 and 128!");
         return;
     }
     // The data exchange: a whole number, a name of at most 15 characters.
@@ -302,14 +301,14 @@ void CCruiseSingleSetDlg::OnSaveCruise()
     std::strtol(numberText.c_str(), &end, 10);
     if (end == nullptr || *end != '\0' || ptzrules::CharCount(name) > ptzrules::kMaxNameChars) {
         if (ptzrules::CharCount(name) > ptzrules::kMaxNameChars)
-            Box(this, "Enter no more than 15 characters.");
+            Box(this, list_.Services().translate, "Enter no more than 15 characters.");
         numberEdit_.SetWindowText("");
         return;
     }
     const std::string problem = ptzrules::CheckCruise(numberText, name, pointList_.GetItemCount());
     const int number = ptzrules::LeadingInt(numberText);
     if (!problem.empty()) {
-        Box(this, problem);
+        Box(this, list_.Services().translate, problem);
         if (problem == "Please enter an integer between 1 and 128!")
             numberEdit_.SetWindowText("");
         else if (problem == "Please input the No. and Name completely!")
@@ -328,16 +327,16 @@ void CCruiseSingleSetDlg::OnSaveCruise()
         return;
     const bool exists = document->HasCruise(number);
     if (mode_ == kModeNew && exists) {
-        Box(this, "This cruise has already existed!");
+        Box(this, list_.Services().translate, "This cruise has already existed!");
         return;
     }
     if (mode_ == kModeModify && !exists) {
-        Box(this, "Failed to save this cruise!");
+        Box(this, list_.Services().translate, "Failed to save this cruise!");
         return;
     }
     PtzCruise* cruise = mode_ == kModeNew ? document->AddCruise(number, name.c_str()) : document->FindCruise(number);
     if (cruise == nullptr) {
-        Box(this, "Failed to save this cruise!");
+        Box(this, list_.Services().translate, "Failed to save this cruise!");
         return;
     }
     const std::string kept = ptzrules::CutAtCharacter(name, sizeof(cruise->name) - 1);
@@ -376,7 +375,7 @@ void CCruiseSingleSetDlg::OnSaveCruise()
         }
     }
     list_.PointList().DeleteAllItems();
-    Box(this, "Save success!");
+    Box(this, list_.Services().translate, "Save success!");
     list_.RefreshPanelCruises(camera);
     EndDialog(IDOK);
 }

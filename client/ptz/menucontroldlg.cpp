@@ -3,8 +3,6 @@
 #include "client/ptz/ptzdialogskin.h"
 #include "client/shell/initlanguage.h"
 
-using ptzskin::Tr;
-
 const CMenuControlDlg::Row CMenuControlDlg::kRows[7] = {
     {IDC_MENU_OPEN, "MENU_OPEN", 54},   {IDC_MENU_CLOSE, "MENU_CLOSE", 55}, {IDC_MENU_ENTER, "MENU_ENTER", 56},
     {IDC_MENU_UP, "MENU_UP", 58},       {IDC_MENU_DOWN, "MENU_DOWN", 59},   {IDC_MENU_LEFT, "MENU_LEFT", 60},
@@ -12,7 +10,8 @@ const CMenuControlDlg::Row CMenuControlDlg::kRows[7] = {
 };
 
 CMenuControlDlg::CMenuControlDlg(const PtzDialogServices& services, CWnd* parent)
-    : CPopDlgFrame(Tr("Menu Control"), IDD_MENU_CONTROL, parent, kFrameCloseButton, true), services_(services)
+    : CPopDlgFrame(services.translate("Menu Control"), IDD_MENU_CONTROL, parent, kFrameCloseButton, true),
+      services_(services)
 {
     RegisterTemplate();
 }
@@ -50,10 +49,10 @@ void CMenuControlDlg::DoDataExchange(CDataExchange* dx)
 BOOL CMenuControlDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     for (int i = 0; i < 7; ++i)
-        ptzskin::Button(buttons_[i], kRows[i].text);
-    ptzskin::Button(buttons_[7], "MENU_CANCEL");
+        ptzskin::Button(buttons_[i], services_.translate, kRows[i].text);
+    ptzskin::Button(buttons_[7], services_.translate, "MENU_CANCEL");
     return TRUE;
 }
 

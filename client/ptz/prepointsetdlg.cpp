@@ -12,14 +12,14 @@
 #include "model/datastore/datacenter.h"
 
 using ptzskin::Box;
-using ptzskin::Tr;
 
 namespace {
 constexpr UINT IDC_PRESET_GROUP = 1465;
 }  // namespace
 
 CPrePointSetDlg::CPrePointSetDlg(const PtzDialogServices& services, CWnd* parent)
-    : CPopDlgFrame(Tr("PresetPoint Set"), IDD_PRESET_SET, parent, kFrameCloseButton, false), services_(services)
+    : CPopDlgFrame(services.translate("PresetPoint Set"), IDD_PRESET_SET, parent, kFrameCloseButton, false),
+      services_(services)
 {
     RegisterTemplate();
 }
@@ -64,16 +64,16 @@ void CPrePointSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPrePointSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     if (presetList_.GetColumnCount() == 0) {
-        presetList_.InsertColumn(0, Tr("No."), LVCFMT_LEFT, 40);
-        presetList_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 160);
+        presetList_.InsertColumn(0, services_.translate("No."), LVCFMT_LEFT, 40);
+        presetList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 160);
     }
     ptzskin::List(presetList_);
     ptzskin::Edit(numberEdit_);
     ptzskin::Edit(nameEdit_);
-    ptzskin::Button(setButton_, "Set");
-    ptzskin::Button(deleteButton_, "Delete");
+    ptzskin::Button(setButton_, services_.translate, "Set");
+    ptzskin::Button(deleteButton_, services_.translate, "Delete");
     return TRUE;
 }
 
@@ -154,7 +154,7 @@ void CPrePointSetDlg::OnSetPreset()
     const std::string numberText = numberEdit_.GetWindowText();
     name_ = nameEdit_.GetWindowText();
     if (numberText.empty()) {
-        Box(this, "Please enter an integer between 1 and 128!");
+        Box(this, services_.translate, "Please enter an integer between 1 and 128!");
         return;
     }
     // The data exchange: a whole number and a name of at most 15 characters.
@@ -162,14 +162,14 @@ void CPrePointSetDlg::OnSetPreset()
     std::strtol(numberText.c_str(), &end, 10);
     if (end == nullptr || *end != '\0' || ptzrules::CharCount(name_) > ptzrules::kMaxNameChars) {
         if (ptzrules::CharCount(name_) > ptzrules::kMaxNameChars)
-            Box(this, "Enter no more than 15 characters.");
+            Box(this, services_.translate, "Enter no more than 15 characters.");
         numberEdit_.SetWindowText("");
         return;
     }
     number_ = ptzrules::LeadingInt(numberText);
     const std::string problem = ptzrules::CheckPreset(numberText, name_);
     if (!problem.empty()) {
-        Box(this, problem);
+        Box(this, services_.translate, problem);
         if (problem == "Please enter an integer between 1 and 128!")
             numberEdit_.SetWindowText("");
         else
@@ -187,7 +187,7 @@ void CPrePointSetDlg::OnSetPreset()
             }
         }
         if (match >= 0) {
-            if (Box(this, "This preset point has already been existed, do you want to cover it?",
+            if (Box(this, services_.translate, "This preset point has already been existed, do you want to cover it?",
                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 SendPresetRequest(kOperationSet, kChangeExisting);
                 presetList_.SetItemText(match, 0, number);
@@ -221,12 +221,12 @@ void CPrePointSetDlg::OnDeletePreset()
     if (record == nullptr)
         return;
     if (RunningCruiseOf(services_, record->cameraId) != 0) {
-        Box(this, "One cruise of this camera is running now,can not modify its preset point!");
+        Box(this, services_.translate, "One cruise of this camera is running now,can not modify its preset point!");
         return;
     }
     const int row = presetList_.GetSelectionMark();
     if (row < 0) {
-        Box(this, "Please select an item!");
+        Box(this, services_.translate, "Please select an item!");
         return;
     }
     number_ = ptzrules::LeadingInt(presetList_.GetItemText(row, 0));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
@@ -38,6 +39,8 @@ struct PtzDialogServices {
     std::function<bool(const std::string& cameraId)> presetsLoadedFor;
     // A [TimeOutSet] value in milliseconds ("Delete_Cruise_Set", "Add_Cruise").
     std::function<int(const std::string& key)> timeOut;
+    // The language of the dialogs' texts and prompts.
+    Translator translate;
 };
 
 // The selected window's record (none when no window 0..35 is selected or it has no record);

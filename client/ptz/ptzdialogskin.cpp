@@ -53,23 +53,18 @@ Images& Skin()
 
 }  // namespace
 
-std::string Tr(const std::string& text)
+int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style)
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return ShowMessageBoxEx(owner, translate(text), translate("System Prompt"), style);
 }
 
-int Box(CWnd* owner, const std::string& text, UINT style)
-{
-    return ShowMessageBoxEx(owner, Tr(text), Tr("System Prompt"), style);
-}
-
-void Button(CxSkinButton& button, const std::string& text)
+void Button(CxSkinButton& button, const Translator& translate, const std::string& text)
 {
     Images& skin = Skin();
     button.SetSkin(skin.button[0].m_hObject, skin.button[1].m_hObject, skin.button[2].m_hObject,
                    skin.button[3].m_hObject, 0, CxSkinButton::kStretch, 0, 0);
     button.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
-    button.SetText(Tr(text));
+    button.SetText(translate(text));
 }
 
 void List(CListCtrlEx& list)

@@ -1,10 +1,11 @@
-// What the PTZ panel's sub-dialogs share: translated texts, the "System Prompt" box, and their
+// What the PTZ panel's sub-dialogs share: the "System Prompt" box, and their
 // skin ("PtzDialog_config.ini" of the interface set: the button images and the list colours).
 // UI thread only.
 #pragma once
 
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
 
 class CWnd;
@@ -15,11 +16,10 @@ class CEditEx;
 
 namespace ptzskin {
 
-std::string Tr(const std::string& text);
 // ShowMessageBox over the owner with the caption "System Prompt"; both translated.
-int Box(CWnd* owner, const std::string& text, UINT style = MB_ICONEXCLAMATION);
+int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style = MB_ICONEXCLAMATION);
 // Skins a button with the dialogs' button images and gives it its translated text.
-void Button(CxSkinButton& button, const std::string& text);
+void Button(CxSkinButton& button, const Translator& translate, const std::string& text);
 // A full-row report list in the skin's colours.
 void List(CListCtrlEx& list);
 void Combo(CSkinCbx& combo);

@@ -80,7 +80,7 @@ bool CPtzHelper::ProjectRunning() const
 
 std::string CPtzHelper::Translate(const std::string& text) const
 {
-    return services_.translate ? services_.translate(text) : text;
+    return services_.translate(text);
 }
 
 void CPtzHelper::MessageBox(const std::string& text) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/wintypes.h"
 
@@ -74,7 +75,7 @@ struct PtzServices {
     // True while a monitor project runs.
     std::function<bool()> projectRunning;
     // The client's language.
-    std::function<std::string(const std::string&)> translate;
+    Translator translate;
     // The modal warning box ("System Prompt" caption, both translated by the caller).
     std::function<void(const std::string& text, const std::string& caption)> messageBox;
     // "PTZTimeout" of [LocalSet] in seconds (30 when missing or below 1).
@@ -102,6 +103,8 @@ public:
     WND_VIDEO_INFO* Record(int window) const;
     bool ProjectRunning() const;
     std::string Translate(const std::string& text) const;
+    // The language the helper was handed, for the dialogs it opens.
+    const Translator& Translation() const { return services_.translate; }
     // "System Prompt" box with the text, both translated.
     void MessageBox(const std::string& text) const;
     void ShowNotice(const std::string& text) const;

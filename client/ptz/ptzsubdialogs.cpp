@@ -19,6 +19,7 @@ void CPtzSubDialogs::MakeDialogServices()
     s.selectedWindow = [helper] { return helper->SelectedWindow(); };
     s.windowRecord = [helper](int window) { return helper->Record(window); };
     s.dataStore = [helper] { return helper->Store(); };
+    s.translate = helper->Translation();
     s.canControlPtz = [helper](const std::string& cameraId, int isDeviceId) {
         return helper->CanControlPtz(cameraId, isDeviceId) != 0;
     };

@@ -23,15 +23,17 @@ void ClientContext::TranslateDialog(CWnd* wnd) const
     Language().TranslateDialog(wnd);
 }
 
-std::string ClientContext::Tr(const ClientContext* context, const std::string& text)
+std::string Translator::operator()(const std::string& text) const
 {
-    return context != nullptr ? context->Tr(text) : text;
+    if (context_ != nullptr)
+        return context_->Tr(text);
+    return function_ ? function_(text) : text;
 }
 
-void ClientContext::TranslateDialog(const ClientContext* context, CWnd* wnd)
+void Translator::Dialog(CWnd* wnd) const
 {
-    if (context != nullptr)
-        context->TranslateDialog(wnd);
+    if (context_ != nullptr)
+        context_->TranslateDialog(wnd);
 }
 
 const std::string& ClientContext::RootPath() const

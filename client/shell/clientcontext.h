@@ -11,8 +11,11 @@
 // provider gives keeps its own threading rules.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 class CAlarmHandler;
 class CClientConfig;
@@ -57,10 +60,6 @@ public:
     std::string Tr(const std::string& text) const;
     // Translates the window's caption and its children's texts (CInitLanguage::TranslateDialog).
     void TranslateDialog(CWnd* wnd) const;
-    // The same through a context a panel may have been given: without one (a test's panel) the
-    // text stays as it is and the window's texts are left alone.
-    static std::string Tr(const ClientContext* context, const std::string& text);
-    static void TranslateDialog(const ClientContext* context, CWnd* wnd);
     // The program folder, with its trailing separator.
     const std::string& RootPath() const;
     // "Interface\<set>" of the selected set below the program folder; empty when none.
@@ -88,4 +87,32 @@ private:
     }
 
     Providers providers_;
+};
+
+// How a part of the client translates the texts it shows, whatever it was handed: the client
+// context's language, or a function of its own (a test's, a tool's). Empty (a null context, no
+// function) it leaves every text as it is. Cheap to copy; a context it was made from must outlive it.
+class Translator {
+public:
+    Translator() = default;
+    // The context's language; none for a null context.
+    Translator(const ClientContext* context) : context_(context) {}
+    Translator(const ClientContext& context) : context_(&context) {}
+    template <typename F>
+    requires(!std::same_as<std::decay_t<F>, Translator> && !std::is_convertible_v<F, const ClientContext*> &&
+             std::is_invocable_r_v<std::string, const std::decay_t<F>&, const std::string&>) Translator(F function)
+        : function_(std::move(function))
+    {
+    }
+
+    // The translation of text; the text itself when this translator has no language.
+    std::string operator()(const std::string& text) const;
+    // Translates the window's caption and its children's texts with the context's language; a
+    // function or an empty translator leaves them alone.
+    void Dialog(CWnd* wnd) const;
+    explicit operator bool() const { return context_ != nullptr || static_cast<bool>(function_); }
+
+private:
+    const ClientContext* context_ = nullptr;
+    std::function<std::string(const std::string&)> function_;
 };

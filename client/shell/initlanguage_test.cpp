@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "client/shell/clientcontext.h"
 #include "platform/testing/tempdir.h"
 #include "platform/ui/controls.h"
 #include "platform/win/profile.h"
@@ -145,6 +146,45 @@ TEST(InitLanguage, TranslateDialogLeavesPlainEditsAlone)
     EXPECT_EQ(skinned.GetWindowText(), "Verwalter");
     EXPECT_EQ(cancel.GetWindowText(), "Abbrechen");
     EXPECT_EQ(grandchild.GetWindowText(), "User");
+    CInitLanguage::ReleaseInstance();
+}
+
+// A translator gives a text the way it was made: through a context's language (the dialog's
+// texts too), through a function of its own (texts only), or not at all (empty, a null context).
+TEST(InitLanguage, ATranslatorTranslatesAsItWasMade)
+{
+    ProgramFolder folder("German", "Default");
+    folder.Dir().Write("Language/German.ini", "[String]\nLogin=Anmelden\nCancel=Abbrechen\n");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    ClientContext::Providers providers;
+    providers.language = [l]() -> const CInitLanguage& { return *l; };
+    const ClientContext context(providers);
+    const ClientContext* none = nullptr;
+    struct Case {
+        const char* name;
+        Translator translate;
+        const char* cancel;   // "Cancel" translated
+        const char* caption;  // the dialog's caption "Login" after Dialog()
+        bool any;
+    };
+    const Case cases[] = {
+        {"the context", Translator(&context), "Abbrechen", "Anmelden", true},
+        {"the context by reference", Translator(context), "Abbrechen", "Anmelden", true},
+        {"a function", Translator([](const std::string& text) { return "<" + text + ">"; }), "<Cancel>", "Login", true},
+        {"an empty function", Translator(std::function<std::string(const std::string&)>()), "Cancel", "Login", false},
+        {"a null context", Translator(none), "Cancel", "Login", false},
+        {"nothing", Translator(), "Cancel", "Login", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.translate("Cancel"), c.cancel);
+        EXPECT_EQ(static_cast<bool>(c.translate), c.any);
+        CWnd dialog;
+        ASSERT_TRUE(dialog.Create("#32770", "Login", WS_POPUP, RECT{0, 0, 200, 100}, nullptr, 0));
+        c.translate.Dialog(&dialog);
+        EXPECT_EQ(dialog.GetWindowText(), c.caption);
+    }
     CInitLanguage::ReleaseInstance();
 }
 

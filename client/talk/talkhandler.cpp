@@ -106,11 +106,6 @@ void CTalkHandler::Reset()
     open_ = 0;
 }
 
-std::string CTalkHandler::Tr(const std::string& text) const
-{
-    return services_.translate ? services_.translate(text) : text;
-}
-
 ILogicEventSink* CTalkHandler::Receiver(EventReceiver receiver) const
 {
     return services_.receiver ? services_.receiver(receiver) : nullptr;
@@ -248,14 +243,14 @@ void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
     TalkDeviceFormat device;
     if (answer.id == LOT_Talk_Start && TalkRefusedFormat(answer, &device)) {
         char said[256];
-        std::snprintf(said, sizeof said, Tr("The device speaks %s").c_str(),
+        std::snprintf(said, sizeof said, services_.translate("The device speaks %s").c_str(),
                       CAudioSetDlg::FormatText(device.codec, device.bits, device.rate).c_str());
         text += text.empty() ? said : std::string(" ") + said;
     }
     if (services_.addInfoText)
         services_.addInfoText(text);
     if (services_.showNotice)
-        services_.showNotice(Tr(text));
+        services_.showNotice(services_.translate(text));
     if (services_.playErrorSound)
         services_.playErrorSound();
 }
@@ -298,11 +293,12 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
         case LOT_Talk_StartBroadcast: {
             if (!ok) {
                 const bool group = request.param[0] != 0;
-                const std::string text = answer.param[1] <= 0 && group
-                                             ? Tr("Failed to open! Check the reason in information dialog.")
-                                             : FormatAnswerError(answer, services_.translate);
+                const std::string text =
+                    answer.param[1] <= 0 && group
+                        ? services_.translate("Failed to open! Check the reason in information dialog.")
+                        : FormatAnswerError(answer, services_.translate);
                 if (services_.messageBox)
-                    services_.messageBox(text, Tr("System Prompt"));
+                    services_.messageBox(text, services_.translate("System Prompt"));
             }
             const bool single = state_ == kBroadcastDevice;
             if (!ok) {

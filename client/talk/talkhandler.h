@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/services/mainwndsinks.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 
 class IMainWindowServices;
@@ -42,7 +43,7 @@ public:
         std::function<void(const std::string& text, const std::string& caption)> messageBox;
         // The event text of an answer (untranslated) and a translation.
         std::function<std::string(const LOGIC_COMMAND& answer)> eventText;
-        std::function<std::string(const std::string& text)> translate;
+        Translator translate;
         std::function<bool(BroadcastDevice* out)> firstBroadcastDevice;
         // The windows told of talk state (none when they do not exist).
         std::function<ILogicEventSink*(EventReceiver receiver)> receiver;
@@ -89,7 +90,6 @@ private:
     LOGIC_COMMAND NewRequest(int32_t id, const std::string& deviceId) const;
     static void SetChannelSlots(LOGIC_COMMAND& command, int channel);
     void Send(LOGIC_COMMAND& command);
-    std::string Tr(const std::string& text) const;
     ILogicEventSink* Receiver(EventReceiver receiver) const;
     void ReportFailure(const LOGIC_COMMAND& answer);
     void SendStopTalk();

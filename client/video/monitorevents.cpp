@@ -194,7 +194,7 @@ void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
         const bool alarmWithoutRestore = r->kind == KIND_ALARM && r->restoreCameraId.empty();
         const bool reopen = PrepareReopen(*r);
         if (alarmWithoutRestore) {
-            owner_.ShowText(w, owner_.Tr(kTextDeviceWasOffline), owner_.textColour_);
+            owner_.ShowText(w, owner_.translate_(kTextDeviceWasOffline), owner_.textColour_);
         }
         owner_.SetState(w, TRUE);
         owner_.Repaint(w);
@@ -256,7 +256,7 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
     const int32_t reason = ended.reason;
     const std::string camera = ended.cameraId;
     const bool known = reason >= 0 && reason < 8;
-    const std::string text = known ? owner_.Tr(kReasonTexts[reason]) : std::string();
+    const std::string text = known ? owner_.translate_(kReasonTexts[reason]) : std::string();
     switch (reason) {
         case LIVE_END_SERVER_GONE:
         case LIVE_END_STOPPED:

@@ -72,14 +72,6 @@ int CMonitorHandler::Send(LOGIC_COMMAND& command)
     return CUIDepFun::GetInstance()->SendCommand(command);
 }
 
-std::string CMonitorHandler::Tr(const std::string& text) const
-{
-    if (translate_) {
-        return translate_(text);
-    }
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void CMonitorHandler::SetState(int window, BOOL showBackground)
 {
     if (control_ != nullptr) {
@@ -141,30 +133,30 @@ int CMonitorHandler::OpenCamera(const std::string& cameraId, int isDevice, const
     }
     std::string refusal;
     if (cameraId.empty()) {
-        refusal = Format(Tr(kTextCameraRemoved), {cameraName, cameraId});
+        refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
     } else if (store_ != nullptr) {
         auto device = std::make_unique<DEVICE_INFO>();
         int32_t number = 0;
         if (store_->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
-            refusal = Format(Tr(kTextCameraRemoved), {cameraName, cameraId});
+            refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
         } else {
             switch (store_->CheckMonitorRight(cameraId.c_str(), isDevice != 0, false)) {
                 case RIGHT_CHECK_GRANTED:
                     break;
                 case RIGHT_CHECK_DENIED:
-                    refusal = Format(Tr(kTextNoMonitorRight), {cameraName, cameraId});
+                    refusal = Format(translate_(kTextNoMonitorRight), {cameraName, cameraId});
                     break;
                 case RIGHT_CHECK_OFFLINE: {
                     char title[512] = {0};
                     store_->GetTitle(device->deviceId, true, title, sizeof(title));
-                    refusal = Format(Tr(kTextDeviceOffline), {std::string(title), cameraName, cameraId});
+                    refusal = Format(translate_(kTextDeviceOffline), {std::string(title), cameraName, cameraId});
                     break;
                 }
                 case RIGHT_CHECK_NO_SECOND:
-                    refusal = Format(Tr(kTextNoDevVisitorRight), {cameraName, cameraId});
+                    refusal = Format(translate_(kTextNoDevVisitorRight), {cameraName, cameraId});
                     break;
                 default:
-                    refusal = Format(Tr(kTextCameraRemoved), {cameraName, cameraId});
+                    refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
                     break;
             }
         }
@@ -231,7 +223,7 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
     r->playState = 1;
     r->kind = KIND_LIVE;
     SetState(window, TRUE);
-    ShowText(window, Tr(kTextOpeningVideo), textColour_);
+    ShowText(window, translate_(kTextOpeningVideo), textColour_);
     if (videoChanged_) {
         videoChanged_(window);
     }

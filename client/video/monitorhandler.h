@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/localdb/localdatabase.h"
+#include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
@@ -99,7 +100,7 @@ public:
     int SendCommand(LOGIC_COMMAND& command) { return Send(command); }
     // A notice of the main window's notifier.
     void ShowNotice(const std::string& text);
-    void SetTranslator(std::function<std::string(const std::string&)> translate) { translate_ = std::move(translate); }
+    void SetTranslator(Translator translate) { translate_ = std::move(translate); }
     // The colour of the texts the handler writes into windows ("Opening the video").
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
@@ -178,7 +179,6 @@ public:
 
 private:
     int Send(LOGIC_COMMAND& command);
-    std::string Tr(const std::string& text) const;
     void SetState(int window, BOOL showBackground);
     void Repaint(int window);
     void ShowText(int window, const std::string& text, COLORREF colour);
@@ -201,7 +201,7 @@ private:
     IMainWindowServices* main_ = nullptr;
     CDataCenter* store_ = nullptr;
     CLocalDataBase* localDataBase_ = nullptr;
-    std::function<std::string(const std::string&)> translate_;
+    Translator translate_;
     std::function<int()> projectState_;
     std::function<void()> runnerConnectionLost_;
     std::function<void()> runnerRelogin_;

@@ -65,7 +65,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
     if (recording != 0) {
         owner_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
-        owner_.ShowNotice(Format(owner_.Tr(kTextStopRecord), {deviceTitle, channelName}));
+        owner_.ShowNotice(Format(owner_.translate_(kTextStopRecord), {deviceTitle, channelName}));
         owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);
         return 0;
     }
@@ -105,7 +105,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     PutText(c.text1, cameraId);
     PutText(c.text2, path);
     owner_.Send(c);
-    owner_.ShowNotice(Format(owner_.Tr(kTextBeginRecord), {deviceTitle, channelName}));
+    owner_.ShowNotice(Format(owner_.translate_(kTextBeginRecord), {deviceTitle, channelName}));
     owner_.recordings_.emplace(channelId, row);
     owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 1);
     return 0;
@@ -127,7 +127,8 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
             }
         }
         char line[700];
-        std::snprintf(line, sizeof line, owner_.Tr(kTextRecordStartFailed).c_str(), cameraId.c_str(), title.c_str());
+        std::snprintf(line, sizeof line, owner_.translate_(kTextRecordStartFailed).c_str(), cameraId.c_str(),
+                      title.c_str());
         if (owner_.main_ != nullptr) {
             owner_.main_->AddInfoText(line);
         } else {
@@ -228,7 +229,7 @@ void CMonitorRecorder::CheckRecordDisk()
         stopped = true;
     }
     if (stopped) {
-        owner_.ShowNotice(owner_.Tr(kTextDiskFull));
+        owner_.ShowNotice(owner_.translate_(kTextDiskFull));
     }
 }
 

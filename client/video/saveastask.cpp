@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "base/log/clogger.h"
-#include "client/shell/initlanguage.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "model/datastore/datacenter.h"
@@ -20,11 +19,6 @@ namespace {
 constexpr size_t kNameBytes = 64;
 constexpr int32_t kStaySeconds = 10;
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 std::string Trimmed(const std::string& text)
 {
     const char* space = " \t\r\n\v\f";
@@ -36,7 +30,8 @@ std::string Trimmed(const std::string& text)
 
 }  // namespace
 
-CSaveAsTaskDlg::CSaveAsTaskDlg(CDataCenter* store, CWnd* parent) : CDialog(IDD_SAVE_AS_TASK, parent), store_(store)
+CSaveAsTaskDlg::CSaveAsTaskDlg(CDataCenter* store, CWnd* parent, Translator translate)
+    : CDialog(IDD_SAVE_AS_TASK, parent), store_(store), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -67,8 +62,7 @@ void CSaveAsTaskDlg::DoDataExchange(CDataExchange* dx)
 BOOL CSaveAsTaskDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
+    translate_.Dialog(this);
     qel::toolkit::ApplySharedEditSkin(nameEdit_);
     nameEdit_.SetFocus();
     return FALSE;  // the focus is set
@@ -89,7 +83,7 @@ void CSaveAsTaskDlg::OnOK()
             refusal = kTextTaskExists;
     }
     if (refusal != nullptr) {
-        ShowMessageBoxEx(this, Tr(refusal), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, translate_(refusal), translate_("System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
     EndDialog(IDOK);
@@ -119,9 +113,10 @@ int SaveShownWindowsAsTask(const std::string& name, CVideoDisplayDlg& grid, CDat
     return 1;
 }
 
-int RunSaveAsTask(CWnd* parent, CVideoDisplayDlg& grid, CDataCenter& store, const std::function<void()>& upload)
+int RunSaveAsTask(CWnd* parent, CVideoDisplayDlg& grid, CDataCenter& store, const std::function<void()>& upload,
+                  const Translator& translate)
 {
-    CSaveAsTaskDlg dialog(&store, parent);
+    CSaveAsTaskDlg dialog(&store, parent, translate);
     if (dialog.DoModal() != IDOK)
         return 0;
     return SaveShownWindowsAsTask(dialog.m_strName, grid, store, upload);

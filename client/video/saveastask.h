@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/skinedit.h"
 
@@ -24,8 +25,9 @@ class CSaveAsTaskDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CSaveAsTaskDlg)
 
-    // store: the data store whose monitor scheme names the tasks that exist (none: not checked).
-    explicit CSaveAsTaskDlg(CDataCenter* store, CWnd* parent = nullptr);
+    // store: the data store whose monitor scheme names the tasks that exist (none: not checked);
+    // translate: the language of the refusals (none: the texts as they are).
+    explicit CSaveAsTaskDlg(CDataCenter* store, CWnd* parent = nullptr, Translator translate = {});
     static void RegisterTemplate();
 
     // The trimmed name, read after DoModal returned IDOK.
@@ -39,6 +41,7 @@ protected:
 
 private:
     CDataCenter* store_;
+    const Translator translate_;
     CEditEx nameEdit_;
 };
 
@@ -50,4 +53,5 @@ int SaveShownWindowsAsTask(const std::string& name, CVideoDisplayDlg& grid, CDat
                            const std::function<void()>& upload);
 
 // The save-as-task command: the dialog, then the task on OK. 1 when a task was saved.
-int RunSaveAsTask(CWnd* parent, CVideoDisplayDlg& grid, CDataCenter& store, const std::function<void()>& upload);
+int RunSaveAsTask(CWnd* parent, CVideoDisplayDlg& grid, CDataCenter& store, const std::function<void()>& upload,
+                  const Translator& translate);

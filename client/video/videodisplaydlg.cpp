@@ -733,8 +733,3 @@ void CVideoDisplayDlg::OnControlContextMenu()
 {
     windowActions_->OnControlContextMenu();
 }
-
-std::string CVideoDisplayDlg::Tr(const std::string& text) const
-{
-    return windowActions_->Tr(text);
-}

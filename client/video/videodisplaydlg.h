@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/services/pictureitem.h"
+#include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/cdialog.h"
@@ -112,6 +113,8 @@ public:
     // The main window that makes the grid from its template, given before Create: the grid
     // registers its video control and its live receiver there and unregisters when destroyed.
     void SetMainWindow(IMainWindowServices* main) { main_ = main; }
+    // The language of the window menu's texts and prompts (none: the texts as they are).
+    void SetTranslator(Translator translate) { translate_ = std::move(translate); }
 
     // Layout.
     void OnSetLayout(int count, int flag);
@@ -262,7 +265,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    std::string Tr(const std::string& text) const;
     WND_VIDEO_INFO* Record(int window) const;
     void FitControl();
     int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
@@ -293,6 +295,7 @@ private:
     std::function<bool()> talkRunning_;
     // The links to the main window that made the grid (its video control and its live receiver).
     IMainWindowServices* main_ = nullptr;
+    Translator translate_;
     std::unique_ptr<CGridVideoControl> videoLink_;
     std::unique_ptr<CMonitorEventSink> eventLink_;
     // The window menu.

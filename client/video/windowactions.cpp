@@ -158,11 +158,6 @@ bool CSnapshotWait::Wait(int ms)
 
 // ---- texts ----
 
-std::string CVideoWindowActions::Tr(const std::string& text) const
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void CVideoWindowActions::Notice(const std::string& text)
 {
     owner_.handler_->ShowNotice(text);
@@ -174,7 +169,7 @@ void CVideoWindowActions::Prompt(const std::string& text)
         owner_.actions_.messageBox(text);
         return;
     }
-    ShowMessageBoxEx(&owner_, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(&owner_, text, owner_.translate_("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 // ---- the menu ----
@@ -190,10 +185,10 @@ void CVideoWindowActions::OnControlContextMenu()
         owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
         owner_.menu_.AppendMenu(MF_SEPARATOR);
         // The shown windows saved as a monitor task.
-        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, Tr("SaveAsTask").c_str());
+        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, owner_.translate_("SaveAsTask").c_str());
     }
     char title[64];
-    std::snprintf(title, sizeof title, Tr("Window:%d").c_str(), window + 1);
+    std::snprintf(title, sizeof title, owner_.translate_("Window:%d").c_str(), window + 1);
     owner_.menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -256,7 +251,7 @@ void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
     }
     const windowmenu::Items items = windowmenu::Decide(facts);
     // 1. "MapToVMS" with the TV walls.
-    const std::string mapText = Tr("MapToVMS");
+    const std::string mapText = owner_.translate_("MapToVMS");
     removeByText(mapText);
     if (items.mapToVmsPopup) {
         popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.tvWallMenu_.GetSafeHmenu()), mapText.c_str());
@@ -264,13 +259,13 @@ void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
         popup->AppendMenu(MF_STRING | MF_GRAYED, 0, mapText.c_str());
     }
     // 2. "SaveToFavorite".
-    const std::string favouriteText = Tr("SaveToFavorite");
+    const std::string favouriteText = owner_.translate_("SaveToFavorite");
     removeByText(favouriteText);
     if (items.saveToFavorite && popup->GetMenuState(ID_WINDOW_SAVE_TO_FAVORITE, MF_BYCOMMAND) == kMenuItemNotFound) {
         popup->AppendMenu(MF_STRING, ID_WINDOW_SAVE_TO_FAVORITE, favouriteText.c_str());
     }
     // 3. "IVS Show" with the rule and track overlays.
-    const std::string ivsText = Tr("IVS Show");
+    const std::string ivsText = owner_.translate_("IVS Show");
     removeByText(ivsText);
     popup->RemoveMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND);
     if (!items.ivsShow) {
@@ -279,9 +274,9 @@ void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
     owner_.ivsMenu_.DestroyMenu();
     owner_.ivsMenu_.CreatePopupMenu();
     owner_.ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
-                               Tr("Show Rule").c_str());
+                               owner_.translate_("Show Rule").c_str());
     owner_.ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
-                               Tr("Show Locus").c_str());
+                               owner_.translate_("Show Locus").c_str());
     popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.ivsMenu_.GetSafeHmenu()), ivsText.c_str());
 }
 
@@ -512,18 +507,18 @@ void CVideoWindowActions::OnToggleAudio()
         }
         const std::string name = device->node != nullptr ? device->node->title.c_str() : "";
         char text[600];
-        std::snprintf(text, sizeof text, Tr(kTextDeviceSpeaking).c_str(), name.c_str());
+        std::snprintf(text, sizeof text, owner_.translate_(kTextDeviceSpeaking).c_str(), name.c_str());
         Notice(text);
     };
     if (r->busy == kStateLive) {
         if (r->audioOn != 0) {
             COvelaPlayer::closeSound();
             r->audioOn = 0;
-            Notice(Tr(kTextAudioClose));
+            Notice(owner_.translate_(kTextAudioClose));
         } else if (!talking) {
             r->audioOn = 1;
             owner_.handler_->OpenSound(*r);
-            Notice(Tr(kTextAudioOpen));
+            Notice(owner_.translate_(kTextAudioOpen));
         } else {
             speakingNotice();
         }
@@ -533,7 +528,7 @@ void CVideoWindowActions::OnToggleAudio()
                 StopAllSound();
             }
             r->audioOn = 0;
-            Notice(Tr(kTextAudioClose));
+            Notice(owner_.translate_(kTextAudioClose));
             return;
         }
         CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
@@ -544,7 +539,7 @@ void CVideoWindowActions::OnToggleAudio()
         if (!talking) {
             r->audioOn = 1;
             decode->PlaySound(0);
-            Notice(Tr(kTextAudioOpen));
+            Notice(owner_.translate_(kTextAudioOpen));
         } else {
             speakingNotice();
         }
@@ -557,7 +552,7 @@ int CVideoWindowActions::CheckStoragePath(int record)
     const std::string folder = record != 0 ? config->RecordFolder() : config->PictureFolder();
     const int room = owner_.actions_.diskProbe ? owner_.actions_.diskProbe(folder) : owner_.CheckDiskSpace(folder);
     if (room == 0) {
-        Notice(Tr(kTextDiskFull));
+        Notice(owner_.translate_(kTextDiskFull));
         return 0;
     }
     return 1;
@@ -571,10 +566,10 @@ void CVideoWindowActions::OnToggleLocalRecord()
     }
     switch (owner_.handler_->ToggleLocalRecord(window)) {
         case 1:
-            Prompt(Tr(kTextRecordNotSupported));
+            Prompt(owner_.translate_(kTextRecordNotSupported));
             break;
         case 2:
-            Prompt(Tr(kTextFileNameTooLong));
+            Prompt(owner_.translate_(kTextFileNameTooLong));
             break;
         default:
             break;
@@ -588,7 +583,7 @@ bool CVideoWindowActions::SnapshotSource(const WND_VIDEO_INFO& r, CDataCenter& s
     }
     const DEVICE_INFO& device = *shot->device;
     if (device.manufacturer != 1 && device.manufacturer != 2) {
-        Prompt(Tr(kTextSnapNotSupported));
+        Prompt(owner_.translate_(kTextSnapNotSupported));
         return false;
     }
     shot->deviceName = device.node != nullptr ? device.node->title.c_str() : "";
@@ -620,7 +615,7 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     OV_CopyString(c.text1, r.cameraId.c_str());
     OV_CopyString(c.text2, name.c_str());
     if (!EndsWith(c.text2, ".jpg") && !EndsWith(c.text2, ".bmp")) {
-        Prompt(Tr(kTextFileNameTooLong));
+        Prompt(owner_.translate_(kTextFileNameTooLong));
         return false;
     }
     owner_.snapshotWait_->Arm();
@@ -628,7 +623,7 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     owner_.snapshotWait_->SetKey(c.seq);
     const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture];
     if (!owner_.snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
-        Prompt(Tr(kTextSnapFailed));
+        Prompt(owner_.translate_(kTextSnapFailed));
         return false;
     }
     return true;

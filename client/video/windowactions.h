@@ -20,7 +20,6 @@ class CVideoWindowActions {
 public:
     explicit CVideoWindowActions(CVideoDisplayDlg& owner) : owner_(owner) {}
 
-    std::string Tr(const std::string& text) const;
     void Notice(const std::string& text);
     void Prompt(const std::string& text);
     void OnControlContextMenu();

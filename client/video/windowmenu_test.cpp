@@ -94,6 +94,7 @@ protected:
         LogIn();
         handler_.SetLocalDataBase(database_.get());
         grid_->SetMainWindowHooks(&hooks_);
+        grid_->SetTranslator(&folder_.Context());
         alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
             if (report.kind == LK_RESPONSE)
                 ++answers_[request.id];
