@@ -34,6 +34,7 @@ set(QEL_UNITY_EXCLUSIONS
     client/playback/playbackalarmsearchpanel.cpp
     client/playback/playbackcontroldlg.cpp
     client/playback/playbackdlg_test.cpp
+    client/playback/playbackdownloaddlg.cpp
     client/playback/playbackdownloaddlg_test.cpp
     client/playback/playbacklocalrecsearchdlg.cpp
     client/playback/playbackmonthdlg.cpp

@@ -217,8 +217,10 @@ check_include() {
     # the time line paints, and the device alarms and scheme documents the alarm processor
     # reads. A whole-program test gives the program a tone for its microphone.
     # The download tests of the playback window read the files back with the container reader
-    # against what the simulated media server sends.
-    if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
+    # against what the simulated media server sends. The video window's card painter is compared
+    # with the software painter on the player SDKs' test clip.
+    if [[ $header == platform/playsdk/testclip.h && $file == platform/videownd/*_test.cpp ]] ||
+        [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
         [[ ($header == tools/simplatform/simplayback.h || $header == platform/stream/streamreader.h) &&
             ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
         [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
