@@ -96,6 +96,8 @@ TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs
 TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)
 {
     fps_ = 5;
+    // Live only: the devices keep no recordings, so thirty-six cameras serve at once.
+    platformOptions_ = {"--record-hours", "0"};
     StartPlatform(9, 4);
     LogIn();
     ASSERT_GE(cameras_.size(), 36u);

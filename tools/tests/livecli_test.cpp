@@ -33,11 +33,11 @@ std::map<int, double> Rates(const std::string& line)
 TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeIntoTheirWindows)
 {
     ChildProcess platform;
-    ASSERT_TRUE(
-        platform.Start(QEL_SIMPLATFORM_PATH,
-                       {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
-                        "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
-                       {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(platform.Start(
+        QEL_SIMPLATFORM_PATH,
+        {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
+         "--clip-seconds", "1", "--record-hours", "0", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+        {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
