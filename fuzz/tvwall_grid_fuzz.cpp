@@ -76,7 +76,10 @@ void LoadWalls(const TVWallDepartment& department, int depth)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // Lives as long as the process, never destroyed at exit: the toolkit's own statics (the
+    // current GL context's per-thread store among them) may already be gone by then.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     TheHost();
     return 0;
 }
