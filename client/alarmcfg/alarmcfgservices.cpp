@@ -33,6 +33,8 @@ AlarmPageServices AlarmConfigServices::Pages() const
     pages.store = store;
     pages.upload = upload;
     pages.addInformation = addInformation;
+    pages.maxWindows = maxWindows;
+    pages.hideEmptyDepartments = hideEmptyDepartments;
     return pages;
 }
 
@@ -52,7 +54,11 @@ AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context)
         return context.ConfigHandler()->UploadUserFile(kind, nullptr, schemeId);
     };
     s.pushAlarmRecord = [&context](const LOGIC_COMMAND& record) { context.AlarmHandler()->PushMessage(record); };
+    s.maxWindows = [&context] { return context.Config().AlarmMaxWindows(); };
+    s.hideEmptyDepartments = [&context] { return context.Config().HideNoDeviceOrg() != 0; };
     s.matrix.store = s.store;
+    s.matrix.maxWindows = s.maxWindows;
+    s.matrix.hideEmptyDepartments = s.hideEmptyDepartments;
     s.matrix.translate = &context;
     s.matrix.upload = [&context] { return context.ConfigHandler()->UploadUserFile(6, nullptr, 0) == 1; };
     return s;

@@ -41,6 +41,9 @@ struct AlarmConfigServices {
     std::function<std::string()> programFolder;
     // A line for the information centre (the main window's information text).
     std::function<void(const std::string& text)> addInformation;
+    // AlarmMaxWindows and HideNoDeviceOrg, as the pages take them (AlarmPageServices).
+    std::function<int()> maxWindows;
+    std::function<bool()> hideEmptyDepartments;
     // The alarm-to-matrix settings dialog's own (its store is taken from above when none).
     CAlarmMatrixSetDlg::Services matrix;
 

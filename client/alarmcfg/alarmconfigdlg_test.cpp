@@ -12,8 +12,11 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "client/alarmcfg/alarmcfgtestsupport.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 
 namespace {
 
@@ -318,6 +321,30 @@ TEST_F(AlarmConfigDialog, ScreenshotsOfTheSchemeDialogAndTheGlobalPage)
     Click(Page(), IDC_GLOBAL_AUTO_WINDOW);
     qel::ui::ProcessPendingMessages(100);
     EXPECT_TRUE(qel::ui::SaveWindowImage(&Config(), std::string(QEL_SCREENSHOT_DIR) + "/alarm-config-global.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's services carry AlarmMaxWindows and HideNoDeviceOrg from the context's
+// configuration to the pages and the matrix dialog, as the configuration says at the time.
+TEST_F(AlarmConfigDialog, TheProgramsServicesReadTheWindowLimitAndTheEmptyDepartmentsSetting)
+{
+    CClientConfig& config = folder_.Context().Config();
+    const AlarmConfigServices program = DefaultAlarmConfigServices(folder_.Context());
+    const AlarmPageServices pages = program.Pages();
+    for (const auto& [limit, hide] : {std::pair{4, 1}, std::pair{9, 0}}) {
+        config.SetAlarmMaxWindows(limit);
+        config.SetHideNoDeviceOrg(hide);
+        EXPECT_EQ(pages.MaxWindows(), limit);
+        EXPECT_EQ(program.matrix.MaxWindows(), limit);
+        EXPECT_EQ(pages.HideEmptyDepartments(), hide != 0);
+        EXPECT_EQ(program.matrix.HideEmptyDepartments(), hide != 0);
+    }
+    // Services made without a context (a test's) keep the setting's defaults.
+    EXPECT_EQ(AlarmPageServices{}.MaxWindows(), 9);
+    EXPECT_FALSE(AlarmPageServices{}.HideEmptyDepartments());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -495,7 +494,7 @@ void CAlarmEnablePage::ReloadTree()
     snapshot_.Reload();
     tree_.SetView(&snapshot_);
     tree_.m_sink = this;
-    tree_.LoadTree(kTreeDepartments | kTreeDevices, CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
+    tree_.LoadTree(kTreeDepartments | kTreeDevices, services_.HideEmptyDepartments(), false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }

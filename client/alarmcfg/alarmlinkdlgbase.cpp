@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
@@ -143,7 +142,7 @@ BOOL CAlarmLinkDlgBase::OnInitDialog()
     snapshot_.SetStore(services_.store);
     snapshot_.Reload();
     sourceTree_.SetView(&snapshot_);
-    sourceTree_.LoadTree(SourceFlags(), CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
+    sourceTree_.LoadTree(SourceFlags(), services_.HideEmptyDepartments(), false);
     if (HTREEITEM root = sourceTree_.GetRootItem())
         sourceTree_.Expand(root, TVE_EXPAND);
     linkedTree_.Clear();

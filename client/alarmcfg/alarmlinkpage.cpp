@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/log/clogger.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -269,8 +268,8 @@ void CAlarmLinkPage::ReloadTree()
     snapshot_.Reload();
     tree_.SetView(&snapshot_);
     tree_.m_sink = this;
-    tree_.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs,
-                   CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
+    tree_.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs, services_.HideEmptyDepartments(),
+                   false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "client/shell/clientconfig.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
@@ -61,7 +60,7 @@ void CAlarmLinkVideoDlg::DoDataExchange(CDataExchange* dx)
 
 int CAlarmLinkVideoDlg::MaxWindows() const
 {
-    return services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
+    return services_.MaxWindows();
 }
 
 void CAlarmLinkVideoDlg::FillSettings()

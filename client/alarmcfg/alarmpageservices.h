@@ -22,8 +22,13 @@ struct AlarmPageServices {
     std::function<int(int kind, uint32_t schemeId)> upload;
     // A line for the information centre (the main window's information text).
     std::function<void(const std::string& text)> addInformation;
-    // AlarmMaxWindows (default: the client configuration's).
+    // AlarmMaxWindows (none: nine, the setting's own default).
     std::function<int()> maxWindows;
+    // HideNoDeviceOrg: departments without devices are left out of the trees (none: shown).
+    std::function<bool()> hideEmptyDepartments;
+
+    int MaxWindows() const { return maxWindows ? maxWindows() : 9; }
+    bool HideEmptyDepartments() const { return hideEmptyDepartments && hideEmptyDepartments(); }
 };
 
 namespace alarmcfg {

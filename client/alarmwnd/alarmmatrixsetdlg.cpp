@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "client/alarmwnd/alarmmatrixrules.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -91,8 +90,7 @@ BOOL CAlarmMatrixSetDlg::OnInitDialog()
         widget->setStyleSheet(QStringLiteral("QToolTip { max-width: 190px; }"));
     decoderFlag_ = 0;
     LoadTree();
-    const int maxWindows =
-        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
+    const int maxWindows = services_.MaxWindows();
     windowCount_.ResetContent();
     for (int count : alarmmatrixrules::WindowCounts(maxWindows))
         windowCount_.AddString(std::to_string(count));
@@ -108,7 +106,7 @@ void CAlarmMatrixSetDlg::LoadTree()
         snapshot_.Reload();
     }
     tree_.SetView(View());
-    tree_.LoadTree(kTreeDepartments | kTreeDecoders, CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
+    tree_.LoadTree(kTreeDepartments | kTreeDecoders, services_.HideEmptyDepartments(), false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }
@@ -131,8 +129,7 @@ void CAlarmMatrixSetDlg::LoadFromDocument()
         return;
     XMLAlarmMatrixParser& working = store->m_alarmMatrixEdit;
     store->WithAlarmMatrix([&](XMLAlarmMatrixParser& live) { working.CopyFrom(&live); });
-    const int maxWindows =
-        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
+    const int maxWindows = services_.MaxWindows();
     std::vector<int> counts;
     for (int i = 0; i < windowCount_.GetCount(); ++i) {
         std::string text;

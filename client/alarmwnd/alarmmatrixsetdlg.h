@@ -37,14 +37,19 @@ public:
         CDataCenter* store = nullptr;
         // The organisation shown (default: a copy of the store's, taken at each load).
         const IOrganizationView* view = nullptr;
-        // AlarmMaxWindows (default: the client configuration's).
+        // AlarmMaxWindows (none: nine, the setting's own default).
         std::function<int()> maxWindows;
+        // HideNoDeviceOrg: departments without devices are left out of the tree (none: shown).
+        std::function<bool()> hideEmptyDepartments;
         // Uploads the working document (kind 6, "alarmMatrix.xml"); true when the server took it.
         std::function<bool()> upload;
         // The alarm video window's ApplyMatrixSettings (disabled, window count), when it exists.
         std::function<void(int disabled, int windowCount)> applyMatrixSettings;
         // The language of the texts (none: the texts as they are).
         Translator translate;
+
+        int MaxWindows() const { return maxWindows ? maxWindows() : 9; }
+        bool HideEmptyDepartments() const { return hideEmptyDepartments && hideEmptyDepartments(); }
     };
 
     explicit CAlarmMatrixSetDlg(Services services, CWnd* parent = nullptr);

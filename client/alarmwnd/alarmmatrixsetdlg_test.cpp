@@ -41,7 +41,7 @@ protected:
 
     // Shows the dialog over the live document (enable, window count, decoder and its outputs).
     void Open(int maxWindows, int enable = 0, int windows = 4, const std::string& decoder = "",
-              std::initializer_list<int> outputs = {})
+              std::initializer_list<int> outputs = {}, bool hideEmpty = false)
     {
         store_.WithAlarmMatrix([&](XMLAlarmMatrixParser& live) {
             live.ClearMatrices();
@@ -55,6 +55,7 @@ protected:
         s.store = &store_;
         s.translate = &folder_.Context();
         s.maxWindows = [maxWindows] { return maxWindows; };
+        s.hideEmptyDepartments = [hideEmpty] { return hideEmpty; };
         s.upload = [this] {
             ++uploads_;
             return uploadOk_;
@@ -149,6 +150,15 @@ TEST_F(AlarmMatrixDialog, TheWindowCountsFollowTheLimitAndTheDocumentsCountIsSel
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(box.GetCurSel(), c.selected);
     }
+}
+
+TEST_F(AlarmMatrixDialog, TheTreeLeavesOutDepartmentsWithoutDecodersOnlyWhenTheSettingSaysSo)
+{
+    Open(9);
+    EXPECT_NE(Find("Store room"), nullptr);
+    Open(9, 0, 4, "", {}, true);
+    EXPECT_EQ(Find("Store room"), nullptr);
+    EXPECT_NE(Find("Annex decoder"), nullptr);
 }
 
 TEST_F(AlarmMatrixDialog, TicksSpreadDownToOutputsAndUpToEveryTickedAncestor)

@@ -73,7 +73,7 @@ void CTalkWiring::OpenTalkWindow()
         CAudioTalkDlg::Services s;
         s.store = DataStore();
         s.translate = &ProgramContext();
-        s.hideEmptyDepartments = CClientConfig::GetInstance()->HideNoDeviceOrg() != 0;
+        s.hideEmptyDepartments = ProgramContext().Config().HideNoDeviceOrg() != 0;
         s.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(kAudioDocument, nullptr, 0) == 1; };
         s.broadcastLimit = [] {
             return CClientConfig::ReadBroadcastLimit(CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini");

@@ -46,7 +46,7 @@ MatrixTaskScreen RecordOf(const TVWallScreen& screen)
 {
     MatrixTaskScreen record;
     record.decoderId = screen.decoder;
-    record.channel = screen.channelnum != 0 ? screen.channelnum - 1 : 0;
+    record.channel = screen.channelnum != 0 ? screen.OutputIndex() : 0;
     record.usable = screen.channelnum != 0;
     record.name = screen.screenname;
     return record;

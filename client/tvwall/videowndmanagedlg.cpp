@@ -280,7 +280,7 @@ void CVideoWndManageDlg::PlaceScreen(int k, const TVWallScreen& s, const RECT& r
 
     record.decoder.assign(s.decoder, strnlen(s.decoder, sizeof s.decoder));
     if (s.channelnum != 0) {
-        record.channel = s.channelnum - 1;
+        record.channel = s.OutputIndex();
     } else {
         unusable("-2");
         record.channel = 0;

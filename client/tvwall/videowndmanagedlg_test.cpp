@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,9 +259,10 @@ TEST_F(ScreenGridTest, StatePicturesFollowTheirPrecedence)
         {"offline after no right", "decB", 1, "-4"},
         {"offline", "decB", 2, "-4"},
         {"no output and offline", "decB", 0, "-4"},
+        {"an output below the first", "decA", INT32_MIN, "-1"},
     };
     TVWall wall;
-    wall.width = 700;
+    wall.width = 800;
     wall.height = 100;
     uint32_t id = 1;
     for (const Case& c : cases) {

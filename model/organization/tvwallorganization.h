@@ -19,6 +19,8 @@ public:
     virtual void Clear() {}
     // Copies every field; -1 for no source, else 0.
     int CopyFrom(const TVWallScreen* source);
+    // The output counted from 0: the document counts from 1, so 0 and below name no output (-1).
+    int32_t OutputIndex() const { return channelnum > 0 ? channelnum - 1 : -1; }
 
     uint32_t id = 0;  // its key in the owning map
     char screenname[256] = {};
