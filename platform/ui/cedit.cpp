@@ -123,8 +123,12 @@ void CEdit::GetRect(RECT* rect) const
 
 void CEdit::SetTextOfWidget(const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+    // As the system's edit does on a new text: the caret at the start, so a text wider than the
+    // box shows its beginning.
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
         e->setText(text);
+        e->setCursorPosition(0);
+    }
 }
 
 QString CEdit::TextOfWidget() const

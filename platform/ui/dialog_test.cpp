@@ -251,6 +251,21 @@ TEST(Controls, ButtonEditAndListNotifyTheirParent)
     EXPECT_EQ(text, "two");
 }
 
+// A text wider than its box is shown from its beginning: the caret goes to the start.
+TEST(Controls, AnEditsNewTextShowsItsBeginning)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, RECT{0, 0, 60, 20}, &panel, 11));
+    edit.SetWindowText("Display tags created within the last 24 hours");
+    int start = -1;
+    int end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+}
+
 TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
 {
     Panel panel;
