@@ -266,8 +266,7 @@ MAP
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel window-menu live-snapshot-picture playback-timeline playback-control-bar month-calendar; client-* (qel-bars-screenshot lists them)" >&2
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced serial-settings; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: client-login client-main client-live playback-window tag-search tagging picture-query picture-manager talk-window audio-settings download-list record-list playback-timeline playback-control-bar month-calendar record-search alarm-search local-record-search time-download favourites colour-panel window-menu live-snapshot-picture ptz-panel ptz-panel-advanced cruise-list cruise-editor preset-points aux-scan-pattern aux-switch camera-menu serial-settings web-launcher-control; the families map-control-* emap-* tvwall-* monitor-* alarm-* face-* toolkit-* client-* (qel-bars-screenshot lists the client-* names)" >&2
   exit 2
 fi
 mkdir -p "$out"
