@@ -54,7 +54,8 @@ bool CMonitorProjPage::HasTasks() const
 
 bool CMonitorProjPage::ProjectRunning(const std::string& name) const
 {
-    return CClientConfig::GetInstance()->IsProjectRunning(name);
+    const CClientConfig* config = monitorpages::ConfigOf(services_);
+    return config != nullptr && config->IsProjectRunning(name);
 }
 
 bool CMonitorProjPage::DeleteProject(const std::string& name)

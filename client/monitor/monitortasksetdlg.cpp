@@ -6,7 +6,7 @@
 #include "client/monitor/monitortaskpage.h"
 #include "client/monitor/monitortaskrules.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincombo.h"
@@ -105,7 +105,8 @@ void CMonitorTaskSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CMonitorTaskSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     for (const char* count : kWindowCounts)
         countCombo_.AddString(count);
     countCombo_.SetCurSel(0);
@@ -647,7 +648,8 @@ int CMonitorTaskSetDlg::SaveTask()
 void CMonitorTaskSetDlg::Close(bool saved)
 {
     ShowWindow(SW_HIDE);
-    CClientConfig::GetInstance()->SetTaskEditorOpen(0);
+    if (CClientConfig* config = monitorpages::ConfigOf(services_))
+        config->SetTaskEditorOpen(0);
     if (owner_ != nullptr)
         owner_->OnTaskEditorClosed(saved);
 }

@@ -1,7 +1,6 @@
 #include "client/playback/playbackalarmsearchpanel.h"
 
 #include "client/playback/playbacksearchpanel.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 
@@ -15,13 +14,12 @@ AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
     h.translate = services.translate;
+    h.context = services.context;
     if (services.messageBox) {
         auto box = services.messageBox;
         h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
     }
-    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
-    if (timeout > 0)
-        h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
+    h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
 }
 
@@ -61,7 +59,7 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
                 l->TitleLabel().SetText(text);
         };
     }
-    h.chineseLanguage = CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
+    h.chineseLanguage = h.context != nullptr && h.context->Language().GetLanguageName() == "Chinese";
     FillSearchPageHost(h, window, page_);
     if (!page_.Create(&window))
         return false;

@@ -80,6 +80,7 @@ protected:
             ASSERT_EQ(database_.OpenTable(Folder(), kind), 0);
         search_ = std::make_unique<Search>(*client_);
         CPlaybackDlg::Services s;
+        s.context = &program_.Context();
         s.main = client_.get();
         s.store = store_;
         s.records = &playbackRecords_;

@@ -79,6 +79,7 @@ protected:
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
             ASSERT_EQ(database_.OpenTable(program_.Root(), kind), 0);
         CPlaybackDlg::Services s;
+        s.context = &program_.Context();
         s.main = client_.get();
         s.store = store_;
         s.records = &playbackRecords_;

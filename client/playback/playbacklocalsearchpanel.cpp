@@ -9,15 +9,17 @@ LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataB
 {
     LocalRecordSearchHost h;
     h.store = services.store;
-    h.database = database != nullptr ? database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    const ClientContext* context = services.context;
+    h.database = database != nullptr || context == nullptr ? database : &context->Config().GetLocalDataBase();
     h.translate = services.translate;
+    h.context = context;
     if (services.messageBox) {
         auto box = services.messageBox;
         h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
     }
     // The window was handed its record folder; without one the configuration reads it.
-    if (services.recordFolder.empty())
-        h.loadRecordFolder = [] { CClientConfig::GetInstance()->RecordFolder(); };
+    if (services.recordFolder.empty() && context != nullptr)
+        h.loadRecordFolder = [context] { context->Config().RecordFolder(); };
     return h;
 }
 

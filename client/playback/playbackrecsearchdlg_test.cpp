@@ -94,6 +94,7 @@ protected:
     {
         RecordSearchHost h;
         h.store = &store_;
+        h.context = &program_.Context();
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;

@@ -15,6 +15,9 @@
 // only where the host has none yet.
 void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page);
 
+// The record search's time-out of the services' configuration; fallback without one.
+UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);
+
 class CPlaybackSearchPanel : public IPlaybackRecordSearch {
 public:
     // The host's data store, requests, counter, translation and message box come from services;

@@ -135,7 +135,7 @@ void CPlaybackTagSearchDlgBmp::LoadControls()
 CPlaybackTagSearchDlg::CPlaybackTagSearchDlg(TagSearchHost host)
     : CSearchPage(IDD_PLAYBACK_TAGSEARCH, host, &skin_, IDC_TAGSEARCH_PAGE_TAG),
       host_(std::move(host)),
-      advanced_(host_.translate)
+      advanced_(host_.translate, host_.context)
 {
     RegisterTemplate();
 }
@@ -816,9 +816,9 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
 
 namespace {
 
-UINT TimeoutOf(TimeOutIndex index)
+UINT TagTimeoutOf(const ClientContext* context, TimeOutIndex index)
 {
-    const int ms = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(index)];
+    const int ms = context != nullptr ? context->Config().TimeOuts()[static_cast<size_t>(index)] : 0;
     return ms > 0 ? static_cast<UINT>(ms) : static_cast<UINT>(kTimeOutKeys[index].defaultMs);
 }
 
@@ -833,6 +833,7 @@ CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& s
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
     h.translate = services.translate;
+    h.context = services.context;
     if (services.messageBox) {
         h.messageBox = [box = services.messageBox](const std::string& text, const std::string&, UINT style) {
             return box(text, style);
@@ -840,8 +841,8 @@ CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& s
     }
     h.eventText = services.eventText;
     h.playbackRight = services.playbackRight;
-    h.tagOperationTimeoutMs = TimeoutOf(TO_TagOperationTimeOut);
-    h.queryTagVideoTimeoutMs = TimeoutOf(TO_QueryTagVideoTimeOut);
+    h.tagOperationTimeoutMs = TagTimeoutOf(services.context, TO_TagOperationTimeOut);
+    h.queryTagVideoTimeoutMs = TagTimeoutOf(services.context, TO_QueryTagVideoTimeOut);
 }
 
 CPlaybackTagSearchPanel::~CPlaybackTagSearchPanel() = default;
@@ -903,6 +904,7 @@ TaggingHost CPlaybackTagSearchPanel::TaggingHostOf(CPlaybackDlg& window) const
     h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
     h.nextSequence = services_.nextNumber;
     h.translate = services_.translate;
+    h.context = services_.context;
     if (services_.messageBox) {
         h.messageBox = [box = services_.messageBox](const std::string& text, const std::string&, UINT style) {
             return box(text, style);

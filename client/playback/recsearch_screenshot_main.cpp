@@ -41,7 +41,7 @@ RUDDevice* NewDevice(const std::string& id, const char* type, const std::string&
     return device;
 }
 
-bool RecordSearch(const std::string& file)
+bool RecordSearch(const std::string& file, const ClientContext& context)
 {
     CDataCenter store;
     auto* org = new RUDOrganization();
@@ -59,6 +59,7 @@ bool RecordSearch(const std::string& file)
     owner.Create(nullptr, "Record search", WS_POPUP | WS_VISIBLE, RECT{0, 0, 250, 626}, nullptr, 0);
     RecordSearchHost host;
     host.store = &store;
+    host.context = &context;
     int32_t sequence = 100;
     host.nextSequence = [&sequence] { return ++sequence; };
     host.sendCommand = [](LOGIC_COMMAND&) { return 0; };
@@ -101,5 +102,5 @@ int main(int argc, char** argv)
         return 2;
     }
     ProgramFolder folder;
-    return RecordSearch(argv[2]) ? 0 : 1;
+    return RecordSearch(argv[2], folder.Context()) ? 0 : 1;
 }
