@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "client/app/endtoendfixture.h"
+#include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
@@ -61,6 +62,9 @@ TEST_F(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWind
     ASSERT_NE(grid, nullptr);
     CMonitorHandler* handler = grid->Handler();
     EXPECT_EQ(handler, CMonitorHandler::GetInstance());
+    // The program's context, as the program's start gives the handler: its requests go out through
+    // the program's commands.
+    handler->SetContext(&ProgramContext());
     auto playing = [&](int window) {
         const WND_VIDEO_INFO* r = handler->Record(window);
         return r->busy == 1 && !grid->ControlWindow()->ShowsBackground(window) &&

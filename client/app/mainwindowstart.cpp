@@ -34,6 +34,7 @@
 #include "client/talk/talkhandler.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/video/monitorhandler.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
 
@@ -141,8 +142,10 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
             editor->OnLogicNotify(record);
     };
     tvWall.SetSheetPages(std::move(sheetPages));
-    // The handlers reach the main window through its services while it runs.
+    // The handlers reach the main window through its services while it runs; the live-video handler
+    // has the program's context before the window resumes the last task or project.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(ProgramContext(), &dialog));
+    CMonitorHandler::GetInstance()->SetContext(&ProgramContext());
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };

@@ -150,9 +150,12 @@ int main(int argc, char** argv)
 {
     const char* names = "tvwall-task-editor tvwall-task-editor-intime";
     return qel::review::RunShotProgram(argc, argv, "qel-tvwall-task-screenshot", names,
-                                       [](const std::string& name, const std::string& file, const std::string&) {
+                                       [](const std::string& name, const std::string& file, const std::string& root) {
                                            CClientConfig config;
-                                           const ClientContext context(config, *CInitLanguage::GetInstance());
+                                           CInitLanguage language;
+                                           language.Init(root);
+                                           language.SelectFromConfig();
+                                           const ClientContext context(config, language);
                                            return Shot(context, name, file);
                                        });
 }
