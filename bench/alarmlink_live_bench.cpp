@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/app/endtoendfixture.h"
+#include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
@@ -52,7 +53,7 @@ public:
             return "the mission did not parse";
         config->PublishTvWallMission(1);
 
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         WireAlarmSchedule(TvWallLinks::kNone);
         WireAlarmProcessor();
         if (!main_->Create(IDD_QELCLIENT_DIALOG))

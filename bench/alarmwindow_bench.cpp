@@ -21,6 +21,7 @@
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/endtoendfixture.h"
+#include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
@@ -72,7 +73,7 @@ public:
         if (!StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}).empty() ||
             !LogInToPlatform().empty())
             return false;
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         wiring_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         wiring_->Start();
         WireAlarmSchedule(TvWallLinks::kNone);

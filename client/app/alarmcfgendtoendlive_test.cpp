@@ -18,6 +18,7 @@
 #include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/endtoendfixture.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/mainwndbars.h"
@@ -107,7 +108,7 @@ protected:
         config->TimeOuts()[TO_Get_Alarm_Cfg] = kWait;
         config->TimeOuts()[TO_Save_UserFile_Xml] = kWait;
         ASSERT_EQ(LogInToPlatform(), "");
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         alarmWindows_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         alarmWindows_->Start();
         WireAlarmSchedule(TvWallLinks::kChosen);

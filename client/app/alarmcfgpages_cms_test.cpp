@@ -119,7 +119,7 @@ protected:
     ChildProcess sim_;
     CLogicMdl* logic_ = nullptr;
     CDataCenter* store_ = nullptr;
-    CQelClientDlg main_;
+    CQelClientDlg main_{ProgramContext()};
     CWnd parent_;
 };
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "client/alarmcfg/alarmschemedlg.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -116,7 +117,7 @@ protected:
     ChildProcess sim_;
     CLogicMdl* logic_ = nullptr;
     CDataCenter* store_ = nullptr;
-    CQelClientDlg main_;
+    CQelClientDlg main_{ProgramContext()};
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
     ScratchFolder out_;
 };

@@ -14,6 +14,7 @@
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/endtoendfixture.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
@@ -89,7 +90,7 @@ protected:
     void LogInAndOpenTheMainWindow()
     {
         ASSERT_EQ(LogInToPlatform(), "");
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         wiring_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         wiring_->Start();
         WireAlarmSchedule(TvWallLinks::kChosen);

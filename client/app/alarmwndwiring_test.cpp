@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "client/alarmwnd/alarmvideodlg.h"
+#include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
@@ -90,7 +91,7 @@ protected:
         return alarm;
     }
 
-    CQelClientDlg main_;
+    CQelClientDlg main_{ProgramContext()};
     CDataCenter* store_ = nullptr;
     std::unique_ptr<CAlarmWndWiring> wiring_;
     std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;

@@ -183,7 +183,7 @@ protected:
     int port_ = 0;
     CLogicMdl* logic_ = nullptr;
     CDataCenter* store_ = nullptr;
-    CQelClientDlg main_;
+    CQelClientDlg main_{ProgramContext()};
 };
 
 TEST_F(ConfigHandlerCmsTest, UploadsAlarmSchemePartsAndThePasswordGoThroughTheClientsOwnPath)

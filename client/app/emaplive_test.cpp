@@ -17,6 +17,7 @@
 #include "client/app/emapwiring.h"
 #include "client/app/endtoendfixture.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
@@ -383,7 +384,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     MarkCmsOnline();
     config->SetServerAddress("127.0.0.1");
 
-    main_ = std::make_unique<CQelClientDlg>();
+    main_ = std::make_unique<CQelClientDlg>(ProgramContext());
     ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
     main_->SetInfoSinks(&lines_, &infoBox_);
     live_ = std::make_unique<CLiveWiring>(*main_);

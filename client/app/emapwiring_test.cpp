@@ -11,6 +11,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
@@ -42,7 +43,7 @@ TEST(EMapWiringTest, TheEMapButtonShowsAndHidesTheWindowWithTheRegisteredMapCont
     ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
     qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
     CClientConfig::GetInstance()->LoadSettings(folder + "Qel_Config.ini");
-    CQelClientDlg main;
+    CQelClientDlg main{ProgramContext()};
     ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
     CLiveWiring live(main);
     ASSERT_TRUE(live.Start(""));

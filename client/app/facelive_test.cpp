@@ -13,6 +13,7 @@
 
 #include "client/app/endtoendfixture.h"
 #include "client/app/facewiring.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/face/facelist.h"
 #include "client/face/matchlist.h"
@@ -83,7 +84,7 @@ protected:
         LogInOptions login;
         login.prepare = [this](CDataCenter& store) { store.SetPicturePath(pictures_.path().toStdString().c_str()); };
         ASSERT_EQ(LogInToPlatform(login), "");
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         FaceWindowServices services;
         services.cursorPos = [] { return POINT{-30000, -30000}; };  // never over the windows
         services.placeholder = [] {
@@ -165,7 +166,7 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
 // Closed by the operator, the lists stay hidden on arrivals until the next login.
 TEST(FaceWiringTest, ARelogInLetsTheClosedListsShowThemselvesAgain)
 {
-    auto main = std::make_unique<CQelClientDlg>();
+    auto main = std::make_unique<CQelClientDlg>(ProgramContext());
     FaceWindowServices services;
     services.cursorPos = [] { return POINT{-30000, -30000}; };
     auto wiring = std::make_unique<CFaceWiring>(*main, services);

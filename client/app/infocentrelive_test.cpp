@@ -8,6 +8,7 @@
 
 #include "client/app/endtoendfixture.h"
 #include "client/app/infocentrewiring.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/infocentre/allinfodlg.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -60,7 +61,7 @@ protected:
     void LogInAndOpenTheMainWindow()
     {
         ASSERT_EQ(LogInToPlatform(), "");
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         wiring_ = std::make_unique<CInfoCentreWiring>(*main_);
         WireAlarmSchedule(TvWallLinks::kChosen);
         WireAlarmProcessor();

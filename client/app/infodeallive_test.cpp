@@ -13,6 +13,7 @@
 
 #include "client/app/endtoendfixture.h"
 #include "client/app/infodealwiring.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/infocentre/showivsalarmpicdlg.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -51,7 +52,7 @@ protected:
         login.markOnline = false;
         ASSERT_EQ(LogInToPlatform(login), "");
         CClientConfig::GetInstance()->SetUserName("admin");
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->SetInfoSinks(&lines_, &lines_);
         wiring_ = std::make_unique<CInfoDealWiring>(*main_);

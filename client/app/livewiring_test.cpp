@@ -16,6 +16,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/app/picturewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
@@ -84,7 +85,7 @@ protected:
     }
 
     TempDir home_;
-    CQelClientDlg main_;
+    CQelClientDlg main_{ProgramContext()};
     CWnd* right_ = nullptr;
     std::unique_ptr<CLiveWiring> live_;
 };

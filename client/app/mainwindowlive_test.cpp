@@ -54,7 +54,7 @@ TEST_F(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWind
     });
     ASSERT_GE(cameras.size(), 36u);
 
-    main_ = std::make_unique<CQelClientDlg>();
+    main_ = std::make_unique<CQelClientDlg>(ProgramContext());
     CQelClientDlg& main = *main_;
     ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
     main.ShowWindow(SW_SHOW);

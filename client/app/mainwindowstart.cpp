@@ -91,7 +91,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     documents.tvWallOrganizations.clear();
     config->RebuildTvWalls();
 
-    CQelClientDlg dialog;
+    CQelClientDlg dialog{ProgramContext()};
     dialog.m_strPassword = password;
     dialog.m_strCommandLine = app.CommandLine();
     app.m_pMainDlg = &dialog;

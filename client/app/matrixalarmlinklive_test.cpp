@@ -17,6 +17,7 @@
 
 #include "client/app/endtoendfixture.h"
 #include "client/app/matrixalarmlinkwiring.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -95,7 +96,7 @@ protected:
         ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
         CPtzHelper::GetInstance()->SetServices(ptz);
 
-        main_ = std::make_unique<CQelClientDlg>();
+        main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         WireAlarmSchedule(TvWallLinks::kPublished);
         WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));

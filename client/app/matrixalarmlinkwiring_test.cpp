@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzhelper.h"
@@ -48,7 +49,7 @@ TEST(MatrixAlarmLinkWiring, PublishingChoosesTheMissionOfTheTimeAgain)
 
 TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasThere)
 {
-    CQelClientDlg main;
+    CQelClientDlg main{ProgramContext()};
     std::string otherDrop;
     main.Hooks().tvWallHitTest = [](bool, POINT) { return std::string("2-3"); };
     main.Hooks().tvWallDrop = [&](bool, WPARAM, const std::string& text) { otherDrop = text; };

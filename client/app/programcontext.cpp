@@ -5,9 +5,6 @@
 #include "client/monitor/projectcommandhandler.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/serial/serialporthandler.h"
-#include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
-#include "client/shell/uidepfun.h"
 #include "client/talk/talkhandler.h"
 #include "client/tvwall/matrixhandler.h"
 #include "client/video/monitorhandler.h"
@@ -17,10 +14,7 @@ namespace {
 
 ClientContext::Providers ProgramProviders()
 {
-    ClientContext::Providers p;
-    p.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
-    p.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
-    p.ui = [] { return CUIDepFun::GetInstance(); };
+    ClientContext::Providers p = ProgramShellProviders();
     p.configHandler = [] { return CConfigHandler::GetInstance(); };
     p.talkHandler = [] { return CTalkHandler::GetInstance(); };
     p.ptzHelper = [] { return CPtzHelper::GetInstance(); };

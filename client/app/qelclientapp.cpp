@@ -197,7 +197,7 @@ BOOL CQelClientApp::InitInstance()
     // 8. Login; the control keyboard works in the login window already. With "-wstdin" the password
     // is the one line the starting program wrote to our standard input (never a command line, which
     // every local user can read).
-    login_ = std::make_unique<CLoginDlg>(nullptr, logic, nullptr, commandLine_);
+    login_ = std::make_unique<CLoginDlg>(ProgramContext(), nullptr, logic, nullptr, commandLine_);
     if (qel::HasSwitchWord(commandLine_, "-wstdin")) {
         std::string password;
         if (ReadPasswordFromInput(STDIN_FILENO, &password))

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "client/app/mainwindowstart.h"
+#include "client/app/programcontext.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/righttoolbar.h"
 #include "client/emap/electricmapdlg.h"
@@ -354,7 +355,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
 
     int code = 0;
     {
-        CLoginDlg login(nullptr, logic, &store,
+        CLoginDlg login(ProgramContext(), nullptr, logic, &store,
                         "-i 127.0.0.1 -p " + std::to_string(port) + " -u " + user + " -w " + password);
         login.Create(IDD_LOGIN, nullptr);
         login.ShowWindow(SW_SHOW);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
@@ -13,7 +14,7 @@ namespace {
 
 TEST(TvWallWiring, TheProgramsTaskPageOpensTheEditorOnAWallAfterItWasMade)
 {
-    CQelClientDlg main;
+    CQelClientDlg main{ProgramContext()};
     CTvWallWiring tvWall(main, nullptr);
     TvWallSheetPages pages;
     pages.tasks = tvWall.ProgramTaskPage();

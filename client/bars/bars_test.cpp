@@ -17,6 +17,7 @@
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
+#include "client/shell/ownedcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
@@ -52,12 +53,12 @@ TEST(TitleBar, ButtonsAskTheMainWindowAndLockIgnoresTheKeyboard)
     RecordingMain main;
     RecordingHost host;
     host.main = &main;
-    CTitleBarDlg bar(host);
+    CTitleBarDlg bar(host, folder.Context());
     ASSERT_TRUE(bar.Create(&main));
     EXPECT_EQ(bar.m_nWidth, 1024);
     EXPECT_EQ(bar.m_nHeight, 40);
     EXPECT_EQ(bar.m_rcClose.left, 988);
-    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), "QelClient " + CClientConfig::GetInstance()->Version());
+    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), "QelClient " + folder.Context().Config().Version());
 
     Click(bar, IDC_TITLE_CLOSE);
     Click(bar, IDC_TITLE_MINIMIZE);
@@ -82,7 +83,7 @@ TEST(TitleBar, ButtonsAskTheMainWindowAndLockIgnoresTheKeyboard)
     bar.ShowWindow(SW_SHOW);
     EXPECT_TRUE(qel::ui::SaveWindowImage(&bar, ScreenshotPath("client-title-bar")));
 
-    CLeftBarDlg left;
+    CLeftBarDlg left(folder.Context());
     ASSERT_TRUE(left.Create(&main));
     EXPECT_EQ(left.m_nWidth, 8);
 }
@@ -110,7 +111,7 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     LockFixture f;
     f.host.KeyboardLock().lockRequest = 1;
     f.host.KeyboardLock().keyState = KeyboardLockState::kLockedKeys;
-    CLockDlg dlg(f.host, f.password);
+    CLockDlg dlg(f.host, f.password, f.folder.Context());
     ASSERT_TRUE(dlg.Create(IDD_LOCK, nullptr));
     EXPECT_EQ(dlg.OkButton().GetWindowText(), "UnLock");
     EXPECT_EQ(dlg.PromptLabel().GetText(), "Input Login Password");
@@ -179,7 +180,7 @@ TEST(LockScreen, EnterInThePasswordBoxOverTheMainWindowPressesUnLock)
             dlg->EndDialog(IDCANCEL);
     };
     QTimer::singleShot(10, step);
-    EXPECT_EQ(ShowLockScreen(f.host, f.password, &main), IDOK);
+    EXPECT_EQ(ShowLockScreen(f.host, f.password, f.folder.Context(), &main), IDOK);
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts.back(), "Invalid password!");
     EXPECT_EQ(f.host.KeyboardLock().lockRequest, 0);
@@ -192,7 +193,7 @@ TEST(LockScreen, TheExitPromptClosesTheMainWindowWithTheRightPassword)
     f.host.KeyboardLock().lockRequest = 0;
     f.host.KeyboardLock().exitPromptPending = 1;
     f.host.KeyboardLock().keyState = KeyboardLockState::kExitPending;
-    CLockDlg dlg(f.host, f.password);
+    CLockDlg dlg(f.host, f.password, f.folder.Context());
     ASSERT_TRUE(dlg.Create(IDD_LOCK, nullptr));
     EXPECT_EQ(dlg.OkButton().GetWindowText(), "Exit");
     Type(dlg, "Secret7");
@@ -224,7 +225,7 @@ TEST(LockScreen, TheMainWindowRunsItModallyUntilTheRightPassword)
             QTimer::singleShot(10, step);
     };
     QTimer::singleShot(10, step);
-    EXPECT_EQ(ShowLockScreen(f.host, f.password, nullptr), IDOK);
+    EXPECT_EQ(ShowLockScreen(f.host, f.password, f.folder.Context(), nullptr), IDOK);
     EXPECT_EQ(attempts, 2);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles[0], "Frame Lock");
@@ -257,8 +258,8 @@ struct RightFixture {
     explicit RightFixture(int maxWindows = 36)
     {
         host.main = &main;
-        CClientConfig::GetInstance()->SetMaxWindows(maxWindows);
-        bar = std::make_unique<CRightToolDlg>(host);
+        folder.Context().Config().SetMaxWindows(maxWindows);
+        bar = std::make_unique<CRightToolDlg>(host, folder.Context());
         EXPECT_TRUE(bar->Create(&main));
     }
 };
@@ -293,7 +294,7 @@ TEST(RightToolBar, LayoutChoicesSetTheGridUnlessAProjectRunsOnline)
     EXPECT_EQ(f.host.split, 16);
     EXPECT_TRUE(f.bar->LayoutMenu().GetMenuState(32777, MF_BYCOMMAND) & MF_CHECKED);
 
-    CClientConfig::GetInstance()->RunningItem().state = 3;
+    f.folder.Context().Config().RunningItem().state = 3;
     f.host.split = 0;
     Click(*f.bar, 32780);
     EXPECT_EQ(f.host.split, 0);
@@ -451,7 +452,7 @@ struct BottomFixture {
         host.main = &main;
         host.projects = {"Lobby", "Gate"};
         host.tasks = {"Night"};
-        bar = std::make_unique<CBottomToolDlg>(host);
+        bar = std::make_unique<CBottomToolDlg>(host, folder.Context());
         bar->SetCpuSampler([this](int* out, int64_t*, int64_t*) {
             if (sampleResult >= 0)
                 *out = load;
@@ -527,7 +528,7 @@ TEST(BottomToolBar, TheProcessorLoadComesFromTheSystem)
     RecordingHost host;
     RecordingMain main;
     host.main = &main;
-    CBottomToolDlg bar(host);  // the real sampler
+    CBottomToolDlg bar(host, folder.Context());  // the real sampler
     ASSERT_TRUE(bar.Create(&main));
     bar.SampleIndicators();
     bar.SampleIndicators();
@@ -548,7 +549,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     f.folder.Menus().choices = {34001};
     Click(*f.bar, IDC_BOTTOM_MONITOR);
     qel::ui::ProcessPendingMessages(20);
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+    const CClientConfig::RunningMonitorItem& running = f.folder.Context().Config().RunningItem();
     EXPECT_EQ(running.state, 3);
     EXPECT_EQ(running.name, "Gate");
     EXPECT_EQ(f.host.started, std::vector<std::string>{"project:Gate"});
@@ -578,7 +579,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     EXPECT_EQ(LastMenu(f.folder)[1], "[ ] Pause (32787) disabled");
 
     // An open task editor refuses to run anything.
-    CClientConfig::GetInstance()->SetTaskEditorOpen(1);
+    f.folder.Context().Config().SetTaskEditorOpen(1);
     Click(*f.bar, 34200);
     ASSERT_FALSE(f.folder.Boxes().questions.empty());
     EXPECT_EQ(f.folder.Boxes().questions.back().text, "Task edit dialog be opend now. the task Can't be run!");
@@ -643,26 +644,26 @@ TEST(BottomToolBar, ASecondLanguageIsWrittenAndTheRestartAsked)
 {
     ProgramFolder probe;
     probe.Dir().Write("Language/Deutsch.ini", "[Info]\nAuthor=Team\n[String]\n");
-    // Re-read the folder with the second language installed.
-    CInitLanguage::ReleaseInstance();
-    CInitLanguage::GetInstance()->Init(probe.Root());
-    CInitLanguage::GetInstance()->SelectFromConfig();
+    // The bar's language reads the folder with the second language installed.
+    OwnedClientContext context;
+    CInitLanguage& language = context.Language();
+    ASSERT_EQ(language.Init(probe.Root()), 1);
+    ASSERT_TRUE(language.SelectFromConfig());
     RecordingMain main;
     RecordingHost host;
     host.main = &main;
-    CBottomToolDlg bar(host);
+    CBottomToolDlg bar(host, context);
     ASSERT_TRUE(bar.Create(&main));
-    const int other = CInitLanguage::GetInstance()->GetLanguageIndex() == 0 ? 1 : 0;
+    const int other = language.GetLanguageIndex() == 0 ? 1 : 0;
     probe.Boxes().answers = {IDNO};
     Click(bar, ID_LANGUAGE_FIRST + static_cast<UINT>(other));
     ASSERT_EQ(probe.Boxes().questions.size(), 1u);
     EXPECT_EQ(probe.Boxes().questions[0].text,
               "The change will be effective after restarting the client! Would you like to restart it now?");
     EXPECT_EQ(probe.Boxes().questions[0].type, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(qel::profile::ReadString(probe.Settings(), "Interface", "Language"),
-              CInitLanguage::GetInstance()->GetLanguageNameAt(other));
+    EXPECT_EQ(qel::profile::ReadString(probe.Settings(), "Interface", "Language"), language.GetLanguageNameAt(other));
     EXPECT_FALSE(Has(main.messages, WM_RESTART_CLIENT));
-    const int inUse = CInitLanguage::GetInstance()->GetLanguageIndex();
+    const int inUse = language.GetLanguageIndex();
     EXPECT_TRUE(bar.LanguageMenu().GetMenuState(static_cast<UINT>(inUse), MF_BYPOSITION) & MF_CHECKED);
     probe.Boxes().answers = {IDYES};
     Click(bar, ID_LANGUAGE_FIRST + static_cast<UINT>(other));
@@ -710,9 +711,10 @@ TEST(ClientBarHost, TheBarsReadTheCurrentDataStore)
 {
     ProgramFolder folder;
     CClientBarHost host;
+    host.SetContext(&folder.Context());
     EXPECT_FALSE(host.IsOnline());  // no logic module yet
     EXPECT_EQ(host.NetworkLevel(), 0);
-    CLogicMdl* logic = CClientConfig::GetInstance()->AddLogicModule(0);
+    CLogicMdl* logic = folder.Context().Config().AddLogicModule(0);
     ASSERT_NE(logic, nullptr);
     CDataCenter* store = logic->GetDataCenter();
     store->SetCmsOnline(1);
@@ -730,14 +732,14 @@ TEST(ClientBarHost, TheBarsReadTheCurrentDataStore)
 
     RecordingMain main;
     host.SetMainWindow(&main);
-    CBottomToolDlg bar(host);
+    CBottomToolDlg bar(host, folder.Context());
     ASSERT_TRUE(bar.Create(&main));
     bar.SampleIndicators();
     EXPECT_EQ(bar.m_nNetValue, 50);
     EXPECT_EQ(bar.m_nNetLevel, 1);
     int split = 0;
     host.setSplit = [&](int windows) { split = windows; };
-    CRightToolDlg right(host);
+    CRightToolDlg right(host, folder.Context());
     ASSERT_TRUE(right.Create(&main));
     right.SendMessage(WM_COMMAND, MAKEWPARAM(32772, BN_CLICKED), 0);
     EXPECT_EQ(split, 4);
@@ -745,7 +747,7 @@ TEST(ClientBarHost, TheBarsReadTheCurrentDataStore)
     // The lock screen accepts the password the host keeps, and a changed one after the change.
     host.SetLoginPassword("first");
     host.KeyboardLock().lockRequest = 1;
-    CLockDlg lock(host, host.LoginPassword());
+    CLockDlg lock(host, host.LoginPassword(), folder.Context());
     ASSERT_TRUE(lock.Create(IDD_LOCK, nullptr));
     host.SetLoginPassword("second");
     lock.PasswordEdit().SetWindowText("first");

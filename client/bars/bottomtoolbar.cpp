@@ -154,7 +154,8 @@ void CTalkControlBmp::SetFullScreen(int flag)
 
 // --- the bar -------------------------------------------------------------------------------------
 
-CBottomToolDlg::CBottomToolDlg(IBarHost& host) : CToolBarBase(host), cpuSampler_(GetCpuLoad)
+CBottomToolDlg::CBottomToolDlg(IBarHost& host, const ClientContext& context)
+    : CToolBarBase(host, context), cpuSampler_(GetCpuLoad)
 {
     RegisterTemplate();
 }
@@ -199,7 +200,7 @@ void CBottomToolDlg::BuildOthersMenu()
 {
     CMenu& popup = OthersMenu();
     qel::bars::TranslateMenuItems(popup);
-    CInitLanguage* language = CInitLanguage::GetInstance();
+    const CInitLanguage* language = &context_.Language();
     const int count = static_cast<int>(language->Languages().size());
     for (int i = 0; i < count; ++i)
         m_menuLanguage.AppendMenu(MF_STRING, ID_LANGUAGE_FIRST + static_cast<UINT>(i),
@@ -235,7 +236,7 @@ BOOL CBottomToolDlg::OnInitDialog()
     infoBox_->ShowWindow(SW_SHOW);
     qel::bars::TranslateMenuItems(MonitorMenu(), 3);
     BuildOthersMenu();
-    const int inUse = CInitLanguage::GetInstance()->GetLanguageIndex();
+    const int inUse = context_.Language().GetLanguageIndex();
     if (inUse >= 0 && inUse <= 4 && m_menuLanguage.GetMenuItemCount() > inUse)
         m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
 
@@ -380,7 +381,7 @@ void CBottomToolDlg::BuildMonitorMenu()
     CMenu& menu = MonitorMenu();
     while (menu.GetMenuItemCount() > 2)
         menu.RemoveMenu(2, MF_BYPOSITION);
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+    const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
     menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
                     Tr(monitormenurules::PauseText(running.state)).c_str());
     const std::vector<std::string> projects = host_.MonitorProjects();
@@ -404,7 +405,7 @@ void CBottomToolDlg::BuildMonitorMenu()
 void CBottomToolDlg::OnRunItem(UINT id, bool project)
 {
     BuildMonitorMenu();
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     CMenu& menu = MonitorMenu();
     const monitormenurules::RunDecision decision = monitormenurules::DecideRun(
         config->TaskEditorOpen() == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
@@ -437,7 +438,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
 
 void CBottomToolDlg::OnPauseResume()
 {
-    CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+    CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
     const monitormenurules::PauseAction action = monitormenurules::DecidePause(running.state);
     if (action == monitormenurules::PauseAction::Pause) {
         host_.PauseMonitorRunner();
@@ -452,7 +453,7 @@ void CBottomToolDlg::OnPauseResume()
 
 void CBottomToolDlg::SaveLastStatus()
 {
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+    const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
     const std::string file = SettingsFile();
     WritePrivateProfileString("LastStatus", "MonitorTask", running.name.c_str(), file.c_str());
     WritePrivateProfileString("LastStatus", "IsMonitorProj", std::to_string(running.project).c_str(), file.c_str());
@@ -460,7 +461,7 @@ void CBottomToolDlg::SaveLastStatus()
 
 void CBottomToolDlg::OnLanguage(UINT id)
 {
-    CInitLanguage* language = CInitLanguage::GetInstance();
+    const CInitLanguage* language = &context_.Language();
     const int index = static_cast<int>(id - ID_LANGUAGE_FIRST);
     const std::string name = language->GetLanguageNameAt(index);
     const int inUse = language->GetLanguageIndex();
@@ -560,7 +561,7 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case ID_MONITOR_CONFIG:
             host_.OpenFeatureWindow(id);
-            CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 1;
+            context_.Config().RunningItem().settingsWindowOpen = 1;
             return TRUE;
         case ID_MONITOR_PAUSE:
             OnPauseResume();
@@ -599,7 +600,7 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                     hooks.isAutoAudioFormat = [this] { return host_.AutoAudioFormat(); };
                     hooks.setAutoAudioFormat = [this](int flag) { host_.SetAutoAudioFormat(flag); };
                 }
-                CLocalSetDlgNew sheet(this, hooks);
+                CLocalSetDlgNew sheet(context_, this, hooks);
                 sheet.DoModal();
             }
             return TRUE;
@@ -625,7 +626,7 @@ LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITMENUPOPUP) {
         const HMENU menu = static_cast<HMENU>(wParam);
         if (menu == MonitorMenu().GetSafeHmenu()) {
-            const bool greyed = monitormenurules::PauseGreyed(CClientConfig::GetInstance()->RunningItem().state);
+            const bool greyed = monitormenurules::PauseGreyed(context_.Config().RunningItem().state);
             MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
             return 0;
         }

@@ -86,7 +86,7 @@ public:
     static constexpr UINT IDD = 130;
     using CpuSampler = std::function<int(int* load, int64_t* previousIdle, int64_t* previousSystem)>;
 
-    explicit CBottomToolDlg(IBarHost& host);
+    CBottomToolDlg(IBarHost& host, const ClientContext& context);
     ~CBottomToolDlg() override;
     static void RegisterTemplate();
     // Creates the bar as a child of parent, with its menus and its information box.

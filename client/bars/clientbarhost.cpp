@@ -4,9 +4,11 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 
-CDataCenter* CClientBarHost::Store()
+CDataCenter* CClientBarHost::Store() const
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    if (context_ == nullptr)
+        return nullptr;
+    CLogicMdl* logic = context_->Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "client/services/barhost.h"
 #include "client/services/loginpassword.h"
+#include "client/shell/clientcontext.h"
 
 class CDataCenter;
 
@@ -18,6 +19,9 @@ class CClientBarHost : public IBarHost {
 public:
     explicit CClientBarHost(CWnd* mainWindow = nullptr) : main_(mainWindow) {}
     void SetMainWindow(CWnd* mainWindow) { main_ = mainWindow; }
+    // The context whose configuration gives the current logic module (none: no data store, offline).
+    void SetContext(const ClientContext* context) { context_ = context; }
+    const ClientContext* Context() const { return context_; }
 
     CWnd* MainWindow() override { return main_; }
     // The keyboard lock state lives with the serial keyboard once it is wired (null: the host's own).
@@ -84,9 +88,10 @@ private:
         if (f)
             f(std::forward<Args>(args)...);
     }
-    static CDataCenter* Store();
+    CDataCenter* Store() const;
 
     CWnd* main_ = nullptr;
+    const ClientContext* context_ = nullptr;
     CLoginPassword loginPassword_;
     KeyboardLockState* keyboardLock_ = nullptr;
 };

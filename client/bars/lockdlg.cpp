@@ -1,22 +1,14 @@
 #include "client/bars/lockdlg.h"
 
+#include <utility>
+
 #include "client/bars/lockrules.h"
 #include "client/services/loginpassword.h"
-#include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/editimage.h"
 
-namespace {
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-}  // namespace
-
-CLockDlg::CLockDlg(IBarHost& host, const CLoginPassword& password, CWnd* parent)
-    : CPopDlgFrame("", IDD_LOCK, parent, 0, true), host_(host), password_(password)
+CLockDlg::CLockDlg(IBarHost& host, const CLoginPassword& password, Translator translate, CWnd* parent)
+    : CPopDlgFrame("", IDD_LOCK, parent, 0, true), host_(host), password_(password), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -50,15 +42,15 @@ void CLockDlg::DoDataExchange(CDataExchange* dx)
 BOOL CLockDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     okButton_.SetRounded(true);
     okButton_.SetSkinColors();
     WipeText(typed_);
     UpdateData(FALSE);
     prompt_.SetTextColor(RGB(255, 0, 0));
     const lockrules::Look look = lockrules::LookOf(host_.KeyboardLock());
-    promptText_ = Tr(look.prompt);
-    okButton_.SetWindowText(Tr(look.button));
+    promptText_ = translate_(look.prompt);
+    okButton_.SetWindowText(translate_(look.button));
     prompt_.SetText(promptText_);
     qel::toolkit::ApplySharedEditSkin(edit_);
     editFont_.CreatePointFont(120, "Arial");
@@ -82,7 +74,7 @@ void CLockDlg::OnOK()
     const bool equal = password_.Check(typed_);  // wipes the typed text
     const lockrules::Decision decision = lockrules::Give(equal, host_.KeyboardLock());
     if (decision.outcome == lockrules::Outcome::Refused) {
-        ShowPrompt(Tr(decision.prompt));
+        ShowPrompt(translate_(decision.prompt));
         return;
     }
     if (decision.outcome == lockrules::Outcome::Exit)
@@ -113,9 +105,9 @@ BOOL CLockDlg::PreTranslateMessage(MSG* msg)
     return CPopDlgFrame::PreTranslateMessage(msg);
 }
 
-intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent)
+intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, Translator translate, CWnd* parent)
 {
-    CLockDlg dlg(host, password, parent);
-    dlg.SetFrameTitle(Tr(lockrules::LookOf(host.KeyboardLock()).title));
+    CLockDlg dlg(host, password, translate, parent);
+    dlg.SetFrameTitle(translate(lockrules::LookOf(host.KeyboardLock()).title));
     return dlg.DoModal();
 }

@@ -8,6 +8,7 @@
 
 #include "client/services/barhost.h"
 #include "client/services/loginpassword.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -23,7 +24,8 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CLockDlg)
 
     // password: the login password the prompt accepts; host: the keyboard state and the main window.
-    CLockDlg(IBarHost& host, const CLoginPassword& password, CWnd* parent = nullptr);
+    // translate: the prompt's texts and the dialog's.
+    CLockDlg(IBarHost& host, const CLoginPassword& password, Translator translate, CWnd* parent = nullptr);
     static void RegisterTemplate();
 
     BOOL OnInitDialog() override;
@@ -47,6 +49,7 @@ private:
 
     IBarHost& host_;
     const CLoginPassword& password_;
+    Translator translate_;
     std::string typed_;
     CEditEx edit_;
     CStaticEx prompt_;
@@ -58,4 +61,4 @@ private:
 // What the main window does on WM_SHOW_LOCK: runs the prompt modally with the frame title "Frame
 // Lock" (lock request 1) or "Input Password Exit" (an exit prompt), translated. The dialog's
 // result (IDOK once the right password was typed).
-intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent);
+intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, Translator translate, CWnd* parent);

@@ -84,7 +84,7 @@ void CRightToolBmp::ShowButtons(bool show)
             Buttons(i)->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-CRightToolDlg::CRightToolDlg(IBarHost& host) : CToolBarBase(host)
+CRightToolDlg::CRightToolDlg(IBarHost& host, const ClientContext& context) : CToolBarBase(host, context)
 {
     RegisterTemplate();
 }
@@ -118,7 +118,7 @@ void CRightToolDlg::BuildLayoutMenu()
 {
     CMenu& popup = LayoutMenu();
     qel::bars::TranslateMenuItems(popup);
-    const int m = CClientConfig::GetInstance()->MaxWindows();
+    const int m = context_.Config().MaxWindows();
     const struct {
         int below;
         UINT id;
@@ -208,13 +208,13 @@ void CRightToolDlg::PlaceFullScreenButton(bool maximized, int mainClientHeight, 
 
 bool CRightToolDlg::ProjectRunsOnline()
 {
-    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), CClientConfig::GetInstance()->RunningItem().state);
+    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), context_.Config().RunningItem().state);
 }
 
 void CRightToolDlg::OnLayoutChoice(UINT command)
 {
     const std::string refusal =
-        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), CClientConfig::GetInstance()->RunningItem().state);
+        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), context_.Config().RunningItem().state);
     if (!refusal.empty()) {
         refusal_ = Tr(refusal);
         return;

@@ -44,7 +44,7 @@ class CRightToolDlg : public CToolBarBase {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CRightToolDlg)
     static constexpr UINT IDD = 131;
-    explicit CRightToolDlg(IBarHost& host);
+    CRightToolDlg(IBarHost& host, const ClientContext& context);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 

@@ -20,6 +20,7 @@
 #include "client/services/reviewshot.h"
 #include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -46,25 +47,26 @@ bool Save(CWnd* wnd, const std::string& file)
 bool Bar(const std::string& name, const std::string& file)
 {
     ShowHost host;
+    const ClientContext context(ProgramShellProviders());
     Parent parent;
     parent.ShowWindow(SW_SHOW);
     if (name == "client-title-bar") {
-        CTitleBarDlg bar(host);
+        CTitleBarDlg bar(host, context);
         return bar.Create(&parent) && Save(&bar, file);
     }
     if (name == "client-left-bar") {
-        CLeftBarDlg bar;
+        CLeftBarDlg bar(context);
         return bar.Create(&parent) && Save(&bar, file);
     }
     if (name == "client-right-bar" || name == "client-right-bar-full") {
-        CRightToolDlg bar(host);
+        CRightToolDlg bar(host, context);
         if (!bar.Create(&parent))
             return false;
         bar.SetFullScreenMode(name == "client-right-bar-full" ? 1 : 0);
         return Save(&bar, file);
     }
     if (name == "client-bottom-bar" || name == "client-bottom-bar-full") {
-        CBottomToolDlg bar(host);
+        CBottomToolDlg bar(host, context);
         bar.SetCpuSampler([](int* load, int64_t*, int64_t*) {
             *load = 37;
             return 0;
@@ -82,7 +84,7 @@ bool Bar(const std::string& name, const std::string& file)
         host.KeyboardLock().lockRequest = 1;
         CLoginPassword password;
         password.Set(std::string("demo"));
-        CLockDlg dlg(host, password);
+        CLockDlg dlg(host, password, context);
         dlg.SetWindowText("");
         return dlg.Create(IDD_LOCK, nullptr) && Save(&dlg, file);
     }
@@ -99,7 +101,7 @@ bool Bar(const std::string& name, const std::string& file)
             LocalSetHooks hooks;
             hooks.hasAutostart = [] { return false; };
             hooks.setAutostart = [](bool) {};
-            CLocalSetDlgNew sheet(nullptr, hooks);
+            CLocalSetDlgNew sheet(context, nullptr, hooks);
             if (!sheet.Create(CStepDialog::kTemplateId, nullptr))
                 return false;
             qel::ui::ProcessPendingMessages(50);

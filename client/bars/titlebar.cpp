@@ -1,7 +1,8 @@
 #include "client/bars/titlebar.h"
 
+#include <utility>
+
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/windowcodes.h"
@@ -24,7 +25,7 @@ void CTitleBarDlgBmp::LoadControls()
     CreateSkinStatic("ExeInfo", "InfoBox", path, &m_exeInfo);
 }
 
-CTitleBarDlg::CTitleBarDlg(IBarHost& host) : host_(host)
+CTitleBarDlg::CTitleBarDlg(IBarHost& host, const ClientContext& context) : host_(host), context_(context)
 {
     RegisterTemplate();
 }
@@ -42,11 +43,11 @@ BOOL CTitleBarDlg::Create(CWnd* parent)
 BOOL CTitleBarDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    context_.TranslateDialog(this);
     const std::string file = "TitleBar_config.ini";
     m_skin.Init(this, qel::bars::InterfaceFolder() + "\\" + file, qel::bars::InterfaceFolder(), qel::bars::Root(), 0);
     // The client's title, as the main window's: its name and the version text of the settings.
-    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + CClientConfig::GetInstance()->Version());
+    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + context_.Config().Version());
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
     const std::string path = m_skin.SkinFilePath();
     m_rcClose = ReadSkinRect(path, "MainButtons", "Close_Position");
@@ -132,7 +133,7 @@ void CTitleBarDlg::OnLButtonDblClk(UINT flags, POINT point)
     CDialog::OnLButtonDblClk(flags, point);
 }
 
-CLeftBarDlg::CLeftBarDlg()
+CLeftBarDlg::CLeftBarDlg(Translator translate) : translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -150,7 +151,7 @@ BOOL CLeftBarDlg::Create(CWnd* parent)
 BOOL CLeftBarDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     m_skin.Init(this, qel::bars::InterfaceFolder() + "\\LeftBar_config.ini", qel::bars::InterfaceFolder(),
                 qel::bars::Root(), 0);
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/services/barhost.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
@@ -27,7 +28,8 @@ class CTitleBarDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CTitleBarDlg)
     static constexpr UINT IDD = 182;
-    explicit CTitleBarDlg(IBarHost& host);
+    // The context gives the language and the version text; it outlives the bar.
+    CTitleBarDlg(IBarHost& host, const ClientContext& context);
     static void RegisterTemplate();
     // Creates the bar as a child of parent.
     BOOL Create(CWnd* parent);
@@ -57,6 +59,7 @@ protected:
 
 private:
     IBarHost& host_;
+    const ClientContext& context_;
 };
 
 class CLeftBarDlgBmp : public CLoadBmp {
@@ -68,7 +71,7 @@ class CLeftBarDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLeftBarDlg)
     static constexpr UINT IDD = 183;
-    CLeftBarDlg();
+    explicit CLeftBarDlg(Translator translate);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
     BOOL OnInitDialog() override;
@@ -81,4 +84,7 @@ protected:
     void OnPaint() override;
     void OnOK() override {}
     void OnCancel() override {}
+
+private:
+    Translator translate_;
 };

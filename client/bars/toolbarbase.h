@@ -6,6 +6,7 @@
 #pragma once
 
 #include "client/services/barhost.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 
 class CRgn;
@@ -13,7 +14,8 @@ class CLoadBmp;
 
 class CToolBarBase : public CDialog {
 public:
-    explicit CToolBarBase(IBarHost& host) : host_(host) {}
+    // The context gives the configuration and the language; it outlives the bar.
+    CToolBarBase(IBarHost& host, const ClientContext& context) : host_(host), context_(context) {}
 
     BOOL PreTranslateMessage(MSG* msg) override;
     // Enables the buttons that need the data store online (the command-UI rule).
@@ -34,4 +36,5 @@ protected:
     void ApplyModeShape(const CLoadBmp& skin, bool shaped);
 
     IBarHost& host_;
+    const ClientContext& context_;
 };

@@ -107,7 +107,7 @@ int CAlarmSchemeFetch::Fetch(uint32_t schemeId, int part, bool wait, bool showEr
     }
     if (first) {
         char line[512];
-        std::snprintf(line, sizeof(line), Tr("Fetching alarm scheme:%s ").c_str(),
+        std::snprintf(line, sizeof(line), channel_.Tr("Fetching alarm scheme:%s ").c_str(),
                       channel_.SchemeName(schemeId).c_str());
         channel_.AddInfoLine(line);
     }
@@ -128,7 +128,7 @@ int CAlarmSchemeFetch::Fetch(uint32_t schemeId, int part, bool wait, bool showEr
     if (came && answer.result == LR_OK)
         return 1;
     if (showErrors)
-        ShowBox(came ? "Failed to get alarm config!" : "Timeout to get alarm config!", kStyleExclamation);
+        channel_.ShowBox(came ? "Failed to get alarm config!" : "Timeout to get alarm config!", kStyleExclamation);
     return 0;
 }
 
@@ -188,7 +188,8 @@ void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
                     const std::string name = channel_.SchemeName(schemeId);
                     if (!name.empty()) {
                         char line[512];
-                        std::snprintf(line, sizeof(line), Tr("alarm scheme:%s fetch success").c_str(), name.c_str());
+                        std::snprintf(line, sizeof(line), channel_.Tr("alarm scheme:%s fetch success").c_str(),
+                                      name.c_str());
                         channel_.AddInfoLine(line);
                     }
                 }

@@ -8,19 +8,44 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
+#include "ui/toolkit/messagedlg.h"
+
+namespace {
+
+// The program's configuration, language and main-window way, for a channel given no context.
+const ClientContext& ProgramShellContext()
+{
+    static const ClientContext context(ProgramShellProviders());
+    return context;
+}
+
+}  // namespace
+
+CConfigChannel::CConfigChannel() : context_(&ProgramShellContext()) {}
+
+void CConfigChannel::SetContext(const ClientContext* context)
+{
+    context_ = context != nullptr ? context : &ProgramShellContext();
+}
+
+int CConfigChannel::ShowBox(const std::string& text, unsigned int style) const
+{
+    return ShowMessageBox(Tr(text), Tr("System Prompt"), style);
+}
 
 int CConfigChannel::Send(LOGIC_COMMAND& command) const
 {
     if (sender_)
         return sender_(command);
-    return CUIDepFun::GetInstance()->SendCommand(command);
+    CUIDepFun* ui = context_->Ui();
+    return ui != nullptr ? ui->SendCommand(command) : -1;
 }
 
 CDataCenter* CConfigChannel::Store() const
 {
     if (store_ != nullptr)
         return store_;
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -34,13 +59,20 @@ void CConfigChannel::OnUiThread(std::function<void()> work)
 
 void CConfigChannel::AddInfoLine(const std::string& text) const
 {
-    // The main window is looked up when the line runs: it may be gone by then.
-    OnUiThread([text] { CUIDepFun::GetInstance()->AddInfoText(text); });
+    // The main window is looked up when the line runs: it may be gone by then (the provider is
+    // taken along; the context may be gone too).
+    std::function<CUIDepFun*()> ui = context_->Providing().ui;
+    if (!ui)
+        return;
+    OnUiThread([ui, text] {
+        if (CUIDepFun* way = ui())
+            way->AddInfoText(text);
+    });
 }
 
 int CConfigChannel::TimeOutOf(int index) const
 {
-    const int ms = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(index)];
+    const int ms = Config().TimeOuts()[static_cast<size_t>(index)];
     return ms > 0 ? ms : kTimeOutKeys[index].defaultMs;
 }
 
@@ -51,7 +83,7 @@ std::string CConfigChannel::EventLine(const LOGIC_COMMAND& record) const
         static CDataCenter empty;
         store = &empty;
     }
-    const CDataStoreEventTextContext context(*store, CInitLanguage::GetInstance());
+    const CDataStoreEventTextContext context(*store, &context_->Language());
     return FormatEventText(record, context);
 }
 

@@ -1,5 +1,7 @@
 // The configuration handler's ways out, shared by its parts: commands to the logic module, the data
-// store, the information line, the settings' time-outs and the UI thread.
+// store, the information line, the settings' time-outs, the translated texts and boxes and the UI
+// thread. The configuration, the language and the main-window way are the client context's: the
+// program's own (its configuration, language and main-window way) unless another is set.
 //
 // Threads: Send, Store, TimeOutOf and OnUiThread from any thread; AddInfoLine from any thread (posted
 // to the UI thread when called elsewhere); the setters on the UI thread before use.
@@ -9,12 +11,25 @@
 #include <functional>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
 
 class CConfigChannel {
 public:
+    CConfigChannel();
+    CConfigChannel(const CConfigChannel&) = delete;
+    CConfigChannel& operator=(const CConfigChannel&) = delete;
+
+    // The context the handler works in (null: the program's own); it outlives the channel.
+    void SetContext(const ClientContext* context);
+    const ClientContext& Context() const { return *context_; }
+    CClientConfig& Config() const { return context_->Config(); }
+    std::string Tr(const std::string& text) const { return context_->Tr(text); }
+    // The program's message box with the translated text and title "System Prompt"; the button.
+    int ShowBox(const std::string& text, unsigned int style) const;
+
     // Where commands go (the main window's SendCommand unless a driver or test sets another).
     using CommandSender = std::function<int(LOGIC_COMMAND& command)>;
     void SetCommandSender(CommandSender sender) { sender_ = std::move(sender); }
@@ -34,6 +49,7 @@ public:
     std::string SchemeName(uint32_t schemeId) const;
 
 private:
+    const ClientContext* context_;
     CommandSender sender_;
     CDataCenter* store_ = nullptr;
 };

@@ -113,9 +113,9 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 LOGIC_COMMAND refusal = answer;
                 refusal.param[1] = 0;
                 const std::string text =
-                    answer.result == LR_OK ? std::string() : FormatAnswerError(refusal, [](const std::string& t) {
-                        return CInitLanguage::GetInstance()->Translate(t);
-                    });
+                    answer.result == LR_OK
+                        ? std::string()
+                        : FormatAnswerError(refusal, [this](const std::string& t) { return channel_.Tr(t); });
                 hooks_.alarmUpdateArrived(answer.result, text);
             }
             return 0;
@@ -153,14 +153,14 @@ void CConfigHandler::OnCmsConnectionLost()
         store->ClearStatus();
         store->ClearOrganizationIndex();
     }
-    CClientConfig::GetInstance()->ClearOrganizationCopy();
+    channel_.Config().ClearOrganizationCopy();
     if (emap_ != nullptr)
         emap_->Stop();
 }
 
 void CConfigHandler::RetakeOrganization()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &channel_.Config();
     config->ClearOrganizationCopy();
     config->CopyOrganization();
     if (host_ != nullptr) {
@@ -213,7 +213,7 @@ void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
         case FUN_MAP_CHANGED_23:
         case FUN_MAP_CHANGED_24:
         case FUN_MAP_CHANGED_25:
-            channel_.AddInfoLine(Tr("Electric map is changed, delete the current map and retrieve it!"));
+            channel_.AddInfoLine(channel_.Tr("Electric map is changed, delete the current map and retrieve it!"));
             if (ui_.emapNotify)
                 ui_.emapNotify(event);
             RestartEMapFetch();
@@ -238,7 +238,7 @@ void CConfigHandler::OnGroupDeleted(int32_t groupId)
         store->RemoveOrganization(static_cast<uint32_t>(groupId));
         anyLeft = store->RebuildOrganizationIndex() == 0;
     }
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &channel_.Config();
     config->ClearOrganizationCopy();
     if (!anyLeft) {
         NoGroupLeft();
@@ -255,7 +255,7 @@ void CConfigHandler::OnGroupDeleted(int32_t groupId)
 
 void CConfigHandler::ForceStop()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &channel_.Config();
     if (CDataCenter* store = Store())
         store->SetCmsOnline(0);
     if (config->RunningItem().state != 1 && ui_.stopMonitorRunner)
@@ -306,7 +306,7 @@ void CConfigHandler::OnMainAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
 
 void CConfigHandler::NoGroupLeft()
 {
-    ShowBox("User has no group now, please contact the adminstrator!", kStyleExclamation);
+    channel_.ShowBox("User has no group now, please contact the adminstrator!", kStyleExclamation);
 }
 
 void CConfigHandler::OnUserGroupsAnswer(const LOGIC_COMMAND& answer)
@@ -323,7 +323,7 @@ void CConfigHandler::OnUserGroupsAnswer(const LOGIC_COMMAND& answer)
         store->ClearOrganizationIndex();
         store->SetUserGroups(none, 0);
     }
-    CClientConfig::GetInstance()->ClearOrganizationCopy();
+    channel_.Config().ClearOrganizationCopy();
     NotifyOrganizationChanged();
     NoGroupLeft();
 }
@@ -350,7 +350,7 @@ void CConfigHandler::OnOrganizationComplete()
     StartStatusPolling();
     NotifyOrganizationChanged();
     RequestDeviceStatus();
-    channel_.AddInfoLine(Tr("retrieve the organization success!"));
+    channel_.AddInfoLine(channel_.Tr("retrieve the organization success!"));
     if (ui_.ptzRightsChanged)
         ui_.ptzRightsChanged();
     if (ui_.reloadTvWallEditors)
@@ -367,7 +367,7 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
     auto organization = std::make_unique<TVWallOrganization>();
     const char* text = body.data != nullptr ? body.data.get() : "";
     if (organization->Parse(text) == 0) {
-        CClientConfig::GetInstance()->SetTvWallOrganization(groupId, std::move(organization));
+        channel_.Config().SetTvWallOrganization(groupId, std::move(organization));
         ReloadTvWalls();
     } else {
         QEL_LOG(LOG_WARNING, "TV-wall organisation of group %d does not parse", groupId);
@@ -377,7 +377,7 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
 
 void CConfigHandler::ReloadTvWalls()
 {
-    CClientConfig::GetInstance()->RebuildTvWalls();
+    channel_.Config().RebuildTvWalls();
     if (ui_.reloadTvWallEditors)
         ui_.reloadTvWallEditors();
     if (ui_.reloadDeviceTrees)

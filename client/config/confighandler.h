@@ -60,6 +60,9 @@ public:
     void SetCommandSender(CommandSender sender) { channel_.SetCommandSender(std::move(sender)); }
     // The data store (the current logic module's unless set).
     void SetDataStore(CDataCenter* store) { channel_.SetDataStore(store); }
+    // The context the handler works in: its configuration, language and main-window way (null,
+    // the default: the program's own). It outlives the handler.
+    void SetContext(const ClientContext* context) { channel_.SetContext(context); }
     // The main window's services; none (the default) leaves the panels alone.
     void SetHost(IConfigHandlerHost* host) { host_ = host; }
     void SetEMapFetcher(std::unique_ptr<IEMapFetcher> fetcher);

@@ -18,6 +18,7 @@
 #include "base/test/source_path.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/ownedcontext.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -65,12 +66,13 @@ class ConfigHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &context_.Config();
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
         handler_ = CConfigHandler::GetInstance();
+        handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
-            CClientConfig::GetInstance()->StoreRequest(command);
+            context_.Config().StoreRequest(command);
             std::lock_guard lock(sentLock_);
             sent_.push_back(command);
             if (answer_) {
@@ -79,7 +81,7 @@ protected:
             }
             return 0;
         });
-        CUIDepFun::GetInstance()->SetMainWindow(&info_);
+        context_.Context().Ui()->SetMainWindow(&info_);
         config->TimeOuts()[TO_Get_Alarm_Cfg] = 2000;
         config->TimeOuts()[TO_Save_UserFile_Xml] = 2000;
         config->TimeOuts()[TO_Modify_Password] = 2000;
@@ -92,7 +94,8 @@ protected:
             t.join();
         handler_->SetCommandSender(nullptr);
         handler_->SetEMapFetcher(nullptr);
-        CUIDepFun::GetInstance()->SetMainWindow(nullptr);
+        context_.Context().Ui()->SetMainWindow(nullptr);
+        handler_->SetContext(nullptr);
         for (uint32_t scheme : {7u, 8u, 123u})
             handler_->ResetAlarmSchemeFetch(scheme);
     }
@@ -106,7 +109,7 @@ protected:
             answer.result = 0;
             fill(answer, request);
             LOGIC_COMMAND stored{};
-            if (CClientConfig::GetInstance()->TakeRequest(answer.seq, stored) == 0)
+            if (context_.Config().TakeRequest(answer.seq, stored) == 0)
                 handler_->OnAnswer(stored, answer);
         };
     }
@@ -127,6 +130,12 @@ protected:
         return sent_;
     }
 
+    // The handler works in a configuration of the test's own, beside the program's main-window way.
+    OwnedClientContext context_{[] {
+        ClientContext::Providers providers;
+        providers.ui = ProgramShellProviders().ui;
+        return providers;
+    }()};
     CConfigHandler* handler_ = nullptr;
     CDataCenter* store_ = nullptr;
     InfoLines info_;
@@ -227,7 +236,7 @@ TEST_F(ConfigHandlerTest, AWaitingFetchGetsItsAnswerOrReportsTheFailure)
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 1, true, true), 1);
     EXPECT_NE(store_->GetSchemeAlarmGlobal(7), nullptr);
 
-    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Alarm_Cfg] = 30;
+    context_.Config().TimeOuts()[TO_Get_Alarm_Cfg] = 30;
     answer_ = nullptr;
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 3, true, true), 0);
     EXPECT_EQ(boxes.texts.back(), "Timeout to get alarm config!");
@@ -294,7 +303,7 @@ TEST_F(ConfigHandlerTest, ARefusedTvWallUploadIsReportedInTheInformationLine)
 TEST_F(ConfigHandlerTest, AnUploadThatTimesOutAsksWhetherToWaitOn)
 {
     ScriptedBoxes boxes;
-    CClientConfig::GetInstance()->TimeOuts()[TO_Save_UserFile_Xml] = 20;
+    context_.Config().TimeOuts()[TO_Save_UserFile_Xml] = 20;
     boxes.answers = {IDYES, IDNO};
     EXPECT_EQ(handler_->UploadUserFile(UF_AudioGroups, nullptr, 0), 0);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Timeout! Continue to wait?", "Timeout! Continue to wait?"}));
@@ -448,10 +457,9 @@ TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhe
         handler_->OnMainAnswer(answer, answer);
         return answer.param[6];
     };
-    auto wallDepartments = [] {
+    auto wallDepartments = [this] {
         size_t count = 0;
-        CClientConfig::GetInstance()->WithTvWalls(
-            [&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
+        context_.Config().WithTvWalls([&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
         return count;
     };
 
@@ -631,7 +639,7 @@ TEST_F(ConfigHandlerTest, TaskItemsGetTheirDeviceDataFromTheOrganisation)
     DEVICE_INFO lobby{};
     ASSERT_EQ(store_->GetDeviceInfo("top-1", &lobby), 0);
 
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     const int useProxy = config->UseProxy();
     config->SetUseProxy(1);
     MonitorTask task(1, "tour", 0);

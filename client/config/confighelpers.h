@@ -1,11 +1,10 @@
-// What the configuration handler's two files share: commands, translated texts and its boxes.
+// What the configuration handler's files share: commands and the styles of its boxes.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "client/shell/initlanguage.h"
 #include "logic/core/logicmessage.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -15,17 +14,6 @@ namespace qel::config {
 inline constexpr unsigned int kStyleExclamation = 0x30;
 inline constexpr unsigned int kStyleYesNoQuestion = 0x24;
 inline constexpr unsigned int kStyleYesNoExclamation = 0x34;
-
-inline std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-// The program's message box with the translated text and title "System Prompt"; the button.
-inline int ShowBox(const std::string& text, unsigned int style)
-{
-    return ShowMessageBox(Tr(text), Tr("System Prompt"), style);
-}
 
 // A command cleared to zero with its code and kind.
 inline LOGIC_COMMAND NewCommand(int32_t id, int32_t kind = LK_REQUEST)

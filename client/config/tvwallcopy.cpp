@@ -93,7 +93,7 @@ int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)
     CDataCenter* store = channel_.Store();
     if (store == nullptr)
         return 1;
-    const bool useProxy = CClientConfig::GetInstance()->UseProxy() != 0;
+    const bool useProxy = channel_.Config().UseProxy() != 0;
     const bool osd = GetPrivateProfileInt("OSD", "Enable", 0, (qel::ProgramFolder() + "Qel_Config.ini").c_str()) != 0;
     int result = 1;
     for (int w = 0; w < task.windowCount; ++w) {

@@ -43,9 +43,9 @@ const UploadKind kUploadKinds[] = {
 
 }  // namespace
 
-bool CUserDocuments::AskContinue(unsigned int style)
+bool CUserDocuments::AskContinue(unsigned int style) const
 {
-    return ShowBox("Timeout! Continue to wait?", style) == IDYES;
+    return channel_.ShowBox("Timeout! Continue to wait?", style) == IDYES;
 }
 
 int CUserDocuments::Upload(int kind, uint32_t schemeId)
@@ -61,7 +61,7 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         std::vector<char> buffer(kUserFileBufferSize, '\0');
         int length = 0;
         int written = -1;
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &channel_.Config();
         switch (kind) {
             case UF_AlarmGlobal:
                 written = store->m_alarmGlobalEdit.ToString(buffer.data(), kUserFileBufferSize, &length);
@@ -93,7 +93,7 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         }
         if (written < 0) {
             QEL_LOG(LOG_WARNING, "user document %d could not be written: %d", kind, written);
-            ShowBox(upload.tooLarge, kStyleExclamation);
+            channel_.ShowBox(upload.tooLarge, kStyleExclamation);
             return 0;
         }
         command.param[0] = store->AddServerFileData(buffer.data(), length);
@@ -111,9 +111,9 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
     if (answer.result == LR_OK)
         return 1;
     if (upload.failed != nullptr)
-        ShowBox(upload.failed, kStyleExclamation);
+        channel_.ShowBox(upload.failed, kStyleExclamation);
     else if (kind == UF_TvWallScheme || kind == UF_TvWallAlarmLink)
-        channel_.AddInfoLine(Tr("Upload failed!"));  // the TV-wall editors go on without a box
+        channel_.AddInfoLine(channel_.Tr("Upload failed!"));  // the TV-wall editors go on without a box
     return 0;
 }
 
@@ -129,19 +129,19 @@ int CUserDocuments::ChangePassword(const std::string& oldPassword, const std::st
             return 0;
     }
     if (answer.result == LR_OK) {
-        ShowBox("Success to modify password!", 0);
+        channel_.ShowBox("Success to modify password!", 0);
         return 1;
     }
     if (answer.result == LR_HTTP_STATUS) {
         switch (answer.param[0]) {
             case kPasswordInvalidOld:
-                ShowBox("Invalid old password!", kStyleExclamation);
+                channel_.ShowBox("Invalid old password!", kStyleExclamation);
                 break;
             case kPasswordNotWritten:
-                ShowBox("Failed to write new password to database!", kStyleExclamation);
+                channel_.ShowBox("Failed to write new password to database!", kStyleExclamation);
                 break;
             default:
-                ShowBox("Failed to modify password!", kStyleExclamation);
+                channel_.ShowBox("Failed to modify password!", kStyleExclamation);
                 break;
         }
     }

@@ -34,7 +34,7 @@ public:
 
 private:
     // Asks whether to go on waiting after a time-out (style 0x24 or 0x34); true for yes.
-    static bool AskContinue(unsigned int style);
+    bool AskContinue(unsigned int style) const;
 
     const CConfigChannel& channel_;
     CAnswerWaits& waits_;

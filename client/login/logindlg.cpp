@@ -27,11 +27,6 @@ constexpr UINT_PTR kDoneTimer = 1;
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr int kPasswordChars = 20;
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 }  // namespace
 
 void CLoginBmp::LoadControls()
@@ -55,7 +50,7 @@ void CLoginBmp::LoadControls()
     for (const Label& l : labels) {
         CreateSkinStatic(l.name, "StaticText", path, l.label);
         l.label->SetFont(&m_labelFont);
-        l.label->SetText(Tr(l.text));
+        l.label->SetText(translate(l.text));
     }
     CreateSkinEdit("UserName", "Edit", path, &m_edtUser, kEditStyle, IDC_LOGIN_USER);
     CreateSkinEdit("Password", "Edit", path, &m_edtPassword, kEditStyle | ES_PASSWORD, IDC_LOGIN_PASSWORD);
@@ -72,17 +67,20 @@ void CLoginDlg::RegisterTemplate()
     RegisterDialogTemplate(t);
 }
 
-CLoginDlg::CLoginDlg(CWnd* parent, CLogicMdl* logic, IPasswordStore* store, std::string commandLine)
+CLoginDlg::CLoginDlg(const ClientContext& context, CWnd* parent, CLogicMdl* logic, IPasswordStore* store,
+                     std::string commandLine)
     : CDialog(IDD_LOGIN, parent),
       ThreadBase(0, "login"),
+      context_(context),
       logic_(logic),
       store_(store),
       commandLine_(std::move(commandLine)),
       documents_(std::make_unique<LoginDocuments>())
 {
     RegisterTemplate();
+    skin_.translate = Translator(context_);
     // The documents the configuration keeps are read straight into it.
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     documents_->favoritesTarget = &config->GetFavorites();
     documents_->tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
     documents_->tvWallSchemeTarget = &config->GetTvWallScheme();
@@ -104,7 +102,7 @@ CLoginDlg::~CLoginDlg()
 BOOL CLoginDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
+    const CInitLanguage* language = &context_.Language();
     language->TranslateDialog(this);
     const std::string set = language->GetInterfacePath();
     skin_.Init(this, set + "\\Login_config.ini", set, language->GetRootPath(), 0);
@@ -148,7 +146,7 @@ BOOL CLoginDlg::OnInitDialog()
     if (savePassword_)
         skin_.m_btnSavePassword.SetFixedState(1);
 
-    SetWindowText(Tr("QelClient") + " " + CClientConfig::GetInstance()->Version());
+    SetWindowText(context_.Tr("QelClient") + " " + context_.Config().Version());
     return TRUE;
 }
 
@@ -180,7 +178,7 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* msg)
 
 void CLoginDlg::ShowMessage(const std::string& text)
 {
-    ShowMessageBoxEx(this, Tr(text), Tr("System Prompt"), MB_OK);
+    ShowMessageBoxEx(this, context_.Tr(text), context_.Tr("System Prompt"), MB_OK);
 }
 
 void CLoginDlg::OnBnClickedOk()
@@ -196,7 +194,7 @@ void CLoginDlg::OnBnClickedOk()
     user_ = skin_.m_edtUser.GetWindowText();
     password_ = skin_.m_edtPassword.GetWindowText();
     server_ = skin_.m_cbxServer.GetWindowText();
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     port_ = loginrules::PortOf(skin_.m_edtPort.GetWindowText());
     const loginrules::EntryCheck check = loginrules::CheckEntry(user_, server_, port_);
     if (check.keepUser)
@@ -241,7 +239,7 @@ void CLoginDlg::RunSteps()
     settings.port = port_;
     settings.user = user_;
     settings.password = password_;
-    settings.stepTimeoutMs = CClientConfig::GetInstance()->TimeOuts()[TO_Login_Process];
+    settings.stepTimeoutMs = context_.Config().TimeOuts()[TO_Login_Process];
     settings.cancel = &cancel_;
     // The driver holds the module's callback for the length of the attempt.
     LogicDriver driver(logic_);
@@ -283,7 +281,7 @@ void CLoginDlg::OnTimer(UINT_PTR id)
     if (cancel_)
         return;  // the window was cancelled while the last step ran
     if (outcome_.Succeeded()) {
-        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
+        context_.Config().SetUserId(outcome_.userId);
         SaveLoginInfo();
         EndDialog(IDOK);
     } else {
@@ -306,7 +304,7 @@ int CLoginDlg::AutoLogin()
     }
     stop();
     if (outcome_.Succeeded())
-        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
+        context_.Config().SetUserId(outcome_.userId);
     EndDialog(endCode_);
     return endCode_;
 }
@@ -336,8 +334,8 @@ void CLoginDlg::ShowLoginError()
 {
     ShowMessageBoxEx(this,
                      LoginErrorText(outcome_.step, outcome_.timedOut, outcome_.result, outcome_.error,
-                                    [](const std::string& text) { return Tr(text); }),
-                     Tr("System Prompt"), MB_OK);
+                                    [this](const std::string& text) { return context_.Tr(text); }),
+                     context_.Tr("System Prompt"), MB_OK);
 }
 
 void CLoginDlg::SaveLoginInfo()

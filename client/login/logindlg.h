@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/utils/threadbase.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/logininfo.h"
 #include "logic/login/loginsequence.h"
 #include "platform/ui/cdialog.h"
@@ -47,6 +48,8 @@ public:
     CStaticEx m_lblServer, m_lblUser, m_lblPassword, m_lblSavePassword, m_lblPort;
     CEdit m_edtUser, m_edtPassword, m_edtPort;
     CFont m_labelFont, m_titleFont;
+    // The labels' texts.
+    Translator translate;
 
 protected:
     void LoadControls() override;
@@ -56,11 +59,12 @@ class CLoginDlg : public CDialog, public ThreadBase {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLoginDlg)
 
+    // context: the configuration the login fills and the language (it outlives the window);
     // logic: the module to log in with (the configuration's current one when null); store: where
     // a remembered password lives (the default store when null); commandLine: the program's
     // arguments after its name, joined by blanks.
-    explicit CLoginDlg(CWnd* parent = nullptr, CLogicMdl* logic = nullptr, IPasswordStore* store = nullptr,
-                       std::string commandLine = {});
+    explicit CLoginDlg(const ClientContext& context, CWnd* parent = nullptr, CLogicMdl* logic = nullptr,
+                       IPasswordStore* store = nullptr, std::string commandLine = {});
     ~CLoginDlg() override;
     static void RegisterTemplate();
 
@@ -114,6 +118,7 @@ private:
     int port_ = 0;
     std::string portText_;  // the port control's text at set-up
 
+    const ClientContext& context_;
     CLogicMdl* logic_ = nullptr;
     std::unique_ptr<IPasswordStore> ownStore_;
     IPasswordStore* store_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "logic/cms/cmscommmdl.h"
@@ -40,9 +41,13 @@ public:
         setenv("QEL_HOME", home_->path().c_str(), 1);
         folder_ = qel::ProgramFolder();
         ASSERT_TRUE(qel::SeedProgramFolder(QEL_SOURCE_DIR "/client/resources", folder_));
-        CInitLanguage::GetInstance()->Init(folder_);
-        ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
-        qel::toolkit::LoadToolkitSkin(folder_, CInitLanguage::GetInstance()->GetInterfacePath());
+        // The program's language and configuration, which the other tests of this program read
+        // too; the windows are handed them as their context.
+        context = std::make_unique<ClientContext>(ProgramShellProviders());
+        CInitLanguage* language = CInitLanguage::GetInstance();
+        language->Init(folder_);
+        ASSERT_TRUE(language->SelectFromConfig());
+        qel::toolkit::LoadToolkitSkin(folder_, language->GetInterfacePath());
 
         docs_ = std::make_unique<TempDir>();
         std::ofstream(docs_->path() + "/alarmScheme.xml") << "<AlarmScheme><broken";
@@ -50,7 +55,7 @@ public:
             std::ofstream(docs_->path() + "/" + name) << "";
 
         CCMSCommMdl::SetProgramFolder(folder_.c_str());
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &context->Config();
         logic = config->AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
         config->SetDataStore(logic->GetDataCenter());
@@ -63,9 +68,11 @@ public:
     {
         logic->Stop();
         CClientConfig::ReleaseInstance();
+        context.reset();
         store.reset();
     }
 
+    std::unique_ptr<ClientContext> context;
     CLogicMdl* logic = nullptr;
     std::unique_ptr<CPasswordFileStore> store;
     std::string folder_;
@@ -85,7 +92,7 @@ protected:
             EXPECT_EQ(caption, "System Prompt");
             return IDOK;
         });
-        dialog_ = std::make_unique<CLoginDlg>(nullptr, g_env->logic, g_env->store.get());
+        dialog_ = std::make_unique<CLoginDlg>(*g_env->context, nullptr, g_env->logic, g_env->store.get());
         ASSERT_TRUE(dialog_->Create(IDD_LOGIN, nullptr));
     }
 
@@ -189,7 +196,7 @@ TEST_F(ClientLoginTest, LogsInWithThreeGroupsInGroupOrderAndRemembersTheLogin)
     }
 
     // A new window offers what was remembered.
-    CLoginDlg again(nullptr, g_env->logic, g_env->store.get());
+    CLoginDlg again(*g_env->context, nullptr, g_env->logic, g_env->store.get());
     ASSERT_TRUE(again.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(again.Skin().m_cbxServer.GetWindowText(), "127.0.0.1");
     EXPECT_EQ(again.Skin().m_edtUser.GetWindowText(), "admin");
@@ -273,7 +280,7 @@ TEST_F(ClientLoginTest, TheFavouritesGoToTheConfiguration)
     StartSim({"--docs-dir", docs.path()});
     FillGood();
     ASSERT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
-    EXPECT_TRUE(CClientConfig::GetInstance()->GetFavorites().HasDirectory("Entrances"));
+    EXPECT_TRUE(g_env->context->Config().GetFavorites().HasDirectory("Entrances"));
 }
 
 TEST_F(ClientLoginTest, ADocumentThatDoesNotParseFailsItsStep)
@@ -331,7 +338,7 @@ TEST_F(ClientLoginTest, ValidationMessages)
 TEST_F(ClientLoginTest, CommandLineValuesReplaceTheRememberedOnes)
 {
     StartSim();
-    CLoginDlg dialog(nullptr, g_env->logic, g_env->store.get(),
+    CLoginDlg dialog(*g_env->context, nullptr, g_env->logic, g_env->store.get(),
                      "-i 127.0.0.1 -p " + std::to_string(port_) + " -u admin -w login-pw");
     ASSERT_TRUE(dialog.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(dialog.Skin().m_cbxServer.GetCount(), 0);
@@ -345,18 +352,18 @@ TEST_F(ClientLoginTest, WstdinTakesTheInputPasswordAndIsNeverReadAsW)
 {
     StartSim();
     const std::string args = "-i 127.0.0.1 -p " + std::to_string(port_) + " -u admin -wstdin";
-    CLoginDlg given(nullptr, g_env->logic, g_env->store.get(), args);
+    CLoginDlg given(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args);
     given.SetInputPassword(kPassword);
     ASSERT_TRUE(given.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(given.Skin().m_edtPassword.GetWindowText(), kPassword);
     given.ShowWindow(SW_HIDE);
     EXPECT_EQ(given.AutoLogin(), 1);
     // Nothing on the input: no password, never the text "stdin".
-    CLoginDlg none(nullptr, g_env->logic, g_env->store.get(), args);
+    CLoginDlg none(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args);
     ASSERT_TRUE(none.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(none.Skin().m_edtPassword.GetWindowText(), "");
     // Without "-wstdin" an input password is not used; "-w" is read as before.
-    CLoginDlg plain(nullptr, g_env->logic, g_env->store.get(), "-i 127.0.0.1 -u admin -w given");
+    CLoginDlg plain(*g_env->context, nullptr, g_env->logic, g_env->store.get(), "-i 127.0.0.1 -u admin -w given");
     plain.SetInputPassword("ignored");
     ASSERT_TRUE(plain.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(plain.Skin().m_edtPassword.GetWindowText(), "given");
@@ -366,11 +373,11 @@ TEST_F(ClientLoginTest, AutoLoginReturnsItsEndCode)
 {
     StartSim();
     const std::string args = "-i 127.0.0.1 -p " + std::to_string(port_) + " -u admin -w ";
-    CLoginDlg good(nullptr, g_env->logic, g_env->store.get(), args + kPassword);
+    CLoginDlg good(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args + kPassword);
     ASSERT_TRUE(good.Create(IDD_LOGIN, nullptr));
     good.ShowWindow(SW_HIDE);
     EXPECT_EQ(good.AutoLogin(), 1);
-    CLoginDlg bad(nullptr, g_env->logic, g_env->store.get(), args + "wrong");
+    CLoginDlg bad(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args + "wrong");
     ASSERT_TRUE(bad.Create(IDD_LOGIN, nullptr));
     bad.ShowWindow(SW_HIDE);
     EXPECT_EQ(bad.AutoLogin(), 2);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
@@ -83,8 +84,8 @@ TEST(LocalSettings, EachSettingHasItsEffect)
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
         folder.Write("Qel_Config.ini", c.settings);
-        CClientConfig::ReleaseInstance();
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig ownConfig;
+        CClientConfig* config = &ownConfig;
         config->SetPrimaryDomain(c.primaryDomain);
         CDataCenter store;
         ASSERT_EQ(store.ParseMonitorScheme(kScheme), 0);
@@ -139,9 +140,9 @@ TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
     qel::ui::Hosts::Set(tray);
     CClientConfig::ReleaseInstance();
     {
-        CQelClientDlg main;
+        CQelClientDlg main{qel::mainwnd::testing::ProgramLikeContext()};
         ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
-        EXPECT_EQ(CClientConfig::GetInstance()->Minimize(), 1);
+        EXPECT_EQ(main.Context().Config().Minimize(), 1);
         ASSERT_EQ(tray->icons.size(), 1u);
         EXPECT_EQ(tray->icons[0].hwnd, main.GetSafeHwnd());
         EXPECT_EQ(tray->icons[0].id, kTrayIconId);

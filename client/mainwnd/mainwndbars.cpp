@@ -71,32 +71,32 @@ bool HasSkin(const char* fileName)
 
 }  // namespace
 
-std::unique_ptr<CDialog> MakeTitleBar()
+std::unique_ptr<CDialog> MakeTitleBar(const ClientContext& context)
 {
     if (!HasSkin("TitleBar_config.ini"))
         return nullptr;
-    return std::make_unique<CTitleBarDlg>(ClientBarHost());
+    return std::make_unique<CTitleBarDlg>(ClientBarHost(), context);
 }
 
-std::unique_ptr<CDialog> MakeLeftBar()
+std::unique_ptr<CDialog> MakeLeftBar(const ClientContext& context)
 {
     if (!HasSkin("LeftBar_config.ini"))
         return nullptr;
-    return std::make_unique<CLeftBarDlg>();
+    return std::make_unique<CLeftBarDlg>(Translator(context));
 }
 
-std::unique_ptr<CDialog> MakeRightToolBar()
+std::unique_ptr<CDialog> MakeRightToolBar(const ClientContext& context)
 {
     if (!HasSkin("right1_config.ini"))
         return nullptr;
-    return std::make_unique<CRightToolDlg>(ClientBarHost());
+    return std::make_unique<CRightToolDlg>(ClientBarHost(), context);
 }
 
-std::unique_ptr<CDialog> MakeBottomToolBar()
+std::unique_ptr<CDialog> MakeBottomToolBar(const ClientContext& context)
 {
     if (!HasSkin("bottom1_config.ini"))
         return nullptr;
-    return std::make_unique<CBottomToolDlg>(ClientBarHost());
+    return std::make_unique<CBottomToolDlg>(ClientBarHost(), context);
 }
 
 void InstallBars(CQelClientDlg& main)
@@ -108,13 +108,14 @@ void InstallBars(CQelClientDlg& main)
         WipeText(main.m_strPassword);
     }
     host.toggleFullScreen = [&main] { main.SetFullScreen(!main.IsFullScreen()); };
-    host.changePassword = [](const std::string& oldPassword, const std::string& newPassword) {
-        return CConfigHandler::GetInstance()->ChangePassword(oldPassword, newPassword);
+    host.changePassword = [&main](const std::string& oldPassword, const std::string& newPassword) {
+        CConfigHandler* handler = main.Context().ConfigHandler();
+        return handler != nullptr ? handler->ChangePassword(oldPassword, newPassword) : 0;
     };
     MainWindowHooks& hooks = main.Hooks();
     hooks.keyboardLockRequest = [] { return ClientBarHost().KeyboardLock().lockRequest; };
     hooks.runLockScreen = [&main](const std::string& title) {
-        CLockDlg dlg(ClientBarHost(), ClientBarHost().LoginPassword(), &main);
+        CLockDlg dlg(ClientBarHost(), ClientBarHost().LoginPassword(), Translator(main.Context()), &main);
         dlg.SetFrameTitle(title);
         dlg.DoModal();
     };
@@ -139,7 +140,7 @@ void InstallBars(CQelClientDlg& main)
     };
     if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool())) {
         if (CSystemInfoDlg* box = bottom->InfoBox()) {
-            box->SetRecordQuery([](int id) { return CClientConfig::GetInstance()->FindInfoRecord(id) != nullptr; });
+            box->SetRecordQuery([&main](int id) { return main.Context().Config().FindInfoRecord(id) != nullptr; });
             InfoBoxSink().SetBox(box);
             main.SetInfoBox(&InfoBoxSink());
         }

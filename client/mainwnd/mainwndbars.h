@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/bars/clientbarhost.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 
 class CQelClientDlg;
@@ -14,11 +15,12 @@ class CQelClientDlg;
 // The bars' host of the process (the main window registers itself with InstallBars).
 CClientBarHost& ClientBarHost();
 
-// Each bar, or none when the selected interface set has no skin for it.
-std::unique_ptr<CDialog> MakeTitleBar();
-std::unique_ptr<CDialog> MakeLeftBar();
-std::unique_ptr<CDialog> MakeRightToolBar();
-std::unique_ptr<CDialog> MakeBottomToolBar();
+// Each bar, or none when the selected interface set has no skin for it; the bars take the
+// configuration and the language from the context, which outlives them.
+std::unique_ptr<CDialog> MakeTitleBar(const ClientContext& context);
+std::unique_ptr<CDialog> MakeLeftBar(const ClientContext& context);
+std::unique_ptr<CDialog> MakeRightToolBar(const ClientContext& context);
+std::unique_ptr<CDialog> MakeBottomToolBar(const ClientContext& context);
 
 // Run by the main window when its window exists: makes it the bars' main window, takes the login
 // password over as a digest (the main window's clear copy is wiped), sets the main window's hooks

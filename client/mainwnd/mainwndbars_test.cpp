@@ -14,6 +14,7 @@
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
 
@@ -33,7 +34,7 @@ RECT ChildRect(const CQelClientDlg& main, const CWnd* panel)
 TEST(MainWindowBars, TheMainWindowShowsTheBarsOfTheInterfaceSet)
 {
     ProgramFolder folder;
-    CQelClientDlg main;
+    CQelClientDlg main{qel::mainwnd::testing::ProgramLikeContext()};
     main.m_strPassword = "Secret7";
     ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
     ASSERT_NE(dynamic_cast<CTitleBarDlg*>(main.TitleBar()), nullptr);

@@ -16,7 +16,6 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/soundpanelplace.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -40,17 +39,6 @@ std::string g_downstairLabel;
 constexpr DWORD kMinimizeBoxStyle = 0x00020000;
 // The owner-drawn notifier's background, when the interface set has one.
 constexpr const char* kNotifierBitmap = "notifier.bmp";
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-CDataCenter* DataStore()
-{
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
-    return logic != nullptr ? logic->GetDataCenter() : nullptr;
-}
 
 bool Exists(const CWnd* wnd)
 {
@@ -82,7 +70,8 @@ char* WideToAnsi(char* buffer, const std::wstring& text)
     return buffer;
 }
 
-CQelClientDlg::CQelClientDlg(CWnd* parent) : CDialog(IDD_QELCLIENT_DIALOG, parent)
+CQelClientDlg::CQelClientDlg(const ClientContext& context, CWnd* parent)
+    : CDialog(IDD_QELCLIENT_DIALOG, parent), context_(context)
 {
     RegisterMainTemplate();
     MakePanels();
@@ -94,11 +83,19 @@ CQelClientDlg::~CQelClientDlg()
     g_mainWindow.compare_exchange_strong(self, nullptr);
     if (m_hWnd != 0)
         DestroyWindow();
+    if (ClientBarHost().Context() == &context_)
+        ClientBarHost().SetContext(nullptr);
 }
 
 CQelClientDlg* CQelClientDlg::LogicEventTarget()
 {
     return g_mainWindow.load();
+}
+
+CDataCenter* CQelClientDlg::DataStore() const
+{
+    CLogicMdl* logic = context_.Config().GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
 void CQelClientDlg::RegisterMainTemplate()
@@ -118,21 +115,23 @@ void CQelClientDlg::RegisterMainTemplate()
 // frame of the size its skin gives it.
 void CQelClientDlg::MakePanels()
 {
+    // The bars' host reads the data store through this window's configuration from the start.
+    ClientBarHost().SetContext(&context_);
     auto grid = std::make_unique<CVideoDisplayDlg>();
     grid->SetMainWindow(this);
     grid_ = grid.get();
     m_pVideoDisplay = std::move(grid);
-    if (!(m_pBottomTool = MakeBottomToolBar()))
+    if (!(m_pBottomTool = MakeBottomToolBar(context_)))
         m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
-    if (!(m_pRightTool = MakeRightToolBar())) {
+    if (!(m_pRightTool = MakeRightToolBar(context_))) {
         auto frame = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
         rightToolFrame_ = frame.get();
         m_pRightTool = std::move(frame);
     }
     m_pAllInfo = std::make_unique<CPanelFrame>("Information centre", SIZE{640, 360});
-    if (!(m_pTitleBar = MakeTitleBar()))
+    if (!(m_pTitleBar = MakeTitleBar(context_)))
         m_pTitleBar = std::make_unique<CPanelFrame>("QelClient", SIZE{1024, 70});
-    if (!(m_pLeftBar = MakeLeftBar()))
+    if (!(m_pLeftBar = MakeLeftBar(context_)))
         m_pLeftBar = std::make_unique<CPanelFrame>("", SIZE{8, 549});
     m_pAlarmVideo = std::make_unique<CPanelFrame>("Alarm video", SIZE{640, 480});
     m_pSoundCtrl = std::make_unique<CPanelFrame>("Alarm sound", SIZE{120, 40});
@@ -220,7 +219,8 @@ BOOL CQelClientDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     g_mainWindow.store(this);
-    CUIDepFun::GetInstance()->SetMainWindow(this);
+    if (CUIDepFun* ui = context_.Ui())
+        ui->SetMainWindow(this);
 
     if (!CreatePanels()) {
         ShowMessageBoxEx(this, Tr("Failed to create windows, maybe OCX is not registered. Please try to restart it!"),
@@ -251,14 +251,15 @@ BOOL CQelClientDlg::OnInitDialog()
     CenterWindow();
     MoveWindow(0, 0, m_nWindowWidth, m_nWindowHeight);
 
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     SetWindowText(Tr("QelClient") + " " + config->Version());
 
-    CConfigHandler* handler = CConfigHandler::GetInstance();
-    handler->RequestDeviceStatus();
-    handler->StartStatusPolling();
-    handler->RestartEMapFetch();
-    handler->RequestUpdateUrl();
+    if (CConfigHandler* handler = context_.ConfigHandler()) {
+        handler->RequestDeviceStatus();
+        handler->StartStatusPolling();
+        handler->RestartEMapFetch();
+        handler->RequestUpdateUrl();
+    }
 
     ApplyLocalSettings();
     if (m_Hooks.selectAlarmSchemeByTime)
@@ -285,8 +286,7 @@ void CQelClientDlg::StartNotifier()
 {
     if (!m_pNotifier->Create(this))
         return;
-    const std::string file = CInitLanguage::GetInstance()->GetRootPath() +
-                             CInitLanguage::GetInstance()->GetInterfacePath() + "/" + kNotifierBitmap;
+    const std::string file = context_.RootPath() + context_.InterfacePath() + "/" + kNotifierBitmap;
     HBITMAP bitmap = LoadImageFromFile(file);
     SIZE size{250, 130};
     if (bitmap != 0) {
@@ -305,7 +305,7 @@ void CQelClientDlg::StartNotifier()
 
 void CQelClientDlg::ApplyLocalSettings()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     LocalSettingTargets targets;
     targets.config = config;
@@ -484,7 +484,7 @@ void CQelClientDlg::OnSize(UINT type, int cx, int cy)
     if (type == SIZE_MINIMIZED) {
         if (Exists(m_pSoundCtrl.get()))
             m_pSoundCtrl->ShowWindow(SW_HIDE);
-        if (CClientConfig::GetInstance()->Minimize() != 0)
+        if (context_.Config().Minimize() != 0)
             ShowWindow(SW_HIDE);
     } else {
         LayoutPanels();
@@ -531,7 +531,7 @@ void CQelClientDlg::OnTreeDrop(WPARAM item, LPARAM lParam, int mode)
 {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT settings{};
-    if (CClientConfig::GetInstance()->RunningItem().settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
+    if (context_.Config().RunningItem().settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
         m_Hooks.monitorSettingsRect(&settings) && point.x >= settings.left && point.x < settings.right &&
         point.y >= settings.top && point.y < settings.bottom) {
         return;
@@ -612,7 +612,8 @@ void CQelClientDlg::OnClose()
     ShowWindow(SW_HIDE);
     CDataCenter* store = DataStore();
     if (store != nullptr && store->CmsOnline() != 0)
-        CConfigHandler::GetInstance()->UploadUserFile(UF_Favorites, this, 0);
+        if (CConfigHandler* handler = context_.ConfigHandler())
+            handler->UploadUserFile(UF_Favorites, this, 0);
     m_pNotifier->StopShowThread();
     ShutDownLogic();
     m_bClosing = true;
@@ -624,12 +625,12 @@ void CQelClientDlg::OnClose()
 
 void CQelClientDlg::ShutDownLogic()
 {
-    CConfigHandler* handler = CConfigHandler::GetInstance();
-    if (handler->EMapFetcher() != nullptr)
+    CConfigHandler* handler = context_.ConfigHandler();
+    if (handler != nullptr && handler->EMapFetcher() != nullptr)
         handler->EMapFetcher()->Stop();
     if (m_Hooks.stopAlarmProcessor)
         m_Hooks.stopAlarmProcessor();
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)
@@ -666,13 +667,14 @@ void CQelClientDlg::OnDestroy()
         if (Exists(panel))
             panel->DestroyWindow();
     }
-    if (CClientConfig::GetInstance()->Minimize() != 0) {
+    if (context_.Config().Minimize() != 0) {
         NOTIFYICONDATA data;
         data.hWnd = m_hWnd;
         data.uID = kTrayIconId;
         Shell_NotifyIcon(NIM_DELETE, &data);
     }
-    CUIDepFun::GetInstance()->SetMainWindow(nullptr);
+    if (CUIDepFun* ui = context_.Ui())
+        ui->SetMainWindow(nullptr);
     CQelClientDlg* self = this;
     g_mainWindow.compare_exchange_strong(self, nullptr);
     CDialog::OnDestroy();
@@ -682,7 +684,7 @@ void CQelClientDlg::OnDestroy()
 
 int CQelClientDlg::SendCommand(LOGIC_COMMAND& command)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     if (command.kind == LK_REQUEST)
         config->StoreRequest(command);
     if (CLogicMdl* logic = config->GetCurrentLogicMdl())
@@ -737,7 +739,7 @@ void CQelClientDlg::AddInfoText(const std::string& text)
 {
     if (text.empty() || m_pInfoCentre == nullptr || m_pInfoBox == nullptr)
         return;
-    INFO_RECORD* record = CClientConfig::GetInstance()->NewInfoRecord();
+    INFO_RECORD* record = context_.Config().NewInfoRecord();
     record->type = ALARM_RECORD_SYSTEM_MESSAGE;
     record->kind = 2;
     record->handled = 0;
@@ -837,7 +839,7 @@ LRESULT CQelClientDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         default:
             break;
     }
-    if (message != 0 && message == m_TaskbarCreatedMessage && CClientConfig::GetInstance()->Minimize() != 0) {
+    if (message != 0 && message == m_TaskbarCreatedMessage && context_.Config().Minimize() != 0) {
         AddTrayIcon();
         return 1;
     }

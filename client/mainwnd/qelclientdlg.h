@@ -8,12 +8,14 @@
 
 #include "client/mainwnd/eventroutes.h"
 #include "client/services/mainwndsinks.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/windowcodes.h"
 
+class CDataCenter;
 class CPanelFrame;
 class CTaskbarNotifier;
 class CVideoDisplayDlg;
@@ -74,13 +76,16 @@ class CQelClientDlg : public CDialog, public IMainWindowServices, private IEvent
 public:
     QEL_DECLARE_RUNTIME_CLASS(CQelClientDlg)
 
-    explicit CQelClientDlg(CWnd* parent = nullptr);
+    // The context gives the configuration, the language, the configuration handler and the
+    // main-window way the window registers with; it outlives the window.
+    explicit CQelClientDlg(const ClientContext& context, CWnd* parent = nullptr);
     ~CQelClientDlg() override;
 
     // The window the logic thread's events are posted to: the one main window from its creation
     // until it goes, null before and after. Only the logic callback reads it; panels and handlers
     // are handed the main window's services instead.
     static CQelClientDlg* LogicEventTarget();
+    const ClientContext& Context() const { return context_; }
 
     // Keeps a request (kind 0) in the request store, which numbers it, then hands the record to
     // the current logic module; a notification is not stored. Always 0; without a logic module
@@ -220,6 +225,10 @@ private:
     void OnAlarmVideo(const LOGIC_COMMAND& record) override;
     void OnStreamTypeError(const LOGIC_COMMAND& record) override;
 
+    std::string Tr(const std::string& text) const { return context_.Tr(text); }
+    CDataCenter* DataStore() const;
+
+    const ClientContext& context_;
     // In construction order.
     std::unique_ptr<CDialog> m_pVideoDisplay;
     std::unique_ptr<CDialog> m_pBottomTool;

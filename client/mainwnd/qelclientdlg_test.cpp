@@ -7,9 +7,9 @@
 #include <QImage>
 #include <algorithm>
 
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
@@ -33,7 +33,7 @@ protected:
         if (main.GetSafeHwnd() != 0)
             main.DestroyWindow();
     }
-    CQelClientDlg main;
+    CQelClientDlg main{qel::mainwnd::testing::ProgramLikeContext()};
 };
 
 TEST_F(MainWindowTest, PanelsAreLaidOutAroundTheVideoGridAndTheWindowTakesTheBarsSize)
@@ -77,11 +77,12 @@ TEST_F(MainWindowTest, PanelsAreLaidOutAroundTheVideoGridAndTheWindowTakesTheBar
 
 TEST_F(MainWindowTest, SendCommandNumbersAndKeepsRequestsButNotNotifications)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &main.Context().Config();
     LOGIC_COMMAND request{};
     request.id = LOT_Cms_DeviceStatus;
     request.kind = LK_REQUEST;
-    EXPECT_EQ(CUIDepFun::GetInstance()->SendCommand(request), 0);
+    ASSERT_NE(main.Context().Ui(), nullptr);
+    EXPECT_EQ(main.Context().Ui()->SendCommand(request), 0);
     EXPECT_NE(request.seq, 0);
     LOGIC_COMMAND kept{};
     ASSERT_EQ(config->TakeRequest(request.seq, kept), 0);
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, SendCommandNumbersAndKeepsRequestsButNotNotifications)
 
 TEST_F(MainWindowTest, AnEventIsTakenOnceAndAnAnswerWithoutItsRequestIsRefused)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &main.Context().Config();
     LOGIC_COMMAND event{};
     event.id = LOT_Ui_MapChanged;
     event.kind = LK_NOTIFY;
@@ -224,12 +225,12 @@ TEST_F(MainWindowModesTest, ADropOnTheOpenMonitorSettingsWindowIsNotAVideoReques
         *rect = RECT{100, 100, 300, 300};
         return true;
     };
-    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 1;
+    main.Context().Config().RunningItem().settingsWindowOpen = 1;
     video.windowUnderPoint = 5;
     main.SendMessage(WM_TREE_DROP_VIDEO, 77, MAKELPARAM(150, 150));
     EXPECT_TRUE(opened.empty());
     main.SendMessage(WM_TREE_DROP_VIDEO2, 77, MAKELPARAM(400, 150));
-    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 0;
+    main.Context().Config().RunningItem().settingsWindowOpen = 0;
     main.SendMessage(WM_TREE_DROP_VIDEO, 78, MAKELPARAM(150, 150));
     video.windowUnderPoint = -1;
     main.SendMessage(WM_TREE_DROP_VIDEO, 79, MAKELPARAM(-20, 150));
@@ -268,7 +269,7 @@ class MainWindowExitTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &main.Context().Config();
         config->AddLogicModule(0);
         store = config->GetCurrentLogicMdl()->GetDataCenter();
         config->TimeOuts()[TO_Save_UserFile_Xml] = 20;
@@ -285,7 +286,7 @@ protected:
     {
         MainWindowTest::TearDown();
         store->SetCmsOnline(0);
-        CClientConfig::GetInstance()->RunningItem().state = 1;
+        main.Context().Config().RunningItem().state = 1;
     }
     CDataCenter* store = nullptr;
     FakeVideoControl video;
@@ -295,7 +296,7 @@ protected:
 TEST_F(MainWindowExitTest, ClosingWhileOnlineSavesTheFavouritesLogsOutAndClosesTheWindows)
 {
     store->SetCmsOnline(1);
-    CClientConfig::GetInstance()->RunningItem().state = 3;
+    main.Context().Config().RunningItem().state = 3;
     ScriptedBoxes boxes;
     boxes.answers = {IDYES, IDNO};  // exit; then do not wait on for the upload's answer
     main.SendMessage(WM_CLOSE);
@@ -358,7 +359,7 @@ TEST(MainWindowTexts, WideTextsBecomeNarrowAndTheDirectionLabelsAreSetAtStart)
     char buffer[1024];
     EXPECT_STREQ(WideToAnsi(buffer, L"Nord-Tor \u00e9"), "Nord-Tor \xc3\xa9");
     EXPECT_STREQ(WideToAnsi(buffer, std::wstring(1100, L'x')), "");  // does not fit: empty
-    CQelClientDlg main;
+    CQelClientDlg main{qel::mainwnd::testing::ProgramLikeContext()};
     ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
     EXPECT_EQ(UpstairLabel(), "UPSTAIR");
     EXPECT_EQ(DownstairLabel(), "DOWNSTAIR");

@@ -15,7 +15,6 @@
 #include "client/services/eventline.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
@@ -26,12 +25,6 @@ namespace {
 
 // Retries of the three e-map documents (1619, 1621, 1622).
 int g_emapRetries[3] = {0, 0, 0};
-
-CDataCenter* DataStore()
-{
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
-    return logic != nullptr ? logic->GetDataCenter() : nullptr;
-}
 
 int64_t NowSeconds()
 {
@@ -103,7 +96,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
     CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
     if (main == nullptr)
         return 0;
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &main->Context().Config();
     switch (record.id) {
         case LOT_Live_Snapshot:
         case LOT_Ptz_SaveCruise:
@@ -119,7 +112,8 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
             LOGIC_COMMAND request{};
             if (config->TakeRequest(record.seq, request) != 0)
                 return -1;
-            CConfigHandler::GetInstance()->OnAnswer(request, record);
+            if (CConfigHandler* handler = main->Context().ConfigHandler())
+                handler->OnAnswer(request, record);
             return 0;
         }
         default:
@@ -136,7 +130,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
 {
     QEL_ASSERT_UI_THREAD();
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context_.Config();
     LOGIC_COMMAND record{};
     if (config->TakeEvent(static_cast<int>(key), record) != 0)
         return 1;
@@ -176,19 +170,21 @@ void CQelClientDlg::Notify2(EventReceiver receiver, const LOGIC_COMMAND& record)
 
 void CQelClientDlg::ConfigAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    CConfigHandler::GetInstance()->OnMainAnswer(request, answer);
+    if (CConfigHandler* handler = context_.ConfigHandler())
+        handler->OnMainAnswer(request, answer);
 }
 
 void CQelClientDlg::ConfigEvent(const LOGIC_COMMAND& record)
 {
-    CConfigHandler::GetInstance()->OnLogicEvent(record);
+    if (CConfigHandler* handler = context_.ConfigHandler())
+        handler->OnLogicEvent(record);
 }
 
 void CQelClientDlg::OnStreamTypeError(const LOGIC_COMMAND& record)
 {
     const int window = record.param[0];
     SetWindowState(window, 1);
-    ShowWindowText(window, CInitLanguage::GetInstance()->Translate("The stream type is error"), 0);
+    ShowWindowText(window, Tr("The stream type is error"), 0);
 }
 
 void CQelClientDlg::OnCmsConnection(const LOGIC_COMMAND& record)
@@ -203,7 +199,7 @@ void CQelClientDlg::OnReloginResult(const LOGIC_COMMAND& record)
 
 void CQelClientDlg::BringForwardOnAlarm()
 {
-    if (CClientConfig::GetInstance()->ShowDlgWhenAlarm() != 0 && !IsWindowVisible()) {
+    if (context_.Config().ShowDlgWhenAlarm() != 0 && !IsWindowVisible()) {
         ShowWindow(SW_SHOWNORMAL);
         SetForegroundWindow();
     }
@@ -214,7 +210,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
     const records::AlarmEvent alarm = records::AlarmEvent::Read(record);
     const uint32_t flags = static_cast<uint32_t>(alarm.flags);
     if ((flags & 0xFFFFu) != 0) {
-        INFO_RECORD* info = CClientConfig::GetInstance()->NewInfoRecord();
+        INFO_RECORD* info = context_.Config().NewInfoRecord();
         std::snprintf(info->deviceId, sizeof(info->deviceId), "%.*s", static_cast<int>(sizeof(info->deviceId) - 1),
                       alarm.deviceId.c_str());
         info->channel = static_cast<uint8_t>(alarm.channel & 0xFF);
@@ -313,8 +309,8 @@ void CQelClientDlg::OnTimer(UINT_PTR id)
 void CQelClientDlg::OnEMapTimer(UINT_PTR id, int answerCode)
 {
     CWnd::KillTimer(id);
-    CConfigHandler* handler = CConfigHandler::GetInstance();
-    IEMapFetcher* fetcher = handler->EMapFetcher();
+    CConfigHandler* handler = context_.ConfigHandler();
+    IEMapFetcher* fetcher = handler != nullptr ? handler->EMapFetcher() : nullptr;
     if (fetcher == nullptr)
         return;
     AddInfoText(fetcher->StatusText(answerCode));
@@ -343,7 +339,10 @@ void CQelClientDlg::CheckTvWallLinkExpiry(int64_t now)
 {
     // Taken out under the store's lock, so an alarm that refreshes a window meanwhile is either
     // before the check (and keeps the window) or after it (and takes it anew).
-    CClientConfig* config = CClientConfig::GetInstance();
-    for (const DECODER_WINDOW_USE& use : config->DecoderWindowUses().TakeExpired(now))
-        CConfigHandler::GetInstance()->SendMatrixTask(use.decoderId, 2, nullptr, 0, use.tvIdx, use.subTvIdx);
+    CClientConfig* config = &context_.Config();
+    CConfigHandler* handler = context_.ConfigHandler();
+    for (const DECODER_WINDOW_USE& use : config->DecoderWindowUses().TakeExpired(now)) {
+        if (handler != nullptr)
+            handler->SendMatrixTask(use.decoderId, 2, nullptr, 0, use.tvIdx, use.subTvIdx);
+    }
 }

@@ -14,6 +14,7 @@
 #include "base/test/captured_log.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/servicestesting.h"
 #include "client/services/uieventcodes.h"
@@ -61,7 +62,7 @@ class LogicEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &main_.Context().Config();
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
         store_->SetCmsOnline(0);
@@ -69,8 +70,8 @@ protected:
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         config->TimeOuts()[TO_Alarm_Scheme_Check] = 60000;
         config->TimeOuts()[TO_Alarm_LinkTvWall_Check] = 60000;
-        CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
-            CClientConfig::GetInstance()->StoreRequest(command);
+        main_.Context().ConfigHandler()->SetCommandSender([this](LOGIC_COMMAND& command) {
+            main_.Context().Config().StoreRequest(command);
             sent_.commands.push_back(command);
             return 0;
         });
@@ -88,29 +89,29 @@ protected:
     void TearDown() override
     {
         main_.DestroyWindow();
-        CConfigHandler::GetInstance()->SetCommandSender(nullptr);
-        CConfigHandler::GetInstance()->SetEMapFetcher(nullptr);
+        main_.Context().ConfigHandler()->SetCommandSender(nullptr);
+        main_.Context().ConfigHandler()->SetEMapFetcher(nullptr);
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
     }
 
     // Stores the record as the logic callback would and hands its key to the main window.
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        const int key = main_.Context().Config().StoreEvent(record);
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
     // An answer to a request that was stored.
     LRESULT DeliverAnswer(int32_t id, int32_t result = 0)
     {
         LOGIC_COMMAND request = Record(id, LK_REQUEST);
-        CClientConfig::GetInstance()->StoreRequest(request);
+        main_.Context().Config().StoreRequest(request);
         LOGIC_COMMAND answer = Record(id, LK_RESPONSE);
         answer.seq = request.seq;
         answer.result = result;
         return Deliver(answer);
     }
 
-    CQelClientDlg main_;
+    CQelClientDlg main_{qel::mainwnd::testing::ProgramLikeContext()};
     CDataCenter* store_ = nullptr;
     std::vector<std::string> calls_;
     std::vector<std::unique_ptr<RecordingSink>> sinks_;
@@ -295,7 +296,7 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
 
 TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWithoutText)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &main_.Context().Config();
     const int nextId = config->NewInfoRecord()->id;
     config->ReleaseInfoRecord(nextId);  // handed out again first
 
@@ -331,11 +332,11 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     EXPECT_EQ(LogicResultCallback(0, &message, 0), -1);
 
     LOGIC_COMMAND request = Record(LOT_Cms_SaveData, LK_REQUEST);
-    CClientConfig::GetInstance()->StoreRequest(request);
+    main_.Context().Config().StoreRequest(request);
     message.seq = request.seq;
     EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
     LOGIC_COMMAND left{};
-    EXPECT_NE(CClientConfig::GetInstance()->TakeRequest(request.seq, left), 0);
+    EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
 
     std::memset(&message, 0, sizeof(message));
     message.id = LOT_Ui_LiveEnded;
@@ -399,7 +400,7 @@ TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
 {
     auto owned = std::make_unique<NeverArrivingMap>();
     NeverArrivingMap* fetcher = owned.get();
-    CConfigHandler::GetInstance()->SetEMapFetcher(std::move(owned));
+    main_.Context().ConfigHandler()->SetEMapFetcher(std::move(owned));
     ResetEMapRetryCounts();
     for (int tick = 0; tick < 8; ++tick)
         main_.SendMessage(WM_TIMER, TIMER_EMAP_DOCUMENT, 0);
@@ -414,7 +415,7 @@ TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
 
 TEST_F(LogicEventsTest, ExpiredDecoderWindowsAreGivenBackOnceWithOperationTwo)
 {
-    CTvWallLinks& uses = CClientConfig::GetInstance()->DecoderWindowUses();
+    CTvWallLinks& uses = main_.Context().Config().DecoderWindowUses();
     uses.Clear();
     const int64_t now = 1700000000;
     uses.Enter("decoder-1", 3, 4, now - 5, now - 5, 60);

@@ -25,8 +25,8 @@ struct SheetFixture {
     explicit SheetFixture(const std::string& settings = "", bool primary = true, const std::string& recordFolder = "")
         : folder(settings)
     {
-        CClientConfig::GetInstance()->SetPrimaryDomain(primary ? 1 : 0);
-        CClientConfig::GetInstance()->SetRecordPath(recordFolder);
+        folder.Context().Config().SetPrimaryDomain(primary ? 1 : 0);
+        folder.Context().Config().SetRecordPath(recordFolder);
         LocalSetHooks hooks;
         hooks.hasAutostart = [this] { return autostartNow; };
         hooks.setAutostart = [this](bool on) {
@@ -35,7 +35,7 @@ struct SheetFixture {
         };
         hooks.setSyncTime = [this](int v) { syncTimes.push_back(v); };
         hooks.setPicturePath = [this](const std::string& p) { picturePaths.push_back(p); };
-        sheet = std::make_unique<CLocalSetDlgNew>(nullptr, hooks);
+        sheet = std::make_unique<CLocalSetDlgNew>(folder.Context(), nullptr, hooks);
         EXPECT_TRUE(sheet->Create(CStepDialog::kTemplateId, nullptr));
         qel::ui::ProcessPendingMessages(20);
     }
@@ -91,7 +91,7 @@ TEST(LocalSettings, AnOutOfRangePtzTimeOutIsWrittenAsThirty)
         EXPECT_EQ(shown, 1) << typed;
         EXPECT_EQ(f.Key("PTZTimeout"), "30");
         EXPECT_EQ(f.Item(other, 1509)->GetWindowText(), "30");
-        EXPECT_EQ(CClientConfig::GetInstance()->PtzTimeout(), 30);
+        EXPECT_EQ(f.folder.Context().Config().PtzTimeout(), 30);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(LocalSettings, SavingWritesEveryPageAndAppliesWhatTakesEffectAtOnce)
     EXPECT_EQ(f.Key("AutoAudioFormat"), "1");
     EXPECT_EQ(f.Key("Visitor"), "0");
     EXPECT_EQ(f.picturePaths, std::vector<std::string>{"/srv/pictures"});
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &f.folder.Context().Config();
     EXPECT_EQ(config->StreamType(), 2);
     EXPECT_EQ(config->PicturePath(), "/srv/pictures");
     EXPECT_EQ(config->KeptPictureType(), 0);
@@ -145,7 +145,7 @@ TEST(LocalSettings, TheStartWithTheSessionIsTheAutostartEntryOfThisProgram)
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const std::string entry = config + "/autostart/QelClient.desktop";
     {
-        CLocalSetDlgNew sheet(nullptr);  // the hooks' defaults
+        CLocalSetDlgNew sheet(folder.Context());  // the hooks' defaults
         ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
         auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
         ASSERT_NE(box, nullptr);
@@ -155,7 +155,7 @@ TEST(LocalSettings, TheStartWithTheSessionIsTheAutostartEntryOfThisProgram)
     }
     EXPECT_TRUE(std::filesystem::exists(entry));
     {
-        CLocalSetDlgNew sheet(nullptr);
+        CLocalSetDlgNew sheet(folder.Context());
         ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
         auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
         EXPECT_EQ(box->GetCheck(), 1);  // the entry starts this program
@@ -165,7 +165,7 @@ TEST(LocalSettings, TheStartWithTheSessionIsTheAutostartEntryOfThisProgram)
     EXPECT_FALSE(std::filesystem::exists(entry));
     folder.Dir().Write("xdg/autostart/QelClient.desktop", "[Desktop Entry]\nExec=/opt/other/QelClient\n");
     {
-        CLocalSetDlgNew sheet(nullptr);  // an entry of another program is not ours
+        CLocalSetDlgNew sheet(folder.Context());  // an entry of another program is not ours
         ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
         EXPECT_EQ(dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014))->GetCheck(), 0);
     }
@@ -193,7 +193,7 @@ TEST(LocalSettings, TheStreamChoicesAreAPairAndTheComboFollows)
     EXPECT_EQ(autoCheck->GetCheck(), 1);
     f.Command(IDC_STEP_SAVE);
     EXPECT_EQ(f.Key("AutoStreamByWnd"), "1");
-    EXPECT_EQ(CClientConfig::GetInstance()->AutoStreamByWnd(), 1);
+    EXPECT_EQ(f.folder.Context().Config().AutoStreamByWnd(), 1);
 }
 
 TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)
@@ -262,7 +262,7 @@ TEST(LocalSettings, TheRecordFolderTakesEffectAtOnce)
         edit->SetWindowText(c.typed);
         f.Command(IDC_STEP_SAVE);
         EXPECT_EQ(f.Key("RecordPath"), c.typed);
-        EXPECT_EQ(CClientConfig::GetInstance()->RecordFolder(),
+        EXPECT_EQ(f.folder.Context().Config().RecordFolder(),
                   *c.folder != '\0' ? std::string(c.folder) : root + "Record")
             << c.typed;
     }

@@ -257,7 +257,7 @@ void CLocalSetStreamType::ReadValues()
     const std::string file = LocalSettingsFile();
     stream = ReadInt(file, "StreamType", 1) == 1 ? 0 : 1;
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     config->SetStreamType(stream + 1);
     config->SetAutoStreamByWnd(autoByWindow != 0 ? 1 : 0);
 }
@@ -318,7 +318,7 @@ void CLocalSetStreamType::SaveSettings()
 {
     WriteInt("StreamType", stream + 1);
     WriteInt("AutoStreamByWnd", autoByWindow);
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     config->SetStreamType(stream + 1);
     config->SetAutoStreamByWnd(autoByWindow);
 }
@@ -328,7 +328,7 @@ void CLocalSetStreamType::SaveSettings()
 void CLocalSetPathSet::ReadValues()
 {
     const std::string file = LocalSettingsFile();
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     recordPath = config->RecordPath().empty() ? ReadFolder(file, "RecordPath", "Record") : config->RecordPath();
     picturePath = config->PicturePath().empty() ? ReadFolder(file, "PicturePath", "Picture") : config->PicturePath();
     config->SetPicturePath(picturePath);
@@ -378,7 +378,7 @@ void CLocalSetPathSet::SaveSettings()
 {
     WriteText("RecordPath", recordPath);
     WriteText("PicturePath", picturePath);
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     // Recordings started from now on go into the new folder, the key just written read by the
     // configuration's own rule (empty or too long: the program folder's "Record").
     config->SetRecordPath(CClientConfig::ReadRecordPath(LocalSettingsFile(), qel::bars::Root()));
@@ -399,7 +399,7 @@ void CLocalSetPathSet::SaveSettings()
 
 void CLocalSetVisitorParam::ReadValues()
 {
-    visitor = CClientConfig::GetInstance()->PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
+    visitor = Config().PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
 }
 
 void CLocalSetVisitorParam::LoadDefaults()
@@ -470,7 +470,7 @@ void CLocalSetOther::ReadValues()
     if (timeout < 1)
         timeout = kDefaultPtzTimeout;
     ptzTimeout = std::to_string(timeout);
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     config->SetKeptPictureType(pictureType);
     config->SetPtzTimeout(timeout);
 }
@@ -510,7 +510,7 @@ void CLocalSetOther::SaveSettings()
         UpdateData(FALSE);
     }
     WriteInt("PTZTimeout", timeout);
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &Config();
     config->SetKeptPictureType(pictureType);
     config->SetPtzTimeout(timeout);
 }
@@ -545,8 +545,9 @@ bool AutostartStartsProgram(const std::string& program)
     return false;
 }
 
-LocalSetHooks WithDefaults(LocalSetHooks hooks)
+LocalSetHooks WithDefaults(const ClientContext& context, LocalSetHooks hooks)
 {
+    hooks.context = &context;
     if (!hooks.isAutoAudioFormat)
         hooks.isAutoAudioFormat = [] {
             const std::string value = ReadText(LocalSettingsFile(), "AutoAudioFormat");
@@ -572,8 +573,8 @@ LocalSetHooks WithDefaults(LocalSetHooks hooks)
 
 }  // namespace
 
-CLocalSetDlgNew::CLocalSetDlgNew(CWnd* parent, LocalSetHooks hooks)
-    : CStepDialog(Tr("LocalSet"), parent), m_hooks(WithDefaults(std::move(hooks)))
+CLocalSetDlgNew::CLocalSetDlgNew(const ClientContext& context, CWnd* parent, LocalSetHooks hooks)
+    : CStepDialog(Tr("LocalSet"), Translator(context), parent), m_hooks(WithDefaults(context, std::move(hooks)))
 {
     RegisterTemplates();
 }
@@ -614,7 +615,7 @@ BOOL CLocalSetDlgNew::OnInitDialog()
                  {"StreamType", &m_streamType},      {"Path Set", &m_pathSet},
                  {"Visitor Parameter", &m_visitor},  {"Audio Parameter Setting", &m_audioSet},
                  {"Other Parameter", &m_other}};
-    const bool primary = CClientConfig::GetInstance()->PrimaryDomain() != 0;
+    const bool primary = m_hooks.context->Config().PrimaryDomain() != 0;
     for (const Page& p : pages) {
         if (p.page == &m_visitor && !primary)
             continue;

@@ -13,6 +13,8 @@
 
 // What the pages hand to the rest of the client; each has a default that does the plain thing.
 struct LocalSetHooks {
+    // The configuration the pages read and set and the language of their texts (the sheet's).
+    const ClientContext* context = nullptr;
     std::function<void(int)> setSyncTime;                    // the data store's sync-time flag
     std::function<void(const std::string&)> setPicturePath;  // the data store's picture folder
     // The talk audio settings' automatic format choice (default: the key; absent or empty is 1)
@@ -38,7 +40,10 @@ std::string LocalDefaultsFile();
 
 class CLocalSetPage : public CMyDlgFrame {
 public:
-    CLocalSetPage(UINT templateId, LocalSetHooks& hooks) : CMyDlgFrame(templateId), hooks_(hooks) {}
+    CLocalSetPage(UINT templateId, LocalSetHooks& hooks)
+        : CMyDlgFrame(templateId, Translator(hooks.context)), hooks_(hooks)
+    {
+    }
 
 protected:
     // Fills the combo boxes, reads the values from the settings file and adds the tips.
@@ -46,6 +51,7 @@ protected:
     virtual void ReadValues() = 0;
     virtual void AddTips() = 0;
     BOOL OnInitDialog() override;
+    CClientConfig& Config() const { return hooks_.context->Config(); }
     LocalSetHooks& hooks_;
 };
 
@@ -170,7 +176,8 @@ private:
 class CLocalSetDlgNew : public CStepDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLocalSetDlgNew)
-    explicit CLocalSetDlgNew(CWnd* parent = nullptr, LocalSetHooks hooks = {});
+    // The context gives the configuration and the language; it outlives the sheet.
+    explicit CLocalSetDlgNew(const ClientContext& context, CWnd* parent = nullptr, LocalSetHooks hooks = {});
     static void RegisterTemplates();
     BOOL OnInitDialog() override;
 

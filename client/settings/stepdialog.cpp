@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
@@ -72,7 +71,7 @@ int CSelectListBox::ItemFromPoint(POINT point) const
 BOOL CMyDlgFrame::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     toolTip_.Create(this);
     for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
         if (auto* button = dynamic_cast<CWinXPButtonST*>(child)) {
@@ -106,8 +105,8 @@ HBRUSH CMyDlgFrame::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 
 // --- the sheet -----------------------------------------------------------------------------------
 
-CStepDialog::CStepDialog(const std::string& title, CWnd* parent)
-    : CPopDlgFrame(title, kTemplateId, parent, kFrameCloseButton, true)
+CStepDialog::CStepDialog(const std::string& title, Translator translate, CWnd* parent)
+    : CPopDlgFrame(title, kTemplateId, parent, kFrameCloseButton, true), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -136,7 +135,7 @@ void CStepDialog::RegisterTemplate()
 BOOL CStepDialog::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     list_.SubclassDlgItem(IDC_STEP_LIST, this);
     title_.SubclassDlgItem(IDC_STEP_TITLE, this);
     const UINT ids[] = {IDC_STEP_LAST, IDC_STEP_NEXT, IDC_STEP_SAVE, IDC_STEP_CANCEL, IDC_STEP_RESUME};

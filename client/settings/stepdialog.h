@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -49,7 +51,8 @@ private:
 class CMyDlgFrame : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMyDlgFrame)
-    explicit CMyDlgFrame(UINT templateId) : templateId_(templateId) {}
+    // translate: the page's texts when it opens.
+    CMyDlgFrame(UINT templateId, Translator translate) : templateId_(templateId), translate_(std::move(translate)) {}
     UINT TemplateId() const { return templateId_; }
 
     BOOL OnInitDialog() override;
@@ -68,6 +71,7 @@ protected:
 
 private:
     UINT templateId_;
+    Translator translate_;
     std::vector<std::pair<UINT, std::string>> tips_;
     CToolTipCtrl toolTip_;
     CBrush dialogBrush_, editBrush_;
@@ -78,7 +82,8 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CStepDialog)
     static constexpr UINT kTemplateId = 129;
 
-    CStepDialog(const std::string& title, CWnd* parent);
+    // translate: the dialog's texts when it opens.
+    CStepDialog(const std::string& title, Translator translate, CWnd* parent);
     static void RegisterTemplate();
 
     BOOL OnInitDialog() override;
@@ -96,6 +101,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    Translator translate_;
     CSelectListBox list_;
     CStatic title_;
     CWinXPButtonST buttons_[5];

@@ -4,6 +4,7 @@
 
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/uidepfun.h"
 
 ClientContext::ClientContext(Providers providers) : providers_(std::move(providers)) {}
 
@@ -11,6 +12,15 @@ ClientContext::ClientContext(CClientConfig& config, const CInitLanguage& languag
 {
     providers_.config = [&config]() -> CClientConfig& { return config; };
     providers_.language = [&language]() -> const CInitLanguage& { return language; };
+}
+
+ClientContext::Providers ProgramShellProviders()
+{
+    ClientContext::Providers p;
+    p.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+    p.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
+    p.ui = [] { return CUIDepFun::GetInstance(); };
+    return p;
 }
 
 std::string ClientContext::Tr(const std::string& text) const

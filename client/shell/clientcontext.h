@@ -79,6 +79,10 @@ public:
     CProjectCommandHandler* ProjectCommandHandler() const { return Give(providers_.projectCommandHandler); }
     CExeWatch* ExeWatch() const { return Give(providers_.exeWatch); }
 
+    // The providers the context was made with: a provider handed on to work that may run after
+    // the context is gone (posted to the UI thread).
+    const Providers& Providing() const { return providers_; }
+
 private:
     template <typename T>
     static T* Give(const std::function<T*()>& provider)
@@ -88,6 +92,11 @@ private:
 
     Providers providers_;
 };
+
+// The providers of the program's configuration, language and main-window way (the singletons of
+// this folder), the handlers left empty for the caller to fill (client/app fills them all; a test
+// adds the few it needs).
+ClientContext::Providers ProgramShellProviders();
 
 // How a part of the client translates the texts it shows, whatever it was handed: the client
 // context's language, or a function of its own (a test's, a tool's). Empty (a null context, no

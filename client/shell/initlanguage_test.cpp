@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/ownedcontext.h"
+#include "client/shell/uidepfun.h"
 #include "platform/testing/tempdir.h"
 #include "platform/ui/controls.h"
 #include "platform/win/profile.h"
@@ -185,6 +188,50 @@ TEST(InitLanguage, ATranslatorTranslatesAsItWasMade)
         c.translate.Dialog(&dialog);
         EXPECT_EQ(dialog.GetWindowText(), c.caption);
     }
+    CInitLanguage::ReleaseInstance();
+}
+
+// A context made in memory owns its configuration and language: nothing of the program's is
+// touched, texts stay as they are until its language finds a folder, and only the handlers handed
+// in are there. The program's shell providers give the program's own singletons.
+TEST(InitLanguage, AnOwnedContextKeepsToItsOwnConfigurationAndLanguage)
+{
+    CClientConfig::ReleaseInstance();
+    CInitLanguage::ReleaseInstance();
+    {
+        OwnedClientContext owned;
+        const ClientContext& context = owned;
+        EXPECT_EQ(&context.Config(), &owned.Config());
+        EXPECT_EQ(&context.Language(), &owned.Language());
+        owned.Config().SetMaxWindows(9);
+        EXPECT_EQ(context.Config().MaxWindows(), 9);
+        EXPECT_EQ(context.Tr("Cancel"), "Cancel");
+        EXPECT_EQ(context.ConfigHandler(), nullptr);
+        EXPECT_EQ(context.Ui(), nullptr);
+
+        ProgramFolder folder("German", "Default");
+        folder.Dir().Write("Language/German.ini", "[String]\nCancel=Abbrechen\n");
+        ASSERT_EQ(owned.Language().Init(folder.Root()), 1);
+        ASSERT_TRUE(owned.Language().SelectFromConfig());
+        EXPECT_EQ(context.Tr("Cancel"), "Abbrechen");
+        EXPECT_EQ(context.RootPath(), folder.Root());
+        EXPECT_EQ(context.ConfigFile(), folder.Root() + "Qel_Config.ini");
+        // The program's own language was never made to answer.
+        EXPECT_EQ(CInitLanguage::GetInstance()->Translate("Cancel"), "Cancel");
+        EXPECT_NE(CClientConfig::GetInstance()->MaxWindows(), 9);
+
+        ClientContext::Providers handlers;
+        handlers.ui = [] { return CUIDepFun::GetInstance(); };
+        OwnedClientContext withUi(handlers);
+        EXPECT_EQ(withUi.Context().Ui(), CUIDepFun::GetInstance());
+        EXPECT_EQ(&withUi.Context().Config(), &withUi.Config());
+    }
+    const ClientContext program(ProgramShellProviders());
+    EXPECT_EQ(&program.Config(), CClientConfig::GetInstance());
+    EXPECT_EQ(&program.Language(), CInitLanguage::GetInstance());
+    EXPECT_EQ(program.Ui(), CUIDepFun::GetInstance());
+    EXPECT_EQ(program.ConfigHandler(), nullptr);
+    CClientConfig::ReleaseInstance();
     CInitLanguage::ReleaseInstance();
 }
 
