@@ -514,90 +514,93 @@ void BM_GridVsBareDecode(benchmark::State& state)
         state.SkipWithError("the bare decode did not start");
         return;
     }
-    WithLiveGrid(state, windows, [&](GridRig& rig) {
-        for (auto _ : state) {
-            std::vector<double> gridCores, bareCores, ratios, shown, shownMin, gridMsPerPicture, bareMsPerPicture,
-                timerShare, timerWakeups, timerCores;
-            long bareRss = 0;
-            for (int round = 0; round < kRounds; ++round) {
-                const ShownCount before(rig);
-                const ThreadTimes timer0 = ThreadsNamed("frame-timer");
-                const double cpu0 = CpuSeconds();
-                const int64_t t0 = NowMs();
-                rig.pump(kPeriodMs);
-                const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
-                const double gridCpu = CpuSeconds() - cpu0;
-                const ThreadTimes timer1 = ThreadsNamed("frame-timer");
-                gridCores.push_back(gridCpu / seconds);
-                timerShare.push_back(gridCpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / gridCpu : 0);
-                timerCores.push_back((timer1.cpuSeconds - timer0.cpuSeconds) / seconds);
-                timerWakeups.push_back((timer1.runs - timer0.runs) / seconds);
-                double received = 0;
-                for (int w = 0; w < windows; ++w) {
-                    received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
-                                                    before.received[static_cast<size_t>(w)]);
-                }
-                gridMsPerPicture.push_back(received > 0 ? gridCpu * 1000 / received : 0);
-                double sum = 0, low = 1e9;
-                for (int w = 0; w < windows; ++w) {
-                    const double p =
-                        static_cast<double>(rig.Cell(w)->PicturesShown() - before.painted[static_cast<size_t>(w)]) /
-                        seconds;
-                    sum += p;
-                    low = std::min(low, p);
-                }
-                shown.push_back(sum / windows);
-                shownMin.push_back(low);
-                // The anchor's turn; the grid goes on meanwhile, unmeasured.
-                bare.WriteLine("run " + std::to_string(kPeriodMs));
-                std::string line;
-                const int64_t until = NowMs() + kPeriodMs + 30000;
-                bool got = false;
-                while (!got && NowMs() < until) {
-                    rig.pump(50);
-                    while (bare.ReadLine(&line, 5)) {
-                        if (line.rfind("bare cpu=", 0) == 0) {
-                            got = true;
-                            break;
+    WithLiveGrid(
+        state, windows,
+        [&](GridRig& rig) {
+            for (auto _ : state) {
+                std::vector<double> gridCores, bareCores, ratios, shown, shownMin, gridMsPerPicture, bareMsPerPicture,
+                    timerShare, timerWakeups, timerCores;
+                long bareRss = 0;
+                for (int round = 0; round < kRounds; ++round) {
+                    const ShownCount before(rig);
+                    const ThreadTimes timer0 = ThreadsNamed("frame-timer");
+                    const double cpu0 = CpuSeconds();
+                    const int64_t t0 = NowMs();
+                    rig.pump(kPeriodMs);
+                    const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+                    const double gridCpu = CpuSeconds() - cpu0;
+                    const ThreadTimes timer1 = ThreadsNamed("frame-timer");
+                    gridCores.push_back(gridCpu / seconds);
+                    timerShare.push_back(gridCpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / gridCpu : 0);
+                    timerCores.push_back((timer1.cpuSeconds - timer0.cpuSeconds) / seconds);
+                    timerWakeups.push_back((timer1.runs - timer0.runs) / seconds);
+                    double received = 0;
+                    for (int w = 0; w < windows; ++w) {
+                        received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
+                                                        before.received[static_cast<size_t>(w)]);
+                    }
+                    gridMsPerPicture.push_back(received > 0 ? gridCpu * 1000 / received : 0);
+                    double sum = 0, low = 1e9;
+                    for (int w = 0; w < windows; ++w) {
+                        const double p =
+                            static_cast<double>(rig.Cell(w)->PicturesShown() - before.painted[static_cast<size_t>(w)]) /
+                            seconds;
+                        sum += p;
+                        low = std::min(low, p);
+                    }
+                    shown.push_back(sum / windows);
+                    shownMin.push_back(low);
+                    // The anchor's turn; the grid goes on meanwhile, unmeasured.
+                    bare.WriteLine("run " + std::to_string(kPeriodMs));
+                    std::string line;
+                    const int64_t until = NowMs() + kPeriodMs + 30000;
+                    bool got = false;
+                    while (!got && NowMs() < until) {
+                        rig.pump(50);
+                        while (bare.ReadLine(&line, 5)) {
+                            if (line.rfind("bare cpu=", 0) == 0) {
+                                got = true;
+                                break;
+                            }
                         }
                     }
+                    double cpu = 0, wall = 1;
+                    long pictures = 0;
+                    if (!got || std::sscanf(line.c_str(), "bare cpu=%lf wall=%lf pictures=%ld rss_kb=%ld", &cpu, &wall,
+                                            &pictures, &bareRss) != 4) {
+                        state.SkipWithError("no answer from the bare decode");
+                        return;
+                    }
+                    bareCores.push_back(cpu / wall);
+                    bareMsPerPicture.push_back(pictures > 0 ? cpu * 1000 / static_cast<double>(pictures) : 0);
+                    ratios.push_back(gridCores.back() / bareCores.back());
                 }
-                double cpu = 0, wall = 1;
-                long pictures = 0;
-                if (!got || std::sscanf(line.c_str(), "bare cpu=%lf wall=%lf pictures=%ld rss_kb=%ld", &cpu, &wall,
-                                        &pictures, &bareRss) != 4) {
-                    state.SkipWithError("no answer from the bare decode");
-                    return;
-                }
-                bareCores.push_back(cpu / wall);
-                bareMsPerPicture.push_back(pictures > 0 ? cpu * 1000 / static_cast<double>(pictures) : 0);
-                ratios.push_back(gridCores.back() / bareCores.back());
+                auto median = [](std::vector<double> v) {
+                    std::sort(v.begin(), v.end());
+                    return v[v.size() / 2];
+                };
+                state.SetIterationTime(1);
+                state.counters["playing"] = rig.playing();
+                state.counters["grid_cores"] = median(gridCores);
+                state.counters["bare_cores"] = median(bareCores);
+                state.counters["ratio"] = median(ratios);
+                state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+                state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+                state.counters["goal"] = 1.3;
+                state.counters["rules"] = kind.rules ? 1 : 0;
+                state.counters["overlaid"] = rig.overlaid();
+                state.counters["grid_ms_per_picture"] = median(gridMsPerPicture);
+                state.counters["bare_ms_per_picture"] = median(bareMsPerPicture);
+                state.counters["timer_share"] = median(timerShare);
+                state.counters["timer_cores"] = median(timerCores);
+                state.counters["timer_wakeups_per_s"] = median(timerWakeups);
+                state.counters["shown_fps_avg"] = median(shown);
+                state.counters["shown_fps_min"] = median(shownMin);
+                state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
+                state.counters["bare_rss_mb"] = static_cast<double>(bareRss) / 1024;
             }
-            auto median = [](std::vector<double> v) {
-                std::sort(v.begin(), v.end());
-                return v[v.size() / 2];
-            };
-            state.SetIterationTime(1);
-            state.counters["playing"] = rig.playing();
-            state.counters["grid_cores"] = median(gridCores);
-            state.counters["bare_cores"] = median(bareCores);
-            state.counters["ratio"] = median(ratios);
-            state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-            state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-            state.counters["goal"] = 1.3;
-            state.counters["rules"] = kind.rules ? 1 : 0;
-            state.counters["overlaid"] = rig.overlaid();
-            state.counters["grid_ms_per_picture"] = median(gridMsPerPicture);
-            state.counters["bare_ms_per_picture"] = median(bareMsPerPicture);
-            state.counters["timer_share"] = median(timerShare);
-            state.counters["timer_cores"] = median(timerCores);
-            state.counters["timer_wakeups_per_s"] = median(timerWakeups);
-            state.counters["shown_fps_avg"] = median(shown);
-            state.counters["shown_fps_min"] = median(shownMin);
-            state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
-            state.counters["bare_rss_mb"] = static_cast<double>(bareRss) / 1024;
-        }
-    });
+        },
+        kind);
 }
 
 // Recording into files of a folder of its own with a local database there; removed afterwards.

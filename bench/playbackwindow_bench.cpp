@@ -161,6 +161,7 @@ public:
 
         search = std::make_unique<Search>(*client_);
         CPlaybackDlg::Services s;
+        s.context = &program_->Context();
         s.main = client_.get();
         s.store = store_;
         s.records = &records_;

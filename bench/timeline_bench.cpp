@@ -52,7 +52,7 @@ void BM_TimeLineSetDataAndPaint(benchmark::State& state)
     CWnd owner;
     owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 760, 92}, nullptr, 0);
     CountingHost host;
-    CPlaybackGrapicsDlg dlg(&host);
+    CPlaybackGrapicsDlg dlg(&host, &folder.Context());
     dlg.Create(&owner);
     dlg.ShowWindow(SW_SHOW);
     dlg.SetTime(10, 0, 0);

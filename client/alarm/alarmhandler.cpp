@@ -14,17 +14,18 @@ CAlarmHandler* g_instance = nullptr;
 
 }  // namespace
 
-AlarmProcessorServices DefaultAlarmProcessorServices()
+AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& context)
 {
     AlarmProcessorServices s;
-    s.config = [] { return CClientConfig::GetInstance(); };
-    s.store = []() -> CDataCenter* {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.config = [&context] { return &context.Config(); };
+    s.store = [&context]() -> CDataCenter* {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
-    s.sendMatrixTask = [](const std::string& id, int32_t operation, const char* body, int32_t length, int32_t first,
-                          int32_t second) {
-        CConfigHandler::GetInstance()->SendMatrixTask(id, operation, body, length, first, second);
+    s.sendMatrixTask = [&context](const std::string& id, int32_t operation, const char* body, int32_t length,
+                                  int32_t first, int32_t second) {
+        if (CConfigHandler* handler = context.ConfigHandler())
+            handler->SendMatrixTask(id, operation, body, length, first, second);
     };
     s.postToUi = [](std::function<void()> work) { qel::ui::RunOnUiThread(std::move(work)); };
     return s;
@@ -45,7 +46,7 @@ void CAlarmHandler::ReleaseInstance()
     g_instance = nullptr;
 }
 
-CAlarmHandler::CAlarmHandler() : processor_(new CAlarmProcessor(DefaultAlarmProcessorServices())) {}
+CAlarmHandler::CAlarmHandler() : processor_(new CAlarmProcessor(AlarmProcessorServices{})) {}
 
 CAlarmHandler::~CAlarmHandler()
 {

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "client/alarm/alarmprocessor.h"
+#include "client/shell/clientcontext.h"
 
-// The configuration singleton, the current logic module's data store, the configuration handler's
-// command path and the UI thread's queue; the main window's event post and the PTZ panel's preset
-// move are left to the wiring that knows them.
-AlarmProcessorServices DefaultAlarmProcessorServices();
+// The context's configuration, the current logic module's data store, the context's configuration
+// handler's command path and the UI thread's queue; the main window's event post and the PTZ
+// panel's preset move are left to the wiring that knows them. The context outlives the services.
+AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& context);
 
 class CAlarmHandler {
 public:

@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
@@ -130,7 +129,7 @@ void CAlarmLinkDlgBase::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmLinkDlgBase::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    services_.translate.Dialog(this);
     lastResult_ = 0;
     for (CWinXPButtonST* b : {&linkButton_, &unlinkButton_, &okButton_, &cancelButton_})
         qel::talk::SkinButton(*b);

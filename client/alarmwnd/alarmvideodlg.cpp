@@ -902,7 +902,8 @@ int CAlarmVideoDlg::OnStreamState(const LOGIC_COMMAND& record)
             char title[512] = {};
             store->GetTitle(record.text1, GetParam64(record, 4) != 0, title, sizeof(title));
             PutText(copy.text2, sizeof(copy.text2), title);
-            CDataStoreEventTextContext context(*store, CInitLanguage::GetInstance());
+            const CInitLanguage* language = services_.context != nullptr ? &services_.context->Language() : nullptr;
+            CDataStoreEventTextContext context(*store, language);
             text = FormatEventText(copy, context);
         }
         control_.SetWindowText(w, text);

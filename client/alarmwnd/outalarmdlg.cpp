@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
 #include "client/talk/talkskin.h"
 #include "platform/ui/cdc.h"
@@ -27,11 +26,13 @@ COLORREF& LastColour()
 
 }  // namespace
 
-COutAlarmDlg::COutAlarmDlg(IHost* host, CWnd* parent, std::string settingsFile, Translator translate)
+COutAlarmDlg::COutAlarmDlg(IHost* host, CWnd* parent, std::string settingsFile, Translator translate,
+                           const ClientContext* context)
     : CDialog(IDD_OUT_ALARM, parent),
       host_(host),
       settingsFile_(std::move(settingsFile)),
-      translate_(std::move(translate))
+      translate_(std::move(translate)),
+      context_(context)
 {
     background_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogBkColor);
     RegisterTemplate();
@@ -71,7 +72,9 @@ std::string COutAlarmDlg::SettingsFile() const
 {
     // The program folder's settings, which the configuration reads at the next start (not the
     // folder the program runs from).
-    return settingsFile_.empty() ? CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini" : settingsFile_;
+    if (!settingsFile_.empty())
+        return settingsFile_;
+    return context_ != nullptr ? context_->ConfigFile() : std::string("Qel_Config.ini");
 }
 
 COLORREF COutAlarmDlg::LastChosenColor()

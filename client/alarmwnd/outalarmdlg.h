@@ -47,9 +47,11 @@ public:
         virtual std::vector<CMyList*> ColouredLists() = 0;
     };
 
-    // settingsFile: the configuration file written (default: "Qel_Config.ini" of the program
-    // folder); translate: the language of the bar's texts (none: the texts as they are).
-    COutAlarmDlg(IHost* host, CWnd* parent = nullptr, std::string settingsFile = {}, Translator translate = {});
+    // settingsFile: the configuration file written (default: the context's settings file, the
+    // program folder's "Qel_Config.ini"); translate: the language of the bar's texts (none: the
+    // texts as they are).
+    COutAlarmDlg(IHost* host, CWnd* parent = nullptr, std::string settingsFile = {}, Translator translate = {},
+                 const ClientContext* context = nullptr);
     ~COutAlarmDlg() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -81,6 +83,7 @@ private:
     IHost* host_;
     std::string settingsFile_;
     const Translator translate_;
+    const ClientContext* const context_;
     CBrush background_;
     CFont font_;
     CWinXPButtonST choose_[3];

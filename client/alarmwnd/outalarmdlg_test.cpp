@@ -103,9 +103,9 @@ TEST_F(AlarmColourBar, PureBlueForGradeTwoIsStoredShownInTheListsAndReadBackAtTh
 
     // The next start reads the file: the table has the colour again.
     CMyList::SetLevelColors(255, 255, 255);
-    CClientConfig::ReleaseInstance();
-    CClientConfig::GetInstance()->LoadSettings(folder_.Settings());
-    EXPECT_EQ(CClientConfig::GetInstance()->AlarmColorLevels()[1], kBlue);
+    CClientConfig next;
+    next.LoadSettings(folder_.Settings());
+    EXPECT_EQ(next.AlarmColorLevels()[1], kBlue);
     EXPECT_EQ(CMyList::LevelColor(2), kBlue);
 }
 
@@ -133,7 +133,7 @@ TEST_F(AlarmColourBar, TheDialogOpensOnTheLastColourAndACancelStillRefreshesTheL
 TEST_F(AlarmColourBar, WithoutAFileTheColourGoesIntoTheProgramFoldersSettings)
 {
     bar_.reset();
-    bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_, std::string(), &folder_.Context());
+    bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_, std::string(), &folder_.Context(), &folder_.Context());
     ASSERT_TRUE(bar_->Create(&page_));
     files_->colors = {kBlue};
     EXPECT_EQ(bar_->ChooseAlarmColor(2), 1);

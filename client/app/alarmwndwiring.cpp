@@ -32,7 +32,7 @@ CAlarmWndWiring::CAlarmWndWiring(CQelClientDlg& main, CLiveWiring* live) : main_
         return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
     };
     services.startTalk = [&main](const std::string& deviceId, bool byChannel, int channel, int window) {
-        if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, &main))
+        if (!StartTalkThroughAudioSettings(ProgramContext(), deviceId, byChannel, channel, &main))
             return false;
         CTalkHandler* talk = CTalkHandler::GetInstance();
         talk->SetState(CTalkHandler::kAlarmVideoTalk);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/alarm/alarmhandler.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/logiccallback.h"
@@ -48,7 +49,7 @@ void EndToEndClient::WireAlarmSchedule(TvWallLinks links)
 
 void EndToEndClient::WireAlarmProcessor(std::function<void(const LOGIC_COMMAND&)> afterQueued)
 {
-    AlarmProcessorServices services = DefaultAlarmProcessorServices();
+    AlarmProcessorServices services = DefaultAlarmProcessorServices(ProgramContext());
     services.postEvent = [](int key) {
         if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
             ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
@@ -98,7 +99,7 @@ void EndToEndClient::StopAlarmProcessor()
 void EndToEndClient::LogOut(const std::function<void()>& beforeStop)
 {
     if (!OwnsLogicModule())
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
+        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices(ProgramContext()));
     StopLogicModule(beforeStop);
 }
 

@@ -70,6 +70,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     CMonitorHandler* handler = CMonitorHandler::GetInstance();
     handler->SetMainWindow(&main_);
     handler->SetTranslator(&ProgramContext());
+    handler->SetContext(&ProgramContext());
     grid->SetTranslator(&ProgramContext());
     LinkGrid(*grid);
     MakeTree(*grid);
@@ -222,7 +223,7 @@ void CLiveWiring::HookWindowMenu(CVideoDisplayDlg& grid)
     };
     CVideoDisplayDlg::WindowActionHooks& actions = grid.ActionHooks();
     actions.showPicture = [this](const PICTURE_ITEM& picture) {
-        CPictureManagerDlg dialog(&main_);
+        CPictureManagerDlg dialog(&main_, CPictureManagerDlg::DefaultServices(ProgramContext()));
         dialog.AddPictureItem(picture);
         return static_cast<int>(dialog.DoModal());
     };
@@ -303,7 +304,8 @@ void CLiveWiring::ShowColourPanel()
     if (grid == nullptr)
         return;
     if (!colour_) {
-        auto panel = std::make_unique<CAdjustColorDlg>(&grid->Control(), grid->Handler()->Records(), &main_);
+        auto panel =
+            std::make_unique<CAdjustColorDlg>(&grid->Control(), grid->Handler()->Records(), &main_, ProgramContext());
         if (!panel->Create(main_.RightTool())) {
             QEL_LOG(LOG_SEVERE, "live view: the colour panel could not be made");
             return;

@@ -142,7 +142,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     };
     tvWall.SetSheetPages(std::move(sheetPages));
     // The handlers reach the main window through its services while it runs.
-    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
+    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(ProgramContext(), &dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
@@ -181,7 +181,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     auto liveToken = std::make_shared<int>(0);
     CAlarmHandler* alarms = CAlarmHandler::GetInstance();
     {
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
+        AlarmProcessorServices services = DefaultAlarmProcessorServices(ProgramContext());
         services.postEvent = [](int key) {
             if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
                 ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
@@ -247,7 +247,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     live.Stop();
     CConfigHandler::GetInstance()->SetHost(nullptr);
     dialog.Hooks().stopTalks = nullptr;
-    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(nullptr));
+    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(ProgramContext(), nullptr));
     dialog.Hooks().closeLiveView = nullptr;
     dialog.Hooks().selectAlarmSchemeByTime = nullptr;
     dialog.SetInfoSinks(nullptr, nullptr);

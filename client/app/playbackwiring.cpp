@@ -76,7 +76,7 @@ void CPlaybackWiring::OpenPlayback()
         CPlaybackPanels::Extras extras;
         // A snapshot of a playback goes to the picture library, as one of a live window does.
         extras.showPicture = [this](const PICTURE_ITEM& picture) {
-            CPictureManagerDlg dialog(&main_);
+            CPictureManagerDlg dialog(&main_, CPictureManagerDlg::DefaultServices(ProgramContext()));
             dialog.AddPictureItem(picture);
             return static_cast<int>(dialog.DoModal());
         };

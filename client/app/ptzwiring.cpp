@@ -51,6 +51,7 @@ bool CPtzWiring::Start()
     };
     s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
     s.translate = &ProgramContext();
+    s.context = &ProgramContext();
     s.messageBox = [this](const std::string& text, const std::string& caption) {
         ShowMessageBoxEx(&main_, text, caption, MB_ICONEXCLAMATION);
     };

@@ -374,7 +374,7 @@ void CSerialWiring::Start(const std::string& configFile)
     // The Others menu's "Serial Port Settings": Save starts the handler again with the choice.
     if (auto* bottom = dynamic_cast<CBottomToolDlg*>(main_.BottomTool())) {
         bottom->runSerialSettings = [this, file] {
-            CSerialPortSetDlg dlg(&main_, file);
+            CSerialPortSetDlg dlg(ProgramContext(), &main_, file);
             dlg.DoModal();
         };
     }

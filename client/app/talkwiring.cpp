@@ -57,7 +57,7 @@ void CTalkWiring::Start()
         return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
     };
     hooks.startWindowTalk = [this](const std::string& deviceId, bool byChannel, int channel, int window) {
-        if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, &main_))
+        if (!StartTalkThroughAudioSettings(ProgramContext(), deviceId, byChannel, channel, &main_))
             return false;
         CTalkHandler* talk = CTalkHandler::GetInstance();
         talk->SetState(CTalkHandler::kGridTalk);
@@ -73,6 +73,7 @@ void CTalkWiring::OpenTalkWindow()
         CAudioTalkDlg::Services s;
         s.store = DataStore();
         s.translate = &ProgramContext();
+        s.talk = ProgramContext().TalkHandler();
         s.hideEmptyDepartments = ProgramContext().Config().HideNoDeviceOrg() != 0;
         s.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(kAudioDocument, nullptr, 0) == 1; };
         s.broadcastLimit = [] {

@@ -109,7 +109,7 @@ CTvWallWiring::CTvWallWiring(CQelClientDlg& main, CLiveWiring* live) : main_(mai
     // A matrix's status panel, made on first use and shown for the matrix asked for.
     openMatrixStatus_ = [this](const std::string& matrixId) {
         if (!matrixStatus_) {
-            matrixStatus_ = std::make_unique<CMatrixDevStatusDlg>(&main_);
+            matrixStatus_ = std::make_unique<CMatrixDevStatusDlg>(&main_, &ProgramContext());
             if (!matrixStatus_->Create(&main_)) {
                 QEL_LOG(LOG_SEVERE, "matrix status: the panel could not be made");
                 matrixStatus_.reset();
@@ -501,7 +501,9 @@ void CTvWallWiring::OpenScreenControllers()
 {
     if (!controllers_) {
         CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
-        auto window = std::make_unique<CSarnithControlDlg>(parent, CSarnithControlDlg::Services{});
+        CSarnithControlDlg::Services services;
+        services.context = &ProgramContext();
+        auto window = std::make_unique<CSarnithControlDlg>(parent, services);
         if (!window->Create(IDD_SARNITH_CONTROL, parent)) {
             QEL_LOG(LOG_SEVERE, "TV wall: the screen controllers' window could not be made");
             return;

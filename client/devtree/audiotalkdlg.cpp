@@ -54,6 +54,8 @@ CAudioTalkDlg::CAudioTalkDlg(Services services, CWnd* parent)
       services_(std::move(services)),
       snapshot_(services_.store)
 {
+    if (services_.talk == nullptr)
+        ownTalk_ = std::make_unique<CTalkHandler>();
     RegisterTemplate();
 }
 
@@ -108,7 +110,7 @@ void CAudioTalkDlg::Say(const std::string& text)
 
 CTalkHandler* CAudioTalkDlg::Talk() const
 {
-    return services_.talk != nullptr ? services_.talk : CTalkHandler::GetInstance();
+    return services_.talk != nullptr ? services_.talk : ownTalk_.get();
 }
 
 void CAudioTalkDlg::DoDataExchange(CDataExchange* dx)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "client/devtree/audiotalkrules.h"
@@ -64,7 +65,7 @@ public:
         std::function<void()> stopSound;
         // The text of an event that ended a talk.
         std::function<std::string(const LOGIC_COMMAND& event)> eventText;
-        CTalkHandler* talk = nullptr;  // default: the handler of the process
+        CTalkHandler* talk = nullptr;  // none: a handler of the window's own that sends nothing
         // The language of the texts (none: the texts as they are).
         Translator translate;
     };
@@ -167,6 +168,7 @@ private:
     void OnEndLabelEdit(NMTVDISPINFO* info, LRESULT* result);
 
     Services services_;
+    std::unique_ptr<CTalkHandler> ownTalk_;  // without a handler in the services
     COrganizationSnapshot snapshot_;
     CMyTreeCtrl deviceTree_;
     CTreeCtrl groupTree_;

@@ -46,11 +46,10 @@ CDataCenter* DataStore(const ClientContext& context)
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
-// The program's current data store, for a panel made without one.
-CDataCenter* ProgramDataStore()
+// The context's current data store, for a panel made without one (none without a context).
+CDataCenter* ContextDataStore(const ClientContext* context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
-    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+    return context != nullptr ? DataStore(*context) : nullptr;
 }
 
 void RegisterTemplate()
@@ -123,7 +122,8 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
     };
     s.stopTalk = [&context] { context.TalkHandler()->StopTalk(); };
     s.startTalk = [main, &context](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
-        if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, main != nullptr ? main->Window() : nullptr))
+        if (!StartTalkThroughAudioSettings(context, deviceId, byChannel, channel,
+                                           main != nullptr ? main->Window() : nullptr))
             return;
         CTalkHandler* talk = context.TalkHandler();
         talk->SetState(CTalkHandler::kTreeTalk);
@@ -174,7 +174,7 @@ BOOL CDevicTreeDlg::Create(CWnd* parent, const RECT& rect, const IOrganizationVi
         view_ = view;
     } else {
         if (snapshot_.Store() == nullptr)
-            snapshot_.SetStore(ProgramDataStore());
+            snapshot_.SetStore(ContextDataStore(services_.context));
         view_ = &snapshot_;
     }
     if (!CDialog::Create(IDD_DEVICE_TREE, parent))
@@ -192,7 +192,7 @@ BOOL CDevicTreeDlg::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     if (view_ == nullptr) {
-        snapshot_.SetStore(ProgramDataStore());
+        snapshot_.SetStore(ContextDataStore(services_.context));
         view_ = &snapshot_;
     }
     SetWindowText(services_.translate("DeviceTreeList"));

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool TalkWindowPicture(const std::string& file)
+bool TalkWindowPicture(const std::string& file, const ClientContext& context)
 {
     qel::talk::testing::Organisation org;
     CDataCenter store;
@@ -38,7 +38,7 @@ bool TalkWindowPicture(const std::string& file)
         sent.push_back(c);
         return 0;
     };
-    s.translate = [](const std::string& t) { return CInitLanguage::GetInstance()->Translate(t); };
+    s.translate = context;
     s.receiver = [&](EventReceiver r) -> ILogicEventSink* {
         return r == EventReceiver::TalkWindow ? window.get() : nullptr;
     };
@@ -71,10 +71,9 @@ bool TalkWindowPicture(const std::string& file)
     return qel::ui::SaveWindowImage(window.get(), file);
 }
 
-bool AudioSettingsPicture(const std::string& file)
+bool AudioSettingsPicture(const std::string& file, const ClientContext& context)
 {
-    WritePrivateProfileString("LocalSet", "AutoAudioFormat", "0",
-                              (CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini").c_str());
+    WritePrivateProfileString("LocalSet", "AutoAudioFormat", "0", context.ConfigFile().c_str());
     CAudioSetDlg::ResetSharedValues();
     CAudioSetDlg::Starter starter;
     starter.automatic = [](const std::string&, int, int) {};
@@ -101,7 +100,7 @@ bool AudioSettingsPicture(const std::string& file)
             }
         };
         QTimer::singleShot(10, act);
-        CAudioSetDlg dialog;
+        CAudioSetDlg dialog(context);
         dialog.SetDeviceId("svr-1");
         dialog.StartTalk();
     }
@@ -123,8 +122,8 @@ int main(int argc, char** argv)
     }
     qel::bars::testing::ProgramFolder folder;
     const std::string name = argv[1];
-    const bool ok = name == "talk-window"      ? TalkWindowPicture(argv[2])
-                    : name == "audio-settings" ? AudioSettingsPicture(argv[2])
+    const bool ok = name == "talk-window"      ? TalkWindowPicture(argv[2], folder.Context())
+                    : name == "audio-settings" ? AudioSettingsPicture(argv[2], folder.Context())
                                                : false;
     if (!ok) {
         std::fprintf(stderr, "qel-talk-screenshot: %s could not be saved to %s\n", argv[1], argv[2]);

@@ -10,12 +10,11 @@
 
 #include "client/favorites/userfavoritedlg.h"
 #include "client/services/bartestsupport.h"
-#include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
 
-bool FavouritesPicture(const std::string& file)
+bool FavouritesPicture(const std::string& file, const ClientContext& context)
 {
     XMLHistoryParser doc;
     const char* text =
@@ -53,7 +52,7 @@ bool FavouritesPicture(const std::string& file)
         channelDevice["ch1_5_" + std::to_string(i)] = "dev1_5";
     CUserFavoriteDlg::Services s;
     s.document = &doc;
-    s.translate = [](const std::string& t) { return CInitLanguage::GetInstance()->Translate(t); };
+    s.translate = context;
     s.channelDevice = [&](const std::string& id) { return channelDevice.count(id) ? channelDevice[id] : ""; };
     s.deviceStatus = [](const std::string& id) { return id == "dev1_4" ? 0 : 1; };
     // Live now: the gate, the reception dome and the roof camera.
@@ -93,7 +92,7 @@ int main(int argc, char** argv)
         return 2;
     }
     qel::bars::testing::ProgramFolder folder;
-    if (!FavouritesPicture(argv[2])) {
+    if (!FavouritesPicture(argv[2], folder.Context())) {
         std::fprintf(stderr, "qel-favorites-screenshot: the picture could not be saved to %s\n", argv[2]);
         return 1;
     }

@@ -7,7 +7,8 @@ CExternAlarmInfoPage::CExternAlarmInfoPage(int index, const InfoCentreServices* 
     : CDialog(IDD_EXTERN_ALARM_PAGE, nullptr),
       index_(index),
       services_(services),
-      bar_(this, this, std::move(settingsFile), services != nullptr ? services->translate : Translator())
+      bar_(this, this, std::move(settingsFile), services != nullptr ? services->translate : Translator(),
+           services != nullptr ? services->context : nullptr)
 {
     background_.CreateSolidBrush(services_ != nullptr ? services_->dialogBack : RGB(0x1E, 0x23, 0x2B));
     RegisterTemplate();

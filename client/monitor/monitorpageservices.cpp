@@ -34,6 +34,11 @@ std::string Tr(const std::string& text)
     return CInitLanguage::GetInstance()->Translate(text);
 }
 
+CClientConfig* ConfigOf(const MonitorPageServices& services)
+{
+    return services.context != nullptr ? &services.context->Config() : nullptr;
+}
+
 int Box(CWnd* owner, const std::string& text, UINT style)
 {
     return ShowMessageBoxEx(owner, Tr(text), Tr("System Prompt"), style);

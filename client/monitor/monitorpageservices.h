@@ -14,6 +14,7 @@
 #include "platform/ui/wintypes.h"
 #include "ui/toolkit/devicetree.h"
 
+class CClientConfig;
 class ClientContext;
 class CDataCenter;
 class CListCtrl;
@@ -56,6 +57,9 @@ inline constexpr int kMaxRowsPerWindow = 50;
 inline constexpr int kMaxWindows = 36;
 
 std::string Tr(const std::string& text);
+// The configuration of the services' context (the running project or task, the task editor's
+// flag); none without a context.
+CClientConfig* ConfigOf(const MonitorPageServices& services);
 // The program's message box over owner with the caption "System Prompt"; both translated.
 int Box(CWnd* owner, const std::string& text, UINT style = MB_ICONEXCLAMATION);
 std::string Trimmed(const std::string& text);

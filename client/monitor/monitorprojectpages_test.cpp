@@ -364,7 +364,7 @@ TEST_F(ProjectSheet, ImportIsRefusedWhileRunningAndABadFileChangesNothing)
     sheet_->OnImport();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please stop the running project or task first!"});
     EXPECT_TRUE(files_->titles.empty()) << "no file dialog";
-    CClientConfig::GetInstance()->RunningItem() = {};
+    f_.config.RunningItem() = {};
 
     const std::string before = f_.Text();
     const std::string bad[] = {Write("text.xml", "not xml at all"), Write("other.xml", "<AlarmScheme/>"),
@@ -419,14 +419,14 @@ TEST_F(ProjectSheet, TabsSwitchPagesAndExitOrEscHidesTheSheet)
     EXPECT_TRUE(sheet_->ProjectPage().IsWindowVisible());
     EXPECT_FALSE(sheet_->TaskPage().IsWindowVisible());
 
-    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 1;
+    f_.config.RunningItem().settingsWindowOpen = 1;
     MSG esc{};
     esc.hwnd = sheet_->ProjectPage().GetSafeHwnd();
     esc.message = WM_KEYDOWN;
     esc.wParam = VK_ESCAPE;
     EXPECT_TRUE(sheet_->ProjectPage().PreTranslateMessage(&esc));
     EXPECT_FALSE(sheet_->IsWindowVisible());
-    EXPECT_EQ(CClientConfig::GetInstance()->RunningItem().settingsWindowOpen, 0);
+    EXPECT_EQ(f_.config.RunningItem().settingsWindowOpen, 0);
     EXPECT_EQ(collapsed_, 1);
 
     sheet_->ShowWindow(SW_SHOW);

@@ -38,8 +38,9 @@ std::unique_ptr<CSchemeProjectPage> MakeMonitorProjPage(const MonitorPageService
                                  [&](XMLMonitorSchemeParser& scheme) { hasTask = scheme.GetFirstTask() != nullptr; });
         return hasTask;
     };
-    document.projectRunning = [](const std::string& name) {
-        return CClientConfig::GetInstance()->IsProjectRunning(name);
+    document.projectRunning = [&services](const std::string& name) {
+        const CClientConfig* config = monitorpages::ConfigOf(services);
+        return config != nullptr && config->IsProjectRunning(name);
     };
     document.deleteProject = [&services](const std::string& name) {
         int result = -1;

@@ -67,7 +67,8 @@ void CMonitorProjSetDlg::OnTabSelChange()
 
 void CMonitorProjSetDlg::CloseFrame()
 {
-    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 0;
+    if (CClientConfig* config = monitorpages::ConfigOf(services_))
+        config->RunningItem().settingsWindowOpen = 0;
     ShowWindow(SW_HIDE);
     if (services_.collapseDeviceTree)
         services_.collapseDeviceTree();
@@ -75,7 +76,8 @@ void CMonitorProjSetDlg::CloseFrame()
 
 void CMonitorProjSetDlg::OnImport()
 {
-    if (!CClientConfig::GetInstance()->RunningItem().name.empty()) {
+    const CClientConfig* config = monitorpages::ConfigOf(services_);
+    if (config != nullptr && !config->RunningItem().name.empty()) {
         Box(this, "Please stop the running project or task first!");
         return;
     }

@@ -117,7 +117,7 @@ void CMonitorTaskPage::OnModifyTask()
         return;
     }
     const std::string name = SelectedName();
-    if (CClientConfig::GetInstance()->IsTaskScheduled(name)) {
+    if (TaskScheduled(name)) {
         Box(this, "This task is now running!Can't be changed!");
         return;
     }
@@ -129,13 +129,20 @@ void CMonitorTaskPage::OnModifyTask()
     if (!copy)
         return;
     editor_->OpenTask(0, copy.get());
-    CClientConfig::GetInstance()->SetTaskEditorOpen(1);
+    if (CClientConfig* config = monitorpages::ConfigOf(services_))
+        config->SetTaskEditorOpen(1);
     ShowEditor();
+}
+
+bool CMonitorTaskPage::TaskScheduled(const std::string& name) const
+{
+    const CClientConfig* config = monitorpages::ConfigOf(services_);
+    return config != nullptr && config->IsTaskScheduled(name);
 }
 
 bool CMonitorTaskPage::MayDelete(const std::string& name)
 {
-    if (!CClientConfig::GetInstance()->IsTaskScheduled(name))
+    if (!TaskScheduled(name))
         return true;
     Box(this, "This task is now running!Can't be deleted!");
     return false;

@@ -42,6 +42,8 @@ protected:
     void CreateEditor() override;
 
 private:
+    // The configuration holds a schedule of the task (a running project's); false without a context.
+    bool TaskScheduled(const std::string& name) const;
     // Shows the editor with the device tree beside it.
     void ShowEditor();
 

@@ -6,7 +6,7 @@
 #include "client/monitor/monitortaskpage.h"
 #include "client/monitor/monitortaskrules.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
@@ -100,7 +100,8 @@ void CMonitorTaskSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CMonitorTaskSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     for (const char* count : kWindowCounts)
         countCombo_.AddString(count);
     countCombo_.SetCurSel(0);
@@ -638,7 +639,8 @@ int CMonitorTaskSetDlg::SaveTask()
 void CMonitorTaskSetDlg::Close(bool saved)
 {
     ShowWindow(SW_HIDE);
-    CClientConfig::GetInstance()->SetTaskEditorOpen(0);
+    if (CClientConfig* config = monitorpages::ConfigOf(services_))
+        config->SetTaskEditorOpen(0);
     if (owner_ != nullptr)
         owner_->OnTaskEditorClosed(saved);
 }

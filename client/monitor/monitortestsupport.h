@@ -14,6 +14,8 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "ui/toolkit/editimage.h"
@@ -85,8 +87,12 @@ struct Organisation : FixtureOrganization {
     FixtureNode* Channel(int i) const { return const_cast<FixtureNode*>(recorder->channels[static_cast<size_t>(i)]); }
 };
 
-// The data store and the services the pages are given.
+// The data store and the services the pages are given, with a configuration (the running item,
+// the task editor's flag) and an empty language of their own.
 struct SchemeFixture {
+    CClientConfig config;
+    CInitLanguage language;
+    const ClientContext context{config, language};
     CDataCenter store;
     Organisation organisation;
     int uploads = 0;
@@ -95,6 +101,7 @@ struct SchemeFixture {
 
     explicit SchemeFixture(int recorderChannels = 4) : organisation(recorderChannels)
     {
+        services.context = &context;
         services.dataStore = [this] { return &store; };
         services.uploadScheme = [this] { ++uploads; };
         services.organization = [this]() -> const IOrganizationView* { return &organisation.view; };
@@ -105,15 +112,9 @@ struct SchemeFixture {
             return std::string();
         };
         services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
-        CClientConfig::GetInstance()->RunningItem() = {};
-        CClientConfig::GetInstance()->SetTaskEditorOpen(0);
-        CClientConfig::GetInstance()->SetDataStore(&store);
+        config.SetDataStore(&store);
     }
-    ~SchemeFixture()
-    {
-        CClientConfig::GetInstance()->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->RunningItem() = {};
-    }
+    ~SchemeFixture() { config.SetDataStore(nullptr); }
     bool Load(const std::string& text) { return store.ParseMonitorScheme(text.c_str()) == 0; }
     std::string Text()
     {
@@ -146,7 +147,7 @@ struct SchemeFixture {
     }
     void Run(const std::string& name, bool project, int state = 3)
     {
-        auto& item = CClientConfig::GetInstance()->RunningItem();
+        auto& item = config.RunningItem();
         item.running = 1;
         item.state = state;
         item.project = project ? 1 : 0;

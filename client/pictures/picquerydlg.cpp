@@ -8,7 +8,6 @@
 #include "client/pictures/picturequery.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
@@ -107,7 +106,8 @@ BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
 {
     if (view == nullptr) {
         if (snapshot_.Store() == nullptr) {
-            CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+            CLogicMdl* logic =
+                services_.context != nullptr ? services_.context->Config().GetCurrentLogicMdl() : nullptr;
             snapshot_.SetStore(logic != nullptr ? logic->GetDataCenter() : nullptr);
         }
         view_ = &snapshot_;
@@ -142,7 +142,8 @@ void CPicQueryDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPicQueryDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     // The tree and the list are made here, as their own classes from the start.
     RECT treeRect{6, 128, 166, 316}, listRect{178, 34, 324, 310};
     MapDialogRect(&treeRect);
@@ -150,7 +151,7 @@ BOOL CPicQueryDlg::OnInitDialog()
     tree_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, treeRect, this, IDC_PICQUERY_TREE);
     list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, listRect, this, IDC_PICQUERY_LIST);
 
-    skin_.Load();
+    skin_.Load(services_.context);
     skin_.Apply(query_);
     for (CEditEx* e : {&device_, &channel_, &time_, &reason_, &size_, &remark_, &operatorTime_})
         skin_.Apply(*e);

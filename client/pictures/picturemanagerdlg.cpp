@@ -1,7 +1,6 @@
 #include "client/pictures/picturemanagerdlg.h"
 
 #include "client/services/keyboardcontext.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/dialogtemplates.h"
@@ -19,13 +18,15 @@ constexpr int kDatabaseFailed = -1;
 
 }  // namespace
 
-CPictureManagerDlg::Services CPictureManagerDlg::DefaultServices()
+CPictureManagerDlg::Services CPictureManagerDlg::DefaultServices(const ClientContext& context)
 {
     Services s;
-    s.saveRecord = [](const LOCAL_FILE_INFO& record) {
-        return CMonitorHandler::GetInstance()->SaveLocalFileRecord(record);
+    s.saveRecord = [&context](const LOCAL_FILE_INFO& record) {
+        CMonitorHandler* handler = context.MonitorHandler();
+        return handler != nullptr ? handler->SaveLocalFileRecord(record) : kDatabaseFailed;
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.translate = context;
+    s.context = &context;
     return s;
 }
 
@@ -95,13 +96,14 @@ void CPictureManagerDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPictureManagerDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     // The list is made here, as its own class from the start.
     RECT listRect{14, 190, 406, 220};
     MapDialogRect(&listRect);
     list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, listRect, this, IDC_PICMGR_LIST);
 
-    skin_.Load();
+    skin_.Load(services_.context);
     for (CEditEx* e : {&device_, &channel_, &date_, &operator_, &size_, &time_, &remark_})
         skin_.Apply(*e);
     for (CWinXPButtonST* b : {&ok_, &cancel_, &delete_})

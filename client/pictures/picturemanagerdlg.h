@@ -41,15 +41,17 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CPictureManagerDlg)
     static constexpr int kMaxRemarkChars = 20;
 
-    // What the dialog asks of the rest of the client: the filing of a row (the live-video
-    // handler's SaveLocalFileRecord unless given) and the translation.
+    // What the dialog asks of the rest of the client: the filing of a row and the translation;
+    // the context gives the language of the dialog's own texts and the skin (none: as they are).
     struct Services {
         std::function<int(const LOCAL_FILE_INFO& record)> saveRecord;
         Translator translate;
+        const ClientContext* context = nullptr;
     };
-    static Services DefaultServices();
+    // The context's live-video handler files the row (SaveLocalFileRecord).
+    static Services DefaultServices(const ClientContext& context);
 
-    explicit CPictureManagerDlg(CWnd* parent = nullptr, Services services = DefaultServices());
+    CPictureManagerDlg(CWnd* parent, Services services);
     ~CPictureManagerDlg() override;
     static void RegisterTemplate();
 

@@ -69,6 +69,7 @@ protected:
         s.database = &database_;
         s.notice = [this](const std::string& text) { notices_.push_back(text); };
         s.translate = [](const std::string& text) { return text; };
+        s.context = &folder_.Context();
         s.picturePath = &picturePath_;
         s.configFile = folder_.Settings();
         s.programFolder = folder_.Root();
@@ -370,7 +371,7 @@ TEST_F(Pictures, SaveAsCopiesTheShownPictureThroughTheRelabelledDialog)
 
 TEST_F(Pictures, AQueryThatFoundThreePicturesShowsOneWithItsDetails)
 {
-    CClientConfig::GetInstance()->LoadSkinSettings(folder_.Root(), "Interface\\Default");
+    folder_.Context().Config().LoadSkinSettings(folder_.Root(), "Interface\\Default");
     std::filesystem::create_directories(folder_.Root() + "Picture");
     const struct {
         const char* name;
@@ -425,6 +426,7 @@ protected:
         CPictureManagerDlg::Services s;
         s.saveRecord = [this](const LOCAL_FILE_INFO& record) { return database_.InsertLocalFile(record); };
         s.translate = [](const std::string& text) { return text; };
+        s.context = &folder_.Context();
         auto dialog = std::make_unique<CPictureManagerDlg>(nullptr, s);
         dialog->AddPictureItem(item);
         EXPECT_TRUE(dialog->Create(IDD_PICTURE_MANAGER, nullptr));
@@ -514,6 +516,7 @@ TEST_F(PictureLibrary, ADatabaseThatRefusesIsReportedAndTheDialogStillCloses)
         CPictureManagerDlg::Services s;
         s.saveRecord = [&database](const LOCAL_FILE_INFO& record) { return database.InsertLocalFile(record); };
         s.translate = [](const std::string& text) { return text; };
+        s.context = &folder.Context();
         CPictureManagerDlg dialog(nullptr, s);
         PICTURE_ITEM item;
         item.strFilePath = folder.Root() + "none.jpg";  // a picture that does not load is still filed

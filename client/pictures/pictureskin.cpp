@@ -18,9 +18,10 @@ void LoadSkinImage(const CClientSkin& skin, const char* key, CBitmap* bitmap)
 
 }  // namespace
 
-void CPictureSkin::Load()
+void CPictureSkin::Load(const ClientContext* context)
 {
-    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
+    const CClientSkin none{};
+    const CClientSkin& skin = context != nullptr ? context->Config().Skin() : none;
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     fontColor_ = shared.fontColor;
     dialogColor_ = shared.dialogBkColor;

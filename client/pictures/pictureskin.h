@@ -2,6 +2,7 @@
 // box and list header pictures of the selected interface set) put on their controls. UI thread.
 #pragma once
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/datetimectrl.h"
 #include "platform/ui/gdi.h"
@@ -12,8 +13,8 @@
 
 class CPictureSkin {
 public:
-    // Reads the pictures and fonts of the configuration's skin.
-    void Load();
+    // Reads the pictures and fonts of the context's skin (none: the shared colours alone).
+    void Load(const ClientContext* context);
 
     void Apply(CEditEx& edit);
     void Apply(CWinXPButtonST& button);

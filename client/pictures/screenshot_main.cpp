@@ -88,6 +88,7 @@ bool PictureQuery(const ProgramFolder& folder, CLocalDataBase& database, const s
     CPicQueryDlg::Services services;
     services.database = &database;
     services.translate = [](const std::string& text) { return text; };
+    services.context = &folder.Context();
     services.configFile = folder.Settings();
     services.programFolder = folder.Root();
     CPicQueryDlg dialog(nullptr, services);
@@ -118,6 +119,7 @@ bool PictureManager(const ProgramFolder& folder, CLocalDataBase& database, const
     CPictureManagerDlg::Services services;
     services.saveRecord = [&database](const LOCAL_FILE_INFO& record) { return database.InsertLocalFile(record); };
     services.translate = [](const std::string& text) { return text; };
+    services.context = &folder.Context();
     CPictureManagerDlg dialog(nullptr, services);
     PICTURE_ITEM item;
     item.strFilePath = picture;
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
     bool ok = false;
     {
         ProgramFolder folder;
-        CClientConfig::GetInstance()->LoadSkinSettings(folder.Root(), "Interface\\Default");
+        folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
         CLocalDataBase database([&folder] { return CLocalDataBase::LoginPlace{folder.Root(), "127.0.0.1", 7}; });
         if (name == "picture-query")
             ok = PictureQuery(folder, database, argv[2]);

@@ -57,7 +57,7 @@ RECORD_FILE_ENTRY Linked(const char* device, int64_t begin, int32_t kb)
     return e;
 }
 
-bool AlarmSearch(const std::string& file)
+bool AlarmSearch(const std::string& file, const ClientContext& context)
 {
     CDataCenter store;
     if (!playbacktesting::PutOrganizationOnline(store, playbacktesting::NewGateSite(false), false))
@@ -83,6 +83,7 @@ bool AlarmSearch(const std::string& file)
 
     AlarmSearchHost host;
     host.store = &store;
+    host.context = &context;
     int32_t sequence = 100;
     host.nextSequence = [&sequence] { return ++sequence; };
     host.sendCommand = [](LOGIC_COMMAND&) { return 0; };
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ProgramFolder folder;
-    if (!AlarmSearch(argv[2])) {
+    if (!AlarmSearch(argv[2], folder.Context())) {
         std::fprintf(stderr, "qel-playback-alarm-screenshot: the picture could not be saved to %s\n", argv[2]);
         return 1;
     }

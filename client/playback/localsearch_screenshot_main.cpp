@@ -111,6 +111,7 @@ bool LocalRecordSearch(const ProgramFolder& folder, const std::string& file)
     list.MoveWindow(254, 0, 756, 420);
 
     LocalRecordSearchHost host;
+    host.context = &folder.Context();
     host.view = &org.view;
     host.database = &database;
     host.showPage = [](UINT) {};

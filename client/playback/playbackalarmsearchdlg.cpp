@@ -273,7 +273,7 @@ void CPlaybackAlarmSearchDlg::MakeModeMenu()
         CBitmap* bitmap;
     } modes[] = {{searchpage::kByChannel, IDB_ALARMSEARCH_BY_CHANNEL, &byChannelBitmap_},
                  {searchpage::kByDevice, IDB_ALARMSEARCH_BY_DEVICE, &byDeviceBitmap_}};
-    const std::string root = CInitLanguage::GetInstance()->GetRootPath();
+    const std::string root = host_.context != nullptr ? host_.context->RootPath() : std::string();
     for (const auto& mode : modes) {
         if (LoadBitmapResource(root, mode.picture, mode.bitmap))
             CSearchPage::SearchMenu().SetMenuItemBitmaps(mode.command, MF_BYCOMMAND, mode.bitmap, mode.bitmap);

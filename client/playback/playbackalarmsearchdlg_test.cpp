@@ -183,6 +183,7 @@ TEST(AlarmSearchPage, TheFilterModeMenuShowsEachModesPicture)
     Organisation organisation;
     AlarmSearchHost host;
     host.store = &store;
+    host.context = &folder.Context();
     host.view = &organisation.view;
     CWnd parent;
     ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 700}, nullptr, 0));

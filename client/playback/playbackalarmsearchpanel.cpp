@@ -1,7 +1,6 @@
 #include "client/playback/playbackalarmsearchpanel.h"
 
 #include "client/playback/playbacksearchpanel.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 
@@ -14,9 +13,7 @@ AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
     if (IMainWindowServices* main = services.main)
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
-    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
-    if (timeout > 0)
-        h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
+    h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
 }
 
@@ -56,7 +53,7 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
                 l->TitleLabel().SetText(text);
         };
     }
-    h.chineseLanguage = CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
+    h.chineseLanguage = h.context != nullptr && h.context->Language().GetLanguageName() == "Chinese";
     FillSearchPageHost(h, window, page_);
     return PlaceSearchPage(page_, window, place, false);
 }

@@ -124,8 +124,7 @@ protected:
         host_.camera.rowChannelTitle = "Gate";
         owner_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 60}, nullptr, 0);
         ASSERT_TRUE(bar_.Create(&owner_));
-        for (const std::string& folder :
-             {CClientConfig::GetInstance()->RecordFolder(), CClientConfig::GetInstance()->PictureFolder()})
+        for (const std::string& folder : {Config().RecordFolder(), Config().PictureFolder()})
             std::filesystem::create_directories(OV_NativePath(folder));
     }
     void TearDown() override
@@ -147,6 +146,7 @@ protected:
     }
     void Press(UINT id) { bar_.SendMessage(WM_COMMAND, id); }
     CxSkinButton& Button(Button b) { return bar_.Skin().Button(b); }
+    CClientConfig& Config() { return folder_.Context().Config(); }
 
     ProgramFolder folder_;
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
@@ -312,7 +312,7 @@ TEST_F(ControlBarTest, SnapshotsOfOneSecondGetCountersAndTheirPictureRows)
     Press(IDC_PLAY_CAPTURE);
     const auto& snaps = host_.Channel(0).snaps;
     ASSERT_EQ(snaps.size(), 2u);
-    const std::string folder = CClientConfig::GetInstance()->PictureFolder();
+    const std::string folder = Config().PictureFolder();
     const playbackcontrol::StreamTime t = playbackcontrol::LocalTimeOf(host_.now);
     const std::string stamp = playbackcontrol::RecordingName(t, 0, "");
     EXPECT_EQ(snaps[0], folder + "\\" + stamp + ".jpg");
@@ -337,7 +337,7 @@ TEST_F(ControlBarTest, SnapshotsOfOneSecondGetCountersAndTheirPictureRows)
 
 TEST_F(ControlBarTest, RecordingsAreNamedFromTheStreamTimeAndStoredWithTheirLength)
 {
-    const std::string folder = CClientConfig::GetInstance()->RecordFolder();
+    const std::string folder = Config().RecordFolder();
     const struct Case {
         int bytes;
         const char* name;
@@ -425,8 +425,8 @@ TEST_F(ControlBarTest, TheFolderButtonSaysSoWhenNoFileManagerOpensTheFolder)
     host_.fileManager = false;
     Press(IDC_PLAY_RECORD_LIST);
     ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
-    EXPECT_EQ(folder_.Boxes().questions[0].text, "No file manager is installed to open the folder:\n" +
-                                                     OV_NativePath(CClientConfig::GetInstance()->RecordFolder()));
+    EXPECT_EQ(folder_.Boxes().questions[0].text,
+              "No file manager is installed to open the folder:\n" + OV_NativePath(Config().RecordFolder()));
 }
 
 TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)
@@ -434,7 +434,7 @@ TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)
     Press(IDC_PLAY_DOWNLOAD_LIST);
     EXPECT_EQ(host_.calls.back(), "ToggleDownloadList");
     Press(IDC_PLAY_RECORD_LIST);
-    EXPECT_EQ(host_.calls.back(), "OpenFolder " + CClientConfig::GetInstance()->RecordFolder() + "\\");
+    EXPECT_EQ(host_.calls.back(), "OpenFolder " + Config().RecordFolder() + "\\");
 
     WND_VIDEO_INFO& r = Play(0);
     RecordingChannel& channel = host_.Channel(0);

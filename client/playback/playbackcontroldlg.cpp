@@ -7,7 +7,6 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/text/logictext.h"
 #include "platform/ui/cdc.h"
@@ -81,10 +80,18 @@ void CPlaybackControlBmp::LoadControls()
     m_volume.SetPos(1);
 }
 
-CPlaybackControlDlg::CPlaybackControlDlg(IPlaybackControlHost* host, Translator translate)
-    : CDialog(IDD_PLAYBACK_CONTROL), host_(host), translate_(std::move(translate))
+CPlaybackControlDlg::CPlaybackControlDlg(IPlaybackControlHost* host, const ClientContext* context)
+    : CDialog(IDD_PLAYBACK_CONTROL), host_(host), context_(context), translate_(context)
 {
     RegisterTemplate();
+}
+
+std::string CPlaybackControlDlg::Folder(bool recordFolder) const
+{
+    if (context_ == nullptr)
+        return {};
+    CClientConfig& config = context_->Config();
+    return recordFolder ? config.RecordFolder() : config.PictureFolder();
 }
 
 void CPlaybackControlDlg::RegisterTemplate()
@@ -105,16 +112,15 @@ void CPlaybackControlDlg::Prompt(const std::string& text, UINT style)
 BOOL CPlaybackControlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    translate_.Dialog(this);
+    const std::string folder = context_ != nullptr ? context_->InterfacePath() : std::string();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, context_ != nullptr ? context_->RootPath() : std::string(), 0);
     if (CreateBitmapRegion(skin_.backNormal_.m_hObject, qel::toolkit::kKeyColor, &region_))
         SetWindowRgn(&region_, TRUE);
     const RECT r =
         ParseRectText(qel::toolkit::ReadSkinValue(skin_.SkinFilePath(), "MainButtons", "DownloadBtn_Position"));
     const int width = r.right - r.left, height = r.bottom - r.top;
-    const COLORREF text = CClientConfig::GetInstance()->Skin().m_FontColor;
+    const COLORREF text = context_ != nullptr ? context_->Config().Skin().m_FontColor : COLORREF{0};
     downloadList_.Create(translate_("Download list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                          RECT{r.left, r.top, r.left + width, r.top + height}, this, IDC_PLAY_DOWNLOAD_LIST);
     recordList_.Create(translate_("record list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
@@ -390,8 +396,7 @@ bool CPlaybackControlDlg::PlayedTime(int window, StreamTime* t)
 
 int CPlaybackControlDlg::CheckLocalDiskSpace(int recordFolder)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    const std::string folder = recordFolder != 0 ? config->RecordFolder() : config->PictureFolder();
+    const std::string folder = Folder(recordFolder != 0);
     if (host_ == nullptr || host_->CheckDiskSpace(folder) == 0) {
         if (host_ != nullptr)
             host_->ShowNotice(translate_("Disk Full"));
@@ -412,8 +417,7 @@ void CPlaybackControlDlg::OnSnapshot(int selected)
                   now.second);
     std::snprintf(date, sizeof(date), "%04d-%02d-%02d", now.year, now.month, now.day);
     std::snprintf(clock, sizeof(clock), "%02d:%02d:%02d", now.hour, now.minute, now.second);
-    CClientConfig* config = CClientConfig::GetInstance();
-    const int pictureType = config->PictureType() == 0 ? 0 : 1;
+    const int pictureType = context_ == nullptr || context_->Config().PictureType() == 0 ? 0 : 1;
     const char* extension = pictureType == 0 ? ".bmp" : ".jpg";
 
     PlaybackCamera camera;
@@ -424,7 +428,7 @@ void CPlaybackControlDlg::OnSnapshot(int selected)
         Prompt("This device is not supported to snap picture!");
         return;
     }
-    const std::string folder = config->PictureFolder();
+    const std::string folder = Folder(false);
     std::string path = folder + "\\" + stamp + extension;
     for (int n = 1; n < kMaxCounter && FileExists(path); ++n)
         path = folder + "\\" + stamp + std::to_string(n) + extension;
@@ -500,7 +504,7 @@ void CPlaybackControlDlg::OnLocalRecord(int selected)
         start = LocalTimeOf(host_->Now());
     }
     const char* extension = camera.manufacturer == 1 ? ".kvr" : ".hav";
-    const std::string folder = CClientConfig::GetInstance()->RecordFolder();
+    const std::string folder = Folder(true);
     std::string name = RecordingName(start, 0, extension);
     for (int n = 1;
          n < kMaxCounter && (FileExists(folder + "\\" + name) || host_->CountLocalFiles(folder + "\\", name) > 0); ++n)
@@ -520,9 +524,8 @@ void CPlaybackControlDlg::OnLocalRecord(int selected)
         return;
     recordings_[selected] = row;
     host_->ShowNotice(Format(translate_("The %d Wnd,start record.").c_str(), selected + 1));
-    CClientConfig* config = CClientConfig::GetInstance();
-    const int period =
-        config->TimeOuts()[TO_Disk_Size_Check] > 0 ? config->TimeOuts()[TO_Disk_Size_Check] : kDefaultDiskCheckMs;
+    const int check = context_ != nullptr ? context_->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
+    const int period = check > 0 ? check : kDefaultDiskCheckMs;
     SetTimer(kDiskCheckTimer, static_cast<UINT>(period));
     ++recordingCount_;
     r->localRecord = 1;
@@ -623,7 +626,7 @@ void CPlaybackControlDlg::OnTagging(int selected)
 
 void CPlaybackControlDlg::OnRecordList()
 {
-    const std::string folder = CClientConfig::GetInstance()->RecordFolder();
+    const std::string folder = Folder(true);
     CreateDirectoryPath(folder.c_str());
     // Without a file manager the button would do nothing at all: the operator is told where the
     // recordings are instead.

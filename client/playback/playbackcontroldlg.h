@@ -129,8 +129,9 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackControlDlg)
     static constexpr UINT_PTR kDiskCheckTimer = 37;
 
-    // translate: the language of the bar's texts and prompts (none: the texts as they are).
-    explicit CPlaybackControlDlg(IPlaybackControlHost* host, Translator translate = {});
+    // context: the language of the bar's texts and prompts, its interface set and the folders it
+    // writes to, read at use (none: the texts as they are, no skin, no folders).
+    explicit CPlaybackControlDlg(IPlaybackControlHost* host, const ClientContext* context = nullptr);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
@@ -181,7 +182,11 @@ private:
     bool PlayedTime(int window, playbackcontrol::StreamTime* t);
     void Prompt(const std::string& text, UINT style = MB_OK);
 
+    // The configuration's record (recordFolder) or picture folder; empty without a context.
+    std::string Folder(bool recordFolder) const;
+
     IPlaybackControlHost* host_;
+    const ClientContext* const context_;
     const Translator translate_;
     std::map<int32_t, LOCAL_FILE_INFO> recordings_;  // window -> the row of its running recording
     CPlaybackControlBmp skin_;

@@ -68,6 +68,7 @@ protected:
             ASSERT_EQ(database_.OpenTable(Folder(), kind), 0);
         search_ = std::make_unique<Search>(*client_);
         CPlaybackDlg::Services s = PlaybackServices();
+        s.context = &program_.Context();
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
         s.tick = [this] { return tick_; };

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
@@ -40,7 +39,8 @@ std::string ClockText(int hour, int minute, int second)
 
 }  // namespace
 
-CPlaybackGrapicsDlg::CPlaybackGrapicsDlg(ITimeLineHost* host) : CDialog(IDD_PLAYBACK_GRAPHICS), host_(host)
+CPlaybackGrapicsDlg::CPlaybackGrapicsDlg(ITimeLineHost* host, const ClientContext* context)
+    : CDialog(IDD_PLAYBACK_GRAPHICS), host_(host), context_(context)
 {
     RegisterTemplate();
     darkBrush_.CreateSolidBrush(kTextBrush);
@@ -59,10 +59,10 @@ BOOL CPlaybackGrapicsDlg::Create(CWnd* parent)
 BOOL CPlaybackGrapicsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string root = language->GetRootPath();
-    const std::string folder = language->GetInterfacePath();
+    if (context_ != nullptr)
+        context_->TranslateDialog(this);
+    const std::string root = context_ != nullptr ? context_->RootPath() : std::string();
+    const std::string folder = context_ != nullptr ? context_->InterfacePath() : std::string();
     const std::string skin = root + folder + "\\" + kSkinFile;
 
     const std::string back = qel::toolkit::ReadSkinValue(skin, "MainSettings", "BackImage_Up");
@@ -111,7 +111,7 @@ BOOL CPlaybackGrapicsDlg::OnInitDialog()
                     hourRect_.bottom + 2 + kTextHeight};
     timeText_.Create("00:00:00", WS_CHILD | WS_VISIBLE, text, this, IDC_HOUR_THUMB);
     timeText_.SetFont(&font_);
-    timeText_.SetTextColor(CClientConfig::GetInstance()->Skin().m_FontColor);
+    timeText_.SetTextColor(context_ != nullptr ? context_->Config().Skin().m_FontColor : COLORREF{0});
     timeText_.SetBkColor(textBack);
     timeText_.SetText("00:00:00");
 

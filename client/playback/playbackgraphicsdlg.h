@@ -10,6 +10,7 @@
 
 #include "client/playback/timelineshowwnd.h"
 #include "client/playback/timelinetable.h"
+#include "client/shell/clientcontext.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
@@ -49,7 +50,9 @@ public:
     static constexpr UINT_PTR kPlayedTimeTimer = 1;
     static constexpr UINT kPlayedTimeMs = 1000;
 
-    explicit CPlaybackGrapicsDlg(ITimeLineHost* host);
+    // context: the language of its texts, its interface set and the skin's text colour (none:
+    // the texts as they are, no skin).
+    explicit CPlaybackGrapicsDlg(ITimeLineHost* host, const ClientContext* context = nullptr);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
@@ -100,6 +103,7 @@ private:
     UINT BarAt(POINT point) const;
 
     ITimeLineHost* host_;
+    const ClientContext* const context_;
     timeline::DayTable table_;
     int querySequence_ = 0;
     int shownHour_ = 0;

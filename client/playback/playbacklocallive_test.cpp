@@ -61,6 +61,7 @@ protected:
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
             ASSERT_EQ(database_.OpenTable(program_.Root(), kind), 0);
         CPlaybackDlg::Services s = PlaybackServices();
+        s.context = &program_.Context();
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
         s.recordFolder = program_.Root() + "Record/";

@@ -231,6 +231,7 @@ protected:
         list_->ShowListMode(3);
 
         LocalRecordSearchHost h;
+        h.context = &program_.Context();
         h.view = &org_.view;
         h.database = &database_;
         h.messageBox = [this](const std::string& text, const std::string& caption, UINT) {

@@ -9,10 +9,11 @@ LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataB
 {
     LocalRecordSearchHost h;
     FillSearchPageServices(h, services);
-    h.database = database != nullptr ? database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    const ClientContext* context = services.context;
+    h.database = database != nullptr || context == nullptr ? database : &context->Config().GetLocalDataBase();
     // The window was handed its record folder; without one the configuration reads it.
-    if (services.recordFolder.empty())
-        h.loadRecordFolder = [] { CClientConfig::GetInstance()->RecordFolder(); };
+    if (services.recordFolder.empty() && context != nullptr)
+        h.loadRecordFolder = [context] { context->Config().RecordFolder(); };
     return h;
 }
 

@@ -160,7 +160,7 @@ void CPlaybackDownloadPanel::Show(bool show)
 
 // ---- the time line -------------------------------------------------------------------------
 
-CPlaybackTimeLinePanel::CPlaybackTimeLinePanel() : graphics_(this) {}
+CPlaybackTimeLinePanel::CPlaybackTimeLinePanel(const ClientContext* context) : graphics_(this, context) {}
 
 CPlaybackTimeLinePanel::~CPlaybackTimeLinePanel() = default;
 
@@ -253,8 +253,9 @@ bool CPlaybackTimeLinePanel::GetPlayedTime(int* hour, int* minute, int* second)
 
 // ---- the slider ----------------------------------------------------------------------------
 
-CPlaybackSliderPanel::CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel)
-    : channel_(std::move(channel)), slider_(this)
+CPlaybackSliderPanel::CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel,
+                                           const ClientContext* context)
+    : channel_(std::move(channel)), slider_(this, context)
 {
 }
 
@@ -305,7 +306,7 @@ int CPlaybackSliderPanel::SendCommand(LOGIC_COMMAND& command)
 
 // ---- the control bar ----------------------------------------------------------------------
 
-CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hooks)), bar_(this, hooks_.translate) {}
+CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hooks)), bar_(this, hooks_.context) {}
 
 CPlaybackControlPanel::~CPlaybackControlPanel() = default;
 
@@ -485,7 +486,7 @@ int CPlaybackControlPanel::ResolveCamera(const WND_VIDEO_INFO& record, PlaybackC
 
 std::string CPlaybackControlPanel::OperatorName()
 {
-    return hooks_.operatorName ? hooks_.operatorName() : CClientConfig::GetInstance()->UserName();
+    return hooks_.operatorName ? hooks_.operatorName() : std::string();
 }
 
 int CPlaybackControlPanel::ShowPicture(const PICTURE_ITEM& picture)
@@ -641,12 +642,24 @@ bool CPlaybackRecordListPanel::HasNextSelectedLocalRow()
 
 // ---- the panels ----------------------------------------------------------------------------
 
+namespace {
+
+// The local database the extras hand, else the configuration's; none without either.
+CLocalDataBase* PanelDatabaseOf(const CPlaybackDlg::Services& services, const CPlaybackPanels::Extras& extras)
+{
+    if (extras.database != nullptr)
+        return extras.database;
+    return services.context != nullptr ? &services.context->Config().GetLocalDataBase() : nullptr;
+}
+
+}  // namespace
+
 CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras)
     : skinFile_(services.skinFile), store_(services.store)
 {
     downloads_ = std::make_unique<CPlaybackDownloadPanel>(DownloadHost(services, extras));
-    timeLine_ = std::make_unique<CPlaybackTimeLinePanel>();
-    slider_ = std::make_unique<CPlaybackSliderPanel>(services.channel);
+    timeLine_ = std::make_unique<CPlaybackTimeLinePanel>(services.context);
+    slider_ = std::make_unique<CPlaybackSliderPanel>(services.channel, services.context);
     search_ = std::make_unique<CPlaybackSearchPanel>(services);
     control_ = std::make_unique<CPlaybackControlPanel>(ControlHooks(services, extras));
     recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
@@ -681,9 +694,9 @@ DownloadListHost CPlaybackPanels::DownloadHost(const CPlaybackDlg::Services& ser
         };
         h.notice = [main](const std::string& text) { main->ShowNotice(text); };
     }
-    h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.database = PanelDatabaseOf(services, extras);
     h.saveLocalFileRecord = extras.saveLocalFileRecord;
-    if (!h.saveLocalFileRecord) {
+    if (!h.saveLocalFileRecord && h.database != nullptr) {
         CLocalDataBase* database = h.database;
         h.saveLocalFileRecord = [database](const LOCAL_FILE_INFO& row) { return database->InsertLocalFile(row); };
     }
@@ -707,9 +720,9 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
 {
     CPlaybackControlPanel::Hooks h;
     h.main = services.main;
-    h.translate = services.translate;
+    h.context = services.context;
     h.store = services.store;
-    h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.database = PanelDatabaseOf(services, extras);
     h.channel = services.channel;
     h.talkRunning = services.talkRunning;
     h.stopAllSound = services.stopAllSound;
@@ -722,6 +735,10 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
         h.tagVideo = [this](const PlaybackTagRequest& request) { tagSearch_->TagVideo(request); };
     h.openFolder = extras.openFolder;
     h.operatorName = extras.operatorName;
+    if (!h.operatorName && services.context != nullptr) {
+        const ClientContext* context = services.context;
+        h.operatorName = [context] { return context->Config().UserName(); };
+    }
     h.nextLocalRow = [this] { return recordList_ && recordList_->HasNextSelectedLocalRow(); };
     return h;
 }
@@ -739,7 +756,7 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
         h.notice = [main](const std::string& text) { main->ShowNotice(text); };
     }
     h.store = store;
-    h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.database = PanelDatabaseOf(services, extras);
     h.startFilePlayback = [this](const PLAYBACK_FILE_REQUEST& request, int mode, int offset) {
         return window_ != nullptr && window_->StartFilePlayback(request, mode, offset) ? 0 : -1;
     };
@@ -786,8 +803,10 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
         };
     }
     h.primaryDomain = extras.primaryDomain;
-    if (!h.primaryDomain)
-        h.primaryDomain = [] { return CClientConfig::GetInstance()->PrimaryDomain() != 0; };
+    if (!h.primaryDomain && services.context != nullptr) {
+        const ClientContext* context = services.context;
+        h.primaryDomain = [context] { return context->Config().PrimaryDomain() != 0; };
+    }
     h.confirmAlarms = extras.confirmAlarms;
     h.nextSequence = services.nextNumber;
     h.translate = services.translate;

@@ -54,7 +54,8 @@ private:
 // The time line as the window's IPlaybackTimeLine; its host calls the window.
 class CPlaybackTimeLinePanel : public IPlaybackTimeLine, public ITimeLineHost {
 public:
-    CPlaybackTimeLinePanel();
+    // context: the time line's language, interface set and text colour (none: no skin).
+    explicit CPlaybackTimeLinePanel(const ClientContext* context = nullptr);
     ~CPlaybackTimeLinePanel() override;
     // The window the time line seeks and plays in, and whether the record search has a query.
     bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery, const RECT& place);
@@ -85,7 +86,9 @@ private:
 // and decode channels and sends through the window.
 class CPlaybackSliderPanel : public IPlaybackSlider, public IPlaybackSliderHost {
 public:
-    explicit CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel);
+    // context: the slider's language and interface set (none: no skin).
+    explicit CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel,
+                                  const ClientContext* context = nullptr);
     ~CPlaybackSliderPanel() override;
     bool Create(CPlaybackDlg& window, const RECT& place);
     CPlaybackSliderDlg& Slider() { return slider_; }
@@ -127,8 +130,8 @@ public:
         std::function<std::string()> operatorName;
         // The record list has a selected local row after the one playing.
         std::function<bool()> nextLocalRow;
-        // The language of the bar's texts and prompts.
-        Translator translate;
+        // The language of the bar's texts and prompts, its interface set and its folders.
+        const ClientContext* context = nullptr;
     };
 
     explicit CPlaybackControlPanel(Hooks hooks);

@@ -112,6 +112,7 @@ protected:
     CPlaybackDlg::Services Services()
     {
         CPlaybackDlg::Services s;
+        s.context = &program_.Context();
         s.main = &main_;
         s.store = &store_;
         s.records = &records_;
@@ -376,7 +377,7 @@ TEST_F(PlaybackPanelsTest, ASnapshotOfAPlaybackWindowGivesAFileAndItsPictureRow)
     // The picture and record folders lie in the temporary program folder.
     setenv("QEL_HOME", program_.Root().c_str(), 1);
     CClientConfig::ReleaseInstance();
-    std::filesystem::create_directories(OV_NativePath(CClientConfig::GetInstance()->PictureFolder()));
+    std::filesystem::create_directories(OV_NativePath(program_.Context().Config().PictureFolder()));
     std::vector<PICTURE_ITEM> pictures;
     CPlaybackPanels::Extras extras;
     extras.database = &database_;

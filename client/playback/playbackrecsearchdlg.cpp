@@ -31,6 +31,7 @@ constexpr int32_t kOffline = 2;
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
 constexpr size_t kMaxToolPath = 259;
 const COLORREF kRadioBack = RGB(150, 199, 239);
+const COLORREF kRadioText = RGB(0, 0, 0);
 constexpr const char* kSkinFile = "playback_search_config.ini";
 
 std::string Text(const char* field, size_t size)
@@ -225,8 +226,14 @@ HBRUSH CPlaybackRecSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
     if (wnd == nullptr)
         return brush;
     const int id = wnd->GetDlgCtrlID();
-    if (id >= static_cast<int>(IDC_RECSEARCH_ALL) && id <= static_cast<int>(IDC_RECSEARCH_PLATFORM)) {
+    // The radios and the labels beside them share the light band: dark text on it, whatever the
+    // skin's text colour (a light one on a dark skin would not read there).
+    const bool radio = id >= static_cast<int>(IDC_RECSEARCH_ALL) && id <= static_cast<int>(IDC_RECSEARCH_PLATFORM);
+    const bool label =
+        id == static_cast<int>(IDC_RECSEARCH_DEVICE_LABEL) || id == static_cast<int>(IDC_RECSEARCH_PLATFORM_LABEL);
+    if (radio || label) {
         dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(kRadioText);
         return &radioBrush_;
     }
     return brush;

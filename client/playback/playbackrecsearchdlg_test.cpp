@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +61,7 @@ protected:
     {
         RecordSearchHost h;
         h.store = &store_;
+        h.context = &program_.Context();
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;
@@ -272,6 +276,23 @@ TEST_F(RecSearchTest, RefusalsAndTheWhereToSearchChoice)
             EXPECT_EQ(Held(q[0].param[0]).wholeDevice, std::string(c.select).find("-c") == std::string::npos ? 1 : 0);
         }
         EXPECT_EQ(page_->Choice(), c.choiceAfter);
+    }
+}
+
+// The where-to-search row sits on its light band: every radio and label reads dark on it.
+TEST_F(RecSearchTest, TheWhereToSearchRowIsDarkTextOnItsLightBand)
+{
+    Make();
+    const int ids[] = {IDC_RECSEARCH_ALL, IDC_RECSEARCH_DEVICE, IDC_RECSEARCH_PLATFORM, IDC_RECSEARCH_DEVICE_LABEL,
+                       IDC_RECSEARCH_PLATFORM_LABEL};
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        CWnd* control = page_->GetDlgItem(id);
+        ASSERT_NE(control, nullptr);
+        QWidget* widget = control->GetWidget();
+        widget->repaint();
+        EXPECT_EQ(widget->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(150, 199, 239));
     }
 }
 

@@ -18,13 +18,17 @@ RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
     h.programFolder = GetModulePathInfo().folder;
-    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
-    if (timeout > 0)
-        h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
+    h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
 }
 
 }  // namespace
+
+UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback)
+{
+    const int timeout = services.context != nullptr ? services.context->Config().TimeOuts()[TO_Record_Search] : 0;
+    return timeout > 0 ? static_cast<UINT>(timeout) : fallback;
+}
 
 CPlaybackSearchPanel::CPlaybackSearchPanel(const CPlaybackDlg::Services& services) : page_(HostOf(services)) {}
 
@@ -52,6 +56,7 @@ void FillSearchPageServices(SearchPageHost& host, const CPlaybackDlg::Services& 
 {
     host.store = services.store;
     host.translate = services.translate;
+    host.context = services.context;
     if (services.messageBox) {
         auto box = services.messageBox;
         host.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };

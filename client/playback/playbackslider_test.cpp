@@ -59,7 +59,7 @@ protected:
     ProgramFolder folder_;
     CWnd owner_;
     SliderHost host_;
-    CPlaybackSliderDlg slider_{&host_};
+    CPlaybackSliderDlg slider_{&host_, &folder_.Context()};
 };
 
 TEST_F(SliderTest, ADroppedThumbSeeksTheFileByItsByteOffset)

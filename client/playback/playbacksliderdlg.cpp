@@ -1,6 +1,5 @@
 #include "client/playback/playbacksliderdlg.h"
 
-#include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/cdc.h"
@@ -36,7 +35,8 @@ void CPlaybackSliderBmp::LoadControls()
     m_slider.SetPos(0);
 }
 
-CPlaybackSliderDlg::CPlaybackSliderDlg(IPlaybackSliderHost* host) : CDialog(IDD_PLAYBACK_SLIDER), host_(host)
+CPlaybackSliderDlg::CPlaybackSliderDlg(IPlaybackSliderHost* host, const ClientContext* context)
+    : CDialog(IDD_PLAYBACK_SLIDER), host_(host), context_(context)
 {
     RegisterTemplate();
 }
@@ -54,10 +54,10 @@ BOOL CPlaybackSliderDlg::Create(CWnd* parent)
 BOOL CPlaybackSliderDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    if (context_ != nullptr)
+        context_->TranslateDialog(this);
+    const std::string folder = context_ != nullptr ? context_->InterfacePath() : std::string();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, context_ != nullptr ? context_->RootPath() : std::string(), 0);
     if (CreateBitmapRegion(skin_.backNormal_.m_hObject, qel::toolkit::kKeyColor, &region_))
         SetWindowRgn(&region_, TRUE);
     return TRUE;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "client/shell/clientcontext.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
@@ -55,7 +56,8 @@ public:
     static constexpr UINT_PTR kFollowTimer = 1;
     static constexpr UINT kFollowMs = 500;
 
-    explicit CPlaybackSliderDlg(IPlaybackSliderHost* host);
+    // context: the language of its texts and its interface set (none: as they are, no skin).
+    explicit CPlaybackSliderDlg(IPlaybackSliderHost* host, const ClientContext* context = nullptr);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
@@ -80,6 +82,7 @@ private:
     void SetPosition(int position);
 
     IPlaybackSliderHost* host_;
+    const ClientContext* const context_;
     CPlaybackSliderBmp skin_;
     CRgn region_;
     bool following_ = false;

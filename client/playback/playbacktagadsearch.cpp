@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "client/skin/comboskin.h"
 #include "model/datastore/devicecodes.h"
@@ -79,8 +78,8 @@ void OrgMaps::Build(const IOrganizationView& view)
 
 }  // namespace tagsearch
 
-CPlaybackTagAdSearch::CPlaybackTagAdSearch(Translator translate)
-    : CDialog(IDD_PLAYBACK_TAG_ADSEARCH), translate_(std::move(translate))
+CPlaybackTagAdSearch::CPlaybackTagAdSearch(Translator translate, const ClientContext* context)
+    : CDialog(IDD_PLAYBACK_TAG_ADSEARCH), translate_(std::move(translate)), context_(context)
 {
     RegisterTemplate();
 }
@@ -123,10 +122,10 @@ BOOL CPlaybackTagAdSearch::Create(CWnd* parent)
 BOOL CPlaybackTagAdSearch::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    if (context_ != nullptr)
+        context_->TranslateDialog(this);
+    const std::string folder = context_ != nullptr ? context_->InterfacePath() : std::string();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, context_ != nullptr ? context_->RootPath() : std::string(), 0);
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
     const int dropHeight = 200;
     const struct {

@@ -70,8 +70,10 @@ protected:
 class CPlaybackTagAdSearch : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackTagAdSearch)
-    // translate: the texts of the boxes' "Please select" and the labels (none: as they are).
-    explicit CPlaybackTagAdSearch(Translator translate = {});
+    // translate: the texts of the boxes' "Please select" and the labels (none: as they are);
+    // context: the language of the dialog's own texts and its interface set (none: as they are,
+    // no skin).
+    explicit CPlaybackTagAdSearch(Translator translate = {}, const ClientContext* context = nullptr);
     ~CPlaybackTagAdSearch() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -125,6 +127,7 @@ private:
                   int64_t to);
 
     Translator translate_;
+    const ClientContext* const context_;
     const tagsearch::OrgMaps* maps_ = nullptr;
     CPlaybackTagAdSearchBmp skin_;
     CSkinCbx departments_, devices_, channels_;

@@ -6,7 +6,6 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbacktagadsearch.h"
-#include "client/shell/initlanguage.h"
 #include "client/skin/comboskin.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -110,7 +109,8 @@ void CPlaybackTaggingVideoDlg::Prompt(const std::string& text)
 BOOL CPlaybackTaggingVideoDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (host_.context != nullptr)
+        host_.context->TranslateDialog(this);
     SetWindowText(host_.translate("PlaybackTaggingVideo"));
     TitleLabel().SetWindowText(host_.translate("PlaybackTaggingVideo"));
     const UINT editIds[] = {IDC_TAGGING_NAME, IDC_TAGGING_CONTENT, IDC_TAGGING_NOTE1, IDC_TAGGING_NOTE2,

@@ -71,6 +71,8 @@ struct TaggingHost {
     std::function<int(LOGIC_COMMAND& command)> sendCommand;
     std::function<int32_t()> nextSequence;
     Translator translate;
+    // The language of the dialog's own texts (none: as they are).
+    const ClientContext* context = nullptr;
     std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window's tag save state (read and reset under its lock).
     std::function<int()> saveState;

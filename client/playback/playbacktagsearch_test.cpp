@@ -86,6 +86,7 @@ protected:
     {
         TagSearchHost h;
         h.store = &store_;
+        h.context = &folder_->Context();
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;
@@ -217,7 +218,7 @@ TEST(TagMaps, DepartmentsAreDashedByDepthAndCamerasOfTheirOwnAddNoChannels)
     ProgramFolder folder;
     CWnd parent;
     ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr, 0));
-    CPlaybackTagAdSearch panel;
+    CPlaybackTagAdSearch panel({}, &folder.Context());
     ASSERT_TRUE(panel.Create(&parent));
     panel.SetMaps(&maps);
     panel.FillAll();
@@ -622,6 +623,7 @@ protected:
     {
         TaggingHost h;
         h.store = &store_;
+        h.context = &folder_->Context();
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;

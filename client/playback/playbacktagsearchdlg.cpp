@@ -137,7 +137,7 @@ CPlaybackTagSearchDlg::CPlaybackTagSearchDlg(TagSearchHost host)
     : CSearchPageOver(
           IDD_PLAYBACK_TAGSEARCH, std::move(host), searchpage::kPageTag, false,
           {{"Edit", "", IDC_TAGSEARCH_KEYWORD, 2, 20, 120, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL}}),
-      advanced_(host_.translate)
+      advanced_(host_.translate, host_.context)
 {
 }
 
@@ -797,9 +797,9 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
 
 namespace {
 
-UINT TimeoutOf(TimeOutIndex index)
+UINT TagTimeoutOf(const ClientContext* context, TimeOutIndex index)
 {
-    const int ms = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(index)];
+    const int ms = context != nullptr ? context->Config().TimeOuts()[static_cast<size_t>(index)] : 0;
     return ms > 0 ? static_cast<UINT>(ms) : static_cast<UINT>(kTimeOutKeys[index].defaultMs);
 }
 
@@ -814,6 +814,7 @@ CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& s
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
     h.translate = services.translate;
+    h.context = services.context;
     if (services.messageBox) {
         h.messageBox = [box = services.messageBox](const std::string& text, const std::string&, UINT style) {
             return box(text, style);
@@ -821,8 +822,8 @@ CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& s
     }
     h.eventText = services.eventText;
     h.playbackRight = services.playbackRight;
-    h.tagOperationTimeoutMs = TimeoutOf(TO_TagOperationTimeOut);
-    h.queryTagVideoTimeoutMs = TimeoutOf(TO_QueryTagVideoTimeOut);
+    h.tagOperationTimeoutMs = TagTimeoutOf(services.context, TO_TagOperationTimeOut);
+    h.queryTagVideoTimeoutMs = TagTimeoutOf(services.context, TO_QueryTagVideoTimeOut);
 }
 
 CPlaybackTagSearchPanel::~CPlaybackTagSearchPanel() = default;
@@ -878,6 +879,7 @@ TaggingHost CPlaybackTagSearchPanel::TaggingHostOf(CPlaybackDlg& window) const
     h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
     h.nextSequence = services_.nextNumber;
     h.translate = services_.translate;
+    h.context = services_.context;
     if (services_.messageBox) {
         h.messageBox = [box = services_.messageBox](const std::string& text, const std::string&, UINT style) {
             return box(text, style);

@@ -51,12 +51,12 @@ RECORD_FILE_ENTRY Entry(int type, int64_t begin, int64_t end)
     return e;
 }
 
-bool TimeLine(const std::string& file)
+bool TimeLine(const std::string& file, const ClientContext& context)
 {
     CWnd owner;
     owner.Create(nullptr, "Time line", WS_POPUP | WS_VISIBLE, RECT{0, 0, 760, 92}, nullptr, 0);
     DayHost host;
-    CPlaybackGrapicsDlg dlg(&host);
+    CPlaybackGrapicsDlg dlg(&host, &context);
     if (!dlg.Create(&owner))
         return false;
     struct tm day {};
@@ -124,12 +124,12 @@ public:
     } channel;
 };
 
-bool ControlBar(const std::string& file)
+bool ControlBar(const std::string& file, const ClientContext& context)
 {
     CWnd owner;
     owner.Create(nullptr, "Control bar", WS_POPUP | WS_VISIBLE, RECT{0, 0, 760, 40}, nullptr, 0);
     FourTimesHost host;
-    CPlaybackControlDlg bar(&host);
+    CPlaybackControlDlg bar(&host, &context);
     if (!bar.Create(&owner))
         return false;
     bar.UpdateForWindow(0);
@@ -164,9 +164,9 @@ int main(int argc, char** argv)
     const std::string name = argv[1];
     bool saved = false;
     if (name == "playback-timeline")
-        saved = TimeLine(argv[2]);
+        saved = TimeLine(argv[2], folder.Context());
     else if (name == "playback-control-bar")
-        saved = ControlBar(argv[2]);
+        saved = ControlBar(argv[2], folder.Context());
     else if (name == "month-calendar")
         saved = Calendar(argv[2]);
     else

@@ -141,6 +141,7 @@ protected:
     {
         search_ = std::make_unique<Search>(*client_);
         CPlaybackDlg::Services services;
+        services.context = &folder_.Context();
         services.main = client_.get();
         services.store = store_;
         services.records = &records_;

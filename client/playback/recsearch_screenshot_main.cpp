@@ -19,7 +19,7 @@ using qel::bars::testing::ProgramFolder;
 
 namespace {
 
-bool RecordSearch(const std::string& file)
+bool RecordSearch(const std::string& file, const ClientContext& context)
 {
     CDataCenter store;
     if (!playbacktesting::PutOrganizationOnline(store, playbacktesting::NewGateSite(true), false))
@@ -29,6 +29,7 @@ bool RecordSearch(const std::string& file)
     owner.Create(nullptr, "Record search", WS_POPUP | WS_VISIBLE, RECT{0, 0, 250, 626}, nullptr, 0);
     RecordSearchHost host;
     host.store = &store;
+    host.context = &context;
     int32_t sequence = 100;
     host.nextSequence = [&sequence] { return ++sequence; };
     host.sendCommand = [](LOGIC_COMMAND&) { return 0; };
@@ -71,5 +72,5 @@ int main(int argc, char** argv)
         return 2;
     }
     ProgramFolder folder;
-    return RecordSearch(argv[2]) ? 0 : 1;
+    return RecordSearch(argv[2], folder.Context()) ? 0 : 1;
 }

@@ -136,19 +136,21 @@ std::string CSearchPage::ItemText(UINT id) const
 
 void CSearchPage::TranslateItems()
 {
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (const ClientContext* context = PageHost().context)
+        context->TranslateDialog(this);
 }
 
 void CSearchPage::LoadSkin(const char* skinFile)
 {
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    const std::string folder = language->GetInterfacePath();
-    skin_->Init(this, folder + "\\" + skinFile, folder, language->GetRootPath(), 0);
+    const ClientContext* context = PageHost().context;
+    const std::string folder = context != nullptr ? context->InterfacePath() : std::string();
+    skin_->Init(this, folder + "\\" + skinFile, folder, context != nullptr ? context->RootPath() : std::string(), 0);
 }
 
 bool CSearchPage::ChineseLanguage() const
 {
-    return CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
+    const ClientContext* context = PageHost().context;
+    return context != nullptr && context->Language().GetLanguageName() == "Chinese";
 }
 
 RECT CSearchPage::SkinRect(const char* section, const char* key, RECT fallback) const

@@ -55,6 +55,9 @@ struct SearchPageHost {
     // The organisation the trees show; none: a copy of the data store's.
     const IOrganizationView* view = nullptr;
     Translator translate;
+    // The language of the page's own texts and the interface set of its skin (none: the texts as
+    // they are, no skin).
+    const ClientContext* context = nullptr;
     // The skinned message box: text, caption, style.
     std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window shows another page (its page button's id); pageThere tells which pages

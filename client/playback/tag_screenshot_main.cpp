@@ -56,8 +56,7 @@ private:
         std::tm local{};
         localtime_r(&t, &local);
         char text[32] = {};
-        std::snprintf(text, sizeof(text), "%02d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
         request.timeText = text;
         return request;
     }

@@ -86,7 +86,7 @@ protected:
     {
         folder_ = std::make_unique<ProgramFolder>();
         owner_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 120}, nullptr, 0);
-        dlg_ = std::make_unique<CPlaybackGrapicsDlg>(&host_);
+        dlg_ = std::make_unique<CPlaybackGrapicsDlg>(&host_, &folder_->Context());
         ASSERT_TRUE(dlg_->Create(&owner_));
         dlg_->ShowWindow(SW_SHOW);
         dlg_->SetTickSource([this] { return tick_; });
@@ -309,7 +309,7 @@ TEST(TimeLineBars, ABarWithoutWidthRefusesClicksAndDrags)
     CWnd owner;
     owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 120}, nullptr, 0);
     TimeLineHostDouble host;
-    CPlaybackGrapicsDlg dlg(&host);
+    CPlaybackGrapicsDlg dlg(&host, &folder.Context());
     ASSERT_TRUE(dlg.Create(&owner));
     const RECORD_QUERY_RESULT result = Result({Entry(6, At(0, 1, 0), At(0, 2, 0))});
     dlg.SetData(1, timeline::kFilterAll, &result);

@@ -155,7 +155,7 @@ int CPTZControlBackBmp::CreateControls()
         CxSkinButton* button = Button(t.id);
         CreateSkinButton(t.key, "MainButtons", path, button, t.id);
         if (*t.text != '\0') {
-            button->SetText(CPtzHelper::GetInstance()->Translate(t.text));
+            button->SetText(translate(t.text));
             button->SetTextColor(textColour);
         }
     }
@@ -163,7 +163,7 @@ int CPTZControlBackBmp::CreateControls()
     const char* labelTexts[8] = {"PTZControl", "Step", "Zoom", "Focus", "Iris", "Preset", "Auto-Tour", "AUX"};
     for (int i = 0; i < 8; ++i) {
         CreateSkinStatic(labelKeys[i], "InfoBox", path, &m_labels[i]);
-        m_labels[i].SetText(CPtzHelper::GetInstance()->Translate(labelTexts[i]));
+        m_labels[i].SetText(translate(labelTexts[i]));
         m_labels[i].SetTextColor(textColour);
     }
     CreateSkinComboBox("Point", "EditBox", path, &m_cmbPoint, IDC_PTZ_PRESET_LIST, true);

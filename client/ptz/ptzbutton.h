@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "client/shell/clientcontext.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
@@ -56,6 +57,8 @@ public:
     // The button of a control id (the skin buttons and the PTZ buttons), none for another id.
     CxSkinButton* Button(UINT id);
     CPtzButton* PtzButton(UINT id);
+    // The language of the buttons' and labels' texts, set before the skin loads (none: as they are).
+    Translator translate;
 
 protected:
     void LoadControls() override { CreateControls(); }

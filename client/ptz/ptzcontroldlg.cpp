@@ -77,8 +77,7 @@ struct CPTZControlDlg::Refresh {
     bool projectOnly = false;   // kind 3 only; no state button touched
 };
 
-CPTZControlDlg::CPTZControlDlg(CPtzHelper* helper)
-    : CMyDialog(IDD_PTZ_CONTROL, nullptr), helper_(helper != nullptr ? helper : CPtzHelper::GetInstance())
+CPTZControlDlg::CPTZControlDlg(CPtzHelper* helper) : CMyDialog(IDD_PTZ_CONTROL, nullptr), helper_(helper)
 {
     subDialogs_ = std::make_unique<CPtzSubDialogs>(*this);
     answers_ = std::make_unique<CPtzAnswers>(*this);
@@ -108,6 +107,7 @@ BOOL CPTZControlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     const std::string folder = qel::bars::InterfaceFolder();
+    skin_.translate = helper_->Translation();
     skin_.Init(this, folder + "\\PTZ_config.ini", folder, qel::bars::Root(), 0);
     // The panel's shape: the skin without its magenta key.
     if (skin_.backNormal_.m_hObject != 0 &&

@@ -98,8 +98,8 @@ public:
     // Cruise stays below this many seconds (0 in some server documents) step after it.
     static constexpr int kShortestStay = 1;
 
-    // The helper whose services the panel uses (the process's one unless given).
-    explicit CPTZControlDlg(CPtzHelper* helper = nullptr);
+    // The helper whose services the panel uses (required: the process's one is the context's).
+    explicit CPTZControlDlg(CPtzHelper* helper);
     ~CPTZControlDlg() override;
     static void RegisterTemplate();
     // Made hidden as a child of parent.

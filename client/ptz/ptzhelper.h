@@ -76,6 +76,8 @@ struct PtzServices {
     std::function<bool()> projectRunning;
     // The client's language.
     Translator translate;
+    // The configuration's time-outs of the sub-dialogs (none: their defaults).
+    const ClientContext* context = nullptr;
     // The modal warning box ("System Prompt" caption, both translated by the caller).
     std::function<void(const std::string& text, const std::string& caption)> messageBox;
     // "PTZTimeout" of [LocalSet] in seconds (30 when missing or below 1).

@@ -31,12 +31,14 @@ void CPtzSubDialogs::MakeDialogServices()
     s.selectCruise = [this](int cruiseId) { owner_.SelectCruiseEntry(cruiseId); };
     s.presetItems = [this] { return owner_.PresetEntries(); };
     s.presetsLoadedFor = [this](const std::string& cameraId) { return owner_.PresetsLoadedFor(cameraId); };
-    s.timeOut = [](const std::string& key) {
-        const CClientConfig* config = CClientConfig::GetInstance();
-        for (int i = 0; i < TO_Count; ++i)
-            if (key == kTimeOutKeys[i].key)
-                return config->TimeOuts()[static_cast<size_t>(i)] > 0 ? config->TimeOuts()[static_cast<size_t>(i)]
-                                                                      : kTimeOutKeys[i].defaultMs;
+    s.timeOut = [helper = owner_.helper_](const std::string& key) {
+        const ClientContext* context = helper->Services().context;
+        for (int i = 0; i < TO_Count; ++i) {
+            if (key != kTimeOutKeys[i].key)
+                continue;
+            const int ms = context != nullptr ? context->Config().TimeOuts()[static_cast<size_t>(i)] : 0;
+            return ms > 0 ? ms : kTimeOutKeys[i].defaultMs;
+        }
         return 10000;
     };
     owner_.cruiseDlg_ = std::make_unique<CCruiseSetDlg>(owner_.dialogServices_, &owner_);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/serial/serialportsetdlg.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -32,12 +33,15 @@ int main(int argc, char** argv)
     std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n"
                                               "[SerialPort]\nPort=2\nBaudRate=56000\nParity=Even\nDataBits=8\n"
                                               "StopBits=1\nPurpose=Qel Keyboard\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
+    CInitLanguage language;
+    language.Init(root);
+    language.SelectFromConfig();
+    CClientConfig config;
+    const ClientContext context(config, language);
     qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
     bool ok = false;
     {
-        CSerialPortSetDlg dlg(nullptr, root + "Qel_Config.ini", [](const SerialPortConfig&) {});
+        CSerialPortSetDlg dlg(context, nullptr, root + "Qel_Config.ini", [](const SerialPortConfig&) {});
         if (dlg.Create(IDD_SERIAL_PORT_SET, nullptr)) {
             dlg.ShowWindow(SW_SHOW);
             qel::ui::ProcessPendingMessages(50);

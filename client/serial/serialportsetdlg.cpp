@@ -3,13 +3,10 @@
 #include <iterator>
 
 #include "client/serial/serialporthandler.h"
-#include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
-
-using qel::bars::Tr;
 
 namespace {
 
@@ -54,15 +51,18 @@ int IndexOf(const List& list, const auto& value)
 
 }  // namespace
 
-CSerialPortSetDlg::CSerialPortSetDlg(CWnd* parent, std::string configFile, Apply apply)
-    : CPopDlgFrame(Tr("Serial Port Settings"), IDD_SERIAL_PORT_SET, parent, kFrameCloseButton, true),
+CSerialPortSetDlg::CSerialPortSetDlg(const ClientContext& context, CWnd* parent, std::string configFile, Apply apply)
+    : CPopDlgFrame(context.Tr("Serial Port Settings"), IDD_SERIAL_PORT_SET, parent, kFrameCloseButton, true),
       configFile_(configFile.empty() ? qel::ProgramFile("Qel_Config.ini") : std::move(configFile)),
+      context_(context),
       apply_(std::move(apply))
 {
     RegisterTemplate();
     if (!apply_) {
-        apply_ = [](const SerialPortConfig& config) {
-            CSerialPortHandler* handler = CSerialPortHandler::GetInstance();
+        apply_ = [&context](const SerialPortConfig& config) {
+            CSerialPortHandler* handler = context.SerialPortHandler();
+            if (handler == nullptr)
+                return;
             if (config.IsKeyboard())
                 handler->Start(config);
             else
@@ -129,7 +129,7 @@ CSkinCbx& CSerialPortSetDlg::Combo(UINT id)
 BOOL CSerialPortSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    context_.TranslateDialog(this);
     for (CWinXPButtonST* b : {&saveButton_, &exitButton_}) {
         b->SetRounded(true);
         b->SetSkinColors();
@@ -149,13 +149,13 @@ BOOL CSerialPortSetDlg::OnInitDialog()
     for (int rate : kSerialRates)
         rate_.AddString(std::to_string(rate));
     for (const char* parity : kSerialParities)
-        parity_.AddString(Tr(parity));
+        parity_.AddString(context_.Tr(parity));
     for (int bits : kSerialDataBits)
         dataBits_.AddString(std::to_string(bits));
     for (const char* stops : kSerialStopBits)
         stopBits_.AddString(stops);
     for (const char* purpose : kSerialPurposes)
-        purpose_.AddString(Tr(purpose));
+        purpose_.AddString(context_.Tr(purpose));
 
     const SerialPortConfig kept = SerialPortConfig::Load(configFile_);
     port_.SetCurSel(kept.port - 1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/serial/serialportconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -27,9 +28,11 @@ public:
     // What Save does with the choice after it is written.
     using Apply = std::function<void(const SerialPortConfig&)>;
 
-    // configFile: the settings file ("Qel_Config.ini" of the program folder when empty); apply:
-    // restarts the keyboard handler when empty.
-    explicit CSerialPortSetDlg(CWnd* parent = nullptr, std::string configFile = {}, Apply apply = {});
+    // context: the dialog's language and the keyboard handler; configFile: the settings file
+    // ("Qel_Config.ini" of the program folder when empty); apply: restarts the context's keyboard
+    // handler when empty.
+    explicit CSerialPortSetDlg(const ClientContext& context, CWnd* parent = nullptr, std::string configFile = {},
+                               Apply apply = {});
     static void RegisterTemplate();
 
     BOOL OnInitDialog() override;
@@ -45,6 +48,7 @@ private:
     void OnSave();
 
     std::string configFile_;
+    const ClientContext& context_;
     Apply apply_;
     CSkinCbx port_, rate_, parity_, dataBits_, stopBits_, purpose_;
     CWinXPButtonST saveButton_, exitButton_;

@@ -38,7 +38,8 @@ TEST(SerialPortSettings, ListsInTheirOrderAndDefaultsPreselected)
 {
     ProgramFolder folder;
     std::vector<SerialPortConfig> applied;
-    CSerialPortSetDlg dlg(nullptr, folder.Settings(), [&](const SerialPortConfig& c) { applied.push_back(c); });
+    CSerialPortSetDlg dlg(folder.Context(), nullptr, folder.Settings(),
+                          [&](const SerialPortConfig& c) { applied.push_back(c); });
     ASSERT_TRUE(dlg.Create(IDD_SERIAL_PORT_SET, nullptr));
     EXPECT_EQ(Items(dlg.Combo(IDC_SERIAL_PORT)),
               (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
@@ -62,7 +63,8 @@ TEST(SerialPortSettings, SaveKeepsTheChoiceAndHandsOnTheDeviceOfThePort)
     ProgramFolder folder("[SerialPort]\nCOM3=/dev/pts/77\n");
     std::vector<SerialPortConfig> applied;
     {
-        CSerialPortSetDlg dlg(nullptr, folder.Settings(), [&](const SerialPortConfig& c) { applied.push_back(c); });
+        CSerialPortSetDlg dlg(folder.Context(), nullptr, folder.Settings(),
+                              [&](const SerialPortConfig& c) { applied.push_back(c); });
         ASSERT_TRUE(dlg.Create(IDD_SERIAL_PORT_SET, nullptr));
         dlg.Combo(IDC_SERIAL_PORT).SetCurSel(2);
         dlg.Combo(IDC_SERIAL_BAUDRATE).SetCurSel(10);  // 56000
@@ -84,7 +86,8 @@ TEST(SerialPortSettings, SaveKeepsTheChoiceAndHandsOnTheDeviceOfThePort)
         EXPECT_NE(text.str().find(line), std::string::npos) << line;
 
     // Opened again, the kept choice is preselected; Exit changes nothing.
-    CSerialPortSetDlg again(nullptr, folder.Settings(), [&](const SerialPortConfig& c) { applied.push_back(c); });
+    CSerialPortSetDlg again(folder.Context(), nullptr, folder.Settings(),
+                            [&](const SerialPortConfig& c) { applied.push_back(c); });
     ASSERT_TRUE(again.Create(IDD_SERIAL_PORT_SET, nullptr));
     EXPECT_EQ(Selected(again.Combo(IDC_SERIAL_PORT)), "COM3");
     EXPECT_EQ(Selected(again.Combo(IDC_SERIAL_STOPBITS)), "1.5");

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "base/log/clogger.h"
-#include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "client/talk/talkhandler.h"
 #include "client/talk/talkskin.h"
@@ -36,11 +35,6 @@ std::string SettingsFile()
     return qel::bars::Root() + "Qel_Config.ini";
 }
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 }  // namespace
 
 void CAudioSetDlg::SetStarter(Starter starter)
@@ -54,23 +48,25 @@ const CAudioSetDlg::CodeTable kFormats{{1, "PCM"}, {2, "G711a"}, {3, "AMR"}, {4,
 const CAudioSetDlg::CodeTable kWidths{{8, "8bits"}, {16, "16bits"}};
 const CAudioSetDlg::CodeTable kRates{{8000, "8K"}, {16000, "16K"}};
 
-std::string CodeText(const CAudioSetDlg::CodeTable& table, int code)
+std::string CodeText(const CAudioSetDlg::CodeTable& table, int code, const Translator& translate)
 {
     for (const auto& [value, text] : table)
         if (value == code)
-            return Tr(text);
+            return translate(text);
     return std::to_string(code);
 }
 
 }  // namespace
 
-std::string CAudioSetDlg::FormatText(int codec, int bits, int rate)
+std::string CAudioSetDlg::FormatText(int codec, int bits, int rate, const Translator& translate)
 {
-    return CodeText(kFormats, codec == 0 ? 1 : codec) + " " + CodeText(kWidths, bits) + " " + CodeText(kRates, rate);
+    return CodeText(kFormats, codec == 0 ? 1 : codec, translate) + " " + CodeText(kWidths, bits, translate) + " " +
+           CodeText(kRates, rate, translate);
 }
 
-CAudioSetDlg::CAudioSetDlg(CWnd* parent)
-    : CPopDlgFrame(Tr("Audio Parameter Setting"), IDD_AUDIO_SET, parent, kFrameCloseButton, true),
+CAudioSetDlg::CAudioSetDlg(const ClientContext& context, CWnd* parent)
+    : CPopDlgFrame(context.Tr("Audio Parameter Setting"), IDD_AUDIO_SET, parent, kFrameCloseButton, true),
+      context_(context),
       formats_(kFormats),
       widths_(kWidths),
       rates_(kRates)
@@ -165,8 +161,8 @@ bool CAudioSetDlg::StartTalk()
         QEL_LOG(LOG_INFO, "talk: %s with the device's own audio format", deviceId_.c_str());
         if (v.starter.automatic)
             v.starter.automatic(deviceId_, v.byChannel, v.channel);
-        else
-            CTalkHandler::GetInstance()->RequestTalk(deviceId_, v.byChannel, v.channel);
+        else if (CTalkHandler* talk = context_.TalkHandler())
+            talk->RequestTalk(deviceId_, v.byChannel, v.channel);
         return true;
     }
     return DoModal() == IDOK;
@@ -187,7 +183,7 @@ void CAudioSetDlg::Fill(CSkinCbx& combo, const CodeTable& table, int last)
     combo.ResetContent();
     int selected = 0;
     for (const auto& [code, text] : table) {
-        const int index = combo.AddString(Tr(text));
+        const int index = combo.AddString(context_.Tr(text));
         combo.SetItemData(index, static_cast<uintptr_t>(code));
         if (code == last)
             selected = index;
@@ -204,7 +200,7 @@ int CAudioSetDlg::SelectedCode(CSkinCbx& combo)
 BOOL CAudioSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    context_.TranslateDialog(this);
     font_.CreatePointFont(90, "Arial");
     for (CSkinCbx* combo : {&formatCombo_, &widthCombo_, &rateCombo_})
         qel::talk::SkinCombo(*combo, &font_);
@@ -225,18 +221,18 @@ void CAudioSetDlg::OnOK()
     QEL_LOG(LOG_INFO, "talk: %s with format %d, %d bits, %d Hz", deviceId_.c_str(), v.format, v.width, v.rate);
     if (v.starter.chosen)
         v.starter.chosen(deviceId_, v.format, v.rate, v.width, v.byChannel, v.channel);
-    else
-        CTalkHandler::GetInstance()->RequestTalkWithFormat(deviceId_, v.format, v.rate, v.width, v.byChannel,
-                                                           v.channel);
+    else if (CTalkHandler* talk = context_.TalkHandler())
+        talk->RequestTalkWithFormat(deviceId_, v.format, v.rate, v.width, v.byChannel, v.channel);
     EndDialog(IDOK);
 }
 
-bool StartTalkThroughAudioSettings(const std::string& deviceId, bool byChannel, int channel, CWnd* parent)
+bool StartTalkThroughAudioSettings(const ClientContext& context, const std::string& deviceId, bool byChannel,
+                                   int channel, CWnd* parent)
 {
     // The talk takes the sound output: the player library's and both player SDKs'.
     COvelaPlayer::closeSound();
     StopAllSound();
-    CAudioSetDlg dialog(parent);
+    CAudioSetDlg dialog(context, parent);
     CAudioSetDlg::SetTalkTarget(byChannel ? 1 : 0, channel);
     if (!dialog.SetDeviceId(deviceId))
         return false;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
@@ -34,7 +35,8 @@ public:
     };
     static void SetStarter(Starter starter);
 
-    explicit CAudioSetDlg(CWnd* parent = nullptr);
+    // context: the language of the dialog, and the talk handler that starts the talk.
+    explicit CAudioSetDlg(const ClientContext& context, CWnd* parent = nullptr);
     static void RegisterTemplate();
 
     // The setting: read on first use; whether it is not 0.
@@ -52,7 +54,7 @@ public:
 
     // The dialog's texts of a format, a sample width and a rate ("G711a 16bits 8K"); a code the
     // dialog does not offer is shown as its number (codec 0 is PCM as well).
-    static std::string FormatText(int codec, int bits, int rate);
+    static std::string FormatText(int codec, int bits, int rate, const Translator& translate);
 
     const CodeTable& Formats() const { return formats_; }
     const CodeTable& Widths() const { return widths_; }
@@ -73,9 +75,10 @@ protected:
     void OnOK() override;
 
 private:
-    static void Fill(CSkinCbx& combo, const CodeTable& table, int last);
+    void Fill(CSkinCbx& combo, const CodeTable& table, int last);
     static int SelectedCode(CSkinCbx& combo);
 
+    const ClientContext& context_;
     CSkinCbx formatCombo_, widthCombo_, rateCombo_;
     CWinXPButtonST okButton_, cancelButton_;
     CFont font_;
@@ -86,4 +89,5 @@ private:
 // The talk command of the device tree and of a video window: stops all sound output, gives the
 // audio settings dialog the target and starts the talk through it. False when nothing was started
 // (no device id, or the operator cancelled).
-bool StartTalkThroughAudioSettings(const std::string& deviceId, bool byChannel, int channel, CWnd* parent);
+bool StartTalkThroughAudioSettings(const ClientContext& context, const std::string& deviceId, bool byChannel,
+                                   int channel, CWnd* parent);

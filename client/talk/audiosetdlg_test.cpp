@@ -50,7 +50,7 @@ struct AudioSetFixture {
         polls_ = 0;
         polling_ = true;
         QTimer::singleShot(10, &context_, [this] { Poll(); });
-        CAudioSetDlg dialog;
+        CAudioSetDlg dialog(folder.Context());
         const bool started = dialog.SetDeviceId(id) && dialog.StartTalk();
         polling_ = false;
         return started;
@@ -147,10 +147,10 @@ TEST(AudioSettings, TheSecondOpeningPreselectsTheFirstChoiceAndCancelStartsNothi
 TEST(AudioSettings, TheTalkCommandsEntryGivesTheTargetAndRefusesAnEmptyDevice)
 {
     AudioSetFixture f("");
-    EXPECT_FALSE(StartTalkThroughAudioSettings("", true, 1, nullptr));
+    EXPECT_FALSE(StartTalkThroughAudioSettings(f.folder.Context(), "", true, 1, nullptr));
     EXPECT_TRUE(f.started.empty());
-    EXPECT_TRUE(StartTalkThroughAudioSettings("svr-1", true, 1, nullptr));
-    EXPECT_TRUE(StartTalkThroughAudioSettings("ipc-1", false, -1, nullptr));
+    EXPECT_TRUE(StartTalkThroughAudioSettings(f.folder.Context(), "svr-1", true, 1, nullptr));
+    EXPECT_TRUE(StartTalkThroughAudioSettings(f.folder.Context(), "ipc-1", false, -1, nullptr));
     ASSERT_EQ(f.started.size(), 2u);
     EXPECT_EQ(f.started[0].deviceId, "svr-1");
     EXPECT_EQ(f.started[0].byChannel, 1);

@@ -9,7 +9,6 @@
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
 #include "client/talk/audiosetdlg.h"
@@ -32,10 +31,13 @@ constexpr int kChannelSlot = 8;
 
 }  // namespace
 
-CTalkHandler::Services CTalkHandler::DefaultServices(IMainWindowServices* main)
+CTalkHandler::Services CTalkHandler::DefaultServices(const ClientContext& context, IMainWindowServices* main)
 {
     Services s;
-    s.send = [](LOGIC_COMMAND& command) { return CUIDepFun::GetInstance()->SendCommand(command); };
+    s.send = [&context](LOGIC_COMMAND& command) {
+        CUIDepFun* ui = context.Ui();
+        return ui != nullptr ? ui->SendCommand(command) : -1;
+    };
     s.addInfoText = [main](const std::string& text) {
         if (main != nullptr)
             main->AddInfoText(text);
@@ -48,16 +50,16 @@ CTalkHandler::Services CTalkHandler::DefaultServices(IMainWindowServices* main)
     s.messageBox = [main](const std::string& text, const std::string& caption) {
         ShowMessageBoxEx(main != nullptr ? main->Window() : nullptr, text, caption, MB_ICONEXCLAMATION);
     };
-    s.eventText = [](const LOGIC_COMMAND& answer) {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.eventText = [&context](const LOGIC_COMMAND& answer) {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         if (logic == nullptr || logic->GetDataCenter() == nullptr)
             return std::string();
         CDataStoreEventTextContext context(*logic->GetDataCenter(), nullptr);
         return FormatEventText(answer, context);
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.firstBroadcastDevice = [](BroadcastDevice* out) {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.translate = context;
+    s.firstBroadcastDevice = [&context](BroadcastDevice* out) {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         if (out == nullptr || logic == nullptr || logic->GetDataCenter() == nullptr)
             return false;
         AudioGroup group;
@@ -90,7 +92,7 @@ void CTalkHandler::ReleaseInstance()
     Instance().reset();
 }
 
-CTalkHandler::CTalkHandler() : CTalkHandler(DefaultServices(nullptr)) {}
+CTalkHandler::CTalkHandler() : CTalkHandler(Services{}) {}
 
 CTalkHandler::CTalkHandler(Services services) : services_(std::move(services)) {}
 
@@ -244,7 +246,7 @@ void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
     if (answer.id == LOT_Talk_Start && TalkRefusedFormat(answer, &device)) {
         char said[256];
         std::snprintf(said, sizeof said, services_.translate("The device speaks %s").c_str(),
-                      CAudioSetDlg::FormatText(device.codec, device.bits, device.rate).c_str());
+                      CAudioSetDlg::FormatText(device.codec, device.bits, device.rate, services_.translate).c_str());
         text += text.empty() ? said : std::string(" ") + said;
     }
     if (services_.addInfoText)

@@ -33,8 +33,9 @@ public:
         std::string channelName;  // the group's name of that channel
     };
 
-    // What the handler reaches; DefaultServices() wires the main window it is handed (none: texts
-    // are dropped and boxes have no parent), which client/app does when the main window starts.
+    // What the handler reaches; DefaultServices() wires the context and the main window it is
+    // handed (none: texts are dropped and boxes have no parent), which client/app does when the
+    // main window starts. Made without services, the handler sends and shows nothing.
     struct Services {
         std::function<int(LOGIC_COMMAND& command)> send;
         std::function<void(const std::string& text)> addInfoText;
@@ -49,7 +50,8 @@ public:
         std::function<ILogicEventSink*(EventReceiver receiver)> receiver;
         ILogicEventSink* bottomTool = nullptr;
     };
-    static Services DefaultServices(IMainWindowServices* main);
+    // The context's commands, data store and language, and the main window's texts and boxes.
+    static Services DefaultServices(const ClientContext& context, IMainWindowServices* main);
 
     static CTalkHandler* GetInstance();
     static void ReleaseInstance();

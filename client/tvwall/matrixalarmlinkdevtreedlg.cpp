@@ -1,7 +1,7 @@
 #include "client/tvwall/matrixalarmlinkdevtreedlg.h"
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/dialogtemplates.h"
 
@@ -56,7 +56,8 @@ const IOrganizationView* CMatrixAlarmLinkDevTreeDlg::View() const
 BOOL CMatrixAlarmLinkDevTreeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     RECT rect{};
     GetWindowRect(&rect);
     const int w = rect.right - rect.left;

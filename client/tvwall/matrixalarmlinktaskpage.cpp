@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "ui/toolkit/columnfit.h"
@@ -112,7 +112,8 @@ void CMatrixAlarmLinkTaskPage::DoDataExchange(CDataExchange* dx)
 BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     monitorpages::FitToTabArea(*this);
     periodList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     // Each head is kept readable in the header's font, widening a column that would cut it.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -35,7 +35,7 @@ CMatrixAlarmLinkTaskSetDlg::CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServ
       services_(services),
       owner_(owner),
       picker_(services, this),
-      grid_(this, 0),
+      grid_(this, 0, services.context),
       links_(std::make_unique<CAlarmLinkWindowLinks>(*this)),
       mappings_(std::make_unique<CAlarmLinkMappings>(*this))
 {
@@ -131,7 +131,8 @@ void CMatrixAlarmLinkTaskSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     nameEdit_.SetLimitText(kNameChars);
     FillChannelAlarmTypes();
     for (CXGroupBox* frame : {&mappedFrame_, &configFrame_, &linksFrame_, &newFrame_})

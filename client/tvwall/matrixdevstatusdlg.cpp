@@ -3,14 +3,13 @@
 #include <QImage>
 #include <cstdio>
 
-#include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
 
 namespace {
 
-std::string Tr(const char* text)
+std::string StatusTitle(const ClientContext* context)
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return context != nullptr ? context->Tr("MatrixDevStatus") : std::string("MatrixDevStatus");
 }
 
 std::string Numbered(const char* format, int n)
@@ -184,8 +183,8 @@ void CDrawTime::Draw(CDC* dc, const RECT* clip)
 
 // ---- the panel ----
 
-CMatrixDevStatusDlg::CMatrixDevStatusDlg(CWnd* parent)
-    : CPopDlgFrame(Tr("MatrixDevStatus"), IDD_MATRIX_DEV_STATUS, parent, kFrameCloseButton, false)
+CMatrixDevStatusDlg::CMatrixDevStatusDlg(CWnd* parent, const ClientContext* context)
+    : CPopDlgFrame(StatusTitle(context), IDD_MATRIX_DEV_STATUS, parent, kFrameCloseButton, false), context_(context)
 {
     if (FindDialogTemplate(IDD_MATRIX_DEV_STATUS) == nullptr) {
         DialogTemplate t;
@@ -222,7 +221,8 @@ BOOL CMatrixDevStatusDlg::Create(CWnd* parent)
 BOOL CMatrixDevStatusDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (context_ != nullptr)
+        context_->TranslateDialog(this);
     // The widgets sit inside the frame's borders.
     const FrameSkin& skin = Skin();
     offsetX_ = skin.border.left;

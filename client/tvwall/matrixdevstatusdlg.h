@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "ui/toolkit/matrixsettings.h"
 #include "ui/toolkit/popdlgframe.h"
 
@@ -113,7 +114,8 @@ private:
 
 class CMatrixDevStatusDlg : public CPopDlgFrame {
 public:
-    explicit CMatrixDevStatusDlg(CWnd* parent = nullptr);
+    // context: the language of the title and the texts (none: as they are).
+    explicit CMatrixDevStatusDlg(CWnd* parent = nullptr, const ClientContext* context = nullptr);
     ~CMatrixDevStatusDlg() override;
 
     BOOL Create(CWnd* parent = nullptr);
@@ -134,6 +136,7 @@ protected:
     void OnPaint() override;
 
 private:
+    const ClientContext* const context_;
     std::string matrixId_;
     int refreshMode_ = 1;
     std::vector<std::unique_ptr<CDrawObjctBase>> widgets_;

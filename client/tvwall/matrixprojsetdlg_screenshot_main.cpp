@@ -12,6 +12,7 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/services/reviewshot.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixprojsetdlg.h"
 #include "client/tvwall/matrixprojsinglesetdlg.h"
@@ -135,7 +136,13 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
             std::string file_;
             std::string location_;
         };
+        CClientConfig config;
+        CInitLanguage language;
+        language.Init(root);
+        language.SelectFromConfig();
+        const ClientContext context(config, language);
         CSarnithControlDlg::Services s;
+        s.context = &context;
         s.organization = [&view] { return &view; };
         s.blankPage = root + "Black.htm";
         CBrowserView browserView;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/tvwalltask.h"
@@ -23,7 +23,7 @@ CMatrixTaskSetDlg::CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTas
     : CPopDlgFrame("", IDD_MATRIX_TASK_SET, parent, kFrameCloseButton, false),
       ownerPage_(ownerPage),
       services_(services),
-      grid_(this, 1),
+      grid_(this, 1, services.context),
       model_([this, &services] {
           MatrixTaskServices s = services.model;
           s.message = [this](const std::string& text) { monitorpages::Box(this, text); };
@@ -103,7 +103,8 @@ void CMatrixTaskSetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CMatrixTaskSetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     for (CWinXPButtonST* b :
          {&upButton_, &downButton_, &deleteButton_, &saveButton_, &cancelButton_, &saveSendButton_, &initButton_})
         b->SetSkinColors();

@@ -3,7 +3,6 @@
 #include "base/log/clogger.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "client/tvwall/snscreencontroller.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cmenu.h"
@@ -61,7 +60,8 @@ void CSarnithControlDlg::DoDataExchange(CDataExchange* dx)
 BOOL CSarnithControlDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    if (services_.context != nullptr)
+        services_.context->TranslateDialog(this);
     // Over the work area of the nearest monitor: the tree at the left, the page beside it.
     RECT work{0, 0, 1024, 768};
     std::vector<qel::ui::MonitorInfo> monitors = qel::ui::Hosts::Screens().Monitors();
@@ -83,9 +83,11 @@ BOOL CSarnithControlDlg::OnInitDialog()
         browser_ = ownBrowser_.get();
     }
     MoveWindow(work);
-    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
-    SetTreeTextColor(tree_, skin.m_FontColor);
-    SetTreeBkColor(tree_, skin.m_DialogCtrlBkColor);
+    if (services_.context != nullptr) {
+        const CClientSkin& skin = services_.context->Config().Skin();
+        SetTreeTextColor(tree_, skin.m_FontColor);
+        SetTreeBkColor(tree_, skin.m_DialogCtrlBkColor);
+    }
     scrollFrame_.Wrap(&tree_, qel::toolkit::SharedScrollbarImage());
     LoadControllerTree();
     ShowBlankPage();
@@ -117,7 +119,7 @@ const IOrganizationView* CSarnithControlDlg::View()
 {
     if (services_.organization)
         return services_.organization();
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = services_.context != nullptr ? services_.context->Config().GetCurrentLogicMdl() : nullptr;
     snapshot_.SetStore(logic != nullptr ? logic->GetDataCenter() : nullptr);
     snapshot_.Reload();
     return &snapshot_;

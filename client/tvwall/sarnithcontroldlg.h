@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/browserview.h"
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -40,6 +41,9 @@ public:
         std::function<bool(const std::string& ip, int on)> switchScreens;
         // A browser for tests; none: the window makes its own view.
         qel::ui::IBrowserView* browser = nullptr;
+        // The language, the skin's colours and the current data store (none: the texts as they
+        // are, the tree's own colours, no data store).
+        const ClientContext* context = nullptr;
     };
 
     CSarnithControlDlg(CWnd* parent, Services services);

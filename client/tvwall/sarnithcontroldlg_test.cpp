@@ -14,6 +14,7 @@
 
 #include "client/monitor/monitortestsupport.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
 #include "platform/ui/treecolors.h"
 #include "ui/toolkit/testorganization.h"
 
@@ -55,6 +56,7 @@ protected:
     {
         organisation_ = std::make_unique<Organisation>(withControllers);
         CSarnithControlDlg::Services services;
+        services.context = &context_;
         services.organization = [this] { return &organisation_->view; };
         services.blankPage = "/opt/qel/Black.htm";
         services.browser = &browser_;
@@ -97,6 +99,10 @@ protected:
         return nullptr;
     }
 
+    // The window's own configuration (the skin's colours) and an empty language.
+    CClientConfig config_;
+    CInitLanguage language_;
+    const ClientContext context_{config_, language_};
     std::unique_ptr<Organisation> organisation_;
     qel::ui::ScriptedBrowserView browser_;
     std::unique_ptr<CSarnithControlDlg> window_;
@@ -131,12 +137,10 @@ TEST_F(SarnithWindow, TheTreeListsControllersByIdAndTheFirstOneShowsItsPage)
 // The tree wears the skin's font colour on the skin's control background.
 TEST_F(SarnithWindow, TheTreeWearsTheSkinColours)
 {
-    CClientSkin& skin = CClientConfig::GetInstance()->Skin();
-    const CClientSkin saved = skin;
+    CClientSkin& skin = config_.Skin();
     skin.m_FontColor = RGB(250, 240, 10);
     skin.m_DialogCtrlBkColor = RGB(20, 30, 60);
     Make(true);
-    skin = saved;
     EXPECT_EQ(GetTreeTextColor(window_->Tree()), RGB(250, 240, 10));
     EXPECT_EQ(GetTreeBkColor(window_->Tree()), RGB(20, 30, 60));
     const QPalette palette = window_->Tree().GetWidget()->palette();

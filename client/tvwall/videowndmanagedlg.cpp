@@ -8,7 +8,6 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rightcodes.h"
@@ -75,15 +74,15 @@ RECT ScaledRect(double xScale, double yScale, int32_t left, int32_t top, int32_t
 }
 
 // The skin's control colours, the control's own look where the skin gives none.
-COLORREF BackColour()
+COLORREF BackColour(const ClientContext* context)
 {
-    const COLORREF colour = CClientConfig::GetInstance()->Skin().m_DrelmarBkColor;
+    const COLORREF colour = context != nullptr ? context->Config().Skin().m_DrelmarBkColor : 0;
     return colour != 0 ? colour : RGB(40, 44, 52);
 }
 
-COLORREF PlayColour()
+COLORREF PlayColour(const ClientContext* context)
 {
-    const COLORREF colour = CClientConfig::GetInstance()->Skin().m_DrelmarPlayColor;
+    const COLORREF colour = context != nullptr ? context->Config().Skin().m_DrelmarPlayColor : 0;
     return colour != 0 ? colour : RGB(32, 32, 32);
 }
 
@@ -92,15 +91,10 @@ bool Contains(const RECT& r, POINT p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-std::string Tr(const char* text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 }  // namespace
 
-CVideoWndManageDlg::CVideoWndManageDlg(CWnd* parent, int decoderCommands)
-    : CDialog(IDD_VIDEO_WND_MANAGE, parent), parentWnd_(parent), m_nDecoderCommands(decoderCommands)
+CVideoWndManageDlg::CVideoWndManageDlg(CWnd* parent, int decoderCommands, const ClientContext* context)
+    : CDialog(IDD_VIDEO_WND_MANAGE, parent), parentWnd_(parent), context_(context), m_nDecoderCommands(decoderCommands)
 {
     if (FindDialogTemplate(IDD_VIDEO_WND_MANAGE) == nullptr) {
         DialogTemplate grid;
@@ -143,7 +137,7 @@ CDataCenter* CVideoWndManageDlg::Store() const
     if (store_ != nullptr) {
         return store_;
     }
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context_ != nullptr ? context_->Config().GetCurrentLogicMdl() : nullptr;
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -250,11 +244,10 @@ void CVideoWndManageDlg::PlaceScreen(int k, const TVWallScreen& s, const RECT& r
             sinks_[static_cast<size_t>(k)] = std::make_unique<CVideoWndManageSink>(*this, k);
             ctrl->Advise(sinks_[static_cast<size_t>(k)].get());
             control.Attach(ctrl.get());
-            CClientConfig* config = CClientConfig::GetInstance();
-            control.SetMaxWindows(config->MaxWindows());
+            control.SetMaxWindows(context_ != nullptr ? context_->Config().MaxWindows() : kWindowsPerScreen);
             control.Initialize("");
-            control.SetBackColor(BackColour());
-            control.SetPlayColor(PlayColour());
+            control.SetBackColor(BackColour(context_));
+            control.SetPlayColor(PlayColour(context_));
             control.SetWindowCount(1);
             // Selecting the selected window again clears the selection in the grid's controls.
             control.SetSelectToggles(TRUE);
@@ -391,9 +384,8 @@ void CVideoWndManageDlg::HideScreens()
 
 std::string CVideoWndManageDlg::GetStatePicturePath(const char* name) const
 {
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    return language->GetRootPath() + language->GetInterfacePath() + "\\OcxBmp\\" + (name != nullptr ? name : "") +
-           ".bmp";
+    const std::string folder = context_ != nullptr ? context_->RootPath() + context_->InterfacePath() : std::string();
+    return folder + "\\OcxBmp\\" + (name != nullptr ? name : "") + ".bmp";
 }
 
 void CVideoWndManageDlg::GetStatePicturePath(const char* name, wchar_t* buffer, size_t size) const
@@ -421,7 +413,7 @@ void CVideoWndManageDlg::OnPaint()
     CPaintDC dc(this);
     RECT client{};
     GetClientRect(&client);
-    dc.FillSolidRect(&client, BackColour());
+    dc.FillSolidRect(&client, BackColour(context_));
     for (const auto& [b, area] : m_mapBlankAreas) {
         dc.FillSolidRect(&area, kBlankColour);
     }
@@ -542,13 +534,13 @@ void CVideoWndManageDlg::ShowScreenMenu(int x, int y, int maxSplit, int type)
         std::string text;
         menu_.GetMenuString(static_cast<UINT>(p), text, MF_BYPOSITION);
         menu_.ModifyMenu(static_cast<UINT>(p), MF_BYPOSITION | MF_STRING, menu_.GetMenuItemID(p),
-                         Tr(text.c_str()).c_str());
+                         Translate(text).c_str());
     }
     if (m_nDecoderCommands != 0) {
         menu_.AppendMenu(MF_SEPARATOR);
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_WINDOW, Tr("CloseWindow").c_str());
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_DECODER, Tr("CloseDecoder").c_str());
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_ALL_DECODER, Tr("CloseAllDecoder").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_WINDOW, Translate("CloseWindow").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_DECODER, Translate("CloseDecoder").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_ALL_DECODER, Translate("CloseAllDecoder").c_str());
     }
     menu_.TrackPopupMenu(TPM_RIGHTBUTTON, x, y, this);
     menu_.DestroyMenu();

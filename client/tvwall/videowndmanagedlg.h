@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
@@ -69,8 +70,10 @@ public:
     // The colour of a big screen's blank areas.
     static constexpr COLORREF kBlankColour = RGB(39, 95, 196);
 
-    // decoderCommands nonzero adds the three decoder commands to the screen menu.
-    CVideoWndManageDlg(CWnd* parent, int decoderCommands);
+    // decoderCommands nonzero adds the three decoder commands to the screen menu; context: the
+    // menu's language, the interface set's state pictures, the skin's colours, the window limit
+    // and the current data store (none: texts as they are, the control's own look, no store).
+    CVideoWndManageDlg(CWnd* parent, int decoderCommands, const ClientContext* context = nullptr);
     ~CVideoWndManageDlg() override;
 
     // Makes the grid's window as a child of its parent (from template 344).
@@ -149,10 +152,14 @@ private:
     void ClearSelection(int k);
     int ControlAt(POINT clientPoint) const;
     CDataCenter* Store() const;
+    // The context's translation of a menu text; the text itself without a context.
+    std::string Translate(const std::string& text) const { return context_ != nullptr ? context_->Tr(text) : text; }
     bool HasWindow(int k) const;
 
     CWnd* parentWnd_ = nullptr;
     CDataCenter* store_ = nullptr;
+    const ClientContext* const context_;
+
     std::array<CDrelmarctrl1, kScreens> controls_;
     std::array<std::unique_ptr<qel::videownd::CVideoWndCtrl>, kScreens> ctrls_;
     std::array<std::unique_ptr<CVideoWndManageSink>, kScreens> sinks_;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "client/services/reviewshot.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -86,10 +87,10 @@ private:
     std::string path_;
 };
 
-bool Shot(const std::string& name, const std::string& file)
+bool Shot(const std::string& name, const std::string& file, const ClientContext& context)
 {
     if (name == "matrix-status-panel") {
-        CMatrixDevStatusDlg panel;
+        CMatrixDevStatusDlg panel(nullptr, &context);
         if (!panel.Create())
             return false;
         panel.SetMatrixId("matrix1");
@@ -111,7 +112,7 @@ bool Shot(const std::string& name, const std::string& file)
     TVWall* wall = walls.departments.Find("w")->tvWalls.Find(1);
     CWnd owner;
     owner.Create("TV wall", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 320}, nullptr, 0);
-    CVideoWndManageDlg grid(&owner, 1);
+    CVideoWndManageDlg grid(&owner, 1, &context);
     grid.SetDataStore(&store);
     grid.Create();
     grid.MoveWindow(RECT{0, 0, 640, 320});
@@ -148,6 +149,11 @@ int main(int argc, char** argv)
     return qel::review::RunShotProgram(argc, argv, "qel-tvwall-grid-screenshot", names,
                                        [](const std::string& name, const std::string& file, const std::string& root) {
                                            CConfigBase::SetProgramFolder(root);
-                                           return Shot(name, file);
+                                           CClientConfig config;
+                                           CInitLanguage language;
+                                           language.Init(root);
+                                           language.SelectFromConfig();
+                                           const ClientContext context(config, language);
+                                           return Shot(name, file, context);
                                        });
 }

@@ -107,14 +107,27 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The grid's context: the project's own language and a configuration of the test's own, made once
+// and kept to the end of the process.
+struct GridContext {
+    GridContext()
+    {
+        language.Init(std::string(QEL_CLIENT_RESOURCES) + "/");
+        language.SelectFromConfig();
+    }
+    CClientConfig config;
+    CInitLanguage language;
+    const ClientContext context{config, language};
+};
+
+const ClientContext& ScreenGridContext()
+{
+    static const GridContext* made = new GridContext();
+    return made->context;
+}
+
 class ScreenGridTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        CInitLanguage::GetInstance()->Init(std::string(QEL_CLIENT_RESOURCES) + "/");
-        CInitLanguage::GetInstance()->SelectFromConfig();
-    }
-
     void SetUp() override
     {
         auto* organisation = new RUDOrganization();
@@ -124,7 +137,7 @@ protected:
         store_.SetDecoderStatus("decA", 1);
         store_.SetDecoderStatus("decB", 1);
         ASSERT_TRUE(owner_.Create("Owner", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 200}, nullptr, 0));
-        grid_ = std::make_unique<CVideoWndManageDlg>(&owner_, decoderCommands_);
+        grid_ = std::make_unique<CVideoWndManageDlg>(&owner_, decoderCommands_, &ScreenGridContext());
         grid_->SetDataStore(&store_);
         ASSERT_TRUE(grid_->Create());
         grid_->MoveWindow(RECT{0, 0, 400, 200});

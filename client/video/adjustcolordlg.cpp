@@ -3,7 +3,6 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/drelmarctrl.h"
@@ -41,8 +40,8 @@ void CAdjustColorBmp::LoadControls()
 {
     const std::string& path = SkinFilePath();
     CreateSkinButton("DefaultValue", "MainButtons", path, &m_btnDefault, IDC_COLOR_DEFAULT);
-    m_btnDefault.SetText(CInitLanguage::GetInstance()->Translate("DefaultValue"));
-    m_btnDefault.SetTextColor(CClientConfig::GetInstance()->Skin().m_FontColor);
+    m_btnDefault.SetText(context != nullptr ? context->Tr("DefaultValue") : std::string("DefaultValue"));
+    m_btnDefault.SetTextColor(context != nullptr ? context->Config().Skin().m_FontColor : COLORREF{0});
     CreateSkinButton("Close", "MainButtons", path, &m_btnClose, IDC_COLOR_CLOSE);
     for (int i = 0; i < 4; ++i) {
         CreateSkinSlider(kSliderNames[i], "Sliders", path, &m_sliders[i], IDC_COLOR_BRIGHTNESS + i);
@@ -57,9 +56,11 @@ void CAdjustColorBmp::ResetSliders()
         slider.SetPos(kNeutral);
 }
 
-CAdjustColorDlg::CAdjustColorDlg(CDrelmarctrl1* control, CVideoWindowRecords* records, IMainWindowServices* main)
-    : CMyDialog(IDD_ADJUST_COLOR), control_(control), records_(records), main_(main)
+CAdjustColorDlg::CAdjustColorDlg(CDrelmarctrl1* control, CVideoWindowRecords* records, IMainWindowServices* main,
+                                 const ClientContext& context)
+    : CMyDialog(IDD_ADJUST_COLOR), control_(control), records_(records), main_(main), context_(context)
 {
+    skin_.context = &context;
     RegisterTemplate();
 }
 
@@ -76,10 +77,9 @@ BOOL CAdjustColorDlg::Create(CWnd* owner)
 BOOL CAdjustColorDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    context_.TranslateDialog(this);
+    const std::string folder = context_.InterfacePath();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, context_.RootPath(), 0);
     // The skin's magenta is outside the panel's shape.
     if (CreateBitmapRegion(skin_.backNormal_.m_hObject, qel::toolkit::kKeyColor, &region_))
         SetWindowRgn(&region_, TRUE);
@@ -139,8 +139,8 @@ void CAdjustColorDlg::ApplyColor()
         LOGIC_COMMAND c = MakeColourCommand(*record, values_);
         if (main_ != nullptr)
             main_->SendCommand(c);
-        else
-            CUIDepFun::GetInstance()->SendCommand(c);
+        else if (CUIDepFun* ui = context_.Ui())
+            ui->SendCommand(c);
     } else if (record->busy == kStateDecodeChannel) {
         if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(selected))
             channel->SetColor(0, values_[0], values_[1], values_[2], values_[3]);

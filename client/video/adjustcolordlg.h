@@ -6,6 +6,7 @@
 // grid's selection and the live-video handler's opens and closes reload it. UI thread only.
 #pragma once
 
+#include "client/shell/clientcontext.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/gdi.h"
@@ -39,6 +40,8 @@ public:
     CxSkinButton m_btnDefault;
     CxSkinButton m_btnClose;
     CSkinSlider m_sliders[4];  // brightness, contrast, saturation, hue
+    // The language and text colour of the buttons (none: as they are, black).
+    const ClientContext* context = nullptr;
 
 protected:
     void LoadControls() override;
@@ -49,8 +52,10 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CAdjustColorDlg)
 
     // What the panel acts on: the grid's control (the selected window), the live records and the
-    // main window that submits the commands.
-    CAdjustColorDlg(CDrelmarctrl1* control, CVideoWindowRecords* records, IMainWindowServices* main);
+    // main window that submits the commands; context: its language and interface set, and the
+    // program's commands when no main window is given.
+    CAdjustColorDlg(CDrelmarctrl1* control, CVideoWindowRecords* records, IMainWindowServices* main,
+                    const ClientContext& context);
     static void RegisterTemplate();
     BOOL Create(CWnd* owner);
 
@@ -88,6 +93,7 @@ private:
     CDrelmarctrl1* control_;
     CVideoWindowRecords* records_;
     IMainWindowServices* main_;
+    const ClientContext& context_;
 };
 
 // The colour command of a live window's stream (kind 2: no answer is kept or expected).

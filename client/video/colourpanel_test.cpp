@@ -99,7 +99,7 @@ TEST_F(ColourPanelTest, FollowsTheSelectedWindowAndColoursItsPicture)
     grid_->Control().SelectWindow(0);  // the open moved the selection on
 
     qel::client::testing::RecordingMainWindow tap(client_.get());
-    CAdjustColorDlg panel(&grid_->Control(), &records_, &tap);
+    CAdjustColorDlg panel(&grid_->Control(), &records_, &tap, folder_.Context());
     ASSERT_TRUE(panel.Create(&parent_));
     panel.ShowWindow(SW_SHOW);
     panel.LoadWindowColor(-1);

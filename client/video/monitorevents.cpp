@@ -137,7 +137,8 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
     shown.Write(copy);
     std::string text;
     if (owner_.store_ != nullptr) {
-        CDataStoreEventTextContext context(*owner_.store_, CInitLanguage::GetInstance());
+        const CInitLanguage* language = owner_.context_ != nullptr ? &owner_.context_->Language() : nullptr;
+        CDataStoreEventTextContext context(*owner_.store_, language);
         text = FormatEventText(copy, context);
     }
     if (showInWindow) {
@@ -351,8 +352,8 @@ void CMonitorEvents::ShowNotice(const std::string& text)
 {
     if (owner_.main_ != nullptr) {
         owner_.main_->ShowNotice(text);
-    } else {
-        CUIDepFun::GetInstance()->ShowNotice(text);
+    } else if (CUIDepFun* ui = owner_.context_ != nullptr ? owner_.context_->Ui() : nullptr) {
+        ui->ShowNotice(text);
     }
 }
 

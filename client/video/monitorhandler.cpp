@@ -69,7 +69,15 @@ int CMonitorHandler::Send(LOGIC_COMMAND& command)
     if (main_ != nullptr) {
         return main_->SendCommand(command);
     }
-    return CUIDepFun::GetInstance()->SendCommand(command);
+    CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr;
+    return ui != nullptr ? ui->SendCommand(command) : -1;
+}
+
+CLocalDataBase* CMonitorHandler::LocalDataBase() const
+{
+    if (localDataBase_ != nullptr)
+        return localDataBase_;
+    return context_ != nullptr ? &context_->Config().GetLocalDataBase() : nullptr;
 }
 
 void CMonitorHandler::SetState(int window, BOOL showBackground)

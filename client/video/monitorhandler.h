@@ -101,6 +101,11 @@ public:
     // A notice of the main window's notifier.
     void ShowNotice(const std::string& text);
     void SetTranslator(Translator translate) { translate_ = std::move(translate); }
+    // The client context: the configuration (record and picture folders, time-outs, the local
+    // database, the operator), the language of event texts and the program's notices and
+    // commands when no main window is set. None: no folders, texts as they are, nothing shown.
+    void SetContext(const ClientContext* context) { context_ = context; }
+    const ClientContext* Context() const { return context_; }
     // The colour of the texts the handler writes into windows ("Opening the video").
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
@@ -155,14 +160,16 @@ public:
     // The grid's re-open timer of a window fired (the grid killed it first).
     void OnReopenTimer(int window);
 
-    // The local database the handler files into: the one set, else the configuration's.
+    // The local database the handler files into: the one set, else the configuration's (none
+    // without a context).
+    CLocalDataBase* LocalDataBase() const;
     void SetLocalDataBase(CLocalDataBase* database) { localDataBase_ = database; }
     // Files a record or picture row in the local database: InsertLocalFile's result.
     int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
 
     // Local recording of a live window into the record folder: starts it (1006) or stops it
     // (1007). 0 sent; 1 a device whose maker is not recorded; 2 the file's path does not fit the
-    // command (nothing sent); -1 an idle window or a camera the data store cannot resolve.
+    // command (nothing sent); -1 an idle window, a camera the data store cannot resolve or no context.
     int ToggleLocalRecord(int window);
     // Grid timer 37: a recording whose folder's drive has less than 1 MiB left is stopped; one
     // "Disk Full" notice for all stopped so.
@@ -202,6 +209,7 @@ private:
     CDataCenter* store_ = nullptr;
     CLocalDataBase* localDataBase_ = nullptr;
     Translator translate_;
+    const ClientContext* context_ = nullptr;
     std::function<int()> projectState_;
     std::function<void()> runnerConnectionLost_;
     std::function<void()> runnerRelogin_;

@@ -69,14 +69,15 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
         owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);
         return 0;
     }
-    const std::string root = CClientConfig::GetInstance()->RecordFolder();
+    CLocalDataBase* database = owner_.LocalDataBase();
+    if (owner_.context_ == nullptr || database == nullptr)
+        return -1;  // no record folder or database without a context
+    const std::string root = owner_.context_->Config().RecordFolder();
     const std::tm t = LocalNow();
     const char* extension = device->manufacturer == 1 ? ".kvr" : ".hav";
     char name[320];
     std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                   t.tm_min, t.tm_sec, extension);
-    CLocalDataBase* database =
-        owner_.localDataBase_ != nullptr ? owner_.localDataBase_ : &CClientConfig::GetInstance()->GetLocalDataBase();
     const std::string folder = root + "\\";
     for (int k = 1; k < 10000 && (FileExists(root + "\\" + name) || database->CountLocalFiles(folder, name) > 0); ++k) {
         std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -131,8 +132,8 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
                       title.c_str());
         if (owner_.main_ != nullptr) {
             owner_.main_->AddInfoText(line);
-        } else {
-            CUIDepFun::GetInstance()->AddInfoText(line);
+        } else if (CUIDepFun* ui = owner_.context_ != nullptr ? owner_.context_->Ui() : nullptr) {
+            ui->AddInfoText(line);
         }
         // Nothing was recorded: the row goes, so that the camera's next recording gets its own.
         auto device = std::make_unique<DEVICE_INFO>();
@@ -146,7 +147,7 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
         return;
     }
     if (owner_.recordingCount_ < 1 && owner_.sink_ != nullptr) {
-        const int interval = CClientConfig::GetInstance()->TimeOuts()[TO_Disk_Size_Check];
+        const int interval = owner_.context_ != nullptr ? owner_.context_->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
         owner_.sink_->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
     }
     ++owner_.recordingCount_;
@@ -235,7 +236,6 @@ void CMonitorRecorder::CheckRecordDisk()
 
 int CMonitorRecorder::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)
 {
-    CLocalDataBase* database =
-        owner_.localDataBase_ != nullptr ? owner_.localDataBase_ : &CClientConfig::GetInstance()->GetLocalDataBase();
-    return database->InsertLocalFile(info);
+    CLocalDataBase* database = owner_.LocalDataBase();
+    return database != nullptr ? database->InsertLocalFile(info) : -1;
 }

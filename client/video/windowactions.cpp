@@ -548,8 +548,11 @@ void CVideoWindowActions::OnToggleAudio()
 
 int CVideoWindowActions::CheckStoragePath(int record)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    const std::string folder = record != 0 ? config->RecordFolder() : config->PictureFolder();
+    const ClientContext* context = owner_.handler_->Context();
+    if (context == nullptr)
+        return 0;  // no folder to write to
+    CClientConfig& config = context->Config();
+    const std::string folder = record != 0 ? config.RecordFolder() : config.PictureFolder();
     const int room = owner_.actions_.diskProbe ? owner_.actions_.diskProbe(folder) : owner_.CheckDiskSpace(folder);
     if (room == 0) {
         Notice(owner_.translate_(kTextDiskFull));
@@ -621,7 +624,8 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     owner_.snapshotWait_->Arm();
     owner_.handler_->SendCommand(c);
     owner_.snapshotWait_->SetKey(c.seq);
-    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture];
+    const ClientContext* context = owner_.handler_->Context();
+    const int timeout = context != nullptr ? context->Config().TimeOuts()[TO_Get_Capture_Picture] : 0;
     if (!owner_.snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
         Prompt(owner_.translate_(kTextSnapFailed));
         return false;
@@ -636,7 +640,8 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strReserved2 = name.substr(name.find_last_of('\\') + 1);
     picture.strDeviceName = shot.deviceName;
     picture.strChannelName = shot.cameraName;
-    picture.strOperator = CClientConfig::GetInstance()->UserName();
+    if (const ClientContext* context = owner_.handler_->Context())
+        picture.strOperator = context->Config().UserName();
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
     picture.strCaptureDate = date;
@@ -669,12 +674,12 @@ void CVideoWindowActions::OnSnapshot()
     if (!SnapshotSource(*r, *store, &shot)) {
         return;
     }
-    CClientConfig* config = CClientConfig::GetInstance();
-    const int pictureType = config->PictureType();
+    CClientConfig& config = owner_.handler_->Context()->Config();  // CheckStoragePath found a context
+    const int pictureType = config.PictureType();
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    const std::string name = SnapshotFileName(config->PictureFolder(), t, pictureType == 0 ? ".bmp" : ".jpg");
+    const std::string name = SnapshotFileName(config.PictureFolder(), t, pictureType == 0 ? ".bmp" : ".jpg");
     owner_.lastSnapshot_ = name;
     if (r->busy != kStateLive || !RequestSnapshot(*r, pictureType, name)) {
         return;

@@ -69,7 +69,7 @@ class WindowMenuTest : public LiveGridFixture {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
+        CClientConfig* config = &folder_.Context().Config();
         config->SetRecordPath(records_dir_.path() + "/Record");
         config->SetPicturePath(records_dir_.path() + "/Picture");
         config->SetKeptPictureType(1);
@@ -95,6 +95,7 @@ protected:
         handler_.SetLocalDataBase(database_.get());
         grid_->SetMainWindowHooks(&hooks_);
         grid_->SetTranslator(&folder_.Context());
+        handler_.SetContext(&folder_.Context());
         alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
             if (report.kind == LK_RESPONSE)
                 ++answers_[request.id];
@@ -288,14 +289,14 @@ TEST_F(WindowMenuTest, SnapshotsOfALiveCameraGoIntoThePictureFolder)
     EXPECT_LT(PictureNameDistance(picture, cameras_[0]), PictureNameDistance(picture, "dev9_9$7"));
 
     // Cancel deletes the new file; PictureType 0 gives a bitmap.
-    CClientConfig::GetInstance()->SetKeptPictureType(0);
+    folder_.Context().Config().SetKeptPictureType(0);
     Command(0, ID_WINDOW_SNAPSHOT);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(std::regex_match(shown[2].strReserved2, std::regex("\\d{14}\\d*\\.bmp"))) << shown[2].strReserved2;
     EXPECT_EQ(FileSize(records_dir_.path() + "/Picture/" + shown[2].strReserved2), -1);
 
     // An answer that never comes: "Snap picture failed!" after the wait, no dialog.
-    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture] = 200;
+    folder_.Context().Config().TimeOuts()[TO_Get_Capture_Picture] = 200;
     dropSnapshotAnswers_ = true;
     Command(0, ID_WINDOW_SNAPSHOT);
     EXPECT_EQ(shown.size(), 3u);
@@ -303,7 +304,7 @@ TEST_F(WindowMenuTest, SnapshotsOfALiveCameraGoIntoThePictureFolder)
 
     // Its late answer does not end the next snapshot's wait: that one waits for its own.
     dropSnapshotAnswers_ = false;
-    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture] = 60000;
+    folder_.Context().Config().TimeOuts()[TO_Get_Capture_Picture] = 60000;
     ASSERT_TRUE(PumpUntil([&] { return answers_[LOT_Live_Snapshot] == 4; }));
     Command(0, ID_WINDOW_SNAPSHOT);
     ASSERT_EQ(shown.size(), 4u);
@@ -409,7 +410,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
     // A record folder that cannot be made: the engine refuses the start.
     const std::string blocker = records_dir_.path() + "/blocker";
     std::ofstream(blocker) << "a file, not a folder";
-    CClientConfig::GetInstance()->SetRecordPath(blocker + "\\Record");
+    folder_.Context().Config().SetRecordPath(blocker + "\\Record");
     Command(0, ID_WINDOW_LOCAL_RECORD);
     ASSERT_TRUE(PumpUntil([&] { return !client_->infoLines.empty(); }));
     EXPECT_EQ(client_->infoLines.back(), "Camera[" + cameras_[0] + "][Camera 1-1-1] start local record failed");
@@ -418,7 +419,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
 
     // The next recording of the camera gets its own row.
     const std::string folder = records_dir_.path() + "/Record";
-    CClientConfig::GetInstance()->SetRecordPath(folder);
+    folder_.Context().Config().SetRecordPath(folder);
     Command(0, ID_WINDOW_LOCAL_RECORD);
     ASSERT_TRUE(PumpUntil([&] { return handler_.RecordingCount() == 1; }));
     const std::string name = handler_.RunningRecords().begin()->second.strFileName;
@@ -441,7 +442,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
 
     // A root folder so long that the path does not fit the command: "FileNameTooLong".
     grid_->ActionHooks().diskProbe = nullptr;
-    CClientConfig::GetInstance()->SetRecordPath(folder + "\\" + std::string(240, 'd'));
+    folder_.Context().Config().SetRecordPath(folder + "\\" + std::string(240, 'd'));
     Command(0, ID_WINDOW_LOCAL_RECORD);
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 2);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{"FileNameTooLong"}));
