@@ -75,15 +75,7 @@ protected:
         dlg_->LoadSchemes();
         qel::ui::ProcessPendingMessages(20);
     }
-    // The texts of the message boxes shown since the last call.
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& q : folder_.Boxes().questions)
-            texts.push_back(q.text);
-        folder_.Boxes().questions.clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return folder_.TakeBoxTexts(); }
     HTREEITEM TreeItem(const std::string& name)
     {
         CTreeCtrl& tree = dlg_->Tree();

@@ -14,6 +14,7 @@
 #include "model/documents/xmlalarmglobalparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/documents/xmlalarmschemeparser.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
 CAlarmConfigDlg::CAlarmConfigDlg(const AlarmConfigServices& services, CWnd* owner)
@@ -35,21 +36,14 @@ CAlarmConfigDlg::~CAlarmConfigDlg()
 
 void CAlarmConfigDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ALARM_CONFIG) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ALARM_CONFIG;
     // Wide and tall enough for the largest page (the arming page, 470 x 306) below the tab headers.
-    t.cx = 484;
-    t.cy = 374;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Button", "Apply", IDC_CONFIG_APPLY, 328, 354, 46, 14, button},
-        {"Button", "OK", IDOK, 378, 354, 46, 14, button},
-        {"Button", "Cancel", IDCANCEL, 428, 354, 46, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_ALARM_CONFIG, 484, 374, WS_POPUP | DS_SETFONT,
+                               {
+                                   {"Button", "Apply", IDC_CONFIG_APPLY, 328, 354, 46, 14, button},
+                                   {"Button", "OK", IDOK, 378, 354, 46, 14, button},
+                                   {"Button", "Cancel", IDCANCEL, 428, 354, 46, 14, button},
+                               });
 }
 
 BOOL CAlarmConfigDlg::Create(CWnd* owner)

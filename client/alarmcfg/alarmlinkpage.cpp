@@ -12,6 +12,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
@@ -53,37 +54,31 @@ CAlarmLinkPage::~CAlarmLinkPage()
 
 void CAlarmLinkPage::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ALARM_LINK_PAGE) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ALARM_LINK_PAGE;
-    t.cx = 470;
-    t.cy = 300;
-    t.style = WS_CHILD | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
     const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     const DWORD list = child | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-    t.items = {
-        {"Button", "Alarm Device", IDC_LINKPAGE_TREE_GROUP, 4, 4, 150, 292, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_LINKPAGE_TREE, 9, 16, 140, 274, tree},
-        {"Static", "Type", 0xFFFF, 162, 10, 30, 10, child},
-        {"ComboBox", "", IDC_LINKPAGE_TYPE, 194, 8, 90, 80, button | CBS_DROPDOWNLIST},
-        {"Button", "Don't show in alarm information window", IDC_LINKPAGE_DONT_SHOW, 292, 8, 172, 12,
-         button | BS_AUTOCHECKBOX},
-        {"Button", "Disable sound", IDC_LINKPAGE_DISABLE_SOUND, 162, 26, 90, 12, button | BS_AUTOCHECKBOX},
-        {"Static", "Owner soundPath", 0xFFFF, 162, 44, 70, 10, child},
-        {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 234, 42, 130, 12, child | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
-        {"Button", "Browser", IDC_LINKPAGE_BROWSE, 370, 41, 44, 14, button},
-        {"Button", "Clear", IDC_LINKPAGE_CLEAR, 418, 41, 44, 14, button},
-        {"Button", "Existed Video", IDC_LINKPAGE_VIDEO_GROUP, 160, 60, 306, 116, child | BS_GROUPBOX},
-        {"SysListView32", "", IDC_LINKPAGE_VIDEO_LIST, 166, 72, 294, 80, list},
-        {"Button", "Modify", IDC_LINKPAGE_VIDEO_MODIFY, 410, 156, 50, 14, button},
-        {"Button", "Existed Action", IDC_LINKPAGE_ACTION_GROUP, 160, 180, 306, 116, child | BS_GROUPBOX},
-        {"SysListView32", "", IDC_LINKPAGE_ACTION_LIST, 166, 192, 294, 80, list},
-        {"Button", "Modify", IDC_LINKPAGE_ACTION_MODIFY, 410, 276, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_ALARM_LINK_PAGE, 470, 300, WS_CHILD | DS_SETFONT,
+        {
+            {"Button", "Alarm Device", IDC_LINKPAGE_TREE_GROUP, 4, 4, 150, 292, child | BS_GROUPBOX},
+            {"SysTreeView32", "", IDC_LINKPAGE_TREE, 9, 16, 140, 274, tree},
+            {"Static", "Type", 0xFFFF, 162, 10, 30, 10, child},
+            {"ComboBox", "", IDC_LINKPAGE_TYPE, 194, 8, 90, 80, button | CBS_DROPDOWNLIST},
+            {"Button", "Don't show in alarm information window", IDC_LINKPAGE_DONT_SHOW, 292, 8, 172, 12,
+             button | BS_AUTOCHECKBOX},
+            {"Button", "Disable sound", IDC_LINKPAGE_DISABLE_SOUND, 162, 26, 90, 12, button | BS_AUTOCHECKBOX},
+            {"Static", "Owner soundPath", 0xFFFF, 162, 44, 70, 10, child},
+            {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 234, 42, 130, 12, child | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
+            {"Button", "Browser", IDC_LINKPAGE_BROWSE, 370, 41, 44, 14, button},
+            {"Button", "Clear", IDC_LINKPAGE_CLEAR, 418, 41, 44, 14, button},
+            {"Button", "Existed Video", IDC_LINKPAGE_VIDEO_GROUP, 160, 60, 306, 116, child | BS_GROUPBOX},
+            {"SysListView32", "", IDC_LINKPAGE_VIDEO_LIST, 166, 72, 294, 80, list},
+            {"Button", "Modify", IDC_LINKPAGE_VIDEO_MODIFY, 410, 156, 50, 14, button},
+            {"Button", "Existed Action", IDC_LINKPAGE_ACTION_GROUP, 160, 180, 306, 116, child | BS_GROUPBOX},
+            {"SysListView32", "", IDC_LINKPAGE_ACTION_LIST, 166, 192, 294, 80, list},
+            {"Button", "Modify", IDC_LINKPAGE_ACTION_MODIFY, 410, 276, 50, 14, button},
+        });
 }
 
 XMLAlarmLinkParser* CAlarmLinkPage::Document() const

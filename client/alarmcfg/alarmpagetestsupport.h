@@ -56,26 +56,10 @@ protected:
     // The item of a title anywhere in the tree.
     static HTREEITEM Find(CTreeCtrl& tree, const std::string& title)
     {
-        std::function<HTREEITEM(HTREEITEM)> byText = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
-                if (tree.GetItemText(item) == title)
-                    return item;
-                if (HTREEITEM found = byText(tree.GetChildItem(item)))
-                    return found;
-            }
-            return nullptr;
-        };
-        return byText(tree.GetRootItem());
+        return qel::bars::testing::FindTreeItemByText(tree, title);
     }
 
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& q : folder_.Boxes().questions)
-            texts.push_back(q.text);
-        folder_.Boxes().questions.clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return folder_.TakeBoxTexts(); }
 
     qel::bars::testing::ProgramFolder folder_;
     CDataCenter store_;

@@ -14,6 +14,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 const char* const kTextSelectItem = "Please select an item!";
@@ -26,21 +27,15 @@ CAlarmCtrlOutDlg::CAlarmCtrlOutDlg(CWnd* parent, const AlarmWindowServices& serv
 
 void CAlarmCtrlOutDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ALARM_CTRL_OUT) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ALARM_CTRL_OUT;
-    t.style = WS_CHILD;
-    t.cx = 150;
-    t.cy = 220;
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    t.items = {
-        {"Button", "AlarmOut", IDC_ALARM_OUT_GROUP, 0, 0, 150, 190, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_ALARM_OUT_TREE, 7, 13, 136, 170, child | WS_BORDER | TVS_SHOWSELALWAYS | WS_TABSTOP},
-        {"Button", "Open", IDC_ALARM_OUT_OPEN, 7, 200, 64, 14, child | WS_TABSTOP},
-        {"Button", "Close", IDC_ALARM_OUT_CLOSE, 79, 200, 64, 14, child | WS_TABSTOP},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_ALARM_CTRL_OUT, 150, 220, WS_CHILD,
+                               {
+                                   {"Button", "AlarmOut", IDC_ALARM_OUT_GROUP, 0, 0, 150, 190, child | BS_GROUPBOX},
+                                   {"SysTreeView32", "", IDC_ALARM_OUT_TREE, 7, 13, 136, 170,
+                                    child | WS_BORDER | TVS_SHOWSELALWAYS | WS_TABSTOP},
+                                   {"Button", "Open", IDC_ALARM_OUT_OPEN, 7, 200, 64, 14, child | WS_TABSTOP},
+                                   {"Button", "Close", IDC_ALARM_OUT_CLOSE, 79, 200, 64, 14, child | WS_TABSTOP},
+                               });
 }
 
 BOOL CAlarmCtrlOutDlg::Create(CWnd* parent)

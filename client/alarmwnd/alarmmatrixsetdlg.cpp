@@ -12,6 +12,7 @@
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmmatrixparser.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
 CAlarmMatrixSetDlg::CAlarmMatrixSetDlg(Services services, CWnd* parent)
@@ -29,29 +30,23 @@ CAlarmMatrixSetDlg::~CAlarmMatrixSetDlg()
 
 void CAlarmMatrixSetDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ALARM_MATRIX_SET) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ALARM_MATRIX_SET;
-    t.cx = 173;
-    t.cy = 247;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
     const DWORD tree =
         child | WS_TABSTOP | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    t.items = {
-        {"Static", "Alarm Video Windows", 0xFFFF, 10, 26, 80, 10, child},
-        {"ComboBox", "", IDC_ALARM_MATRIX_WINDOWS, 96, 24, 66, 80, button | CBS_DROPDOWNLIST},
-        {"Button", "Select Matrixs", IDC_ALARM_MATRIX_GROUP, 7, 42, 159, 176, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_ALARM_MATRIX_TREE, 13, 54, 147, 158, tree},
-        // Never shown and without effect.
-        {"Button", "", IDC_ALARM_MATRIX_UNUSED, 13, 200, 10, 10, WS_CHILD | BS_AUTOCHECKBOX},
-        {"Static", "", 0xFFFF, 26, 200, 60, 10, WS_CHILD},
-        {"Button", "Save", IDOK, 34, 226, 48, 14, button},
-        {"Button", "Exit", IDCANCEL, 92, 226, 48, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_ALARM_MATRIX_SET, 173, 247, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "Alarm Video Windows", 0xFFFF, 10, 26, 80, 10, child},
+            {"ComboBox", "", IDC_ALARM_MATRIX_WINDOWS, 96, 24, 66, 80, button | CBS_DROPDOWNLIST},
+            {"Button", "Select Matrixs", IDC_ALARM_MATRIX_GROUP, 7, 42, 159, 176, child | BS_GROUPBOX},
+            {"SysTreeView32", "", IDC_ALARM_MATRIX_TREE, 13, 54, 147, 158, tree},
+            // Never shown and without effect.
+            {"Button", "", IDC_ALARM_MATRIX_UNUSED, 13, 200, 10, 10, WS_CHILD | BS_AUTOCHECKBOX},
+            {"Static", "", 0xFFFF, 26, 200, 60, 10, WS_CHILD},
+            {"Button", "Save", IDOK, 34, 226, 48, 14, button},
+            {"Button", "Exit", IDCANCEL, 92, 226, 48, 14, button},
+        });
 }
 
 BOOL CAlarmMatrixSetDlg::Create(CWnd* parent)

@@ -67,20 +67,7 @@ protected:
         qel::ui::ProcessPendingMessages(20);
     }
 
-    HTREEITEM Find(const std::string& title)
-    {
-        CMyTreeCtrl& tree = dlg_->Tree();
-        std::function<HTREEITEM(HTREEITEM)> byText = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
-                if (tree.GetItemText(item) == title)
-                    return item;
-                if (HTREEITEM found = byText(tree.GetChildItem(item)))
-                    return found;
-            }
-            return nullptr;
-        };
-        return byText(tree.GetRootItem());
-    }
+    HTREEITEM Find(const std::string& title) { return qel::bars::testing::FindTreeItemByText(dlg_->Tree(), title); }
     // A click on the item's check box: the tree turns it over, then tells the dialog.
     void Click(const std::string& title)
     {
@@ -104,14 +91,7 @@ protected:
         walk(tree.GetRootItem());
         return out;
     }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& q : folder_.Boxes().questions)
-            texts.push_back(q.text);
-        folder_.Boxes().questions.clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return folder_.TakeBoxTexts(); }
     void Select(const std::string& count)
     {
         CSkinCbx& box = dlg_->WindowCountBox();

@@ -14,6 +14,7 @@
 
 #include "client/services/uieventcodes.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -27,38 +28,6 @@
 namespace {
 
 constexpr uint8_t kMotion = 3;
-
-class RecordingMain : public IMainWindowServices {
-public:
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        sent.push_back(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string&) override {}
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink) override { receivers[receiver] = sink; }
-    ILogicEventSink* Receiver(EventReceiver receiver) const override
-    {
-        auto it = receivers.find(receiver);
-        return it != receivers.end() ? it->second : nullptr;
-    }
-    std::vector<LOGIC_COMMAND> Sent(int32_t id) const
-    {
-        std::vector<LOGIC_COMMAND> out;
-        for (const LOGIC_COMMAND& c : sent)
-            if (c.id == id)
-                out.push_back(c);
-        return out;
-    }
-
-    std::vector<LOGIC_COMMAND> sent;
-    std::map<EventReceiver, ILogicEventSink*> receivers;
-};
 
 struct OutputCommand {
     int32_t command;
@@ -215,7 +184,7 @@ protected:
     }
 
     CDataCenter store_;
-    RecordingMain main_;
+    qel::client::testing::RecordingMainWindow main_;
     std::unique_ptr<CAlarmVideoDlg> window_;
     std::map<int, ALARM_VIDEO_INFO> stored_;
     std::vector<OutputCommand> outputs_;

@@ -6,6 +6,7 @@
 #include "client/shell/uihelpers.h"
 #include "client/talk/talkskin.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/profile.h"
 #include "ui/toolkit/listctrlex.h"
@@ -44,29 +45,22 @@ COutAlarmDlg::~COutAlarmDlg()
 
 void COutAlarmDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_OUT_ALARM) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_OUT_ALARM;
-    t.cx = 419;
-    t.cy = 25;
-    t.style = WS_CHILD | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
-    t.items = {
-        {"Static", "Alarm color set", IDC_OUTALARM_CAPTION, 8, 6, 62, 10, child},
-        {"Static", "AlarmLevel1", IDC_OUTALARM_LABEL1, 72, 6, 44, 10, child},
-        {"Static", "", IDC_OUTALARM_SWATCH1, 118, 6, 12, 10, child},
-        {"Button", "...", IDC_OUTALARM_CHOOSE1, 131, 4, 20, 14, button},
-        {"Static", "AlarmLevel2", IDC_OUTALARM_LABEL2, 157, 6, 53, 10, child},
-        {"Static", "", IDC_OUTALARM_SWATCH2, 212, 6, 12, 10, child},
-        {"Button", "...", IDC_OUTALARM_CHOOSE2, 225, 4, 20, 14, button},
-        {"Static", "AlarmLevel3", IDC_OUTALARM_LABEL3, 251, 6, 56, 10, child},
-        {"Static", "", IDC_OUTALARM_SWATCH3, 309, 6, 12, 10, child},
-        {"Button", "...", IDC_OUTALARM_CHOOSE3, 323, 4, 20, 14, button},
-        {"ComboBox", "", IDC_OUTALARM_FILTER, 356, 5, 60, 80, button | CBS_DROPDOWNLIST},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_OUT_ALARM, 419, 25, WS_CHILD | DS_SETFONT,
+                               {
+                                   {"Static", "Alarm color set", IDC_OUTALARM_CAPTION, 8, 6, 62, 10, child},
+                                   {"Static", "AlarmLevel1", IDC_OUTALARM_LABEL1, 72, 6, 44, 10, child},
+                                   {"Static", "", IDC_OUTALARM_SWATCH1, 118, 6, 12, 10, child},
+                                   {"Button", "...", IDC_OUTALARM_CHOOSE1, 131, 4, 20, 14, button},
+                                   {"Static", "AlarmLevel2", IDC_OUTALARM_LABEL2, 157, 6, 53, 10, child},
+                                   {"Static", "", IDC_OUTALARM_SWATCH2, 212, 6, 12, 10, child},
+                                   {"Button", "...", IDC_OUTALARM_CHOOSE2, 225, 4, 20, 14, button},
+                                   {"Static", "AlarmLevel3", IDC_OUTALARM_LABEL3, 251, 6, 56, 10, child},
+                                   {"Static", "", IDC_OUTALARM_SWATCH3, 309, 6, 12, 10, child},
+                                   {"Button", "...", IDC_OUTALARM_CHOOSE3, 323, 4, 20, 14, button},
+                                   {"ComboBox", "", IDC_OUTALARM_FILTER, 356, 5, 60, 80, button | CBS_DROPDOWNLIST},
+                               });
 }
 
 BOOL COutAlarmDlg::Create(CWnd* parent)

@@ -11,6 +11,7 @@
 #include "client/alarmcfg/alarmenablepage.h"
 #include "client/alarmcfg/alarmlinkpage.h"
 #include "client/alarmcfg/alarmpagetestsupport.h"
+#include "client/app/cmsmainwindowfixture.h"
 #include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 const char* const kPassword = "alarm-config-word";
-std::atomic<int32_t> g_loginResult{-1};
-
-int Callback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userValue)
-{
-    if (message != nullptr && message->id == LOT_Cms_Login && message->kind == LK_RESPONSE)
-        g_loginResult.store(message->result);
-    return LogicResultCallback(serverKey, message, userValue);
-}
-
 using Node = const COrganizationSnapshot::OrgNode*;
 
 // The first item of a kind, depth first.
@@ -52,37 +44,12 @@ HTREEITEM FirstOfType(CTreeCtrl& tree, HTREEITEM item, int type)
     return nullptr;
 }
 
-class AlarmConfigLive : public ::testing::Test {
+class AlarmConfigLive : public ::testing::Test, protected qel::app::testing::CmsMainWindow {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH, {"--control", "--no-devices"},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-        const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        CClientConfig* config = CClientConfig::GetInstance();
-        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWaitMs;
-        config->TimeOuts()[TO_Save_UserFile_Xml] = kWaitMs;
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        logic_->SetCallback(Callback, 0);
-        logic_->Start();
-        ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
-        LOGIC_COMMAND login;
-        std::memset(&login, 0, sizeof(login));
-        login.id = LOT_Cms_Login;
-        login.param[0] = port;
-        std::snprintf(login.text1, 20, "%s", "127.0.0.1");
-        std::snprintf(login.text2, 64, "%s", "admin");
-        SetLoginPassword(login, kPassword);
-        g_loginResult.store(-1);
-        main_.SendCommand(login);
-        for (int i = 0; i < kWaitMs / 10 && g_loginResult.load() == -1; ++i)
-            qel::ui::ProcessPendingMessages(10);
-        ASSERT_EQ(g_loginResult.load(), 0);
-        store_->SetCmsOnline(1);
+        ASSERT_EQ(LogInToCms(main_, {"--no-devices"}, kPassword, kWaitMs, {TO_Get_Alarm_Cfg, TO_Save_UserFile_Xml}),
+                  "");
         // The pages' organisation: the small one of their own tests, in the logged-in store.
         const std::string xml = qel::alarmcfg::testing::FixtureOrganization();
         auto* organization = new RUDOrganization();
@@ -96,12 +63,7 @@ protected:
     void TearDown() override
     {
         parent_.DestroyWindow();
-        if (logic_ == nullptr)
-            return;
-        store_->SetCmsOnline(0);
-        main_.DestroyWindow();
-        logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        LogOutOfCms();
     }
     AlarmPageServices Services()
     {
@@ -116,9 +78,6 @@ protected:
 
     qel::bars::testing::ProgramFolder folder_;
     qel::client::testing::CmsProgramFolder cmsFolder_;
-    ChildProcess sim_;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
     CQelClientDlg main_{ProgramContext()};
     CWnd parent_;
 };

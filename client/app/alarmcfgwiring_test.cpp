@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "client/alarmcfg/alarmschemedlg.h"
+#include "client/app/cmsmainwindowfixture.h"
 #include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
@@ -33,15 +34,6 @@ using qel::mainwnd::testing::ScriptedBoxes;
 
 constexpr int kWaitMs = 10000;
 const char* const kPassword = "alarm-config-word";
-std::atomic<int32_t> g_loginResult{-1};
-
-int Callback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userValue)
-{
-    if (message != nullptr && message->id == LOT_Cms_Login && message->kind == LK_RESPONSE)
-        g_loginResult.store(message->result);
-    return LogicResultCallback(serverKey, message, userValue);
-}
-
 std::string Read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -50,51 +42,21 @@ std::string Read(const std::string& path)
     return text.str();
 }
 
-class AlarmConfigWiringTest : public ::testing::Test {
+class AlarmConfigWiringTest : public ::testing::Test, protected qel::app::testing::CmsMainWindow {
 protected:
     // Starts the simulated platform (with a fault line, or none), logs the client in.
     void Login(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"--no-devices"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-        const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        CClientConfig* config = CClientConfig::GetInstance();
-        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWaitMs;
-        config->TimeOuts()[TO_Save_UserFile_Xml] = kWaitMs;
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        logic_->SetCallback(Callback, 0);
-        logic_->Start();
-        ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
-        LOGIC_COMMAND login;
-        std::memset(&login, 0, sizeof(login));
-        login.id = LOT_Cms_Login;
-        login.param[0] = port;
-        std::snprintf(login.text1, 20, "%s", "127.0.0.1");
-        std::snprintf(login.text2, 64, "%s", "admin");
-        SetLoginPassword(login, kPassword);
-        g_loginResult.store(-1);
-        main_.SendCommand(login);
-        for (int i = 0; i < kWaitMs / 10 && g_loginResult.load() == -1; ++i)
-            qel::ui::ProcessPendingMessages(10);
-        ASSERT_EQ(g_loginResult.load(), 0);
-        store_->SetCmsOnline(1);
+        ASSERT_EQ(LogInToCms(main_, args, kPassword, kWaitMs, {TO_Get_Alarm_Cfg, TO_Save_UserFile_Xml}), "");
         files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
         qel::ui::Hosts::Set(files_);
     }
     void TearDown() override
     {
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
-        if (logic_ == nullptr)
-            return;
-        store_->SetCmsOnline(0);
-        main_.DestroyWindow();
-        logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        LogOutOfCms();
     }
     // Two schemes on the server and in force: their parts uploaded, then the list.
     void PutTwoSchemesOnTheServer()
@@ -114,9 +76,6 @@ protected:
         });
     }
 
-    ChildProcess sim_;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
     CQelClientDlg main_{ProgramContext()};
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
     ScratchFolder out_;

@@ -16,6 +16,7 @@
 
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
+#include "client/app/programhometestsupport.h"
 #include "client/app/qelclientapp.h"
 #include "client/shell/clientconfig.h"
 #include "platform/ui/cwnd.h"
@@ -37,11 +38,7 @@ class LocalDbStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("QEL_HOME", home_.path().c_str(), 1);
-        std::filesystem::create_directories(home_.path() + "/run");
-        setenv("XDG_RUNTIME_DIR", (home_.path() + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_.path() + "/config").c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        qel::app::testing::UseProgramHome(home_.path());
         std::ofstream(home_.path() + "/Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n[Function]"
                                                            "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
         ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
+#include "client/app/programhometestsupport.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -32,20 +34,6 @@ namespace {
 
 constexpr int32_t kStartMs = 60000;
 const char* const kPassword = "monitorpw";
-
-// A port free on 127.0.0.1 (the simulated devices listen from the one above).
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 std::string Channel(int device, int window)
 {
@@ -76,11 +64,7 @@ std::string IniValue(const std::string& file, const std::string& key)
 TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
 {
     TempDir home;
-    setenv("QEL_HOME", home.path().c_str(), 1);
-    std::filesystem::create_directories(home.path() + "/run");
-    setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    qel::app::testing::UseProgramHome(home.path());
     const std::string settings = home.path() + "/Qel_Config.ini";
     std::ofstream(settings) << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n"
                                "[TimeOutSet]\nLogin_Process=8000\n[LocalSet]\nResumeLastTask=1\n"
@@ -106,7 +90,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
                            "--fps",
                            "5",
                            "--device-port-base",
-                           std::to_string(FreePort() - 1)},
+                           std::to_string(FreeLoopbackPort() - 1)},
                           {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/programhometestsupport.h"
 #include "client/app/qelclientapp.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/playback/playbackdlg.h"
@@ -34,15 +35,6 @@
 #include "ui/toolkit/skincommon.h"
 
 namespace {
-
-template <typename T>
-T* FindWindow()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* window = dynamic_cast<T*>(CWnd::FromWidget(widget)))
-            return window;
-    return nullptr;
-}
 
 struct Run {
     bool start = false;
@@ -92,8 +84,8 @@ bool Poll(Run& run, CQelClientApp& app)
     }
     if (run.step <= 1) {
         main->Hooks().openPlayback("");
-        CPlaybackDlg* playback = FindWindow<CPlaybackDlg>();
-        CPlaybackDownloadDlg* list = FindWindow<CPlaybackDownloadDlg>();
+        CPlaybackDlg* playback = qel::app::testing::FindProgramWindow<CPlaybackDlg>();
+        CPlaybackDownloadDlg* list = qel::app::testing::FindProgramWindow<CPlaybackDownloadDlg>();
         if (playback == nullptr || list == nullptr) {
             std::printf("child: no playback window\n");
             return false;
@@ -113,7 +105,7 @@ bool Poll(Run& run, CQelClientApp& app)
         run.step = 2;
         return true;
     }
-    CPlaybackDownloadDlg* list = FindWindow<CPlaybackDownloadDlg>();
+    CPlaybackDownloadDlg* list = qel::app::testing::FindProgramWindow<CPlaybackDownloadDlg>();
     if (list == nullptr || run.start)
         return true;
     for (int row = 0; row < list->TaskCount(); ++row) {

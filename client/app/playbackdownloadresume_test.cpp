@@ -24,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
 #include "client/localdb/localdatabase.h"
 #include "client/playback/recordingsfixture.h"
+#include "platform/ui/localmoment.h"
 #include "tools/tests/childprocess.h"
 
 namespace {
@@ -44,19 +46,6 @@ int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Seconds since 1970 of a time of day today (local time).
-int64_t Today(int hour, int minute, int second)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm day{};
-    localtime_r(&now, &day);
-    day.tm_hour = hour;
-    day.tm_min = minute;
-    day.tm_sec = second;
-    day.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&day));
 }
 
 // Prints what a child said when the test fails.
@@ -79,7 +68,7 @@ protected:
                                                       "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
         fs::create_directories(home_.path() + "/run");
         fs::create_directories(simRecords_);
-        const int32_t devicePorts = FreePort() - 1;
+        const int32_t devicePorts = FreeLoopbackPort() - 1;
         ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
                                     {"--port",
                                      "0",
@@ -114,8 +103,6 @@ protected:
         // The devices write their recordings after they listen: the CMS lists them from then on.
         ASSERT_TRUE(platform_.WaitForText("recording(s) linked", kWaitMs));
     }
-
-    static int32_t FreePort();
 
     std::string Folder() const { return home_.path() + "/"; }
     std::string RecordFolder() const { return home_.path() + "/Record/"; }
@@ -184,24 +171,11 @@ protected:
     int32_t userId_ = 1000;  // the simulated CMS's user id
 };
 
-int32_t PlaybackDownloadResume::FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLOAD_TASK_INFO&)>& between,
                                            const std::function<std::string(const DOWNLOAD_TASK_INFO&)>& resumedInto)
 {
     // The recording at 10:05 as the platform lists it: its frames are what the download must hold.
-    const int64_t begin = Today(10, 5, 0);
+    const int64_t begin = LocalMomentToday(10, 5, 0);
     RECORD_FILE_ENTRY entry{};
     std::snprintf(entry.deviceId, sizeof(entry.deviceId), "dev1_1");
     entry.channelNo = 0;

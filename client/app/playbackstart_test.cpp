@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/test/temp_dir.h"
+#include "client/app/programhometestsupport.h"
 #include "client/app/qelclientapp.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackrecsearchdlg.h"
@@ -30,15 +31,6 @@ constexpr int32_t kStartMs = 60000;
 constexpr int kPolls = 1200;
 const char* const kPassword = "playbackpw";
 
-template <typename T>
-T* FindWindow()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* window = dynamic_cast<T*>(CWnd::FromWidget(widget)))
-            return window;
-    return nullptr;
-}
-
 struct Seen {
     bool mainWindow = false;
     bool playbackShown = false;
@@ -50,11 +42,7 @@ class PlaybackStartOption : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("QEL_HOME", home_.path().c_str(), 1);
-        std::filesystem::create_directories(home_.path() + "/run");
-        setenv("XDG_RUNTIME_DIR", (home_.path() + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_.path() + "/config").c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        qel::app::testing::UseProgramHome(home_.path());
         std::ofstream(home_.path() + "/Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n[Function]"
                                                            "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
         ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
@@ -83,8 +71,8 @@ protected:
             if (app.m_pMainDlg == nullptr || app.m_pMainDlg->GetSafeHwnd() == 0)
                 return;
             seen.mainWindow = true;
-            CPlaybackDlg* playback = FindWindow<CPlaybackDlg>();
-            CPlaybackRecSearchDlg* search = FindWindow<CPlaybackRecSearchDlg>();
+            CPlaybackDlg* playback = qel::app::testing::FindProgramWindow<CPlaybackDlg>();
+            CPlaybackRecSearchDlg* search = qel::app::testing::FindProgramWindow<CPlaybackRecSearchDlg>();
             HTREEITEM item = search != nullptr ? search->Tree().GetSelectedItem() : nullptr;
             if (item == nullptr && ++polls < kPolls)
                 return;

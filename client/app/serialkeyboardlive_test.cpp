@@ -14,6 +14,7 @@
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/serialporthandler.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/livegridfixture.h"
 #include "ui/toolkit/windowcodes.h"
 
@@ -80,16 +81,9 @@ private:
 
 // The main window as the PTZ helper sees it: commands go to the logic module, the selection is
 // the grid's.
-class PtzMain : public IMainWindowServices {
+class PtzMain : public qel::client::testing::RecordingMainWindow {
 public:
-    PtzMain(IMainWindowServices& client, CVideoDisplayDlg& grid) : client_(client), grid_(grid) {}
-    int SendCommand(LOGIC_COMMAND& command) override { return client_.SendCommand(command); }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string&) override {}
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
+    PtzMain(IMainWindowServices& client, CVideoDisplayDlg& grid) : RecordingMainWindow(&client), grid_(grid) {}
     int GetSelectedWindow(HWND* render) override
     {
         const int window = grid_.Control().GetSelectedWindow();
@@ -99,7 +93,6 @@ public:
     }
 
 private:
-    IMainWindowServices& client_;
     CVideoDisplayDlg& grid_;
 };
 
@@ -127,6 +120,30 @@ protected:
         Key(3);
     }
 
+    // The keyboard in the main view's context over the host, reading a pseudo-terminal the test
+    // writes its frames to.
+    void StartKeyboard(GridKeyboardHost& host)
+    {
+        keyboard_.SetHost(&host);
+        keyboard_.Keyboard().SetContext(kContextMainView, 1);
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        SerialPortConfig config;
+        config.device = name;
+        config.purpose = kSerialPurposeKeyboard;
+        ASSERT_TRUE(keyboard_.Start(config));
+    }
+    // The PTZ helper's services as the main window gives them, over this main window.
+    PtzServices PtzServicesOver(IMainWindowServices& main)
+    {
+        PtzServices services;
+        services.store = [this] { return store_; };
+        services.main = &main;
+        services.record = [this](int window) { return records_.GetWindowInfo(window); };
+        services.ptzTimeout = [] { return 30; };
+        return services;
+    }
+
     CSerialPortHandler keyboard_;
     int master_ = -1;
     int slave_ = -1;
@@ -144,22 +161,9 @@ TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedO
 
     CPtzHelper ptz;
     PtzMain ptzMain(*client_, *grid_);
-    PtzServices services;
-    services.store = [this] { return store_; };
-    services.main = &ptzMain;
-    services.record = [this](int window) { return records_.GetWindowInfo(window); };
-    services.ptzTimeout = [] { return 30; };
-    ptz.SetServices(services);
+    ptz.SetServices(PtzServicesOver(ptzMain));
     GridKeyboardHost host(*grid_, ptz);
-    keyboard_.SetHost(&host);
-    keyboard_.Keyboard().SetContext(kContextMainView, 1);
-
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    SerialPortConfig config;
-    config.device = name;
-    config.purpose = kSerialPurposeKeyboard;
-    ASSERT_TRUE(keyboard_.Start(config));
+    ASSERT_NO_FATAL_FAILURE(StartKeyboard(host));
 
     // Layouts: 9 windows, then 16.
     Numbered(19, 9);
@@ -218,14 +222,7 @@ TEST_F(SerialKeyboardLiveTest, ACameraTypedByNumberPlaysInTheSelectedWindow)
     CPtzHelper ptz;
     GridKeyboardHost host(*grid_, ptz);
     host.store = store_;
-    keyboard_.SetHost(&host);
-    keyboard_.Keyboard().SetContext(kContextMainView, 1);
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    SerialPortConfig config;
-    config.device = name;
-    config.purpose = kSerialPurposeKeyboard;
-    ASSERT_TRUE(keyboard_.Start(config));
+    ASSERT_NO_FATAL_FAILURE(StartKeyboard(host));
 
     Numbered(19, 4);
     ASSERT_TRUE(PumpUntil([&] { return grid_->LayoutCount() == 4; }));
@@ -271,12 +268,7 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     // The PTZ helper as the main window has it.
     CPtzHelper ptz;
     PtzMain ptzMain(*client_, *grid_);
-    PtzServices services;
-    services.store = [this] { return store_; };
-    services.main = &ptzMain;
-    services.record = [this](int window) { return records_.GetWindowInfo(window); };
-    services.ptzTimeout = [] { return 30; };
-    ptz.SetServices(services);
+    ptz.SetServices(PtzServicesOver(ptzMain));
     // The PTZ panel the main window makes for the helper: the presets go through it.
     CPTZControlDlg panel(&ptz);
     ptz.SetPanel(&panel);
@@ -284,14 +276,7 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     GridKeyboardHost host(*grid_, ptz);
     host.store = store_;
     host.throughHelper = true;
-    keyboard_.SetHost(&host);
-    keyboard_.Keyboard().SetContext(kContextMainView, 1);
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    SerialPortConfig config;
-    config.device = name;
-    config.purpose = kSerialPurposeKeyboard;
-    ASSERT_TRUE(keyboard_.Start(config));
+    ASSERT_NO_FATAL_FAILURE(StartKeyboard(host));
 
     // "layout 9", "window 3": the third window of the page.
     Numbered(19, 9);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/test/temp_dir.h"
+#include "client/app/programhometestsupport.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
@@ -62,11 +63,7 @@ class TalkProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("QEL_HOME", home_.path().c_str(), 1);
-        std::filesystem::create_directories(home_.path() + "/run");
-        setenv("XDG_RUNTIME_DIR", (home_.path() + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_.path() + "/config").c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        qel::app::testing::UseProgramHome(home_.path());
         std::ofstream(home_.path() + "/Qel_Config.ini")
             << "[Interface]\nLanguage=English\nSolution=Default\n[TimeOutSet]\nLogin_Process=8000\n"
                "[LocalSet]\nAutoAudioFormat=0\n";

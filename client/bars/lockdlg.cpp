@@ -5,6 +5,7 @@
 #include "client/bars/lockrules.h"
 #include "client/services/loginpassword.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 
 CLockDlg::CLockDlg(IBarHost& host, const CLoginPassword& password, Translator translate, CWnd* parent)
@@ -15,18 +16,14 @@ CLockDlg::CLockDlg(IBarHost& host, const CLoginPassword& password, Translator tr
 
 void CLockDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_LOCK;
-    t.cx = 200;
-    t.cy = 92;
-    t.style = WS_POPUP | DS_SETFONT;
-    t.items = {
-        {"Static", "Password:", 0xFFFF, 14, 34, 44, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_LOCK_PASSWORD, 60, 32, 124, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD},
-        {"Static", "", IDC_LOCK_PROMPT, 14, 52, 172, 10, WS_CHILD | WS_VISIBLE},
-        {"Button", "UnLock", IDOK, 75, 68, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_LOCK, 200, 92, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "Password:", 0xFFFF, 14, 34, 44, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_LOCK_PASSWORD, 60, 32, 124, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD},
+            {"Static", "", IDC_LOCK_PROMPT, 14, 52, 172, 10, WS_CHILD | WS_VISIBLE},
+            {"Button", "UnLock", IDOK, 75, 68, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        });
 }
 
 void CLockDlg::DoDataExchange(CDataExchange* dx)

@@ -19,6 +19,7 @@
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/ownedcontext.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -33,19 +34,14 @@ namespace {
 using qel::mainwnd::testing::ScriptedBoxes;
 
 // Stands in for the main window: keeps the information lines.
-class InfoLines : public IMainWindowServices {
+// The main window's information lines that are not empty.
+class InfoLines : public qel::client::testing::RecordingMainWindow {
 public:
-    int SendCommand(LOGIC_COMMAND&) override { return 0; }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string&) override {}
     void AddInfoText(const std::string& text) override
     {
         if (!text.empty())
             lines.push_back(text);
     }
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
     std::vector<std::string> lines;
 };
 

@@ -12,6 +12,7 @@
 #include "client/talk/talkskin.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/uithreadcheck.h"
 #include "ui/toolkit/messagedlg.h"
@@ -65,37 +66,31 @@ CAudioTalkDlg::~CAudioTalkDlg()
 
 void CAudioTalkDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_AUDIO_TALK) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_AUDIO_TALK;
-    t.cx = 380;
-    t.cy = 270;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
     const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
-    t.items = {
-        {"Button", "Broadcast Group", IDC_TALK_GROUP_FRAME, 8, 24, 150, 200, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_TALK_GROUP_TREE, 14, 36, 138, 182, tree | TVS_EDITLABELS},
-        {"Button", "Device Tree", IDC_TALK_DEVICE_FRAME, 166, 24, 206, 200, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_TALK_DEVICE_TREE, 172, 36, 194, 166, tree | TVS_CHECKBOXES},
-        {"Button", "", IDC_TALK_SELECT_ALL, 172, 206, 10, 12, button | BS_AUTOCHECKBOX},
-        {"Static", "SelectAll", 0xFFFF, 186, 207, 60, 10, child},
-        {"Static", "Audio Format:", 0xFFFF, 8, 232, 58, 10, child},
-        {"ComboBox", "", IDC_TALK_FORMAT, 66, 230, 56, 80, button | CBS_DROPDOWNLIST},
-        {"Static", "Sampling:", 0xFFFF, 128, 232, 40, 10, child},
-        {"ComboBox", "", IDC_TALK_SAMPLING, 170, 230, 70, 80, button | CBS_DROPDOWNLIST},
-        {"Button", "ModifyGroup", IDC_TALK_MODIFY_GROUP, 8, 250, 50, 14, button},
-        {"Button", "Delete", IDC_TALK_DELETE_GROUP, 60, 250, 40, 14, button},
-        {"Button", "Clear", IDC_TALK_CLEAR_GROUPS, 102, 250, 40, 14, button},
-        {"Button", "Upload", IDC_TALK_UPLOAD, 144, 250, 40, 14, button},
-        {"Button", "Import", IDC_TALK_IMPORT, 186, 250, 40, 14, button},
-        {"Button", "Export", IDC_TALK_EXPORT, 228, 250, 40, 14, button},
-        {"Button", "StartTalk", IDOK, 250, 230, 60, 14, button},
-        {"Button", "Exit", IDCANCEL, 312, 250, 60, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_AUDIO_TALK, 380, 270, WS_POPUP | DS_SETFONT,
+        {
+            {"Button", "Broadcast Group", IDC_TALK_GROUP_FRAME, 8, 24, 150, 200, child | BS_GROUPBOX},
+            {"SysTreeView32", "", IDC_TALK_GROUP_TREE, 14, 36, 138, 182, tree | TVS_EDITLABELS},
+            {"Button", "Device Tree", IDC_TALK_DEVICE_FRAME, 166, 24, 206, 200, child | BS_GROUPBOX},
+            {"SysTreeView32", "", IDC_TALK_DEVICE_TREE, 172, 36, 194, 166, tree | TVS_CHECKBOXES},
+            {"Button", "", IDC_TALK_SELECT_ALL, 172, 206, 10, 12, button | BS_AUTOCHECKBOX},
+            {"Static", "SelectAll", 0xFFFF, 186, 207, 60, 10, child},
+            {"Static", "Audio Format:", 0xFFFF, 8, 232, 58, 10, child},
+            {"ComboBox", "", IDC_TALK_FORMAT, 66, 230, 56, 80, button | CBS_DROPDOWNLIST},
+            {"Static", "Sampling:", 0xFFFF, 128, 232, 40, 10, child},
+            {"ComboBox", "", IDC_TALK_SAMPLING, 170, 230, 70, 80, button | CBS_DROPDOWNLIST},
+            {"Button", "ModifyGroup", IDC_TALK_MODIFY_GROUP, 8, 250, 50, 14, button},
+            {"Button", "Delete", IDC_TALK_DELETE_GROUP, 60, 250, 40, 14, button},
+            {"Button", "Clear", IDC_TALK_CLEAR_GROUPS, 102, 250, 40, 14, button},
+            {"Button", "Upload", IDC_TALK_UPLOAD, 144, 250, 40, 14, button},
+            {"Button", "Import", IDC_TALK_IMPORT, 186, 250, 40, 14, button},
+            {"Button", "Export", IDC_TALK_EXPORT, 228, 250, 40, 14, button},
+            {"Button", "StartTalk", IDOK, 250, 230, 60, 14, button},
+            {"Button", "Exit", IDCANCEL, 312, 250, 60, 14, button},
+        });
 }
 
 BOOL CAudioTalkDlg::Create(CWnd* parent)

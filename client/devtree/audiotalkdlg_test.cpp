@@ -83,16 +83,7 @@ protected:
             return item;
         if (HTREEITEM item = tree.FindChannelItem(key))
             return item;
-        std::function<HTREEITEM(HTREEITEM)> byText = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
-                if (tree.GetItemText(item) == key)
-                    return item;
-                if (HTREEITEM found = byText(tree.GetChildItem(item)))
-                    return found;
-            }
-            return nullptr;
-        };
-        return byText(tree.GetRootItem());
+        return qel::bars::testing::FindTreeItemByText(tree, key);
     }
     // A click on the item's check box: the tree turns it over, then tells the window.
     void Click(const std::string& key)
@@ -120,14 +111,7 @@ protected:
         walk(tree.GetRootItem());
         return out;
     }
-    std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& q : folder_.Boxes().questions)
-            texts.push_back(q.text);
-        folder_.Boxes().questions.clear();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return folder_.TakeBoxTexts(); }
     HTREEITEM GroupItem(const std::string& text)
     {
         CTreeCtrl& tree = dlg_->GroupTree();

@@ -14,7 +14,7 @@
 #include "ui/toolkit/testorganization.h"
 
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
+using qel::toolkit::testing::FixtureOrganization;
 
 namespace {
 
@@ -26,20 +26,8 @@ QIcon ItemIcon(HTREEITEM item)
 
 // Root / Hall: decoders "nvd-1" (NVD, 4 outputs), "dec-9" (DEC, 2 outputs, offline), the matrix
 // "mx-1" and the IPC "ipc-1".
-struct Fixture {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
+struct Fixture : FixtureOrganization {
     FixtureNode *nvd, *dec, *matrix, *ipc;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
     FixtureNode* Decoder(const std::string& id, const std::string& type, int outputs)
     {
         FixtureNode* d = Make(IOrganizationView::kDecoder, id, id, type);

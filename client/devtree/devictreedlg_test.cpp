@@ -17,7 +17,7 @@
 #include "ui/toolkit/testorganization.h"
 
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
+using qel::toolkit::testing::FixtureOrganization;
 
 namespace {
 
@@ -28,28 +28,7 @@ namespace {
 //     ipc-2 "Yard" (IPC, offline, live right)
 //     svr-1 "Talk server" (SVR, online, 2 channels, live right on both)
 //     lost (channel without a device)
-struct Fixture {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
-    void Channels(FixtureNode* device, int count, const std::string& prefix)
-    {
-        for (int i = 0; i < count; ++i) {
-            FixtureNode* c = Make(3, prefix + std::to_string(i + 1), device->id + "-" + std::to_string(i));
-            c->number = i;
-            c->device = device;
-            device->channels.push_back(c);
-        }
-    }
+struct Fixture : FixtureOrganization {
     FixtureNode *nvr, *lobby, *yard, *svr;
     Fixture()
     {
@@ -57,17 +36,17 @@ struct Fixture {
         FixtureNode* campus = Make(1, "Campus", "d1");
         root->departments = {campus};
         nvr = Make(2, "Recorder", "nvr-1", "NVR");
-        Channels(nvr, 3, "Cam ");
+        AddChannels(nvr, 3, "Cam ");
         nvr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 2}};
         lobby = Make(2, "Lobby", "ipc-1", "IPC");
-        Channels(lobby, 1, "Lobby Cam ");
+        AddChannels(lobby, 1, "Lobby Cam ");
         lobby->rights = {{RIGHT_LIVE_VIEW, 0}};
         yard = Make(2, "Yard", "ipc-2", "IPC");
         yard->online = false;
-        Channels(yard, 1, "Yard Cam ");
+        AddChannels(yard, 1, "Yard Cam ");
         yard->rights = {{RIGHT_LIVE_VIEW, 0}};
         svr = Make(2, "Talk server", "svr-1", "SVR");
-        Channels(svr, 2, "Intercom ");
+        AddChannels(svr, 2, "Intercom ");
         svr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}};
         campus->devices = {nvr, lobby, yard, svr};
         view.root = root;

@@ -13,19 +13,13 @@
 namespace qel::talk::testing {
 
 using qel::toolkit::testing::FixtureNode;
+using qel::toolkit::testing::FixtureOrganization;
 using qel::toolkit::testing::FixtureView;
 
-struct Organisation {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
+struct Organisation : FixtureOrganization {
     FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
     {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
+        FixtureNode* n = FixtureOrganization::Make(type, title, id, typeText);
         if (type == 2)  // a device the user may watch on every channel
             n->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}};
         return n;
@@ -38,12 +32,7 @@ struct Organisation {
         FixtureNode* hall = Make(1, "Hall", "d3");
         root->departments = {campus, annex, hall};
         FixtureNode* svr = Make(2, "Talk server", "svr-1", "SVR");
-        for (int i = 0; i < 2; ++i) {
-            FixtureNode* c = Make(3, "Intercom " + std::to_string(i + 1), "svr-1-" + std::to_string(i));
-            c->number = i;
-            c->device = svr;
-            svr->channels.push_back(c);
-        }
+        AddChannels(svr, 2, "Intercom ");
         campus->devices = {Make(2, "Recorder", "nvr-1", "NVR"), Make(2, "Lobby", "ipc-1", "IPC"), svr};
         annex->devices = {Make(2, "Yard", "ipc-2", "IPC")};
         for (int i = 0; i <= 20; ++i)

@@ -19,6 +19,7 @@
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/win/shellfileops.h"
 #include "ui/toolkit/messagedlg.h"
@@ -132,18 +133,11 @@ void CElectricMapDlg::CollectDeviceNodes(const DEVICE_INFO& device, int state, b
 
 void CElectricMapDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ELECTRIC_MAP) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ELECTRIC_MAP;
-    t.caption = "ElectricMap";
-    t.cx = 420;
-    t.cy = 300;
-    t.style = WS_POPUP | DS_SETFONT;
-    t.items = {
-        {"Static", "", IDC_EMAP_POSITION, 8, 20, 404, 10, WS_CHILD | WS_VISIBLE | SS_LEFT},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_ELECTRIC_MAP, 420, 300, WS_POPUP | DS_SETFONT,
+                               {
+                                   {"Static", "", IDC_EMAP_POSITION, 8, 20, 404, 10, WS_CHILD | WS_VISIBLE | SS_LEFT},
+                               },
+                               "ElectricMap");
 }
 
 CElectricMapDlg::CElectricMapDlg(CWnd* parent, EMapServices services)

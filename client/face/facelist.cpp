@@ -5,14 +5,17 @@
 
 #include "base/log/clogger.h"
 #include "client/face/facerecords.h"
+#include "client/face/facewindowservices.h"
 #include "client/face/wndsnapmanager.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/gdi.h"
+
+using facewindows::Inside;
+using qel::ui::ToQRect;
 
 namespace {
 
-constexpr QRgb kEmptyCell = qRgb(150, 199, 239);
-constexpr QRgb kStripBack = qRgb(57, 76, 108);
 constexpr int kCellStep[2] = {116, 241};
 constexpr int kSlideStep[2] = {50, 80};
 constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
@@ -22,16 +25,6 @@ constexpr int kVisibleHeight[2] = {140, 968};
 constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
 constexpr DWORD kLayoutButtonStyle = 0x5000000B;  // child, visible, owner-drawn
 constexpr UINT kHandCursor = 156;
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-bool Inside(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 }  // namespace
 
@@ -216,7 +209,7 @@ QImage CImagePanelOpt::RenderStrip()
 {
     const QSize size = mode_ == kHorizontal ? QSize(StripSize(), 140) : QSize(231, StripSize());
     QImage image(size, QImage::Format_RGB32);
-    image.fill(kStripBack);
+    image.fill(facewindows::kDarkBack);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (size_t i = 0; i < cells_.size(); ++i) {
@@ -229,7 +222,7 @@ QImage CImagePanelOpt::RenderStrip()
         }
         const int face = FaceOfCell(static_cast<int>(i));
         if (face < 0) {
-            painter.fillRect(ToQRect(cell), QColor(kEmptyCell));
+            painter.fillRect(ToQRect(cell), QColor(facewindows::kLightBack));
             cellIds_[i] = -1;
         } else {
             painter.drawImage(ToQRect(cell), faces_[static_cast<size_t>(face)].picture);
@@ -245,7 +238,7 @@ QImage CImagePanelOpt::RenderVisible()
     const SIZE visible = VisibleSize();
     const POINT origin = VisibleOrigin();
     QImage image(visible.cx, visible.cy, QImage::Format_RGB32);
-    image.fill(kStripBack);
+    image.fill(facewindows::kDarkBack);
     QPainter painter(&image);
     painter.drawImage(-origin.x, -origin.y, strip);
     return image;
@@ -298,22 +291,11 @@ void CImagePanelOpt::OnLButtonDblClk(UINT, POINT point)
 // ---- CFaceList -----------------------------------------------------------------------------------
 
 CFaceList::CFaceList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap)
-    : CPopDlgFrame("", IDD_FACE_LIST_DLG, parent, kFrameCloseButton, false),
-      services_(std::move(services)),
-      snap_(snap),
-      strip_(*this)
+    : CFaceWindow(IDD_FACE_LIST_DLG, 638, 120, "Face List", parent, std::move(services), snap), strip_(*this)
 {
-    FillFaceWindowServices(&services_);
-    title_ = services_.translate("Face List");
-    RegisterTemplate();
 }
 
 CFaceList::~CFaceList() = default;
-
-void CFaceList::RegisterTemplate()
-{
-    RegisterFaceWindowTemplate(IDD_FACE_LIST_DLG, 638, 120);
-}
 
 void CFaceList::SetMatchList(CWnd* matchList, std::function<void()> placeBelow)
 {
@@ -335,12 +317,6 @@ BOOL CFaceList::OnInitDialog()
     layoutButton_.SetSkin(skin.close[0], skin.close[1], skin.close[2], skin.close[3], 0, 1, 0, kHandCursor);
     layoutButton_.MoveWindow(client.right - 71, 0, 30, 18);
     return TRUE;
-}
-
-void CFaceList::CloseFrame()
-{
-    closed_ = true;
-    CPopDlgFrame::CloseFrame();
 }
 
 LRESULT CFaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -394,25 +370,4 @@ void CFaceList::SwitchLayout()
     }
     const RECT repaint{0, 0, 321, 195};
     InvalidateRect(&repaint);
-}
-
-void CFaceList::OnLButtonDown(UINT flags, POINT point)
-{
-    if (snap_ != nullptr)
-        snap_->BeginDrag(this, point);
-    CPopDlgFrame::OnLButtonDown(flags, point);
-}
-
-void CFaceList::OnMouseMove(UINT flags, POINT point)
-{
-    if (snap_ != nullptr && snap_->DraggedWindow() == this)
-        snap_->DragTo(point);
-    CPopDlgFrame::OnMouseMove(flags, point);
-}
-
-void CFaceList::OnLButtonUp(UINT flags, POINT point)
-{
-    if (snap_ != nullptr && snap_->DraggedWindow() == this)
-        snap_->EndDrag();
-    CPopDlgFrame::OnLButtonUp(flags, point);
 }

@@ -94,45 +94,30 @@ private:
     int hover_ = -1;
 };
 
-class CFaceList : public CPopDlgFrame {
+class CFaceList : public CFaceWindow {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CFaceList)
 
     CFaceList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap);
     ~CFaceList() override;
-    static void RegisterTemplate();
-
     // The match list below this window: the reference of the layout switch, placed below this
     // window when it shows itself.
     void SetMatchList(CWnd* matchList, std::function<void()> placeBelow);
-    std::deque<int>& Queue() { return queue_; }
     CImagePanelOpt& Strip() { return strip_; }
     CxSkinButton& LayoutButton() { return layoutButton_; }
-    FaceWindowServices& Services() { return services_; }
     int Vertical() const { return vertical_; }
     void SwitchLayout();
-    bool ClosedByOperator() const { return closed_; }
-    // A new login: the list may show itself again.
-    void ResetClosed() { closed_ = false; }
-    void CloseFrame() override;
 
     BOOL OnInitDialog() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnMouseMove(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
 
 private:
-    FaceWindowServices services_;
-    CWndSnapManager* snap_;
-    std::deque<int> queue_;
     CImagePanelOpt strip_;
     CxSkinButton layoutButton_;
     CWnd* matchList_ = nullptr;
     std::function<void()> placeMatchList_;
     int vertical_ = 0;
-    bool closed_ = false;
 };

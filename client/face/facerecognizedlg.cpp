@@ -5,15 +5,18 @@
 #include <algorithm>
 
 #include "client/face/facerecords.h"
+#include "client/face/facewindowservices.h"
 #include "client/face/matchlist.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/gdi.h"
+
+using facewindows::Inside;
+using facewindows::Join;
+using qel::ui::ToQRect;
 
 namespace {
 
-constexpr QRgb kEmptyCell = qRgb(150, 199, 239);
-constexpr QRgb kStripBack = qRgb(57, 76, 108);
-constexpr QRgb kItemHover = qRgb(70, 94, 134);
 constexpr UINT_PTR kTakeTimer = 1;
 constexpr UINT_PTR kSlideTimer = 2;
 constexpr int kTakeTimerMs = 500;
@@ -23,16 +26,6 @@ constexpr int kCellStep = 116;
 constexpr int kEntryHeight = CMatchItem::kHeight;
 constexpr int kListHeight = 225;
 constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-bool Inside(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 bool CursorIn(const CWnd& wnd, const FaceWindowServices& services, const std::function<bool(POINT)>& test)
 {
@@ -49,21 +42,6 @@ QImage PictureOrPlaceholder(const FaceWindowServices& services, const std::strin
 {
     QImage picture = services.loadPicture(path);
     return picture.isNull() ? services.placeholder() : picture;
-}
-
-std::string Join(const std::string& format, const std::string& a, const std::string& b)
-{
-    std::string out;
-    int used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
-            out += used++ == 0 ? a : b;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -180,7 +158,7 @@ QImage CImagePanel::RenderVisible()
         LayoutCells();
     const FaceWindowServices& services = owner_.Services();
     QImage strip(std::max(StripWidth(), 1), 140, QImage::Format_RGB32);
-    strip.fill(kStripBack);
+    strip.fill(facewindows::kDarkBack);
     {
         QPainter painter(&strip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -192,14 +170,14 @@ QImage CImagePanel::RenderVisible()
                 cell = RECT{cell.left - 3, cell.top - 3, cell.right + 3, cell.bottom + 3};
             const int face = count - 1 - (cells - 1 - i);
             if (face < 0)
-                painter.fillRect(ToQRect(cell), QColor(kEmptyCell));
+                painter.fillRect(ToQRect(cell), QColor(facewindows::kLightBack));
             else
                 painter.drawImage(ToQRect(cell), PictureOrPlaceholder(services, paths_[static_cast<size_t>(face)]));
         }
     }
     const int width = std::max(VisibleWidth(), 1);
     QImage image(width, 140, QImage::Format_RGB32);
-    image.fill(kStripBack);
+    image.fill(facewindows::kDarkBack);
     QPainter painter(&image);
     const int originX = StripWidth() - width - (sliding_ ? kCellStep - offset_ : 0);
     painter.drawImage(-originX, 0, strip);
@@ -251,7 +229,7 @@ RECT CMatchItem::PictureRect(int picture) const
 QImage CMatchItem::Render(int width) const
 {
     QImage image(std::max(width, 1), kHeight, QImage::Format_RGB32);
-    image.fill(hovered_ ? kItemHover : kStripBack);
+    image.fill(hovered_ ? facewindows::kHoverBack : facewindows::kDarkBack);
     if (entry_ == nullptr)
         return image;
     const FaceWindowServices& services = list_.Services();
@@ -290,7 +268,7 @@ QImage CMatchItem::Render(int width) const
     }
     DrawCaption(painter, QString::fromStdString(tr("Face From Video")), QRect(0, 186, 146, 28));
     DrawCaption(painter, QString::fromStdString(tr("Face From Database")), QRect(170, 186, 146, 28));
-    QPen border{QColor(kEmptyCell)};
+    QPen border{QColor(facewindows::kLightBack)};
     border.setWidth(5);
     border.setJoinStyle(Qt::MiterJoin);
     painter.setPen(border);
@@ -308,7 +286,7 @@ void CMatchItem::OnMouseMove(UINT flags, POINT point)
 // ---- CItemPanel ----------------------------------------------------------------------------------
 
 CItemPanel::CItemPanel(CFaceRecognizeDlg& owner)
-    : CSnapList({kEntryHeight, kPage, 10, kTakeTimerMs, kSlideStep, kEmptyCell, Qt::AlignCenter}),
+    : CSnapList({kEntryHeight, kPage, 10, kTakeTimerMs, kSlideStep, facewindows::kLightBack, Qt::AlignCenter}),
       owner_(owner),
       item0_(*this),
       item1_(*this)
@@ -419,22 +397,13 @@ std::string CItemPanel::EmptyText() const
 // ---- CFaceRecognizeDlg ---------------------------------------------------------------------------
 
 CFaceRecognizeDlg::CFaceRecognizeDlg(CWnd* parent, FaceWindowServices services)
-    : CPopDlgFrame("", IDD_FACE_RECOGNIZE_DLG, parent, kFrameCloseButton, false),
-      services_(std::move(services)),
+    : CFaceWindow(IDD_FACE_RECOGNIZE_DLG, 556, 272, "Face Recognition", parent, std::move(services), nullptr),
       strip_(*this),
       results_(*this)
 {
-    FillFaceWindowServices(&services_);
-    title_ = services_.translate("Face Recognition");
-    RegisterTemplate();
 }
 
 CFaceRecognizeDlg::~CFaceRecognizeDlg() = default;
-
-void CFaceRecognizeDlg::RegisterTemplate()
-{
-    RegisterFaceWindowTemplate(IDD_FACE_RECOGNIZE_DLG, 556, 272);
-}
 
 BOOL CFaceRecognizeDlg::OnInitDialog()
 {
@@ -453,7 +422,7 @@ LRESULT CFaceRecognizeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 {
     if (message == WM_FACE_RECOGNIZE_ARRIVED) {
         const int id = static_cast<int>(static_cast<int32_t>(wParam));
-        faceQueue_.push_back(id);
+        queue_.push_back(id);
         resultQueue_.push_back(id);
         return 0;
     }
@@ -503,7 +472,7 @@ QImage CFaceRecognizeDlg::RenderBar() const
     const RECT bar = BarRect();
     const int w = bar.right - bar.left;
     QImage image(std::max(w, 1), 24, QImage::Format_RGB32);
-    image.fill(kStripBack);
+    image.fill(facewindows::kDarkBack);
     const QImage source = services_.collapseBar ? services_.collapseBar() : QImage();
     if (source.width() < 40 || source.height() < 150)
         return image;

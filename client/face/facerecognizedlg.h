@@ -127,19 +127,17 @@ private:
     int nextSequence_ = 0;
 };
 
-class CFaceRecognizeDlg : public CPopDlgFrame {
+class CFaceRecognizeDlg : public CFaceWindow {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CFaceRecognizeDlg)
 
     CFaceRecognizeDlg(CWnd* parent, FaceWindowServices services);
     ~CFaceRecognizeDlg() override;
-    static void RegisterTemplate();
 
-    std::deque<int>& FaceQueue() { return faceQueue_; }
+    std::deque<int>& FaceQueue() { return queue_; }
     std::deque<int>& ResultQueue() { return resultQueue_; }
     CImagePanel& Strip() { return strip_; }
     CItemPanel& Results() { return results_; }
-    FaceWindowServices& Services() { return services_; }
     bool IsExpanded() const { return expanded_; }
     RECT BarRect() const;
     void Toggle();
@@ -160,8 +158,6 @@ protected:
 private:
     void RepaintBar();
 
-    FaceWindowServices services_;
-    std::deque<int> faceQueue_;
     std::deque<int> resultQueue_;
     CImagePanel strip_;
     CItemPanel results_;

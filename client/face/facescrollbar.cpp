@@ -4,7 +4,10 @@
 #include <QPolygon>
 #include <algorithm>
 
+#include "client/face/facewindowservices.h"
 #include "platform/ui/cdc.h"
+
+using facewindows::Inside;
 
 namespace {
 
@@ -21,11 +24,6 @@ constexpr UINT kSbPageDown = 3;
 constexpr UINT kSbThumbPosition = 4;
 constexpr UINT kSbThumbTrack = 5;
 constexpr UINT kSbEndScroll = 8;
-
-bool Inside(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 }  // namespace
 

@@ -3,11 +3,13 @@
 #include <QString>
 #include <filesystem>
 
+#include "client/face/wndsnapmanager.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cdialog.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/skincommon.h"
@@ -90,10 +92,56 @@ FaceWindowServices DefaultFaceWindowServices(const ClientContext& context)
 
 void RegisterFaceWindowTemplate(UINT id, int cx, int cy)
 {
-    DialogTemplate t;
-    t.id = id;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(id, cx, cy, WS_POPUP | DS_SETFONT, {});
+}
+
+CFaceWindow::CFaceWindow(UINT templateId, int cx, int cy, const std::string& title, CWnd* parent,
+                         FaceWindowServices services, CWndSnapManager* snap)
+    : CPopDlgFrame("", templateId, parent, kFrameCloseButton, false), services_(std::move(services)), snap_(snap)
+{
+    FillFaceWindowServices(&services_);
+    title_ = services_.translate(title);
+    RegisterFaceWindowTemplate(templateId, cx, cy);
+}
+
+void CFaceWindow::CloseFrame()
+{
+    closed_ = true;
+    CPopDlgFrame::CloseFrame();
+}
+
+void CFaceWindow::OnLButtonDown(UINT flags, POINT point)
+{
+    if (snap_ != nullptr)
+        snap_->BeginDrag(this, point);
+    CPopDlgFrame::OnLButtonDown(flags, point);
+}
+
+void CFaceWindow::OnMouseMove(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->DragTo(point);
+    CPopDlgFrame::OnMouseMove(flags, point);
+}
+
+void CFaceWindow::OnLButtonUp(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->EndDrag();
+    CPopDlgFrame::OnLButtonUp(flags, point);
+}
+
+std::string facewindows::Join(const std::string& format, const std::string& a, const std::string& b)
+{
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <QImage>
+#include <deque>
 #include <functional>
 #include <string>
 
 #include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
+#include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 class ClientContext;
+class CWndSnapManager;
 
 // The main window sends the face windows WM_FACE_DETECT_ARRIVED and WM_FACE_MATCH_ARRIVED (wParam the
 // IVS alarm id, lParam the alarm type).
@@ -48,3 +51,48 @@ FaceWindowServices DefaultFaceWindowServices(const ClientContext& context);
 void FillFaceWindowServices(FaceWindowServices* services);
 // A face window's dialog template: a pop-up of cx x cy dialog units.
 void RegisterFaceWindowTemplate(UINT id, int cx, int cy);
+
+namespace facewindows {
+
+// The face windows' colours: the light blue of an empty cell or list, the dark blue behind a face
+// or a result, and a result under the mouse.
+inline constexpr QRgb kLightBack = qRgb(150, 199, 239);
+inline constexpr QRgb kDarkBack = qRgb(57, 76, 108);
+inline constexpr QRgb kHoverBack = qRgb(70, 94, 134);
+
+// Whether a point lies in a rectangle (its right and bottom edges outside it).
+inline bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+// Each "%s" of a translated format takes the next value (two at the most); other text is kept as
+// it stands.
+std::string Join(const std::string& format, const std::string& a, const std::string& b);
+
+}  // namespace facewindows
+
+// A face window: a pop-up frame with a close button over the face windows' services (the empty
+// ones get their defaults), its title translated and its dialog template of cx x cy units
+// registered, with the queue of the ids the main window sends it. With a snapping manager, a drag
+// by the client area goes through it. Closed by the operator, it remembers that until ResetClosed.
+class CFaceWindow : public CPopDlgFrame {
+public:
+    std::deque<int>& Queue() { return queue_; }
+    FaceWindowServices& Services() { return services_; }
+    bool ClosedByOperator() const { return closed_; }
+    // A new login: the window may show itself again.
+    void ResetClosed() { closed_ = false; }
+    void CloseFrame() override;
+
+protected:
+    CFaceWindow(UINT templateId, int cx, int cy, const std::string& title, CWnd* parent, FaceWindowServices services,
+                CWndSnapManager* snap);
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+
+    FaceWindowServices services_;
+    CWndSnapManager* snap_;
+    std::deque<int> queue_;
+    bool closed_ = false;
+};

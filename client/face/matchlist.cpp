@@ -6,15 +6,18 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/face/facewindowservices.h"
 #include "client/face/wndsnapmanager.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/gdi.h"
+
+using facewindows::Inside;
+using facewindows::Join;
+using qel::ui::ToQRect;
 
 namespace {
 
-constexpr QRgb kListBack = qRgb(150, 199, 239);
-constexpr QRgb kItemBack = qRgb(57, 76, 108);
-constexpr QRgb kItemHover = qRgb(70, 94, 134);
 constexpr int kTakeTimerMs = 1000;
 constexpr int kSlideStep = 80;
 constexpr int kEntryHeight = CMatchItemOpt::kHeight;
@@ -24,32 +27,6 @@ constexpr int kCaptionWidth = 146;  // a picture's column
 constexpr int kLineY[8] = {15, 38, 59, 80, 107, 128, 149, 170};
 constexpr DWORD kListStyle = WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kItemStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-bool Inside(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-// Each "%s" of a translated format takes the next value; other text is kept as it stands.
-std::string Join(const std::string& format, const std::string& a, const std::string& b)
-{
-    std::string out;
-    int used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
-            out += used++ == 0 ? a : b;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
 
 // The similarity caption: its translated format with "%d" the number and "%%" a percent sign.
 std::string SimilarityCaption(const std::string& format, int similarity)
@@ -157,7 +134,7 @@ RECT CMatchItemOpt::PictureRect(int picture) const
 QImage CMatchItemOpt::Render(int width) const
 {
     QImage image(std::max(width, 1), kHeight, QImage::Format_RGB32);
-    image.fill(hovered_ ? kItemHover : kItemBack);
+    image.fill(hovered_ ? facewindows::kHoverBack : facewindows::kDarkBack);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const MatchItemTexts texts = MatchEntryTexts(entry_, list_.Services());
@@ -175,7 +152,7 @@ QImage CMatchItemOpt::Render(int width) const
     for (int i = 0; i < 4; ++i)
         DrawCaption(painter, QString::fromStdString(texts.captions[static_cast<size_t>(i)]),
                     QRect(kPictureX[i] + 65 - kCaptionWidth / 2, 168, kCaptionWidth, 28));
-    QPen border{QColor(kListBack)};
+    QPen border{QColor(facewindows::kLightBack)};
     border.setWidth(5);
     border.setJoinStyle(Qt::MiterJoin);
     painter.setPen(border);
@@ -234,8 +211,8 @@ BOOL CMatchItemOpt::PreTranslateMessage(MSG* msg)
 // ---- CItemPanelOpt -------------------------------------------------------------------------------
 
 CItemPanelOpt::CItemPanelOpt(CMatchList& owner)
-    : CSnapList(
-          {kEntryHeight, kPage, kWheelStep, kTakeTimerMs, kSlideStep, kListBack, Qt::AlignCenter | Qt::TextSingleLine}),
+    : CSnapList({kEntryHeight, kPage, kWheelStep, kTakeTimerMs, kSlideStep, facewindows::kLightBack,
+                 Qt::AlignCenter | Qt::TextSingleLine}),
       owner_(owner),
       item0_(*this),
       item1_(*this)
@@ -410,22 +387,11 @@ std::string CItemPanelOpt::EmptyText() const
 // ---- CMatchList ----------------------------------------------------------------------------------
 
 CMatchList::CMatchList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap)
-    : CPopDlgFrame("", IDD_MATCH_LIST_DLG, parent, kFrameCloseButton, false),
-      services_(std::move(services)),
-      snap_(snap),
-      list_(*this)
+    : CFaceWindow(IDD_MATCH_LIST_DLG, 638, 158, "Face Match List", parent, std::move(services), snap), list_(*this)
 {
-    FillFaceWindowServices(&services_);
-    title_ = services_.translate("Face Match List");
-    RegisterTemplate();
 }
 
 CMatchList::~CMatchList() = default;
-
-void CMatchList::RegisterTemplate()
-{
-    RegisterFaceWindowTemplate(IDD_MATCH_LIST_DLG, 638, 158);
-}
 
 BOOL CMatchList::OnInitDialog()
 {
@@ -437,12 +403,6 @@ BOOL CMatchList::OnInitDialog()
     list_.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
     list_.ShowWindow(SW_SHOW);
     return TRUE;
-}
-
-void CMatchList::CloseFrame()
-{
-    closed_ = true;
-    CPopDlgFrame::CloseFrame();
 }
 
 void CMatchList::PlaceBelowFaceList()
@@ -478,25 +438,4 @@ BOOL CMatchList::OnMouseWheel(UINT, short delta, POINT point)
     if (Inside(r, point))
         list_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
     return TRUE;
-}
-
-void CMatchList::OnLButtonDown(UINT flags, POINT point)
-{
-    if (snap_ != nullptr)
-        snap_->BeginDrag(this, point);
-    CPopDlgFrame::OnLButtonDown(flags, point);
-}
-
-void CMatchList::OnMouseMove(UINT flags, POINT point)
-{
-    if (snap_ != nullptr && snap_->DraggedWindow() == this)
-        snap_->DragTo(point);
-    CPopDlgFrame::OnMouseMove(flags, point);
-}
-
-void CMatchList::OnLButtonUp(UINT flags, POINT point)
-{
-    if (snap_ != nullptr && snap_->DraggedWindow() == this)
-        snap_->EndDrag();
-    CPopDlgFrame::OnLButtonUp(flags, point);
 }

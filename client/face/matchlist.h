@@ -102,38 +102,24 @@ private:
     int nextSequence_ = 0;
 };
 
-class CMatchList : public CPopDlgFrame {
+class CMatchList : public CFaceWindow {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatchList)
 
     CMatchList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap);
     ~CMatchList() override;
-    static void RegisterTemplate();
-
     void SetFaceList(CWnd* faceList) { faceList_ = faceList; }
     // To the left edge and the bottom edge of the face list's client area, keeping the size.
     void PlaceBelowFaceList();
-    std::deque<int>& Queue() { return queue_; }
     CItemPanelOpt& List() { return list_; }
-    FaceWindowServices& Services() { return services_; }
-    bool ClosedByOperator() const { return closed_; }
-    void ResetClosed() { closed_ = false; }
-    void CloseFrame() override;
 
     BOOL OnInitDialog() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnMouseMove(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
 
 private:
-    FaceWindowServices services_;
-    CWndSnapManager* snap_;
-    std::deque<int> queue_;
     CItemPanelOpt list_;
     CWnd* faceList_ = nullptr;
-    bool closed_ = false;
 };

@@ -4,17 +4,15 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "client/face/facewindowservices.h"
 #include "platform/ui/cdc.h"
+
+using facewindows::Inside;
 
 namespace {
 
 constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
 constexpr int kSlots = 2;
-
-bool Inside(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 }  // namespace
 

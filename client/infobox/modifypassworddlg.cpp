@@ -5,6 +5,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "logic/core/logicmessage.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -23,23 +24,19 @@ CModifyPasswordDlg::~CModifyPasswordDlg()
 
 void CModifyPasswordDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_MODIFY_PASSWORD;
-    t.cx = 200;
-    t.cy = 118;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD;
-    t.items = {
-        {"Static", "Old Password", 0xFFFF, 14, 34, 60, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_OLD_PASSWORD, 88, 32, 98, 14, edit},
-        {"Static", "New Password", 0xFFFF, 14, 54, 60, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_NEW_PASSWORD, 88, 52, 98, 14, edit},
-        {"Static", "Confirm Password", 0xFFFF, 14, 74, 70, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_CONFIRM_PASSWORD, 88, 72, 98, 14, edit},
-        {"Button", "Confirm", IDOK, 44, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"Button", "Cancel", IDCANCEL, 106, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_MODIFY_PASSWORD, 200, 118, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "Old Password", 0xFFFF, 14, 34, 60, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_OLD_PASSWORD, 88, 32, 98, 14, edit},
+            {"Static", "New Password", 0xFFFF, 14, 54, 60, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_NEW_PASSWORD, 88, 52, 98, 14, edit},
+            {"Static", "Confirm Password", 0xFFFF, 14, 74, 70, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_CONFIRM_PASSWORD, 88, 72, 98, 14, edit},
+            {"Button", "Confirm", IDOK, 44, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+            {"Button", "Cancel", IDCANCEL, 106, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        });
 }
 
 void CModifyPasswordDlg::DoDataExchange(CDataExchange* dx)

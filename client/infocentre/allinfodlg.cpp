@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/log/clogger.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -33,13 +34,7 @@ CAllInfoDlg::~CAllInfoDlg()
 
 void CAllInfoDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_ALL_INFO_CENTRE;
-    t.caption = "Information";
-    t.style = WS_POPUP | DS_SETFONT;
-    t.cx = 458;
-    t.cy = 236;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_ALL_INFO_CENTRE, 458, 236, WS_POPUP | DS_SETFONT, {}, "Information");
 }
 
 BOOL CAllInfoDlg::Create(CWnd* parent)

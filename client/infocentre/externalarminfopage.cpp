@@ -1,6 +1,7 @@
 #include "client/infocentre/externalarminfopage.h"
 
 #include "client/infocentre/allinfodlg.h"
+#include "platform/ui/dialogtemplates.h"
 
 CExternAlarmInfoPage::CExternAlarmInfoPage(int index, const InfoCentreServices* services, std::string settingsFile)
     : CDialog(IDD_EXTERN_ALARM_PAGE, nullptr),
@@ -24,14 +25,7 @@ CExternAlarmInfoPage::~CExternAlarmInfoPage()
 
 void CExternAlarmInfoPage::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_EXTERN_ALARM_PAGE) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_EXTERN_ALARM_PAGE;
-    t.cx = 440;
-    t.cy = 179;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_EXTERN_ALARM_PAGE, 440, 179, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CExternAlarmInfoPage::Create(CWnd* parent)

@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/win/textcodec.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
@@ -171,31 +172,27 @@ CInfoDealDlg::~CInfoDealDlg() = default;
 
 void CInfoDealDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_INFO_DEAL;
-    t.cx = 281;
-    t.cy = 181;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD box = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
     const DWORD label = WS_CHILD | WS_VISIBLE;
-    t.items = {
-        {"Static", "SerialNum", 0xFFFF, 10, 22, 50, 10, label},
-        {"Edit", "", IDC_INFO_DEAL_SERIAL, 62, 20, 74, 13, box},
-        {"Static", "Time", 0xFFFF, 144, 22, 30, 10, label},
-        {"Edit", "", IDC_INFO_DEAL_TIME, 176, 20, 95, 13, box},
-        {"Static", "Type", 0xFFFF, 10, 40, 50, 10, label},
-        {"Edit", "", IDC_INFO_DEAL_TYPE, 62, 38, 209, 13, box},
-        {"Static", "Description", 0xFFFF, 10, 58, 50, 10, label},
-        {"Edit", "", IDC_INFO_DEAL_DESCRIPTION, 62, 56, 209, 40, box | ES_MULTILINE},
-        {"Static", "Suggestion", 0xFFFF, 10, 104, 50, 10, label},
-        {"Edit", "", IDC_INFO_DEAL_SUGGESTION, 62, 102, 114, 52, box | ES_MULTILINE},
-        {"Button", "<- Add", IDC_INFO_DEAL_ADD, 180, 102, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {"SysListView32", "", IDC_INFO_DEAL_PRESETS, 214, 102, 57, 52,
-         WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER},
-        {"Button", "OK", IDC_INFO_DEAL_OK, 160, 160, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {"Button", "CANCEL", IDC_INFO_DEAL_CANCEL, 220, 160, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_INFO_DEAL, 281, 181, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "SerialNum", 0xFFFF, 10, 22, 50, 10, label},
+            {"Edit", "", IDC_INFO_DEAL_SERIAL, 62, 20, 74, 13, box},
+            {"Static", "Time", 0xFFFF, 144, 22, 30, 10, label},
+            {"Edit", "", IDC_INFO_DEAL_TIME, 176, 20, 95, 13, box},
+            {"Static", "Type", 0xFFFF, 10, 40, 50, 10, label},
+            {"Edit", "", IDC_INFO_DEAL_TYPE, 62, 38, 209, 13, box},
+            {"Static", "Description", 0xFFFF, 10, 58, 50, 10, label},
+            {"Edit", "", IDC_INFO_DEAL_DESCRIPTION, 62, 56, 209, 40, box | ES_MULTILINE},
+            {"Static", "Suggestion", 0xFFFF, 10, 104, 50, 10, label},
+            {"Edit", "", IDC_INFO_DEAL_SUGGESTION, 62, 102, 114, 52, box | ES_MULTILINE},
+            {"Button", "<- Add", IDC_INFO_DEAL_ADD, 180, 102, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+            {"SysListView32", "", IDC_INFO_DEAL_PRESETS, 214, 102, 57, 52,
+             WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER},
+            {"Button", "OK", IDC_INFO_DEAL_OK, 160, 160, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+            {"Button", "CANCEL", IDC_INFO_DEAL_CANCEL, 220, 160, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        });
 }
 
 void CInfoDealDlg::DoDataExchange(CDataExchange* dx)

@@ -1,6 +1,7 @@
 #include "client/infocentre/multiconfirmdlg.h"
 
 #include "client/shell/initlanguage.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 CMultiConfirmDlg::CMultiConfirmDlg(InfoDealServices services, CWnd* parent)
@@ -13,24 +14,20 @@ CMultiConfirmDlg::~CMultiConfirmDlg() = default;
 
 void CMultiConfirmDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_MULTI_CONFIRM;
-    t.cx = 282;
-    t.cy = 164;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD box = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
-    t.items = {
-        {"Static", "SerialNum", 0xFFFF, 10, 24, 50, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_MULTI_CONFIRM_SERIALS, 62, 22, 210, 13, box | ES_READONLY},
-        {"Static", "Suggestion", 0xFFFF, 10, 46, 50, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_MULTI_CONFIRM_SUGGESTION, 62, 44, 114, 88, box | ES_MULTILINE},
-        {"Button", "<- Add", IDC_MULTI_CONFIRM_ADD, 180, 44, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {"SysListView32", "", IDC_MULTI_CONFIRM_PRESETS, 214, 44, 58, 88,
-         WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER},
-        {"Button", "OK", IDC_MULTI_CONFIRM_OK, 160, 142, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {"Button", "CANCEL", IDC_MULTI_CONFIRM_CANCEL, 222, 142, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_MULTI_CONFIRM, 282, 164, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "SerialNum", 0xFFFF, 10, 24, 50, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_MULTI_CONFIRM_SERIALS, 62, 22, 210, 13, box | ES_READONLY},
+            {"Static", "Suggestion", 0xFFFF, 10, 46, 50, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_MULTI_CONFIRM_SUGGESTION, 62, 44, 114, 88, box | ES_MULTILINE},
+            {"Button", "<- Add", IDC_MULTI_CONFIRM_ADD, 180, 44, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+            {"SysListView32", "", IDC_MULTI_CONFIRM_PRESETS, 214, 44, 58, 88,
+             WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER},
+            {"Button", "OK", IDC_MULTI_CONFIRM_OK, 160, 142, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+            {"Button", "CANCEL", IDC_MULTI_CONFIRM_CANCEL, 222, 142, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        });
 }
 
 void CMultiConfirmDlg::DoDataExchange(CDataExchange* dx)

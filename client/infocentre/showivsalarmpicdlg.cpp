@@ -5,6 +5,7 @@
 
 #include "client/shell/uihelpers.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/win/filepath.h"
 
 namespace {
@@ -29,17 +30,13 @@ CShowIvsAlarmPicDlg::~CShowIvsAlarmPicDlg() = default;
 
 void CShowIvsAlarmPicDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_SHOW_IVS_ALARM_PIC;
-    t.cx = 334;
-    t.cy = 294;
-    t.style = WS_POPUP | DS_SETFONT;
     // The picture area draws itself: the picture with its overlay, or black.
-    t.items = {
-        {"Static", "", IDC_IVS_ALARM_PICTURE, 7, 17, 320, 240, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW},
-        {"Static", "", IDC_IVS_ALARM_TEXT, 14, 265, 306, 13, WS_CHILD | WS_VISIBLE | SS_CENTER},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_SHOW_IVS_ALARM_PIC, 334, 294, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "", IDC_IVS_ALARM_PICTURE, 7, 17, 320, 240, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW},
+            {"Static", "", IDC_IVS_ALARM_TEXT, 14, 265, 306, 13, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        });
 }
 
 void CShowIvsAlarmPicDlg::DoDataExchange(CDataExchange* dx)

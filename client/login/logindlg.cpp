@@ -16,6 +16,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/win/profile.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
@@ -59,12 +60,7 @@ void CLoginBmp::LoadControls()
 
 void CLoginDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_LOGIN;
-    t.cx = 186;
-    t.cy = 90;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_LOGIN, 186, 90, WS_POPUP | DS_SETFONT, {});
 }
 
 CLoginDlg::CLoginDlg(const ClientContext& context, CWnd* parent, CLogicMdl* logic, IPasswordStore* store,

@@ -218,7 +218,7 @@ protected:
     void SetUp() override
     {
         ProjectPages::SetUp();
-        page_ = std::make_unique<CMonitorProjPage>(f_.services);
+        page_ = MakeMonitorProjPage(f_.services);
         ASSERT_TRUE(page_->Create(IDD_MONITOR_PROJ_PAGE, nullptr));
         page_->ShowWindow(SW_SHOW);
         page_->ReloadProjects();
@@ -242,7 +242,7 @@ protected:
             if (page_->ProjectTree().GetItemText(i) == name)
                 page_->ProjectTree().SelectItem(i);
     }
-    std::unique_ptr<CMonitorProjPage> page_;
+    std::unique_ptr<CSchemeProjectPage> page_;
 };
 
 TEST_F(ProjectPage, ShowsTheEntriesOfTheSelectedProject)

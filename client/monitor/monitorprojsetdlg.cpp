@@ -29,7 +29,7 @@ bool SchemeText(XMLMonitorSchemeParser& scheme, std::vector<char>* text)
 CMonitorProjSetDlg::CMonitorProjSetDlg(CWnd* parent, MonitorPageServices services)
     : CSchemeSheetDlg("MonitorProject", IDD_MONITOR_PROJ_SET, parent, {"MonitorTask", "MonitorProject"}),
       services_(std::move(services)),
-      projectPage_(std::make_unique<CMonitorProjPage>(services_)),
+      projectPage_(MakeMonitorProjPage(services_)),
       taskPage_(std::make_unique<CMonitorTaskPage>(services_))
 {
     RegisterTemplate();

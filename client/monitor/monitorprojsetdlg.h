@@ -30,7 +30,7 @@ public:
     void CloseFrame() override;
 
     CMonitorTaskPage& TaskPage() { return *taskPage_; }
-    CMonitorProjPage& ProjectPage() { return *projectPage_; }
+    CSchemeProjectPage& ProjectPage() { return *projectPage_; }
     MonitorPageServices& Services() { return services_; }
 
 protected:
@@ -38,6 +38,6 @@ protected:
 
 private:
     MonitorPageServices services_;
-    std::unique_ptr<CMonitorProjPage> projectPage_;
+    std::unique_ptr<CSchemeProjectPage> projectPage_;
     std::unique_ptr<CMonitorTaskPage> taskPage_;
 };

@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincombo.h"
 
@@ -36,47 +37,41 @@ CMonitorTaskSetDlg::~CMonitorTaskSetDlg()
 
 void CMonitorTaskSetDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_MONITOR_TASK_SET) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_MONITOR_TASK_SET;
-    t.cx = 440;
-    t.cy = 330;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
-    t.items = {
-        {"Static", "MissionName", 0xFFFF, 10, 26, 50, 10, label},
-        {"Edit", "", IDC_TASK_NAME, 62, 24, 120, 13, edit},
-        {"Static", "WindowNum", 0xFFFF, 200, 26, 50, 10, label},
-        {"ComboBox", "", IDC_TASK_WINDOW_COUNT, 252, 24, 60, 120, combo},
-        {"Static", "Window", 0xFFFF, 10, 46, 50, 10, label},
-        {"ComboBox", "", IDC_TASK_ITEM_WINDOW, 62, 44, 50, 160, combo},
-        {"Static", "CameraName", 0xFFFF, 116, 46, 52, 10, label},
-        {"Edit", "", IDC_TASK_CAMERA_NAME, 168, 44, 90, 13, edit | ES_READONLY},
-        {"Static", "CameraID", 0xFFFF, 262, 46, 46, 10, label},
-        {"Edit", "", IDC_TASK_CAMERA_ID, 308, 44, 120, 13, edit | ES_READONLY},
-        {"Static", "StayTime(s)", 0xFFFF, 10, 64, 50, 10, label},
-        {"Edit", "", IDC_TASK_STAY, 62, 62, 50, 13, edit | ES_NUMBER},
-        {"Static", "PresetPoint", 0xFFFF, 116, 64, 52, 10, label},
-        {"Edit", "", IDC_TASK_PRESET, 168, 62, 50, 13, edit | ES_NUMBER},
-        {"Static", "StreamType", 0xFFFF, 262, 64, 46, 10, label},
-        {"ComboBox", "", IDC_TASK_STREAM, 308, 62, 70, 60, combo},
-        {"Button", "Add", IDC_TASK_ITEM_ADD, 62, 82, 50, 14, button},
-        {"Button", "Delete", IDC_TASK_ITEM_DELETE, 118, 82, 50, 14, button},
-        {"Button", "Update", IDC_TASK_ITEM_UPDATE, 174, 82, 50, 14, button},
-        {"Button", "Cancel", IDC_TASK_ITEM_CANCEL, 230, 82, 50, 14, button},
-        {"Static", "DropChannel from rigth devicetree to this list", IDC_TASK_DROP_HINT, 10, 102, 300, 10, label},
-        {"SysTabControl32", "", IDC_TASK_TABS, 10, 114, 384, 186, WS_CHILD | WS_VISIBLE},
-        {"Button", "Up", IDC_TASK_ITEM_UP, 400, 170, 32, 14, button},
-        {"Button", "Down", IDC_TASK_ITEM_DOWN, 400, 196, 32, 14, button},
-        {"Button", "OK", IDC_TASK_OK, 214, 308, 50, 14, button},
-        {"Button", "Cancel", IDC_TASK_CANCEL, 270, 308, 50, 14, button},
-        {"Button", "Apply", IDC_TASK_APPLY, 326, 308, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_MONITOR_TASK_SET, 440, 330, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "MissionName", 0xFFFF, 10, 26, 50, 10, label},
+            {"Edit", "", IDC_TASK_NAME, 62, 24, 120, 13, edit},
+            {"Static", "WindowNum", 0xFFFF, 200, 26, 50, 10, label},
+            {"ComboBox", "", IDC_TASK_WINDOW_COUNT, 252, 24, 60, 120, combo},
+            {"Static", "Window", 0xFFFF, 10, 46, 50, 10, label},
+            {"ComboBox", "", IDC_TASK_ITEM_WINDOW, 62, 44, 50, 160, combo},
+            {"Static", "CameraName", 0xFFFF, 116, 46, 52, 10, label},
+            {"Edit", "", IDC_TASK_CAMERA_NAME, 168, 44, 90, 13, edit | ES_READONLY},
+            {"Static", "CameraID", 0xFFFF, 262, 46, 46, 10, label},
+            {"Edit", "", IDC_TASK_CAMERA_ID, 308, 44, 120, 13, edit | ES_READONLY},
+            {"Static", "StayTime(s)", 0xFFFF, 10, 64, 50, 10, label},
+            {"Edit", "", IDC_TASK_STAY, 62, 62, 50, 13, edit | ES_NUMBER},
+            {"Static", "PresetPoint", 0xFFFF, 116, 64, 52, 10, label},
+            {"Edit", "", IDC_TASK_PRESET, 168, 62, 50, 13, edit | ES_NUMBER},
+            {"Static", "StreamType", 0xFFFF, 262, 64, 46, 10, label},
+            {"ComboBox", "", IDC_TASK_STREAM, 308, 62, 70, 60, combo},
+            {"Button", "Add", IDC_TASK_ITEM_ADD, 62, 82, 50, 14, button},
+            {"Button", "Delete", IDC_TASK_ITEM_DELETE, 118, 82, 50, 14, button},
+            {"Button", "Update", IDC_TASK_ITEM_UPDATE, 174, 82, 50, 14, button},
+            {"Button", "Cancel", IDC_TASK_ITEM_CANCEL, 230, 82, 50, 14, button},
+            {"Static", "DropChannel from rigth devicetree to this list", IDC_TASK_DROP_HINT, 10, 102, 300, 10, label},
+            {"SysTabControl32", "", IDC_TASK_TABS, 10, 114, 384, 186, WS_CHILD | WS_VISIBLE},
+            {"Button", "Up", IDC_TASK_ITEM_UP, 400, 170, 32, 14, button},
+            {"Button", "Down", IDC_TASK_ITEM_DOWN, 400, 196, 32, 14, button},
+            {"Button", "OK", IDC_TASK_OK, 214, 308, 50, 14, button},
+            {"Button", "Cancel", IDC_TASK_CANCEL, 270, 308, 50, 14, button},
+            {"Button", "Apply", IDC_TASK_APPLY, 326, 308, 50, 14, button},
+        });
 }
 
 void CMonitorTaskSetDlg::DoDataExchange(CDataExchange* dx)
@@ -370,19 +365,15 @@ void CMonitorTaskSetDlg::OnDeleteItem()
 
 void CMonitorTaskSetDlg::OnMoveItemUp()
 {
-    const int listId = CurrentListId();
-    CMonitorTaskSubItemsWnd* list = List(listId);
-    if (list == nullptr || list->SelectedRow() < 0)
-        return;
-    const int row = list->SelectedRow();
-    int twinRow = -1;
-    if (CMonitorTaskSubItemsWnd* twin = FindTwinRow(listId, row, &twinRow))
-        twin->MoveRowUp(twinRow);
-    if (list->MoveRowUp(row) != 0)
-        dirty_ = 1;
+    MoveSelectedItem(&CMonitorTaskSubItemsWnd::MoveRowUp);
 }
 
 void CMonitorTaskSetDlg::OnMoveItemDown()
+{
+    MoveSelectedItem(&CMonitorTaskSubItemsWnd::MoveRowDown);
+}
+
+void CMonitorTaskSetDlg::MoveSelectedItem(int (CMonitorTaskSubItemsWnd::*move)(int row))
 {
     const int listId = CurrentListId();
     CMonitorTaskSubItemsWnd* list = List(listId);
@@ -391,8 +382,8 @@ void CMonitorTaskSetDlg::OnMoveItemDown()
     const int row = list->SelectedRow();
     int twinRow = -1;
     if (CMonitorTaskSubItemsWnd* twin = FindTwinRow(listId, row, &twinRow))
-        twin->MoveRowDown(twinRow);
-    if (list->MoveRowDown(row) != 0)
+        (twin->*move)(twinRow);
+    if ((list->*move)(row) != 0)
         dirty_ = 1;
 }
 

@@ -114,6 +114,8 @@ private:
     CMonitorTaskSubItemsWnd* MakeList(int listId);
     // The twin of a row: its list (none when the row has no twin) and row there.
     CMonitorTaskSubItemsWnd* FindTwinRow(int listId, int row, int* twinRow) const;
+    // The selected row of the current list moved by move (the same row of its twin list too).
+    void MoveSelectedItem(int (CMonitorTaskSubItemsWnd::*move)(int row));
     bool ValidateItemFields();
     void ResetItemFields();
     void SetAddMode(bool add);

@@ -25,6 +25,7 @@
 namespace qel::monitor::testing {
 
 using qel::toolkit::testing::FixtureNode;
+using qel::toolkit::testing::FixtureOrganization;
 using qel::toolkit::testing::FixtureView;
 
 struct Box {
@@ -62,24 +63,12 @@ public:
 // A small organisation: department "Campus" with the IPC "Lobby" (ipc-1), the NVR "Recorder"
 // (nvr-1) with channels nvr-1-0 .. nvr-1-(n-1), and a sub-department "Annex" with the IPC "Yard"
 // (ipc-2).
-struct Organisation {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
+struct Organisation : FixtureOrganization {
     FixtureNode* campus = nullptr;
     FixtureNode* annex = nullptr;
     FixtureNode* lobby = nullptr;
     FixtureNode* yard = nullptr;
     FixtureNode* recorder = nullptr;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
     explicit Organisation(int recorderChannels = 4)
     {
         FixtureNode* root = Make(0, "Root", "0");
@@ -90,12 +79,7 @@ struct Organisation {
         lobby = Make(2, "Lobby", "ipc-1", "IPC");
         yard = Make(2, "Yard", "ipc-2", "IPC");
         recorder = Make(2, "Recorder", "nvr-1", "NVR");
-        for (int i = 0; i < recorderChannels; ++i) {
-            FixtureNode* c = Make(3, "Cam " + std::to_string(i + 1), "nvr-1-" + std::to_string(i));
-            c->number = i;
-            c->device = recorder;
-            recorder->channels.push_back(c);
-        }
+        AddChannels(recorder, recorderChannels, "Cam ");
         campus->devices = {lobby, recorder};
         annex->devices = {yard};
         view.root = root;

@@ -4,20 +4,26 @@
 
 using monitorpages::Box;
 
-CSchemeProjectPage::CSchemeProjectPage(UINT templateId, const Rules& rules)
+CSchemeProjectPage::CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document)
     : CSchemeSheetPage(templateId, kLayout,
                        {{{"SerialNum", 80}, {"MissionName", 100}, {"StartTime", 100}}, rules.fitColumnHeads, true}),
-      rules_(rules)
+      className_(className),
+      rules_(rules),
+      document_(std::move(document))
 {
 }
 
-CSchemeProjectPage::~CSchemeProjectPage() = default;
+CSchemeProjectPage::~CSchemeProjectPage()
+{
+    if (m_hWnd != 0)
+        DestroyWindow();
+}
 
 void CSchemeProjectPage::ShowProjectTasks(const std::string& projectName)
 {
     list_.DeleteAllItems();
     std::vector<Entry> entries;
-    if (projectName.empty() || !ProjectEntries(projectName, &entries))
+    if (projectName.empty() || !document_.projectEntries(projectName, &entries))
         return;
     for (size_t i = 0; i < entries.size(); ++i) {
         const int row = list_.InsertItem(static_cast<int>(i), std::to_string(i + 1));
@@ -28,7 +34,7 @@ void CSchemeProjectPage::ShowProjectTasks(const std::string& projectName)
 
 int CSchemeProjectPage::EditProject(const std::string& name, std::string* kept)
 {
-    std::unique_ptr<CSchemeProjectEditor> editor = MakeEditor();
+    std::unique_ptr<CSchemeProjectEditor> editor = document_.makeEditor(this);
     editor->SetProject(name.empty() ? CSchemeProjectEditor::kModeAdd : CSchemeProjectEditor::kModeModify, name);
     const int result = runEditor_ ? runEditor_(*editor) : static_cast<int>(editor->DoModal());
     *kept = editor->Name();
@@ -37,7 +43,7 @@ int CSchemeProjectPage::EditProject(const std::string& name, std::string* kept)
 
 void CSchemeProjectPage::OnNewProject()
 {
-    if (!HasTasks()) {
+    if (!document_.hasTasks()) {
         Box(this, "Please add some tasks firstly!");
         return;
     }
@@ -48,7 +54,7 @@ void CSchemeProjectPage::OnNewProject()
     tree_.SelectItem(item);
     ShowProjectTasks(name);
     if (rules_.uploadAfterEdit)
-        UploadScheme();
+        document_.uploadScheme();
 }
 
 void CSchemeProjectPage::OnModifyProject()
@@ -56,7 +62,7 @@ void CSchemeProjectPage::OnModifyProject()
     if (tree_.GetRootItem() == nullptr || tree_.GetSelectedItem() == nullptr)
         return;
     const std::string name = SelectedName();
-    if (rules_.keepRunningProject && ProjectRunning(name)) {
+    if (rules_.keepRunningProject && document_.projectRunning(name)) {
         Box(this, "Project is now running.Can't be changed!");
         return;
     }
@@ -67,7 +73,7 @@ void CSchemeProjectPage::OnModifyProject()
         return;
     ShowProjectTasks(name);
     if (rules_.uploadAfterEdit)
-        UploadScheme();
+        document_.uploadScheme();
 }
 
 void CSchemeProjectPage::OnDeleteProject()
@@ -85,18 +91,18 @@ void CSchemeProjectPage::OnDeleteProject()
     if (rules_.askBeforeRunningCheck && !confirmed())
         return;
     const std::string name = SelectedName();
-    if (ProjectRunning(name)) {
+    if (document_.projectRunning(name)) {
         Box(this, "Project is now running.Can't be deleted!");
         return;
     }
     if (!rules_.askBeforeRunningCheck && !confirmed())
         return;
-    if (!DeleteProject(name)) {
+    if (!document_.deleteProject(name)) {
         Box(this, "Failed to delete project!");
         return;
     }
     monitorpages::RemoveTreeRow(tree_, selected, list_, [this](const std::string& next) { ShowProjectTasks(next); });
-    UploadScheme();
+    document_.uploadScheme();
 }
 
 void CSchemeProjectPage::OnTreeSelChanged()

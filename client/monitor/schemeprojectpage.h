@@ -1,9 +1,9 @@
 // CSchemeProjectPage: the project tab of a scheme's project sheet, one page for both schemes (the
-// monitor scheme's CMonitorProjPage and the TV-wall scheme's CMatrixProjPage): the scheme's
-// projects by name, the entries (task, start time) of the selected one, and New, Modify and
-// Delete through the scheme's project editor. A running project is never deleted. Esc closes the
-// sheet as its Exit button does; Enter closes nothing. A scheme's page supplies the document (its
-// projects, tasks and editor) and the few rules that differ. UI thread only.
+// monitor scheme's, made by MakeMonitorProjPage, and the TV-wall scheme's, by MakeMatrixProjPage):
+// the scheme's projects by name, the entries (task, start time) of the selected one, and New,
+// Modify and Delete through the scheme's project editor. A running project is never deleted. Esc closes the
+// sheet as its Exit button does; Enter closes nothing. A scheme's page file makes the page with its
+// document (its projects, tasks and editor) and the few rules that differ. UI thread only.
 #pragma once
 
 #include <functional>
@@ -22,24 +22,6 @@ inline constexpr UINT IDC_PROJ_PAGE_DELETE = 1112;
 
 class CSchemeProjectPage : public CSchemeSheetPage {
 public:
-    ~CSchemeProjectPage() override;
-
-    void ReloadProjects() { ReloadItems(); }
-    // The entries of the named project; none (or empty): the list is emptied.
-    void ShowProjectTasks(const std::string& projectName);
-    void OnNewProject();
-    void OnModifyProject();
-    void OnDeleteProject();
-    void OnTreeSelChanged();
-
-    CTreeCtrlEx& ProjectTree() { return tree_; }
-    CListCtrlEx& EntryList() { return list_; }
-
-    // How the project editor runs (tests answer it); none: modally. The result is the dialog's.
-    using EditorRunner = std::function<int(CSchemeProjectEditor& editor)>;
-    void SetEditorRunner(EditorRunner run) { runEditor_ = std::move(run); }
-
-protected:
     // What tells one scheme's page from the other's.
     struct Rules {
         // The heads of the entry list are widened to stay readable in the header's font.
@@ -57,37 +39,58 @@ protected:
         std::string task;
         std::string start;
     };
+    // The scheme's document as the page reads and changes it.
+    struct Document {
+        std::function<std::vector<std::string>()> projectNames;
+        // The entries of a project (entries null: none asked); false when the scheme has no
+        // project of that name.
+        std::function<bool(const std::string& name, std::vector<Entry>* entries)> projectEntries;
+        std::function<bool()> hasTasks;
+        std::function<bool(const std::string& name)> projectRunning;
+        std::function<bool(const std::string& name)> deleteProject;
+        std::function<void()> uploadScheme;
+        // The scheme's project editor over the page.
+        std::function<std::unique_ptr<CSchemeProjectEditor>(CWnd* page)> makeEditor;
+    };
 
-    CSchemeProjectPage(UINT templateId, const Rules& rules);
-    // The page's dialog template (the same controls for both schemes).
-    static void RegisterPageTemplate(UINT templateId) { CSchemeSheetPage::RegisterPageTemplate(templateId, kLayout); }
+    // className: the page's name in the window table; the page registers its dialog template (the
+    // same controls for both schemes).
+    CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document);
+    ~CSchemeProjectPage() override;
+    const char* GetRuntimeClassName() const override { return className_; }
 
-    // ---- The scheme's document ----
-    virtual std::vector<std::string> ProjectNames() const = 0;
-    // The entries of a project; false when the scheme has no project of that name.
-    virtual bool ProjectEntries(const std::string& name, std::vector<Entry>* entries) const = 0;
-    virtual bool HasTasks() const = 0;
-    virtual bool ProjectRunning(const std::string& name) const = 0;
-    virtual bool DeleteProject(const std::string& name) = 0;
-    virtual void UploadScheme() = 0;
-    // The scheme's project editor over this page.
-    virtual std::unique_ptr<CSchemeProjectEditor> MakeEditor() = 0;
+    void ReloadProjects() { ReloadItems(); }
+    // The entries of the named project; none (or empty): the list is emptied.
+    void ShowProjectTasks(const std::string& projectName);
+    void OnNewProject();
+    void OnModifyProject();
+    void OnDeleteProject();
+    void OnTreeSelChanged();
+
+    CTreeCtrlEx& ProjectTree() { return tree_; }
+    CListCtrlEx& EntryList() { return list_; }
+
+    // How the project editor runs (tests answer it); none: modally. The result is the dialog's.
+    using EditorRunner = std::function<int(CSchemeProjectEditor& editor)>;
+    void SetEditorRunner(EditorRunner run) { runEditor_ = std::move(run); }
 
 private:
     static constexpr Layout kLayout{IDC_PROJ_PAGE_TREE,   IDC_PROJ_PAGE_NEW, IDC_PROJ_PAGE_MODIFY,
                                     IDC_PROJ_PAGE_DELETE, "ProjectList",     138};
 
-    std::vector<std::string> ItemNames() const override { return ProjectNames(); }
+    std::vector<std::string> ItemNames() const override { return document_.projectNames(); }
     void ShowItem(const std::string& name) override { ShowProjectTasks(name); }
     void NewItem() override { OnNewProject(); }
     void ModifyItem() override { OnModifyProject(); }
     void DeleteItem() override { OnDeleteProject(); }
     void SelectionChanged() override { OnTreeSelChanged(); }
-    bool ProjectExists(const std::string& name) const { return ProjectEntries(name, nullptr); }
+    bool ProjectExists(const std::string& name) const { return document_.projectEntries(name, nullptr); }
     // The project editor in add mode (name empty) or for the named project: IDOK with the name
     // of the project it kept.
     int EditProject(const std::string& name, std::string* kept);
 
+    const char* className_;
     Rules rules_;
+    Document document_;
     EditorRunner runEditor_;
 };

@@ -3,6 +3,7 @@
 #include "client/services/keyboardcontext.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/monitorhandler.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -45,37 +46,33 @@ CPictureManagerDlg::~CPictureManagerDlg()
 
 void CPictureManagerDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_PICTURE_MANAGER;
-    t.caption = "PictureManager";
-    t.cx = 420;
-    t.cy = 252;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Static", "", IDC_PICMGR_PICTURE, 8, 24, 200, 150, WS_CHILD | WS_VISIBLE},
-        {"Static", "DeviceName", 0xFFFF, 216, 26, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_DEVICE, 282, 24, 130, 13, kReadOnlyEdit},
-        {"Static", "ChannelName", 0xFFFF, 216, 44, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_CHANNEL, 282, 42, 130, 13, kReadOnlyEdit},
-        {"Static", "CaptureDate", 0xFFFF, 216, 62, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_DATE, 282, 60, 130, 13, kReadOnlyEdit},
-        {"Static", "CaptureTime", 0xFFFF, 216, 80, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_TIME, 282, 78, 130, 13, kReadOnlyEdit},
-        {"Static", "Operator", 0xFFFF, 216, 98, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_OPERATOR, 282, 96, 130, 13, kReadOnlyEdit},
-        {"Static", "PictureSize", 0xFFFF, 216, 116, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_SIZE, 282, 114, 130, 13, kReadOnlyEdit},
-        {"Static", "CaptureReason", 0xFFFF, 216, 134, 64, 9, kLabel},
-        {"ComboBox", "", IDC_PICMGR_REASON, 282, 132, 130, 80, button | CBS_DROPDOWNLIST},
-        {"Static", "Remark", 0xFFFF, 216, 154, 64, 9, kLabel},
-        {"Edit", "", IDC_PICMGR_REMARK, 282, 152, 130, 13, button | ES_AUTOHSCROLL},
-        {"Button", "PictureList", IDC_PICMGR_LIST_GROUP, 8, 180, 404, 44, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"Button", "OK", IDC_PICMGR_OK, 226, 230, 56, 15, button},
-        {"Button", "Cancel", IDC_PICMGR_CANCEL, 290, 230, 56, 15, button},
-        {"Button", "Delete", IDC_PICMGR_DELETE, 354, 230, 56, 15, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_PICTURE_MANAGER, 420, 252, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "", IDC_PICMGR_PICTURE, 8, 24, 200, 150, WS_CHILD | WS_VISIBLE},
+            {"Static", "DeviceName", 0xFFFF, 216, 26, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_DEVICE, 282, 24, 130, 13, kReadOnlyEdit},
+            {"Static", "ChannelName", 0xFFFF, 216, 44, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_CHANNEL, 282, 42, 130, 13, kReadOnlyEdit},
+            {"Static", "CaptureDate", 0xFFFF, 216, 62, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_DATE, 282, 60, 130, 13, kReadOnlyEdit},
+            {"Static", "CaptureTime", 0xFFFF, 216, 80, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_TIME, 282, 78, 130, 13, kReadOnlyEdit},
+            {"Static", "Operator", 0xFFFF, 216, 98, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_OPERATOR, 282, 96, 130, 13, kReadOnlyEdit},
+            {"Static", "PictureSize", 0xFFFF, 216, 116, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_SIZE, 282, 114, 130, 13, kReadOnlyEdit},
+            {"Static", "CaptureReason", 0xFFFF, 216, 134, 64, 9, kLabel},
+            {"ComboBox", "", IDC_PICMGR_REASON, 282, 132, 130, 80, button | CBS_DROPDOWNLIST},
+            {"Static", "Remark", 0xFFFF, 216, 154, 64, 9, kLabel},
+            {"Edit", "", IDC_PICMGR_REMARK, 282, 152, 130, 13, button | ES_AUTOHSCROLL},
+            {"Button", "PictureList", IDC_PICMGR_LIST_GROUP, 8, 180, 404, 44, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+            {"Button", "OK", IDC_PICMGR_OK, 226, 230, 56, 15, button},
+            {"Button", "Cancel", IDC_PICMGR_CANCEL, 290, 230, 56, 15, button},
+            {"Button", "Delete", IDC_PICMGR_DELETE, 354, 230, 56, 15, button},
+        },
+        "PictureManager");
 }
 
 void CPictureManagerDlg::DoDataExchange(CDataExchange* dx)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ui/localmoment.h"
+
 namespace {
 
 constexpr int kFirstYear = 1970;
@@ -25,15 +27,8 @@ const char* PictureRangeText(PictureRangeCheck check)
 
 time_t PictureQueryMoment(const SYSTEMTIME& date, const SYSTEMTIME& time)
 {
-    std::tm t{};
-    t.tm_year = date.wYear - 1900;
-    t.tm_mon = date.wMonth - 1;
-    t.tm_mday = date.wDay;
-    t.tm_hour = date.wYear <= kEarlyYearsLast ? kEarlyYearsHour : time.wHour;
-    t.tm_min = time.wMinute;
-    t.tm_sec = time.wSecond;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+    const int hour = date.wYear <= kEarlyYearsLast ? kEarlyYearsHour : time.wHour;
+    return static_cast<time_t>(LocalMoment(date.wYear, date.wMonth, date.wDay, hour, time.wMinute, time.wSecond));
 }
 
 PictureRangeCheck PictureQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,

@@ -18,90 +18,17 @@
 #include "client/pictures/picturequery.h"
 #include "client/pictures/picturesamples.h"
 #include "client/services/bartestsupport.h"
+#include "platform/ui/localmoment.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
 using qel::bars::testing::ScreenshotPath;
 using qel::pictures::testing::PictureRow;
 using qel::pictures::testing::WriteSamplePicture;
+using qel::toolkit::testing::CampusOrganization;
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
 
 namespace {
-
-// Root
-//   Campus (d1)
-//     Annex (d2)
-//       nvr-2 (NVR, channels nvr-2-0, nvr-2-1)
-//     nvr-1 (NVR, channels nvr-1-0, nvr-1-1)
-//     ipc-1 (IPC, channel ipc-1-0)
-struct Organization {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
-    FixtureNode *campus, *annex, *nvr1, *nvr2, *ipc1;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
-    FixtureNode* Device(const std::string& id, const std::string& type, int channels)
-    {
-        FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
-        device->rights = {{RIGHT_LIVE_VIEW, 0}};  // the tree lists devices with rights
-        for (int i = 0; i < channels; ++i) {
-            FixtureNode* c =
-                Make(IOrganizationView::kChannel, id + " cam " + std::to_string(i + 1), id + "-" + std::to_string(i));
-            c->number = i;
-            c->device = device;
-            device->channels.push_back(c);
-        }
-        return device;
-    }
-    Organization()
-    {
-        FixtureNode* root = Make(IOrganizationView::kRoot, "Root", "0");
-        campus = Make(IOrganizationView::kDepartment, "Campus", "d1");
-        annex = Make(IOrganizationView::kDepartment, "Annex", "d2");
-        nvr1 = Device("nvr-1", "NVR", 2);
-        nvr2 = Device("nvr-2", "NVR", 2);
-        ipc1 = Device("ipc-1", "IPC", 1);
-        root->departments = {campus};
-        campus->departments = {annex};
-        campus->devices = {nvr1, ipc1};
-        annex->devices = {nvr2};
-        view.root = root;
-    }
-};
-
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
-
-time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -172,7 +99,7 @@ protected:
         dialog.Tree().SelectItem(ItemOf(dialog.Tree(), node));
         if (dialog.LimitEquipment() != limit)
             dialog.SendMessage(WM_COMMAND, IDC_PICQUERY_LIMIT, 0);
-        const SYSTEMTIME from = At(2012, 3, 5, 0, 0, 0), to = At(2012, 3, 5, 23, 59, 59);
+        const SYSTEMTIME from = MakeSystemTime(2012, 3, 5, 0, 0, 0), to = MakeSystemTime(2012, 3, 5, 23, 59, 59);
         dialog.StartDate().SetTime(&from);
         dialog.StartTime().SetTime(&from);
         dialog.EndDate().SetTime(&to);
@@ -190,7 +117,7 @@ protected:
 
     ProgramFolder folder_;
     CLocalDataBase database_;
-    Organization org_;
+    CampusOrganization org_;
     std::vector<std::string> notices_;
     std::string picturePath_;
 };
@@ -249,11 +176,16 @@ TEST_F(Pictures, TheYearsAndTheOrderOfTheTimesAreChecked)
         SYSTEMTIME startDate, startTime, endDate, endTime;
         const char* text;
     } cases[] = {
-        {At(1969, 12, 31), At(1969, 12, 31), At(2012, 3, 5), At(2012, 3, 5, 23, 59, 59), year},
-        {At(2012, 3, 5), At(2012, 3, 5), At(2100, 1, 1), At(2100, 1, 1), year},
-        {At(2012, 3, 5), At(2012, 3, 5, 1), At(2012, 3, 5), At(2012, 3, 5, 1), order},
-        {At(2012, 3, 6), At(2012, 3, 6), At(2012, 3, 5), At(2012, 3, 5, 23), order},
-        {At(1975, 6, 1), At(1975, 6, 1, 3), At(1975, 6, 1), At(1975, 6, 1, 8), order},  // both from 08:00
+        {MakeSystemTime(1969, 12, 31), MakeSystemTime(1969, 12, 31), MakeSystemTime(2012, 3, 5),
+         MakeSystemTime(2012, 3, 5, 23, 59, 59), year},
+        {MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5), MakeSystemTime(2100, 1, 1), MakeSystemTime(2100, 1, 1),
+         year},
+        {MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5, 1), MakeSystemTime(2012, 3, 5),
+         MakeSystemTime(2012, 3, 5, 1), order},
+        {MakeSystemTime(2012, 3, 6), MakeSystemTime(2012, 3, 6), MakeSystemTime(2012, 3, 5),
+         MakeSystemTime(2012, 3, 5, 23), order},
+        {MakeSystemTime(1975, 6, 1), MakeSystemTime(1975, 6, 1, 3), MakeSystemTime(1975, 6, 1),
+         MakeSystemTime(1975, 6, 1, 8), order},  // both from 08:00
     };
     dialog->Tree().SelectItem(ItemOf(dialog->Tree(), org_.campus));
     for (const auto& c : cases) {
@@ -270,8 +202,10 @@ TEST_F(Pictures, TheYearsAndTheOrderOfTheTimesAreChecked)
         EXPECT_EQ(dialog->List().GetItemCount(), 0);
     }
     // A day up to 1979 is queried from 08:00 whatever the time picker says.
-    EXPECT_EQ(PictureQueryMoment(At(1975, 6, 1), At(1975, 6, 1, 3)), Local(1975, 6, 1, 8, 0, 0));
-    EXPECT_EQ(PictureQueryMoment(At(1980, 6, 1), At(1980, 6, 1, 3, 4, 5)), Local(1980, 6, 1, 3, 4, 5));
+    EXPECT_EQ(PictureQueryMoment(MakeSystemTime(1975, 6, 1), MakeSystemTime(1975, 6, 1, 3)),
+              LocalMoment(1975, 6, 1, 8, 0, 0));
+    EXPECT_EQ(PictureQueryMoment(MakeSystemTime(1980, 6, 1), MakeSystemTime(1980, 6, 1, 3, 4, 5)),
+              LocalMoment(1980, 6, 1, 3, 4, 5));
 
     // No node: the tree is empty while the organisation changes.
     folder_.Boxes().questions.clear();
@@ -501,7 +435,8 @@ protected:
     std::list<LOCAL_FILE_INFO> Filed()
     {
         std::list<LOCAL_FILE_INFO> rows;
-        database_.QueryPictures(rows, Local(2012, 3, 5, 0, 0, 0), Local(2012, 3, 5, 23, 59, 59), "", "", "nvr-1-0", 2);
+        database_.QueryPictures(rows, LocalMoment(2012, 3, 5, 0, 0, 0), LocalMoment(2012, 3, 5, 23, 59, 59), "", "",
+                                "nvr-1-0", 2);
         return rows;
     }
 };

@@ -18,6 +18,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackalarmsearchdlg.h"
 #include "client/playback/playbackreclistdlg.h"
+#include "client/playback/playbacktestorganization.h"
 #include "client/services/bartestsupport.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -30,29 +31,6 @@ using qel::bars::testing::ProgramFolder;
 namespace {
 
 constexpr int64_t kDay = 1331683200;  // 2012-03-14 00:00:00 UTC
-
-RUDDevice* NewDevice(const std::string& id, const char* type, const std::string& title,
-                     std::initializer_list<const char*> channels)
-{
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set(id.c_str());
-    device->type.Set(type);
-    device->title.Set(title.c_str());
-    device->channel = static_cast<int32_t>(channels.size());
-    RUD_RIGHTS* rights = device->rights.Mutable();
-    rights->hasRights = 1;
-    rights->right9002 = 1;
-    int number = 0;
-    for (const char* name : channels) {
-        rights->list9002[number] = 1;
-        auto* channel = new RUDChannel(device);
-        channel->number = number;
-        channel->id.Set((id + "-c" + std::to_string(number)).c_str());
-        channel->title.Set(name);
-        device->AddChannel(number++, channel);
-    }
-    return device;
-}
 
 ALARM_RECORD_ENTRY Alarm(const char* device, int32_t number, int32_t type, int64_t time, const char* text)
 {
@@ -82,15 +60,8 @@ RECORD_FILE_ENTRY Linked(const char* device, int64_t begin, int32_t kb)
 bool AlarmSearch(const std::string& file, const ClientContext& context)
 {
     CDataCenter store;
-    auto* org = new RUDOrganization();
-    org->AddDevice("nvs-1", NewDevice("nvs-1", "NVS", "Gate recorder", {"Gate", "Yard", "Car park"}));
-    org->AddDevice("ipc-1", NewDevice("ipc-1", "IPC", "Lobby camera", {"Lobby"}));
-    const int32_t groups[] = {1};
-    store.SetUserGroups(groups, 1);
-    store.SetOrganization(1, org);
-    if (store.RebuildOrganizationIndex() != 0)
+    if (!playbacktesting::PutOrganizationOnline(store, playbacktesting::NewGateSite(false), false))
         return false;
-    store.ForEachDevice([&store](const DEVICE_INFO& d) { store.SetDeviceStatus(d.deviceId, 1); });
 
     CWnd owner;
     owner.Create(nullptr, "Alarm search", WS_POPUP | WS_VISIBLE, RECT{0, 0, 250, 626}, nullptr, 0);
@@ -174,7 +145,7 @@ bool AlarmSearch(const std::string& file, const ClientContext& context)
     painter.drawPixmap(0, 0, left);
     painter.drawPixmap(left.width() + 4, 0, right);
     // The filter-mode menu as its button opens it, drawn by the menu host with its items' pictures.
-    if (CWnd* mode = page.GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE); mode != nullptr && mode->GetWidget() != nullptr) {
+    if (CWnd* mode = page.GetDlgItem(searchpage::kSearchMode); mode != nullptr && mode->GetWidget() != nullptr) {
         QMenu menu;
         qel::ui::AddMenuItems(&menu, page.SearchMenu());
         menu.adjustSize();

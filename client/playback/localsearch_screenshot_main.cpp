@@ -22,24 +22,12 @@
 
 using qel::bars::testing::ProgramFolder;
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
+using qel::toolkit::testing::FixtureOrganization;
 
 namespace {
 
-struct Organization {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
+struct Organization : FixtureOrganization {
     FixtureNode* site = nullptr;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
     FixtureNode* Device(const std::string& id, const std::string& title, const std::string& type,
                         std::initializer_list<const char*> channels)
     {

@@ -200,42 +200,18 @@ void CPlaybackAlarmSearchDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackAlarmSearchDlg::CPlaybackAlarmSearchDlg(AlarmSearchHost host)
-    : CSearchPage(IDD_PLAYBACK_ALARMSEARCH, host, &skin_, IDC_ALARMSEARCH_PAGE_ALARM), host_(std::move(host))
+    : CSearchPageOver(IDD_PLAYBACK_ALARMSEARCH, std::move(host), searchpage::kPageAlarm, true,
+                      {{"Button", "AlarmList", IDC_ALARMSEARCH_ALARMLIST, 2, 400, 50, 14, searchpage::kItemStyle},
+                       {"Static", "Only support search center alarm logs", IDC_ALARMSEARCH_PROMPT, 2, 380, 160, 16,
+                        WS_CHILD | WS_VISIBLE}})
 {
     SetSearchBoxStyle({2, 0, true});
-    RegisterTemplate();
 }
 
 CPlaybackAlarmSearchDlg::~CPlaybackAlarmSearchDlg()
 {
     if (GetSafeHwnd() != 0)
         DestroyWindow();
-}
-
-void CPlaybackAlarmSearchDlg::RegisterTemplate()
-{
-    if (FindDialogTemplate(IDD_PLAYBACK_ALARMSEARCH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_ALARMSEARCH;
-    t.cx = 166;
-    t.cy = 420;
-    t.style = WS_CHILD | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Button", "Search By Channel", IDC_ALARMSEARCH_SEARCH_MODE, 2, 20, 18, 14, button},
-        {"Edit", "", IDC_ALARMSEARCH_SEARCH_TEXT, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
-        {"Button", "X", IDC_ALARMSEARCH_CLEAR_TEXT, 148, 20, 14, 14, button},
-        {"Button", "AlarmList", IDC_ALARMSEARCH_ALARMLIST, 2, 400, 50, 14, button},
-        {"Static", "Only support search center alarm logs", IDC_ALARMSEARCH_PROMPT, 2, 380, 160, 16,
-         WS_CHILD | WS_VISIBLE},
-    };
-    RegisterDialogTemplate(t);
-}
-
-BOOL CPlaybackAlarmSearchDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD_PLAYBACK_ALARMSEARCH, parent);
 }
 
 BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
@@ -295,8 +271,8 @@ void CPlaybackAlarmSearchDlg::MakeModeMenu()
         UINT command;
         int picture;
         CBitmap* bitmap;
-    } modes[] = {{ID_ALARMSEARCH_BY_CHANNEL, IDB_ALARMSEARCH_BY_CHANNEL, &byChannelBitmap_},
-                 {ID_ALARMSEARCH_BY_DEVICE, IDB_ALARMSEARCH_BY_DEVICE, &byDeviceBitmap_}};
+    } modes[] = {{searchpage::kByChannel, IDB_ALARMSEARCH_BY_CHANNEL, &byChannelBitmap_},
+                 {searchpage::kByDevice, IDB_ALARMSEARCH_BY_DEVICE, &byDeviceBitmap_}};
     const std::string root = host_.context != nullptr ? host_.context->RootPath() : std::string();
     for (const auto& mode : modes) {
         if (LoadBitmapResource(root, mode.picture, mode.bitmap))
@@ -351,7 +327,7 @@ BOOL CPlaybackAlarmSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CPlaybackAlarmSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_ALARMSEARCH_TREE && header->code == TVN_SELCHANGED)
+    if (header != nullptr && header->idFrom == searchpage::kTree && header->code == TVN_SELCHANGED)
         OnTreeSelection();
     return CDialog::OnNotify(wParam, lParam, result);
 }

@@ -32,22 +32,11 @@ class CDataCenter;
 
 enum PlaybackAlarmSearchControl : UINT {
     IDD_PLAYBACK_ALARMSEARCH = 192,
-    IDC_ALARMSEARCH_SEARCH_TEXT = searchpage::kSearchText,
-    IDC_ALARMSEARCH_TREE = searchpage::kTree,
     IDC_ALARMSEARCH_BEGIN = 1441,
     IDC_ALARMSEARCH_END = 1443,
     IDC_ALARMSEARCH_ALARMLIST = 1446,
     IDC_ALARMSEARCH_TYPE = 1450,
-    IDC_ALARMSEARCH_CLEAR_TEXT = searchpage::kClearText,
     IDC_ALARMSEARCH_PROMPT = 1495,
-    IDC_ALARMSEARCH_RESULT_TREE = searchpage::kResultTree,
-    IDC_ALARMSEARCH_SEARCH_MODE = searchpage::kSearchMode,
-    IDC_ALARMSEARCH_PAGE_RECORD = searchpage::kPageRecord,
-    IDC_ALARMSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
-    IDC_ALARMSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
-    IDC_ALARMSEARCH_PAGE_TAG = searchpage::kPageTag,
-    ID_ALARMSEARCH_BY_DEVICE = searchpage::kByDevice,
-    ID_ALARMSEARCH_BY_CHANNEL = searchpage::kByChannel,
     // The filter-mode menu items' pictures (program resources).
     IDB_ALARMSEARCH_BY_DEVICE = 293,
     IDB_ALARMSEARCH_BY_CHANNEL = 295,
@@ -115,15 +104,12 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackAlarmSearchDlg : public CSearchPage {
+class CPlaybackAlarmSearchDlg : public CSearchPageOver<AlarmSearchHost, CPlaybackAlarmSearchDlgBmp> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackAlarmSearchDlg)
 
     explicit CPlaybackAlarmSearchDlg(AlarmSearchHost host);
     ~CPlaybackAlarmSearchDlg() override;
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
-    AlarmSearchHost& Host() { return host_; }
 
     // ---- What the playback window calls ----
     void SearchAlarms(int year, int month, int day);
@@ -167,7 +153,6 @@ public:
     int ItemImage(Node node, CMyTreeCtrl* tree, int extra) override;
 
 protected:
-    const SearchPageHost& PageHost() const override { return host_; }
     int DeviceImageFor(Node device, int32_t status) const override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -192,8 +177,6 @@ private:
     void StopTimer();
     void ShowFoundAlarms();
 
-    AlarmSearchHost host_;
-    CPlaybackAlarmSearchDlgBmp skin_;
     CDateTimeCtrl begin_, end_;
     CPlaybackMyMonthDlg calendar_;
     CBitmap byChannelBitmap_, byDeviceBitmap_;  // the menu items' pictures

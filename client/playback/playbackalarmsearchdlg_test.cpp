@@ -197,8 +197,7 @@ TEST(AlarmSearchPage, TheFilterModeMenuShowsEachModesPicture)
         UINT id;
         const char* caption;
         int resource;
-    } items[] = {{ID_ALARMSEARCH_BY_CHANNEL, "Search By Channel", 295},
-                 {ID_ALARMSEARCH_BY_DEVICE, "Search By Device", 293}};
+    } items[] = {{searchpage::kByChannel, "Search By Channel", 295}, {searchpage::kByDevice, "Search By Device", 293}};
     std::vector<QImage> pictures;
     for (size_t i = 0; i < 2; ++i) {
         const MenuItem& item = menu->items[i];

@@ -17,8 +17,8 @@
 
 #include "client/playback/playbackalarmsearchpanel.h"
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackpanels.h"
-#include "client/video/livegridfixture.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/playback/decodechannel.h"
 
@@ -39,26 +39,14 @@ const char* const kCameraOrganisation =
     "  </Department>\n"
     "</Organization>\n";
 
-class AlarmLive : public LiveGridFixture {
+class AlarmLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     void Open(int devices, int channels, std::vector<std::string> options = {})
     {
         platformOptions_ = std::move(options);
         StartPlatform(devices, channels);
         LogIn();
-        CPlaybackDlg::Services s;
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
-        s.startTimer = [](UINT_PTR, UINT) {};
-        s.killTimer = [](UINT_PTR) {};
+        CPlaybackDlg::Services s = PlaybackServices();
         s.playbackRight = [](const std::string&, bool) { return true; };
 
         RecordListHost listHost;
@@ -98,23 +86,16 @@ protected:
         parts.recordList = list_.get();
         parts.alarmSearch = alarm_.get();
         parts.alarmSequence = [this] { return alarm_->CurrentSequence(); };
-        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
-        ASSERT_TRUE(dlg_->Create(&parent_));
-        dlg_->MoveWindow(0, 0, 960, 640);
+        ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
         RECT listPlace{200, 300, 940, 620};
         ASSERT_TRUE(list_->Create(dlg_.get(), listPlace));
         ASSERT_TRUE(alarm_->Create(*dlg_, *list_, list_->List(), RECT{6, 28, 256, 630}));
         dlg_->ShowWindow(SW_SHOW);
         dlg_->ShowAlarmSearch();
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE) {
-                if (request.id == LOT_Alarm_Query)
-                    answered_.push_back(request.param[0]);
-                dlg_->OnLogicAnswer(request, report);
-            } else {
-                dlg_->OnLogicNotify(report);
-            }
-        };
+        DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND&) {
+            if (request.id == LOT_Alarm_Query)
+                answered_.push_back(request.param[0]);
+        });
     }
     void TearDown() override
     {
@@ -194,12 +175,8 @@ protected:
         return PumpUntil([&] { return !Page().Searching() && answered_.size() >= sent_.size(); });
     }
 
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<CPlaybackRecordListPanel> list_;
     std::unique_ptr<CPlaybackAlarmSearchPanel> alarm_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
-    int32_t numbers_ = 1000;
-    std::vector<std::string> boxes_;
     std::vector<std::string> titles_;
     std::vector<int32_t> sent_;
     std::vector<int32_t> answered_;

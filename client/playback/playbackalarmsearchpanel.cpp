@@ -9,16 +9,10 @@ namespace {
 AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
 {
     AlarmSearchHost h;
-    h.store = services.store;
+    FillSearchPageServices(h, services);
     if (IMainWindowServices* main = services.main)
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
-    h.translate = services.translate;
-    h.context = services.context;
-    if (services.messageBox) {
-        auto box = services.messageBox;
-        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
-    }
     h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
 }
@@ -61,13 +55,7 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
     }
     h.chineseLanguage = h.context != nullptr && h.context->Language().GetLanguageName() == "Chinese";
     FillSearchPageHost(h, window, page_);
-    if (!page_.Create(&window))
-        return false;
-    RECT own{};
-    page_.GetWindowRect(&own);
-    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
-    page_.ShowWindow(SW_HIDE);
-    return true;
+    return PlaceSearchPage(page_, window, place, false);
 }
 
 void CPlaybackAlarmSearchPanel::Show(bool show)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "logic/core/logiccodes.h"
+#include "platform/ui/localmoment.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ RECORD_FILE_ENTRY Entry(uint32_t begin, uint32_t end, uint8_t type = 6, int32_t 
     e.endTime = end;
     e.fileLength = kb;
     return e;
-}
-
-int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
 }
 
 TEST(PlaybackRules, WindowOfAnOffsetWrapsAroundTheGrid)
@@ -98,16 +86,16 @@ TEST(PlaybackRules, SnapToTheRecordSegments)
 
 TEST(PlaybackRules, SeekTargetsOfADay)
 {
-    const int64_t day = LocalTime(2026, 6, 13, 8, 0, 0);
+    const int64_t day = LocalMoment(2026, 6, 13, 8, 0, 0);
     struct Case {
         int h, m, s;
         int64_t target;
     };
     const Case cases[] = {
-        {24, 0, 0, LocalTime(2026, 6, 13, 23, 59, 59)},
-        {10, 60, 0, LocalTime(2026, 6, 13, 10, 59, 59)},
-        {10, 30, 15, LocalTime(2026, 6, 13, 10, 30, 15)},
-        {0, 0, 0, LocalTime(2026, 6, 13, 0, 0, 0)},
+        {24, 0, 0, LocalMoment(2026, 6, 13, 23, 59, 59)},
+        {10, 60, 0, LocalMoment(2026, 6, 13, 10, 59, 59)},
+        {10, 30, 15, LocalMoment(2026, 6, 13, 10, 30, 15)},
+        {0, 0, 0, LocalMoment(2026, 6, 13, 0, 0, 0)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SeekTargetOf(c.h, c.m, c.s, day), c.target) << c.h << ":" << c.m;
@@ -141,8 +129,8 @@ TEST(PlaybackRules, FilesOfAPlaybackByTimeOverPlatformRecords)
 
 TEST(PlaybackRules, RecordAnswerPages)
 {
-    const int64_t dayStart = LocalTime(2026, 6, 13, 0, 0, 0);
-    const int64_t noon = LocalTime(2026, 6, 13, 12, 0, 0);
+    const int64_t dayStart = LocalMoment(2026, 6, 13, 0, 0, 0);
+    const int64_t noon = LocalMoment(2026, 6, 13, 12, 0, 0);
     auto result = [&](int32_t added, int32_t total, int64_t lastEnd) {
         RECORD_QUERY_RESULT r;
         r.added = added;

@@ -10,6 +10,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/text/logictext.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
@@ -95,14 +96,7 @@ std::string CPlaybackControlDlg::Folder(bool recordFolder) const
 
 void CPlaybackControlDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_CONTROL) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_CONTROL;
-    t.cx = 380;
-    t.cy = 20;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_PLAYBACK_CONTROL, 380, 20, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CPlaybackControlDlg::Create(CWnd* parent)
@@ -273,9 +267,8 @@ void CPlaybackControlDlg::OnFrame(int selected, bool back)
     }
 }
 
-void CPlaybackControlDlg::OnBtnStop(int selected)
+bool CPlaybackControlDlg::ResumeAndEndRecording(int selected, WND_VIDEO_INFO* r)
 {
-    WND_VIDEO_INFO* r = Record(selected);
     if (r->playState == kPaused) {
         if (CDecodeChannel* channel = Channel(selected))
             channel->Pause(0, 0);
@@ -283,9 +276,17 @@ void CPlaybackControlDlg::OnBtnStop(int selected)
     }
     if (r->localRecord != 0) {
         if (StopLocalRecord(selected) == 0)
-            return;
+            return false;
         r->localRecord = 0;
     }
+    return true;
+}
+
+void CPlaybackControlDlg::OnBtnStop(int selected)
+{
+    WND_VIDEO_INFO* r = Record(selected);
+    if (!ResumeAndEndRecording(selected, r))
+        return;
     QEL_LOG(LOG_INFO, "QelClient OnBtnStop stopPlayback[%ld]", static_cast<long>(r->playNumber));
     if (r->busy == kBusyLocalFile)
         host_->CloseLocalFile(selected, true);
@@ -310,16 +311,8 @@ void CPlaybackControlDlg::OnNextFile(int selected)
             host_->ShowNotice(translate_("the record file which is playing is the last one"));
             return;
         }
-        if (r->playState == kPaused) {
-            if (CDecodeChannel* channel = Channel(selected))
-                channel->Pause(0, 0);
-            r->playState = kPlaying;
-        }
-        if (r->localRecord != 0) {
-            if (StopLocalRecord(selected) == 0)
-                return;
-            r->localRecord = 0;
-        }
+        if (!ResumeAndEndRecording(selected, r))
+            return;
         host_->StopPlayback(r->playNumber, false, -1);
     } else if (r->busy == kBusyLocalFile) {
         if (host_->HasNextSelectedLocalRow())

@@ -139,6 +139,9 @@ public:
     int UpdateButtons(WND_VIDEO_INFO* record);
     // 1 when a local recording of the window was stopped, 0 when it was not recording.
     int StopLocalRecord(int window);
+    // A paused window playing again and its local recording ended; false when the recording
+    // could not be stopped.
+    bool ResumeAndEndRecording(int window, WND_VIDEO_INFO* record);
     // 1 when the folder's drive has room (1 record folder, 0 picture folder), else 0 after "Disk Full".
     int CheckLocalDiskSpace(int recordFolder);
     // Swallows Enter, Escape and F12.

@@ -30,6 +30,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
 #include "platform/videownd/videowndids.h"
@@ -130,23 +131,18 @@ CPlaybackDlg::~CPlaybackDlg()
 
 void CPlaybackDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK;
-    t.caption = "Playback";
-    t.cx = 688;
-    t.cy = 440;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    t.items = {
-        {"Button", "Change", IDC_PLAYBACK_CHANGE, 608, 400, 70, 14, button},
-        {"Button", "All", IDC_PLAYBACK_ALL, 170, 382, 40, 12, button},
-        {"Button", "Normal", IDC_PLAYBACK_NORMAL, 228, 382, 46, 12, button},
-        {"Button", "OutAlarm", IDC_PLAYBACK_OUTALARM, 292, 382, 50, 12, button},
-        {"Button", "Motion", IDC_PLAYBACK_MOTION, 360, 382, 46, 12, button},
-        {"Button", "Video Lose", IDC_PLAYBACK_VIDEOLOSE, 424, 382, 56, 12, button},
-        {"Button", "Video Cover", IDC_PLAYBACK_VIDEOCOVER, 498, 382, 60, 12, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_PLAYBACK, 688, 440, WS_POPUP | DS_SETFONT,
+                           {
+                               {"Button", "Change", IDC_PLAYBACK_CHANGE, 608, 400, 70, 14, button},
+                               {"Button", "All", IDC_PLAYBACK_ALL, 170, 382, 40, 12, button},
+                               {"Button", "Normal", IDC_PLAYBACK_NORMAL, 228, 382, 46, 12, button},
+                               {"Button", "OutAlarm", IDC_PLAYBACK_OUTALARM, 292, 382, 50, 12, button},
+                               {"Button", "Motion", IDC_PLAYBACK_MOTION, 360, 382, 46, 12, button},
+                               {"Button", "Video Lose", IDC_PLAYBACK_VIDEOLOSE, 424, 382, 56, 12, button},
+                               {"Button", "Video Cover", IDC_PLAYBACK_VIDEOCOVER, 498, 382, 60, 12, button},
+                           },
+                           "Playback");
 }
 
 BOOL CPlaybackDlg::Create(CWnd* parent)

@@ -19,26 +19,20 @@
 
 #include "base/ov_api/ov_path.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
 #include "platform/testing/tempdir.h"
+#include "platform/ui/localmoment.h"
 
 namespace {
 
 int64_t LocalTime(int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 5;
-    t.tm_mday = 13;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
+    return LocalMoment(2026, 6, 13, hour, minute, second);
 }
 
 RECORD_FILE_ENTRY Entry(int64_t begin, int64_t end, uint8_t type = 6, int32_t kb = 1000)
@@ -51,30 +45,6 @@ RECORD_FILE_ENTRY Entry(int64_t begin, int64_t end, uint8_t type = 6, int32_t kb
     e.fileLength = kb;
     return e;
 }
-
-class Main : public IMainWindowServices {
-public:
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        sent.push_back(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink) override
-    {
-        if (receiver == EventReceiver::Playback)
-            playback = sink;
-    }
-
-    std::vector<LOGIC_COMMAND> sent;
-    std::vector<std::string> notices;
-    ILogicEventSink* playback = nullptr;
-};
 
 class Grid : public IPlaybackGrid {
 public:
@@ -256,7 +226,7 @@ protected:
     }
 
     qel::testing::TempDir folder_;
-    Main main_;
+    qel::client::testing::RecordingMainWindow main_;
     CDataCenter store_;
     CVideoWindowRecords records_;
     Grid grid_;

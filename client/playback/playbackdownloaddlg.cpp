@@ -10,6 +10,7 @@
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -104,13 +105,7 @@ CPlaybackDownloadDlg::~CPlaybackDownloadDlg()
 
 void CPlaybackDownloadDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_DOWNLOAD;
-    t.caption = "";
-    t.cx = 460;
-    t.cy = 200;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_PLAYBACK_DOWNLOAD, 460, 200, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CPlaybackDownloadDlg::Create(CWnd* parent)

@@ -19,14 +19,15 @@
 #include <vector>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackpanels.h"
 #include "client/playback/playbackquerydouble.h"
 #include "client/playback/recordingsfixture.h"
 #include "client/services/bartestsupport.h"
-#include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbacksession.h"
 #include "model/organization/rudchannel.h"
+#include "platform/ui/localmoment.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ namespace fs = std::filesystem;
 using qel::client::testing::kWaitMs;
 using qel::client::testing::LiveGridFixture;
 using namespace qel::client::testing::recordings;
-
-// Seconds since 1970 of a time of day today (local time).
-int64_t Today(int hour, int minute, int second)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm day{};
-    localtime_r(&now, &day);
-    day.tm_hour = hour;
-    day.tm_min = minute;
-    day.tm_sec = second;
-    day.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&day));
-}
 
 using Search = playbacktesting::QueryingSearch;
 
@@ -63,7 +51,7 @@ public:
     int endSecond = 86399;
 };
 
-class PlaybackDownloadLive : public LiveGridFixture {
+class PlaybackDownloadLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     // The platform with a recorded day of a recording every `every` seconds, each `length` long,
     // played at `scale` times real time; the client logged in, the window and its panels made.
@@ -79,24 +67,13 @@ protected:
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
             ASSERT_EQ(database_.OpenTable(Folder(), kind), 0);
         search_ = std::make_unique<Search>(*client_);
-        CPlaybackDlg::Services s;
+        CPlaybackDlg::Services s = PlaybackServices();
         s.context = &program_.Context();
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
         s.tick = [this] { return tick_; };
         // The seek timer is the test's: it fires when the test says so.
         s.startTimer = [this](UINT_PTR id, UINT) { timers_.push_back(id); };
-        s.killTimer = [](UINT_PTR) {};
         s.recordFolder = RecordFolder();
         CPlaybackPanels::Extras extras;
         extras.database = &database_;
@@ -116,18 +93,14 @@ protected:
         ASSERT_TRUE(panels_->Create(*dlg_));
         dlg_->MoveWindow(0, 0, 960, 640);
         dlg_->ShowWindow(SW_SHOW);
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE) {
-                if (report.result == 0)
-                    answered_.push_back(request);
-                else
-                    failures_.push_back("request " + std::to_string(request.id) + " mode " +
-                                        std::to_string(request.param[1]) + " result " + std::to_string(report.result) +
-                                        " " + std::string(report.text1, strnlen(report.text1, sizeof(report.text1))));
-                dlg_->OnLogicAnswer(request, report);
-            } else
-                dlg_->OnLogicNotify(report);
-        };
+        DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
+            if (report.result == 0)
+                answered_.push_back(request);
+            else
+                failures_.push_back("request " + std::to_string(request.id) + " mode " +
+                                    std::to_string(request.param[1]) + " result " + std::to_string(report.result) +
+                                    " " + std::string(report.text1, strnlen(report.text1, sizeof(report.text1))));
+        });
     }
     void TearDown() override
     {
@@ -239,15 +212,11 @@ protected:
     mutable qel::bars::testing::ProgramFolder program_;
     std::string simRecords_;
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{Folder(), "127.0.0.1", 7}; }};
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<Search> search_;
     TimeLine timeLine_;
     std::unique_ptr<CPlaybackPanels> panels_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
-    int32_t numbers_ = 1000;
     int32_t fileIndex_ = 7;
     uint32_t tick_ = 100000;
-    std::vector<std::string> boxes_;
     std::vector<UINT_PTR> timers_;
     std::vector<LOGIC_COMMAND> answered_;
     std::vector<LOCAL_FILE_INFO> filed_;
@@ -261,7 +230,7 @@ TEST_F(PlaybackDownloadLive, ThreeRecordFilesBecomeThreeFilesEqualToTheRecording
 {
     Start(60, 4, 4);
     ASSERT_GE(cameras_.size(), 1u);
-    const int32_t sequence = Query(cameras_[0], Today(10, 0, 0), Today(10, 2, 30));
+    const int32_t sequence = Query(cameras_[0], LocalMomentToday(10, 0, 0), LocalMomentToday(10, 2, 30));
     ASSERT_NE(sequence, 0);
     const std::vector<RECORD_FILE_ENTRY> entries = Entries(sequence);
     ASSERT_EQ(entries.size(), 3u);
@@ -313,7 +282,7 @@ TEST_F(PlaybackDownloadLive, ThreeRecordFilesBecomeThreeFilesEqualToTheRecording
 TEST_F(PlaybackDownloadLive, ADownloadCutIntoPartsEndsAsThreeNumberedFiles)
 {
     Start(60, 4, 4);
-    const int32_t sequence = Query(cameras_[0], Today(11, 0, 0), Today(11, 0, 30));
+    const int32_t sequence = Query(cameras_[0], LocalMomentToday(11, 0, 0), LocalMomentToday(11, 0, 30));
     ASSERT_NE(sequence, 0);
     const std::vector<RECORD_FILE_ENTRY> entries = Entries(sequence);
     ASSERT_EQ(entries.size(), 1u);
@@ -353,12 +322,12 @@ TEST_F(PlaybackDownloadLive, TimeSpansAreListedWithTheirShareOfTheRecordsAndDown
 {
     Start(60, 4, 4);
     // The platform: 10:00:02 to 10:02:02 over the recordings 10:00:00-04, 10:01:00-04 and 10:02:00-04.
-    const int32_t listed = Query(cameras_[0], Today(10, 0, 0), Today(10, 2, 30));
+    const int32_t listed = Query(cameras_[0], LocalMomentToday(10, 0, 0), LocalMomentToday(10, 2, 30));
     ASSERT_NE(listed, 0);
     const std::vector<RECORD_FILE_ENTRY> entries = Entries(listed);
     ASSERT_EQ(entries.size(), 3u);
     const int32_t kb = entries[0].fileLength;
-    ASSERT_NE(Query(cameras_[0], Today(10, 0, 2), Today(10, 2, 2), 3, 1), 0);
+    ASSERT_NE(Query(cameras_[0], LocalMomentToday(10, 0, 2), LocalMomentToday(10, 2, 2), 3, 1), 0);
     ASSERT_EQ(List().TaskCount(), 1);
     const DOWNLOAD_TASK* platform = List().TaskAt(0);
     EXPECT_EQ(platform->byTime, 1);
@@ -368,14 +337,14 @@ TEST_F(PlaybackDownloadLive, TimeSpansAreListedWithTheirShareOfTheRecordsAndDown
     EXPECT_TRUE(dlg_->DownloadListShown());
 
     // The same span again is refused.
-    ASSERT_NE(Query(cameras_[0], Today(10, 0, 2), Today(10, 2, 2), 3, 1), 0);
+    ASSERT_NE(Query(cameras_[0], LocalMomentToday(10, 0, 2), LocalMomentToday(10, 2, 2), 3, 1), 0);
     EXPECT_EQ(List().TaskCount(), 1);
     ASSERT_FALSE(client_->notices.empty());
     EXPECT_EQ(client_->notices.back(), "the same record is existed in the list");
     client_->notices.clear();
 
     // A device: its own last recording, the span from one second into it.
-    const int32_t own = Query(cameras_[0], Today(0, 0, 0), std::time(nullptr) + 60, 2);
+    const int32_t own = Query(cameras_[0], LocalMomentToday(0, 0, 0), std::time(nullptr) + 60, 2);
     ASSERT_NE(own, 0);
     const std::vector<RECORD_FILE_ENTRY> deviceEntries = Entries(own);
     ASSERT_FALSE(deviceEntries.empty());
@@ -406,7 +375,7 @@ TEST_F(PlaybackDownloadLive, SeeksByTimeAcrossThePlatformsFiles)
     // ones (every seventh): 09:20, 14:00, 18:40 and 23:20, each 40 minutes.
     Start(2400, 2400, 1);
     timeLine_.startSecond = 9 * 3600 + 25 * 60;
-    const int64_t midnight = Today(0, 0, 0);
+    const int64_t midnight = LocalMomentToday(0, 0, 0);
     const int32_t sequence = Query(cameras_[0], midnight, midnight + 86399);
     ASSERT_NE(sequence, 0);
     // The day's 36 and the device's own recordings of the last hour.

@@ -5,6 +5,7 @@
 
 #include "client/shell/clientconfig.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/skinpaint.h"
 
@@ -47,14 +48,7 @@ CPlaybackGrapicsDlg::CPlaybackGrapicsDlg(ITimeLineHost* host, const ClientContex
 
 void CPlaybackGrapicsDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_GRAPHICS) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_GRAPHICS;
-    t.cx = 380;
-    t.cy = 46;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_PLAYBACK_GRAPHICS, 380, 46, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CPlaybackGrapicsDlg::Create(CWnd* parent)

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackquerydouble.h"
-#include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
@@ -38,7 +38,7 @@ public:
     int rows = 0;
 };
 
-class PlaybackLive : public LiveGridFixture {
+class PlaybackLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     void SetUp() override
     {
@@ -48,36 +48,19 @@ protected:
         ASSERT_TRUE(Control("media-scale 1"));
         LogIn();
         search_ = std::make_unique<Search>(*client_);
-        CPlaybackDlg::Services s;
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
+        CPlaybackDlg::Services s = PlaybackServices();
         // The seek timer is the test's: it fires when the test says so.
         s.startTimer = [this](UINT_PTR id, UINT) { timers_.push_back(id); };
-        s.killTimer = [](UINT_PTR) {};
         PlaybackParts parts;
         parts.recordSearch = search_.get();
         parts.timeLine = &timeLine_;
         parts.recordList = &list_;
-        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
-        ASSERT_TRUE(dlg_->Create(&parent_));
-        dlg_->MoveWindow(0, 0, 960, 640);
+        ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
         dlg_->ShowWindow(SW_SHOW);
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE) {
-                if (report.result == 0)
-                    answered_.push_back(request);
-                dlg_->OnLogicAnswer(request, report);
-            } else
-                dlg_->OnLogicNotify(report);
-        };
+        DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
+            if (report.result == 0)
+                answered_.push_back(request);
+        });
     }
     void TearDown() override
     {
@@ -154,13 +137,9 @@ protected:
         return true;
     }
 
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<Search> search_;
     TimeLine timeLine_;
     List list_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
-    int32_t numbers_ = 1000;
-    std::vector<std::string> boxes_;
     std::vector<UINT_PTR> timers_;
     std::vector<LOGIC_COMMAND> answered_;
 };

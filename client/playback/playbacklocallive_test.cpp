@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackpanels.h"
 #include "client/playback/playbacktimedownloaddlg.h"
 #include "client/services/bartestsupport.h"
-#include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
+#include "platform/ui/localmoment.h"
 
 namespace {
 
@@ -32,26 +33,7 @@ using qel::client::testing::LiveGridFixture;
 
 SYSTEMTIME TimeOfDay(int hour, int minute, int second)
 {
-    SYSTEMTIME t{};
-    t.wYear = 2012;
-    t.wMonth = 1;
-    t.wDay = 1;
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
-
-int64_t Today(int hour, int minute, int second)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm day{};
-    localtime_r(&now, &day);
-    day.tm_hour = hour;
-    day.tm_min = minute;
-    day.tm_sec = second;
-    day.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&day));
+    return MakeSystemTime(2012, 1, 1, hour, minute, second);
 }
 
 // The time-span dialog the record search has open, if any.
@@ -65,7 +47,7 @@ CPlaybackTimeDownloadDlg* OpenSpanDialog()
     return nullptr;
 }
 
-class PlaybackLocalLive : public LiveGridFixture {
+class PlaybackLocalLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     void SetUp() override
     {
@@ -78,22 +60,10 @@ protected:
         LogIn();
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
             ASSERT_EQ(database_.OpenTable(program_.Root(), kind), 0);
-        CPlaybackDlg::Services s;
+        CPlaybackDlg::Services s = PlaybackServices();
         s.context = &program_.Context();
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
-        s.startTimer = [](UINT_PTR, UINT) {};
-        s.killTimer = [](UINT_PTR) {};
         s.recordFolder = program_.Root() + "Record/";
         CPlaybackPanels::Extras extras;
         extras.database = &database_;
@@ -115,12 +85,7 @@ protected:
         ASSERT_TRUE(panels_->Create(*dlg_));
         dlg_->MoveWindow(0, 0, 960, 640);
         dlg_->ShowWindow(SW_SHOW);
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE)
-                dlg_->OnLogicAnswer(request, report);
-            else
-                dlg_->OnLogicNotify(report);
-        };
+        DispatchToPlayback();
     }
     void TearDown() override
     {
@@ -159,12 +124,8 @@ protected:
     qel::bars::testing::ProgramFolder program_;
     std::string simRecords_;
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 7}; }};
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<CPlaybackPanels> panels_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
-    int32_t numbers_ = 1000;
     int32_t fileIndex_ = 7;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLocalSearch)
@@ -177,7 +138,7 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
 
     // 10:00:02 to 10:02:02 over the recordings 10:00:00-04, 10:01:00-04 and 10:02:00-04; the
     // platform lists them once its devices have written them: until then the span has no record.
-    const int64_t from = Today(10, 0, 2), to = Today(10, 2, 2);
+    const int64_t from = LocalMomentToday(10, 0, 2), to = LocalMomentToday(10, 2, 2);
     const int64_t until = NowMs() + kWaitMs;
     while (List().TaskCount() == 0 && NowMs() < until) {
         const int32_t sent = client_->Sent(LOT_Play_QueryRecord);
@@ -206,10 +167,10 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
 
     // The local record search of today for the camera finds the downloaded file. Every page is
     // there, so every page button of the record search is enabled.
-    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_LOCAL));
-    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
-    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_TAG));
-    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RECSEARCH_PAGE_LOCAL, BN_CLICKED), 0);
+    EXPECT_TRUE(search.ItemEnabled(searchpage::kPageLocal));
+    EXPECT_TRUE(search.ItemEnabled(searchpage::kPageAlarm));
+    EXPECT_TRUE(search.ItemEnabled(searchpage::kPageTag));
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(searchpage::kPageLocal, BN_CLICKED), 0);
     CPlaybackLocalRecSearchDlg& local = panels_->LocalSearch().Page();
     EXPECT_TRUE(local.IsWindowVisible());
     EXPECT_FALSE(search.IsWindowVisible());
@@ -261,7 +222,7 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     dlg_->CloseLocalFile(1, true);
 
     // Back to the record search through the local page's button.
-    local.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_PAGE_RECORD, BN_CLICKED), 0);
+    local.SendMessage(WM_COMMAND, MAKEWPARAM(searchpage::kPageRecord, BN_CLICKED), 0);
     EXPECT_TRUE(search.IsWindowVisible());
     EXPECT_FALSE(local.IsWindowVisible());
     EXPECT_EQ(dlg_->SearchMode(), 1);

@@ -7,6 +7,7 @@
 #include "client/shell/initlanguage.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/localmoment.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -29,15 +30,7 @@ bool DaySpan(int year, int month, int day, const SYSTEMTIME& begin, const SYSTEM
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
     auto at = [&](const SYSTEMTIME& time) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = time.wHour;
-        t.tm_min = time.wMinute;
-        t.tm_sec = time.wSecond;
-        t.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&t));
+        return LocalMoment(year, month, day, time.wHour, time.wMinute, time.wSecond);
     };
     const int64_t first = at(begin);
     const int64_t last = at(end);
@@ -68,9 +61,15 @@ void CPlaybackLocalRecListDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackLocalRecSearchDlg::CPlaybackLocalRecSearchDlg(LocalRecordSearchHost host)
-    : CSearchPage(IDD_PLAYBACK_LOCALSEARCH, host, &skin_, IDC_LOCALSEARCH_PAGE_LOCAL), host_(std::move(host))
+    : CSearchPageOver(IDD_PLAYBACK_LOCALSEARCH, std::move(host), searchpage::kPageLocal, true,
+                      {{"Button", "Limit equipment", IDC_LOCALSEARCH_LIMIT, 2, 160, 100, 12,
+                        searchpage::kItemStyle | BS_AUTOCHECKBOX},
+                       {"SysDateTimePick32", "", IDC_LOCALSEARCH_BEGIN, 40, 176, 80, 13,
+                        searchpage::kItemStyle | DTS_TIMEFORMAT | DTS_UPDOWN},
+                       {"SysDateTimePick32", "", IDC_LOCALSEARCH_END, 40, 192, 80, 13,
+                        searchpage::kItemStyle | DTS_TIMEFORMAT | DTS_UPDOWN},
+                       {"Button", "FileList", IDC_LOCALSEARCH_FILELIST, 2, 400, 50, 14, searchpage::kItemStyle}})
 {
-    RegisterTemplate();
 }
 
 CPlaybackLocalRecSearchDlg::~CPlaybackLocalRecSearchDlg()
@@ -78,33 +77,6 @@ CPlaybackLocalRecSearchDlg::~CPlaybackLocalRecSearchDlg()
     if (GetSafeHwnd() != 0)
         DestroyWindow();
     FreeResults();
-}
-
-void CPlaybackLocalRecSearchDlg::RegisterTemplate()
-{
-    if (FindDialogTemplate(IDD_PLAYBACK_LOCALSEARCH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_LOCALSEARCH;
-    t.cx = 166;
-    t.cy = 420;
-    t.style = WS_CHILD | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Button", "Search By Channel", IDC_LOCALSEARCH_SEARCH_MODE, 2, 20, 18, 14, button},
-        {"Edit", "", IDC_LOCALSEARCH_SEARCH_TEXT, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
-        {"Button", "X", IDC_LOCALSEARCH_CLEAR_TEXT, 148, 20, 14, 14, button},
-        {"Button", "Limit equipment", IDC_LOCALSEARCH_LIMIT, 2, 160, 100, 12, button | BS_AUTOCHECKBOX},
-        {"SysDateTimePick32", "", IDC_LOCALSEARCH_BEGIN, 40, 176, 80, 13, button | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"SysDateTimePick32", "", IDC_LOCALSEARCH_END, 40, 192, 80, 13, button | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"Button", "FileList", IDC_LOCALSEARCH_FILELIST, 2, 400, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
-}
-
-BOOL CPlaybackLocalRecSearchDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD_PLAYBACK_LOCALSEARCH, parent);
 }
 
 BOOL CPlaybackLocalRecSearchDlg::OnInitDialog()
@@ -162,7 +134,7 @@ BOOL CPlaybackLocalRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
-    if (id == IDC_LOCALSEARCH_SEARCH_MODE) {
+    if (id == searchpage::kSearchMode) {
         TrackSearchMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON);
         return TRUE;
     }

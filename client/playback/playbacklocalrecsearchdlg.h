@@ -32,21 +32,10 @@ class CDataCenter;
 
 enum PlaybackLocalSearchControl : UINT {
     IDD_PLAYBACK_LOCALSEARCH = 254,
-    IDC_LOCALSEARCH_SEARCH_TEXT = searchpage::kSearchText,
     IDC_LOCALSEARCH_LIMIT = 1014,
-    IDC_LOCALSEARCH_TREE = searchpage::kTree,
     IDC_LOCALSEARCH_BEGIN = 1441,
     IDC_LOCALSEARCH_END = 1443,
     IDC_LOCALSEARCH_FILELIST = 1446,
-    IDC_LOCALSEARCH_CLEAR_TEXT = searchpage::kClearText,
-    IDC_LOCALSEARCH_RESULT_TREE = searchpage::kResultTree,
-    IDC_LOCALSEARCH_SEARCH_MODE = searchpage::kSearchMode,
-    IDC_LOCALSEARCH_PAGE_RECORD = searchpage::kPageRecord,
-    IDC_LOCALSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
-    IDC_LOCALSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
-    IDC_LOCALSEARCH_PAGE_TAG = searchpage::kPageTag,
-    ID_LOCALSEARCH_BY_DEVICE = searchpage::kByDevice,
-    ID_LOCALSEARCH_BY_CHANNEL = searchpage::kByChannel,
 };
 
 namespace localsearch {
@@ -93,15 +82,12 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackLocalRecSearchDlg : public CSearchPage {
+class CPlaybackLocalRecSearchDlg : public CSearchPageOver<LocalRecordSearchHost, CPlaybackLocalRecListDlgBmp> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackLocalRecSearchDlg)
 
     explicit CPlaybackLocalRecSearchDlg(LocalRecordSearchHost host);
     ~CPlaybackLocalRecSearchDlg() override;
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
-    LocalRecordSearchHost& Host() { return host_; }
 
     // ---- What the calendar and the playback window call ----
     void SearchByDate(int year, int month, int day);
@@ -121,7 +107,6 @@ public:
     CPlaybackLocalRecListDlgBmp& Skin() { return skin_; }
 
 protected:
-    const SearchPageHost& PageHost() const override { return host_; }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
@@ -129,8 +114,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    LocalRecordSearchHost host_;
-    CPlaybackLocalRecListDlgBmp skin_;
     CDateTimeCtrl begin_, end_;
     CPlaybackMyMonthDlg calendar_;
     CBrush checkBrush_;

@@ -16,93 +16,21 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacktimedownloaddlg.h"
+#include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
+#include "platform/ui/localmoment.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
+using qel::toolkit::testing::CampusOrganization;
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
 using namespace localsearch;
 
 namespace {
 
-// Root
-//   Campus (d1)
-//     Annex (d2)
-//       nvr-2 (NVR, channels nvr-2-0, nvr-2-1)
-//     nvr-1 (NVR, channels nvr-1-0, nvr-1-1)
-//     ipc-1 (IPC, channel ipc-1-0)
-struct Organization {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
-    FixtureNode *campus, *annex, *nvr1, *nvr2, *ipc1;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
-        return n;
-    }
-    FixtureNode* Device(const std::string& id, const std::string& type, int channels)
-    {
-        FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
-        device->rights = {{RIGHT_LIVE_VIEW, 0}};  // the tree lists devices with rights
-        for (int i = 0; i < channels; ++i) {
-            FixtureNode* c =
-                Make(IOrganizationView::kChannel, id + " cam " + std::to_string(i + 1), id + "-" + std::to_string(i));
-            c->number = i;
-            c->device = device;
-            device->channels.push_back(c);
-        }
-        return device;
-    }
-    Organization()
-    {
-        FixtureNode* root = Make(IOrganizationView::kRoot, "Root", "0");
-        campus = Make(IOrganizationView::kDepartment, "Campus", "d1");
-        annex = Make(IOrganizationView::kDepartment, "Annex", "d2");
-        nvr1 = Device("nvr-1", "NVR", 2);
-        nvr2 = Device("nvr-2", "NVR", 2);
-        ipc1 = Device("ipc-1", "IPC", 1);
-        root->departments = {campus};
-        campus->departments = {annex};
-        campus->devices = {nvr1, ipc1};
-        annex->devices = {nvr2};
-        view.root = root;
-    }
-};
-
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
-
-int64_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
-
 TEST(LocalSearchRules, TheQueriesOfEachNodeWithAndWithoutLimitEquipment)
 {
-    Organization org;
+    CampusOrganization org;
     struct Case {
         const char* name;
         const FixtureNode* node;
@@ -132,11 +60,12 @@ TEST(LocalSearchRules, TheDaySpanTakesEqualTimesAndRefusesABeginAfterTheEnd)
         bool valid;
         int64_t from, to;
     } cases[] = {
-        {At(2000, 1, 1, 8), At(2000, 1, 1, 8), 5, true, Local(2012, 3, 5, 8, 0, 0), Local(2012, 3, 5, 8, 0, 0)},
-        {At(2000, 1, 1, 0), At(2000, 1, 1, 23, 59, 59), 5, true, Local(2012, 3, 5, 0, 0, 0),
-         Local(2012, 3, 5, 23, 59, 59)},
-        {At(2000, 1, 1, 9), At(2000, 1, 1, 8), 5, false, 0, 0},
-        {At(2000, 1, 1, 8), At(2000, 1, 1, 9), 0, false, 0, 0},
+        {MakeSystemTime(2000, 1, 1, 8), MakeSystemTime(2000, 1, 1, 8), 5, true, LocalMoment(2012, 3, 5, 8, 0, 0),
+         LocalMoment(2012, 3, 5, 8, 0, 0)},
+        {MakeSystemTime(2000, 1, 1, 0), MakeSystemTime(2000, 1, 1, 23, 59, 59), 5, true,
+         LocalMoment(2012, 3, 5, 0, 0, 0), LocalMoment(2012, 3, 5, 23, 59, 59)},
+        {MakeSystemTime(2000, 1, 1, 9), MakeSystemTime(2000, 1, 1, 8), 5, false, 0, 0},
+        {MakeSystemTime(2000, 1, 1, 8), MakeSystemTime(2000, 1, 1, 9), 0, false, 0, 0},
     };
     for (const Case& c : cases) {
         int64_t from = 0, to = 0;
@@ -154,26 +83,26 @@ TEST(TimeDownloadRules, TheRefusalsOfASpan)
         SYSTEMTIME startDate, startTime, endDate, endTime;
         SpanCheck check;
     } cases[] = {
-        {"the same moment", At(2012, 3, 5), At(2012, 3, 5), At(2012, 3, 5), At(2012, 3, 5),
-         SpanCheck::kStartNotBeforeEnd},
-        {"end before start", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 5), At(2012, 3, 5, 9),
-         SpanCheck::kStartNotBeforeEnd},
-        {"one second short of a day", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 6), At(2012, 3, 6, 9, 59, 59),
-         SpanCheck::kValid},
-        {"a whole day", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 6), At(2012, 3, 6, 10),
-         SpanCheck::kDayOrLonger},
-        {"across the years", At(2012, 12, 31), At(2012, 12, 31, 23), At(2013, 1, 1), At(2013, 1, 1, 1),
-         SpanCheck::kAcrossYears},
-        {"across midnight", At(2012, 3, 1), At(2012, 3, 1, 23, 30), At(2012, 3, 2), At(2012, 3, 2, 0, 30),
-         SpanCheck::kValid},
+        {"the same moment", MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5),
+         MakeSystemTime(2012, 3, 5), SpanCheck::kStartNotBeforeEnd},
+        {"end before start", MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5, 10), MakeSystemTime(2012, 3, 5),
+         MakeSystemTime(2012, 3, 5, 9), SpanCheck::kStartNotBeforeEnd},
+        {"one second short of a day", MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5, 10),
+         MakeSystemTime(2012, 3, 6), MakeSystemTime(2012, 3, 6, 9, 59, 59), SpanCheck::kValid},
+        {"a whole day", MakeSystemTime(2012, 3, 5), MakeSystemTime(2012, 3, 5, 10), MakeSystemTime(2012, 3, 6),
+         MakeSystemTime(2012, 3, 6, 10), SpanCheck::kDayOrLonger},
+        {"across the years", MakeSystemTime(2012, 12, 31), MakeSystemTime(2012, 12, 31, 23), MakeSystemTime(2013, 1, 1),
+         MakeSystemTime(2013, 1, 1, 1), SpanCheck::kAcrossYears},
+        {"across midnight", MakeSystemTime(2012, 3, 1), MakeSystemTime(2012, 3, 1, 23, 30), MakeSystemTime(2012, 3, 2),
+         MakeSystemTime(2012, 3, 2, 0, 30), SpanCheck::kValid},
     };
     for (const Case& c : cases) {
         int64_t start = -1, end = -1;
         EXPECT_EQ(timedownload::CheckSpan(c.startDate, c.startTime, c.endDate, c.endTime, &start, &end), c.check)
             << c.name;
         if (c.check == SpanCheck::kValid) {
-            EXPECT_EQ(start, timedownload::Moment(c.startDate, c.startTime)) << c.name;
-            EXPECT_EQ(end, timedownload::Moment(c.endDate, c.endTime)) << c.name;
+            EXPECT_EQ(start, LocalMoment(c.startDate, c.startTime)) << c.name;
+            EXPECT_EQ(end, LocalMoment(c.endDate, c.endTime)) << c.name;
         } else {
             EXPECT_EQ(start, -1) << c.name;
         }
@@ -207,7 +136,7 @@ TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
         dialog.EndTimeOfDay().GetTime(&shown[3]);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         stillOpen = dialog.IsWindowVisible() != FALSE;
-        const SYSTEMTIME start = At(2012, 3, 5, 10), end = At(2012, 3, 5, 10, 30);
+        const SYSTEMTIME start = MakeSystemTime(2012, 3, 5, 10), end = MakeSystemTime(2012, 3, 5, 10, 30);
         dialog.StartTimeOfDay().SetTime(&start);
         dialog.EndTimeOfDay().SetTime(&end);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -223,21 +152,14 @@ TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "System Prompt: Time start time be less than end time! (warning)");
-    EXPECT_EQ(dialog.StartTime(), Local(2012, 3, 5, 10, 0, 0));
-    EXPECT_EQ(dialog.EndTime(), Local(2012, 3, 5, 10, 30, 0));
+    EXPECT_EQ(dialog.StartTime(), LocalMoment(2012, 3, 5, 10, 0, 0));
+    EXPECT_EQ(dialog.EndTime(), LocalMoment(2012, 3, 5, 10, 30, 0));
     EXPECT_EQ(dialog.TitleLabel().GetText(), "Lobby 1");
     parent.DestroyWindow();
 }
 
-class LocalSearchTest : public ::testing::Test {
+class LocalSearchTest : public playbacktesting::SearchPageSuite {
 protected:
-    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
     void SetUp() override
     {
         records_ = program_.Root() + "Record/";
@@ -340,7 +262,7 @@ protected:
         page_->ShowWindow(SW_SHOW);
         page_->Calendar().SetTickSource([this] { return tick_ += 1000; });
         page_->Calendar().SetMonth(2012, 3);
-        SetTimes(At(2012, 1, 1, 0), At(2012, 1, 1, 23, 59, 59));
+        SetTimes(MakeSystemTime(2012, 1, 1, 0), MakeSystemTime(2012, 1, 1, 23, 59, 59));
     }
     void SetTimes(const SYSTEMTIME& begin, const SYSTEMTIME& end)
     {
@@ -381,11 +303,10 @@ protected:
         return names;
     }
 
-    static ProgramFolder* folder_;
     ProgramFolder& program_ = *folder_;
     std::string records_;
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 3}; }};
-    Organization org_;
+    CampusOrganization org_;
     CWnd parent_;
     std::unique_ptr<CPlaybackRecListDlg> list_;
     std::unique_ptr<CPlaybackLocalRecSearchDlg> page_;
@@ -395,8 +316,6 @@ protected:
     int emptied_ = 0;
     uint32_t tick_ = 1000;
 };
-
-ProgramFolder* LocalSearchTest::folder_ = nullptr;
 
 // A department finds the files of its sub-department's camera and of its own; the record list
 // lists them in mode 3 and plays the selected one in the selected window. The calendar of this
@@ -432,19 +351,19 @@ TEST_F(LocalSearchTest, TheTimesOfTheDayAndTheRefusals)
 {
     Make();
     Select("nvr-2");
-    SetTimes(At(2012, 1, 1, 8), At(2012, 1, 1, 8));
+    SetTimes(MakeSystemTime(2012, 1, 1, 8), MakeSystemTime(2012, 1, 1, 8));
     ClickDay(5);
     EXPECT_EQ(Names(), std::vector<std::string>{"download_1.kvr"});
     EXPECT_TRUE(boxes_.empty());
 
-    SetTimes(At(2012, 1, 1, 9), At(2012, 1, 1, 8));
+    SetTimes(MakeSystemTime(2012, 1, 1, 9), MakeSystemTime(2012, 1, 1, 8));
     ClickDay(5);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0], "System Prompt: Time start time be less than end time!");
     EXPECT_TRUE(page_->Results().empty());
     EXPECT_EQ(list_->Local().GetItemCount(), 0);
 
-    SetTimes(At(2012, 1, 1, 0), At(2012, 1, 1, 23, 59, 59));
+    SetTimes(MakeSystemTime(2012, 1, 1, 0), MakeSystemTime(2012, 1, 1, 23, 59, 59));
     ClickDay(7);
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[1], "System Prompt: No Record");
@@ -499,11 +418,11 @@ TEST_F(LocalSearchTest, TheFilterSwitchesTreesAndThePageButtonsHandItOn)
     Make();
     EXPECT_TRUE(page_->Tree().IsWindowVisible());
     EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
-    EXPECT_FALSE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    EXPECT_FALSE(page_->ItemVisible(searchpage::kClearText));
     page_->SetSearchText("nvr-2");
     EXPECT_FALSE(page_->Tree().IsWindowVisible());
     EXPECT_TRUE(page_->ResultTree().IsWindowVisible());
-    EXPECT_TRUE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    EXPECT_TRUE(page_->ItemVisible(searchpage::kClearText));
     EXPECT_EQ(filtered_, std::vector<std::string>{"nvr-2"});
     HTREEITEM found = page_->ResultTree().GetRootItem();
     ASSERT_NE(found, nullptr);
@@ -512,21 +431,21 @@ TEST_F(LocalSearchTest, TheFilterSwitchesTreesAndThePageButtonsHandItOn)
     ClickDay(5);
     EXPECT_EQ(Names(), std::vector<std::string>{"download_1.kvr"});
 
-    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_CLEAR_TEXT, BN_CLICKED), 0);
-    EXPECT_EQ(page_->ItemText(IDC_LOCALSEARCH_SEARCH_TEXT), "");
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(searchpage::kClearText, BN_CLICKED), 0);
+    EXPECT_EQ(page_->ItemText(searchpage::kSearchText), "");
     EXPECT_TRUE(page_->Tree().IsWindowVisible());
     EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
-    EXPECT_FALSE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    EXPECT_FALSE(page_->ItemVisible(searchpage::kClearText));
     ClickDay(5);
     EXPECT_EQ(Names(), (std::vector<std::string>{"download_1.kvr", "record_1.kvr"}));
 
-    page_->SendMessage(WM_COMMAND, ID_LOCALSEARCH_BY_DEVICE, 0);
+    page_->SendMessage(WM_COMMAND, searchpage::kByDevice, 0);
     EXPECT_EQ(page_->SearchMode(), 1);
-    EXPECT_EQ(page_->ItemText(IDC_LOCALSEARCH_SEARCH_MODE), "Search By Device");
+    EXPECT_EQ(page_->ItemText(searchpage::kSearchMode), "Search By Device");
     filters_.clear();
-    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_PAGE_ALARM, BN_CLICKED), 0);
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(searchpage::kPageAlarm, BN_CLICKED), 0);
     EXPECT_EQ(filters_, std::vector<std::string>{"Search By Device/1"});
-    EXPECT_EQ(pages_, std::vector<UINT>{IDC_LOCALSEARCH_PAGE_ALARM});
+    EXPECT_EQ(pages_, std::vector<UINT>{searchpage::kPageAlarm});
     EXPECT_FALSE(page_->IsWindowVisible());
 }
 

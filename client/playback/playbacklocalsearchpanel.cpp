@@ -8,15 +8,9 @@ namespace {
 LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataBase* database)
 {
     LocalRecordSearchHost h;
-    h.store = services.store;
+    FillSearchPageServices(h, services);
     const ClientContext* context = services.context;
     h.database = database != nullptr || context == nullptr ? database : &context->Config().GetLocalDataBase();
-    h.translate = services.translate;
-    h.context = context;
-    if (services.messageBox) {
-        auto box = services.messageBox;
-        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
-    }
     // The window was handed its record folder; without one the configuration reads it.
     if (services.recordFolder.empty() && context != nullptr)
         h.loadRecordFolder = [context] { context->Config().RecordFolder(); };
@@ -41,13 +35,7 @@ bool CPlaybackLocalSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
     if (!h.showRecordList)
         h.showRecordList = [w] { w->ShowRecordList(); };
     FillSearchPageHost(h, window, page_);
-    if (!page_.Create(&window))
-        return false;
-    RECT own{};
-    page_.GetWindowRect(&own);
-    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
-    page_.ShowWindow(SW_HIDE);
-    return true;
+    return PlaceSearchPage(page_, window, place, false);
 }
 
 void CPlaybackLocalSearchPanel::Show(bool show)

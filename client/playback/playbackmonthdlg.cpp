@@ -5,6 +5,7 @@
 
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -45,14 +46,7 @@ CPlaybackMyMonthDlg::CPlaybackMyMonthDlg() : CDialog(IDD_PLAYBACK_MONTH), tick_(
 
 void CPlaybackMyMonthDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_MONTH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_MONTH;
-    t.cx = 112;
-    t.cy = 105;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_PLAYBACK_MONTH, 112, 105, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CPlaybackMyMonthDlg::Create(CWnd* parent)

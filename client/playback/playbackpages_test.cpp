@@ -10,6 +10,7 @@
 
 #include "client/playback/playbackdlg.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -18,23 +19,7 @@
 namespace {
 
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
-
-class Main : public IMainWindowServices {
-public:
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        sent.push_back(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string&) override {}
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    std::vector<LOGIC_COMMAND> sent;
-};
+using qel::toolkit::testing::FixtureOrganization;
 
 // What each page was told, in order.
 struct Calls {
@@ -194,7 +179,7 @@ protected:
         return store_.GetAlarmQueryResult(sequence, &r) == 0;
     }
 
-    Main main_;
+    qel::client::testing::RecordingMainWindow main_;
     CDataCenter store_;
     CVideoWindowRecords records_;
     Calls calls_;
@@ -362,18 +347,7 @@ TEST_F(PlaybackPagesTest, PageSwitchesHandTheFilterOnAndSetTheListMode)
 
 // Root: NVR "Gate recorder" (channels "Gate cam" and "Yard cam", alarm output "Gate siren") and
 // IPC "Door IPC" (a single camera, listed without its channel), in one department.
-struct Organization {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
-    FixtureNode* Make(int type, const std::string& title, const std::string& id)
-    {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        return n;
-    }
+struct Organization : FixtureOrganization {
     Organization()
     {
         FixtureNode* root = Make(IOrganizationView::kRoot, "Root", "0");

@@ -19,6 +19,7 @@
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/playback/playbackrequests.h"
@@ -36,31 +37,6 @@ namespace {
 constexpr int64_t kClock = 1330938423;  // 2012-03-05 09:07:03 UTC
 constexpr int64_t kDay = 1330905600;    // 2012-03-05 00:00:00 UTC
 
-class Main : public IMainWindowServices {
-public:
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        sent.push_back(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    std::vector<LOGIC_COMMAND> Of(int32_t code) const
-    {
-        std::vector<LOGIC_COMMAND> out;
-        for (const LOGIC_COMMAND& c : sent)
-            if (c.id == code)
-                out.push_back(c);
-        return out;
-    }
-    std::vector<LOGIC_COMMAND> sent;
-    std::vector<std::string> notices;
-};
-
 RECORD_FILE_ENTRY Entry(uint32_t begin, uint32_t end, int32_t kb, uint8_t type = 6)
 {
     RECORD_FILE_ENTRY e{};
@@ -71,6 +47,28 @@ RECORD_FILE_ENTRY Entry(uint32_t begin, uint32_t end, int32_t kb, uint8_t type =
     e.fileLength = kb;
     OV_CopyString(e.fileName, "rec-0001.kvr");
     return e;
+}
+
+// An NVS of one camera with the playback right on it.
+RUDDevice* OneCameraNvs(const char* id, const char* title, const char* maker, const char* camera,
+                        const char* cameraTitle)
+{
+    auto* device = new RUDDevice(nullptr);
+    device->id.Set(id);
+    device->type.Set("NVS");
+    device->title.Set(title);
+    device->manufacturer.Set(maker);
+    device->channel = 1;
+    RUD_RIGHTS* rights = device->rights.Mutable();
+    rights->hasRights = 1;
+    rights->right9002 = 1;
+    rights->list9002[0] = 1;
+    auto* channel = new RUDChannel(device);
+    channel->number = 0;
+    channel->id.Set(camera);
+    channel->title.Set(cameraTitle);
+    device->AddChannel(0, channel);
+    return device;
 }
 
 // Whether a panel is shown in its (shown) window.
@@ -85,41 +83,13 @@ protected:
     {
         // One camera "cam-a" of an NVS with the download right.
         auto* org = new RUDOrganization();
-        auto* device = new RUDDevice(nullptr);
-        device->id.Set("dev-a");
-        device->type.Set("NVS");
-        device->title.Set("Gate");
-        device->manufacturer.Set("telvo");
-        device->channel = 1;
+        RUDDevice* device = OneCameraNvs("dev-a", "Gate", "telvo", "cam-a", "Gate camera");
         RUD_RIGHTS* rights = device->rights.Mutable();
-        rights->hasRights = 1;
         rights->right9021 = 1;
         rights->list9021[0] = 1;
-        rights->right9002 = 1;
-        rights->list9002[0] = 1;
-        auto* channel = new RUDChannel(device);
-        channel->number = 0;
-        channel->id.Set("cam-a");
-        channel->title.Set("Gate camera");
-        device->AddChannel(0, channel);
         org->AddDevice("dev-a", device);
         // A second camera "cam-b" whose maker the control bar snaps and records.
-        auto* second = new RUDDevice(nullptr);
-        second->id.Set("dev-b");
-        second->type.Set("NVS");
-        second->title.Set("Yard");
-        second->manufacturer.Set("1");
-        second->channel = 1;
-        RUD_RIGHTS* yardRights = second->rights.Mutable();
-        yardRights->hasRights = 1;
-        yardRights->right9002 = 1;
-        yardRights->list9002[0] = 1;
-        auto* yard = new RUDChannel(second);
-        yard->number = 0;
-        yard->id.Set("cam-b");
-        yard->title.Set("Yard camera");
-        second->AddChannel(0, yard);
-        org->AddDevice("dev-b", second);
+        org->AddDevice("dev-b", OneCameraNvs("dev-b", "Yard", "1", "cam-b", "Yard camera"));
         const int32_t groups[] = {1};
         store_.SetUserGroups(groups, 1);
         store_.SetOrganization(1, org);
@@ -206,7 +176,7 @@ protected:
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 7}; }};
     CDataCenter store_;
     CVideoWindowRecords records_;
-    Main main_;
+    qel::client::testing::RecordingMainWindow main_;
     int32_t counter_ = 100;
     int32_t fileIndex_ = 7;
     std::vector<LOCAL_FILE_INFO> filed_;
@@ -330,7 +300,7 @@ TEST_F(PlaybackPanelsTest, TheSliderSharesTheTimeLinePlaceAndItsDropSeeksThrough
     ASSERT_EQ(window_->Grid().SelectedWindow(), 0);
     main_.sent.clear();
     EXPECT_EQ(slider.OnSliderMoved(IDC_PLAYBACK_SLIDER, 50), 0);
-    const std::vector<LOGIC_COMMAND> seeks = main_.Of(LOT_Play_Seek);
+    const std::vector<LOGIC_COMMAND> seeks = main_.Sent(LOT_Play_Seek);
     ASSERT_EQ(seeks.size(), 1u);
     EXPECT_EQ(seeks[0].param[0], 55);
     EXPECT_EQ(GetParam64(seeks[0], 4), int64_t(10000) * 1024);
@@ -397,7 +367,7 @@ TEST_F(PlaybackPanelsTest, TheControlBarActsOnTheWindowsInStepThroughTheWindow)
     // Stop ends the whole group through the window: one stop request per window.
     main_.sent.clear();
     press(IDC_PLAY_STOP);
-    EXPECT_EQ(main_.Of(LOT_Play_Stop).size(), 4u);
+    EXPECT_EQ(main_.Sent(LOT_Play_Stop).size(), 4u);
     for (int w = 0; w < 4; ++w)
         EXPECT_EQ(window_->Record(w)->busy, 0) << w;
 }
@@ -479,7 +449,7 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheListAndItsTickedRowsPlayTogether
     list.Records().SetCheck(2, TRUE);
     main_.sent.clear();
     list.OnPlay();
-    const std::vector<LOGIC_COMMAND> starts = main_.Of(LOT_Play_Start);
+    const std::vector<LOGIC_COMMAND> starts = main_.Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 1u);
     WND_VIDEO_INFO* r = window_->Record(1);
     EXPECT_EQ(r->busy, 2);

@@ -14,6 +14,7 @@
 #include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/localmoment.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/win/filepath.h"
 #include "platform/win/process.h"
@@ -23,6 +24,8 @@
 using namespace recsearch;
 
 namespace {
+
+constexpr DWORD kRecSearchRadio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
 
 constexpr int32_t kOffline = 2;
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
@@ -92,25 +95,12 @@ bool DayRange(int year, int month, int day, int64_t* start, int64_t* end)
 {
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_isdst = -1;
-    const std::time_t first = std::mktime(&t);
-    std::tm e{};
-    e.tm_year = year - 1900;
-    e.tm_mon = month - 1;
-    e.tm_mday = day;
-    e.tm_hour = 23;
-    e.tm_min = 59;
-    e.tm_sec = 59;
-    e.tm_isdst = -1;
-    const std::time_t last = std::mktime(&e);
-    if (first == static_cast<std::time_t>(-1) || last == static_cast<std::time_t>(-1))
+    const int64_t first = LocalMoment(year, month, day);
+    const int64_t last = LocalMoment(year, month, day, 23, 59, 59);
+    if (first == -1 || last == -1)
         return false;
-    *start = static_cast<int64_t>(first);
-    *end = static_cast<int64_t>(last);
+    *start = first;
+    *end = last;
     return true;
 }
 
@@ -149,49 +139,24 @@ void PlaybackRecSearchDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackRecSearchDlg::CPlaybackRecSearchDlg(RecordSearchHost host)
-    : CSearchPage(IDD_PLAYBACK_RECSEARCH, host, &skin_, IDC_RECSEARCH_PAGE_RECORD), host_(std::move(host))
+    : CSearchPageOver(IDD_PLAYBACK_RECSEARCH, std::move(host), searchpage::kPageRecord, true,
+                      {{"Button", "all", IDC_RECSEARCH_ALL, 2, 160, 44, 12, kRecSearchRadio | WS_GROUP},
+                       {"Button", "", IDC_RECSEARCH_DEVICE, 50, 160, 12, 12, kRecSearchRadio},
+                       {"Static", "device", IDC_RECSEARCH_DEVICE_LABEL, 62, 160, 40, 12, WS_CHILD | WS_VISIBLE},
+                       {"Button", "", IDC_RECSEARCH_PLATFORM, 104, 160, 12, 12, kRecSearchRadio},
+                       {"Static", "platform", IDC_RECSEARCH_PLATFORM_LABEL, 116, 160, 46, 12, WS_CHILD | WS_VISIBLE},
+                       {"Button", "FileList", IDC_RECSEARCH_FILELIST, 2, 400, 50, 14, searchpage::kItemStyle},
+                       {"Button", "TimeDownload", IDC_RECSEARCH_TIMEDOWNLOAD, 56, 400, 50, 14, searchpage::kItemStyle},
+                       {"Button", "Convert", IDC_RECSEARCH_CONVERT, 110, 400, 52, 14, searchpage::kItemStyle},
+                       {"Static", "", IDC_RECSEARCH_QUERY_STATUS, 2, 390, 80, 8, WS_CHILD},
+                       {"Static", "", IDC_RECSEARCH_DEVICE_NAME, 84, 390, 80, 8, WS_CHILD}})
 {
-    RegisterTemplate();
 }
 
 CPlaybackRecSearchDlg::~CPlaybackRecSearchDlg()
 {
     if (GetSafeHwnd() != 0)
         DestroyWindow();
-}
-
-void CPlaybackRecSearchDlg::RegisterTemplate()
-{
-    if (FindDialogTemplate(IDD_PLAYBACK_RECSEARCH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_RECSEARCH;
-    t.cx = 166;
-    t.cy = 420;
-    t.style = WS_CHILD | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
-    t.items = {
-        {"Button", "Search By Channel", IDC_RECSEARCH_SEARCH_MODE, 2, 20, 18, 14, button},
-        {"Edit", "", IDC_RECSEARCH_SEARCH_TEXT, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
-        {"Button", "X", IDC_RECSEARCH_CLEAR_TEXT, 148, 20, 14, 14, button},
-        {"Button", "all", IDC_RECSEARCH_ALL, 2, 160, 44, 12, radio | WS_GROUP},
-        {"Button", "", IDC_RECSEARCH_DEVICE, 50, 160, 12, 12, radio},
-        {"Static", "device", IDC_RECSEARCH_DEVICE_LABEL, 62, 160, 40, 12, WS_CHILD | WS_VISIBLE},
-        {"Button", "", IDC_RECSEARCH_PLATFORM, 104, 160, 12, 12, radio},
-        {"Static", "platform", IDC_RECSEARCH_PLATFORM_LABEL, 116, 160, 46, 12, WS_CHILD | WS_VISIBLE},
-        {"Button", "FileList", IDC_RECSEARCH_FILELIST, 2, 400, 50, 14, button},
-        {"Button", "TimeDownload", IDC_RECSEARCH_TIMEDOWNLOAD, 56, 400, 50, 14, button},
-        {"Button", "Convert", IDC_RECSEARCH_CONVERT, 110, 400, 52, 14, button},
-        {"Static", "", IDC_RECSEARCH_QUERY_STATUS, 2, 390, 80, 8, WS_CHILD},
-        {"Static", "", IDC_RECSEARCH_DEVICE_NAME, 84, 390, 80, 8, WS_CHILD},
-    };
-    RegisterDialogTemplate(t);
-}
-
-BOOL CPlaybackRecSearchDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD_PLAYBACK_RECSEARCH, parent);
 }
 
 BOOL CPlaybackRecSearchDlg::OnInitDialog()
@@ -337,7 +302,7 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CPlaybackRecSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_RECSEARCH_TREE && header->code == NM_DBLCLK) {
+    if (header != nullptr && header->idFrom == searchpage::kTree && header->code == NM_DBLCLK) {
         if (HTREEITEM item = tree_.GetSelectedItem())
             AddMultiPlayNode(reinterpret_cast<Node>(tree_.GetItemData(item)), false);
         return TRUE;

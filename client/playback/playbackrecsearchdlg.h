@@ -32,30 +32,19 @@ class CDataCenter;
 enum PlaybackRecSearchControl : UINT {
     IDD_PLAYBACK_RECSEARCH = 191,
     IDC_RECSEARCH_FILELIST = 2,
-    IDC_RECSEARCH_SEARCH_TEXT = searchpage::kSearchText,
     IDC_RECSEARCH_TIMEDOWNLOAD = 1118,
-    IDC_RECSEARCH_TREE = searchpage::kTree,
     IDC_RECSEARCH_ALL = 1441,
     IDC_RECSEARCH_DEVICE = 1442,
     IDC_RECSEARCH_PLATFORM = 1443,
     IDC_RECSEARCH_MULTIPLAY_LIST = 1445,
     IDC_RECSEARCH_DEVICE_LABEL = 1461,
     IDC_RECSEARCH_PLATFORM_LABEL = 1462,
-    IDC_RECSEARCH_CLEAR_TEXT = searchpage::kClearText,
     IDC_RECSEARCH_CONVERT = 1482,
-    IDC_RECSEARCH_RESULT_TREE = searchpage::kResultTree,
-    IDC_RECSEARCH_SEARCH_MODE = searchpage::kSearchMode,
     IDC_RECSEARCH_DEVICE_NAME = 1606,
     IDC_RECSEARCH_QUERY_STATUS = 1656,
-    IDC_RECSEARCH_PAGE_RECORD = searchpage::kPageRecord,
-    IDC_RECSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
     IDC_RECSEARCH_MULTIPLAY = 10086,
-    IDC_RECSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
-    IDC_RECSEARCH_PAGE_TAG = searchpage::kPageTag,
     ID_RECSEARCH_CONVERT_TOOL1 = 32820,
     ID_RECSEARCH_CONVERT_TOOL2 = 32821,
-    ID_RECSEARCH_BY_DEVICE = searchpage::kByDevice,
-    ID_RECSEARCH_BY_CHANNEL = searchpage::kByChannel,
 };
 
 namespace recsearch {
@@ -127,15 +116,12 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackRecSearchDlg : public CSearchPage {
+class CPlaybackRecSearchDlg : public CSearchPageOver<RecordSearchHost, PlaybackRecSearchDlgBmp> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackRecSearchDlg)
 
     explicit CPlaybackRecSearchDlg(RecordSearchHost host);
     ~CPlaybackRecSearchDlg() override;
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
-    RecordSearchHost& Host() { return host_; }
 
     // ---- What the playback window and the record list call ----
     void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode);
@@ -179,7 +165,6 @@ public:
     const std::vector<RECORD_QUERY>& MultiQueries() const { return queries_; }
 
 protected:
-    const SearchPageHost& PageHost() const override { return host_; }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -215,8 +200,6 @@ private:
     void ShowChoice();
     void QueryTimedOut();
 
-    RecordSearchHost host_;
-    PlaybackRecSearchDlgBmp skin_;
     CListCtrlEx list_;
     CPlaybackMyMonthDlg calendar_;
     CMenu convertMenu_;

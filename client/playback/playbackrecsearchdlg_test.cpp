@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "client/playback/playbacktestorganization.h"
+#include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -29,45 +31,15 @@ using namespace recsearch;
 
 namespace {
 
-RUDDevice* NewDevice(const std::string& id, const char* type, const std::string& title, int channels)
-{
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set(id.c_str());
-    device->type.Set(type);
-    device->title.Set(title.c_str());
-    device->channel = channels;
-    RUD_RIGHTS* rights = device->rights.Mutable();
-    rights->hasRights = 1;
-    rights->right9002 = 1;
-    for (int c = 0; c < channels; ++c) {
-        rights->list9002[c] = 1;
-        auto* channel = new RUDChannel(device);
-        channel->number = c;
-        const std::string channelId = id + "-c" + std::to_string(c);
-        channel->id.Set(channelId.c_str());
-        channel->title.Set((c == 0 ? "Gate" : "Yard"));
-        device->AddChannel(c, channel);
-    }
-    return device;
-}
-
-class RecSearchTest : public ::testing::Test {
+class RecSearchTest : public playbacktesting::SearchPageSuite {
 protected:
-    // One copy of the language and interface sets for the suite.
-    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
     void SetUp() override
     {
         auto* org = new RUDOrganization();
-        org->AddDevice("nvs-1", NewDevice("nvs-1", "NVS", "Recorder", 2));
+        org->AddDevice("nvs-1", playbacktesting::NewPlaybackDevice("nvs-1", "NVS", "Recorder", {"Gate", "Yard"}));
         for (int i = 1; i <= 5; ++i) {
             const std::string id = "ipc-" + std::to_string(i);
-            RUDDevice* device = NewDevice(id, "IPC", "Lobby " + std::to_string(i), 1);
+            RUDDevice* device = playbacktesting::NewPlaybackDevice(id, "IPC", "Lobby " + std::to_string(i), {"Gate"});
             if (i == 1) {
                 RUD_RIGHTS* rights = device->rights.Mutable();
                 rights->right9021 = 1;
@@ -75,12 +47,7 @@ protected:
             }
             org->AddDevice(id.c_str(), device);
         }
-        const int32_t groups[] = {1};
-        store_.SetUserGroups(groups, 1);
-        store_.SetOrganization(1, org);
-        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
-        store_.SetCmsOnline(1);
-        store_.ForEachDevice([this](const DEVICE_INFO& d) { store_.SetDeviceStatus(d.deviceId, 1); });
+        ASSERT_TRUE(playbacktesting::PutOrganizationOnline(store_, org, true));
         ASSERT_TRUE(parent_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 700}, nullptr, 0));
     }
 
@@ -162,7 +129,6 @@ protected:
         return q;
     }
 
-    static ProgramFolder* folder_;
     ProgramFolder& program_ = *folder_;
     CDataCenter store_;
     CWnd parent_;
@@ -178,8 +144,6 @@ protected:
     bool waiting_ = false;
     uint32_t tick_ = 1000;
 };
-
-ProgramFolder* RecSearchTest::folder_ = nullptr;
 
 TEST(RecSearchRules, TypesNamesDaysAndTheTool)
 {
@@ -597,24 +561,24 @@ TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
         EXPECT_EQ(filtered_.back(), text);
         EXPECT_TRUE(page_->ResultTree().IsWindowVisible());
         EXPECT_FALSE(page_->Tree().IsWindowVisible());
-        EXPECT_TRUE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
+        EXPECT_TRUE(page_->ItemVisible(searchpage::kClearText));
     }
-    page_->SendMessage(WM_COMMAND, IDC_RECSEARCH_CLEAR_TEXT);
-    EXPECT_EQ(page_->ItemText(IDC_RECSEARCH_SEARCH_TEXT), "");
+    page_->SendMessage(WM_COMMAND, searchpage::kClearText);
+    EXPECT_EQ(page_->ItemText(searchpage::kSearchText), "");
     EXPECT_TRUE(page_->Tree().IsWindowVisible());
     EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
-    EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
+    EXPECT_FALSE(page_->ItemVisible(searchpage::kClearText));
 
     // The other search pages are not there: their buttons are disabled and do nothing.
-    EXPECT_FALSE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
-    EXPECT_TRUE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_RECORD));
-    page_->SendMessage(WM_COMMAND, IDC_RECSEARCH_PAGE_TAG);
+    EXPECT_FALSE(page_->ItemEnabled(searchpage::kPageAlarm));
+    EXPECT_TRUE(page_->ItemEnabled(searchpage::kPageRecord));
+    page_->SendMessage(WM_COMMAND, searchpage::kPageTag);
     EXPECT_TRUE(page_->IsWindowVisible());
 
-    page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_DEVICE);
+    page_->SendMessage(WM_COMMAND, searchpage::kByDevice);
     EXPECT_EQ(page_->SearchMode(), 1);
-    EXPECT_EQ(page_->ItemText(IDC_RECSEARCH_SEARCH_MODE), "Search By Device");
-    page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_CHANNEL);
+    EXPECT_EQ(page_->ItemText(searchpage::kSearchMode), "Search By Device");
+    page_->SendMessage(WM_COMMAND, searchpage::kByChannel);
     EXPECT_EQ(page_->SearchMode(), 0);
 }
 

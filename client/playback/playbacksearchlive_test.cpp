@@ -12,21 +12,15 @@
 #include <set>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbacksearchpanel.h"
-#include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
 
 using qel::client::testing::LiveGridFixture;
 
-class TimeLine : public IPlaybackTimeLine {
-public:
-    void SetData(int32_t sequence, int, const RECORD_QUERY_RESULT& result) override { totals[sequence] = result.total; }
-    std::map<int32_t, int32_t> totals;
-};
-
-class SearchLive : public LiveGridFixture {
+class SearchLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     // timeoutMs: "Record_Search" of the test's settings.
     void Open(UINT timeoutMs, int32_t visitor = 0)
@@ -42,19 +36,7 @@ protected:
         StartPlatform(1, 2);
         LogIn();
         store_->SetVisitor(visitor);
-        CPlaybackDlg::Services s;
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
-        s.startTimer = [](UINT_PTR, UINT) {};
-        s.killTimer = [](UINT_PTR) {};
+        CPlaybackDlg::Services s = PlaybackServices();
         search_ = std::make_unique<CPlaybackSearchPanel>(s);
         search_->Page().Host().recordSearchTimeoutMs = timeoutMs;
         // Each 1202 the page sends, with its slot 2.
@@ -67,17 +49,10 @@ protected:
         PlaybackParts parts;
         parts.recordSearch = search_.get();
         parts.timeLine = &timeLine_;
-        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
-        ASSERT_TRUE(dlg_->Create(&parent_));
-        dlg_->MoveWindow(0, 0, 960, 640);
+        ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
         ASSERT_TRUE(search_->Create(*dlg_, RECT{6, 28, 186, 630}));
         dlg_->ShowWindow(SW_SHOW);
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE)
-                dlg_->OnLogicAnswer(request, report);
-            else
-                dlg_->OnLogicNotify(report);
-        };
+        DispatchToPlayback();
     }
     void TearDown() override
     {
@@ -101,13 +76,9 @@ protected:
         return item != nullptr ? reinterpret_cast<IOrganizationView::Node>(Page().Tree().GetItemData(item)) : nullptr;
     }
 
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<CPlaybackSearchPanel> search_;
-    TimeLine timeLine_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
-    int32_t numbers_ = 1000;
+    playbacktesting::TotalsTimeLine timeLine_;
     uint32_t tick_ = 1000;
-    std::vector<std::string> boxes_;
     std::vector<int32_t> slot2_;
 };
 

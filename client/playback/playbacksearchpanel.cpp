@@ -13,16 +13,10 @@ namespace {
 RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
 {
     RecordSearchHost h;
-    h.store = services.store;
+    FillSearchPageServices(h, services);
     if (IMainWindowServices* main = services.main)
         h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     h.nextSequence = services.nextNumber;
-    h.translate = services.translate;
-    h.context = services.context;
-    if (services.messageBox) {
-        auto box = services.messageBox;
-        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
-    }
     h.programFolder = GetModulePathInfo().folder;
     h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
@@ -56,6 +50,28 @@ void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearc
         host.showPage = [w](UINT pageCommand) { w->ShowSearchPage(pageCommand); };
     if (!host.pageThere)
         host.pageThere = [w](UINT pageCommand) { return w->HasSearchPage(pageCommand); };
+}
+
+void FillSearchPageServices(SearchPageHost& host, const CPlaybackDlg::Services& services)
+{
+    host.store = services.store;
+    host.translate = services.translate;
+    host.context = services.context;
+    if (services.messageBox) {
+        auto box = services.messageBox;
+        host.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
+    }
+}
+
+bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show)
+{
+    if (!page.Create(&window))
+        return false;
+    RECT own{};
+    page.GetWindowRect(&own);
+    page.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
+    page.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    return true;
 }
 
 bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
@@ -115,13 +131,7 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
             return true;
         };
     }
-    if (!page_.Create(&window))
-        return false;
-    RECT own{};
-    page_.GetWindowRect(&own);
-    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
-    page_.ShowWindow(SW_SHOW);
-    return true;
+    return PlaceSearchPage(page_, window, place, true);
 }
 
 void CPlaybackSearchPanel::EndWait()

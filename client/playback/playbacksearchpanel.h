@@ -14,6 +14,14 @@
 // pages there are, the filter caption and mode, the tree filter over the page's organisation; each
 // only where the host has none yet.
 void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page);
+// The record search's time-out of the services' configuration; fallback without one.
+UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);
+// What every search page's host takes from the playback window's services: the data store, the
+// texts and the message box (its caption left to the window).
+void FillSearchPageServices(SearchPageHost& host, const CPlaybackDlg::Services& services);
+// The page made in the playback window at the place's top left, its own size kept, shown or
+// hidden; false when it was not made.
+bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show);
 
 // The record search's time-out of the services' configuration; fallback without one.
 UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);

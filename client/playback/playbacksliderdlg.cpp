@@ -3,6 +3,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -42,14 +43,7 @@ CPlaybackSliderDlg::CPlaybackSliderDlg(IPlaybackSliderHost* host, const ClientCo
 
 void CPlaybackSliderDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_SLIDER) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_SLIDER;
-    t.cx = 380;
-    t.cy = 12;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_PLAYBACK_SLIDER, 380, 12, WS_CHILD | DS_SETFONT, {});
 }
 
 BOOL CPlaybackSliderDlg::Create(CWnd* parent)

@@ -271,6 +271,16 @@ bool CPlaybackStarter::StartMultiPlay()
     return true;
 }
 
+WND_VIDEO_INFO* CPlaybackStarter::RecordToStop(int window, int32_t playbackId)
+{
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr)
+        return nullptr;
+    if (r->localRecord != 0)
+        owner_.parts_.controlBar->StopLocalRecord(window);
+    return r->playNumber == playbackId ? r : nullptr;
+}
+
 bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
 {
     if (owner_.services_.store == nullptr)
@@ -279,12 +289,8 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = RecordToStop(window, playbackId);
     if (r == nullptr)
-        return false;
-    if (r->localRecord != 0)
-        owner_.parts_.controlBar->StopLocalRecord(window);
-    if (r->playNumber != playbackId)
         return false;
     const int last = static_cast<int>(request->files.size()) - 1;
     const bool ends = next == -1 && (final || request->fileIndex >= last);
@@ -326,12 +332,8 @@ bool CPlaybackStarter::StopTimePlayback(int32_t playbackId, bool refresh)
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = RecordToStop(window, playbackId);
     if (r == nullptr)
-        return false;
-    if (r->localRecord != 0)
-        owner_.parts_.controlBar->StopLocalRecord(window);
-    if (r->playNumber != playbackId)
         return false;
     SendPlay(LOT_Play_Stop, playbackId, CPlaybackDlg::kByTime, 0, window, true);
     if (refresh) {

@@ -38,5 +38,8 @@ public:
     bool CloseLocalFile(int window, bool stopOnly);
 
 private:
+    // The record of the window about to stop the playback, its local recording ended; null when
+    // the window is gone or plays another playback.
+    WND_VIDEO_INFO* RecordToStop(int window, int32_t playbackId);
     CPlaybackDlg& owner_;
 };

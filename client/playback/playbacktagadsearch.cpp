@@ -3,8 +3,11 @@
 #include <ctime>
 
 #include "client/skin/barskin.h"
+#include "client/skin/comboskin.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
+#include "platform/ui/localmoment.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -73,33 +76,6 @@ void OrgMaps::Build(const IOrganizationView& view)
     }
 }
 
-void SkinCombo(CSkinCbx& combo)
-{
-    const std::string config = qel::bars::SkinFilePath("public_config.ini");
-    CBitmap states[4];
-    const char* keys[4] = {"ComboImage_Up", "ComboImage_Down", "ComboImage_Over", "ComboImage_Disable"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string name = qel::toolkit::ReadSkinValue(config, "MainSettings", keys[i]);
-        if (!name.empty())
-            LoadBitmapFile(qel::bars::SkinFilePath(name), &states[i]);
-    }
-    combo.SetBitmaps(states[0].m_hObject, states[1].m_hObject, states[2].m_hObject, states[3].m_hObject);
-    combo.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
-}
-
-int64_t CombineDateTime(const SYSTEMTIME& date, const SYSTEMTIME& time)
-{
-    std::tm t{};
-    t.tm_year = date.wYear - 1900;
-    t.tm_mon = date.wMonth - 1;
-    t.tm_mday = date.wDay;
-    t.tm_hour = time.wHour;
-    t.tm_min = time.wMinute;
-    t.tm_sec = time.wSecond;
-    t.tm_isdst = -1;  // the system decides daylight saving
-    return static_cast<int64_t>(std::mktime(&t));
-}
-
 }  // namespace tagsearch
 
 CPlaybackTagAdSearch::CPlaybackTagAdSearch(Translator translate, const ClientContext* context)
@@ -116,33 +92,26 @@ CPlaybackTagAdSearch::~CPlaybackTagAdSearch()
 
 void CPlaybackTagAdSearch::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_TAG_ADSEARCH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_TAG_ADSEARCH;
-    t.cx = 162;
-    t.cy = 170;
-    t.style = WS_CHILD | DS_SETFONT;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD check = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
     const DWORD date = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD time = date | DTS_TIMEFORMAT;
-    t.items = {
-        {"Static", "Department", IDC_TAGAD_DEPARTMENT_LABEL, 2, 4, 60, 10, label},
-        {"Static", "Device Name", IDC_TAGAD_DEVICE_LABEL, 2, 20, 60, 10, label},
-        {"Static", "Channel Name", IDC_TAGAD_CHANNEL_LABEL, 2, 36, 60, 10, label},
-        {"Button", "Video Time", IDC_TAGAD_VIDEO_TIME, 2, 52, 100, 10, check},
-        {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_DATE, 2, 64, 78, 12, date},
-        {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_TIME, 82, 64, 78, 12, time},
-        {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_TO_DATE, 2, 78, 78, 12, date},
-        {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_TO_TIME, 82, 78, 78, 12, time},
-        {"Button", "Tag Time", IDC_TAGAD_TAG_TIME, 2, 96, 100, 10, check},
-        {"SysDateTimePick32", "", IDC_TAGAD_TAG_FROM_DATE, 2, 108, 78, 12, date},
-        {"SysDateTimePick32", "", IDC_TAGAD_TAG_FROM_TIME, 82, 108, 78, 12, time},
-        {"SysDateTimePick32", "", IDC_TAGAD_TAG_TO_DATE, 2, 122, 78, 12, date},
-        {"SysDateTimePick32", "", IDC_TAGAD_TAG_TO_TIME, 82, 122, 78, 12, time},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_PLAYBACK_TAG_ADSEARCH, 162, 170, WS_CHILD | DS_SETFONT,
+                               {
+                                   {"Static", "Department", IDC_TAGAD_DEPARTMENT_LABEL, 2, 4, 60, 10, label},
+                                   {"Static", "Device Name", IDC_TAGAD_DEVICE_LABEL, 2, 20, 60, 10, label},
+                                   {"Static", "Channel Name", IDC_TAGAD_CHANNEL_LABEL, 2, 36, 60, 10, label},
+                                   {"Button", "Video Time", IDC_TAGAD_VIDEO_TIME, 2, 52, 100, 10, check},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_DATE, 2, 64, 78, 12, date},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_TIME, 82, 64, 78, 12, time},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_TO_DATE, 2, 78, 78, 12, date},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_TO_TIME, 82, 78, 78, 12, time},
+                                   {"Button", "Tag Time", IDC_TAGAD_TAG_TIME, 2, 96, 100, 10, check},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_TAG_FROM_DATE, 2, 108, 78, 12, date},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_TAG_FROM_TIME, 82, 108, 78, 12, time},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_TAG_TO_DATE, 2, 122, 78, 12, date},
+                                   {"SysDateTimePick32", "", IDC_TAGAD_TAG_TO_TIME, 82, 122, 78, 12, time},
+                               });
 }
 
 BOOL CPlaybackTagAdSearch::Create(CWnd* parent)
@@ -171,7 +140,7 @@ BOOL CPlaybackTagAdSearch::OnInitDialog()
         MapDialogRect(&place);
         place.bottom = place.top + dropHeight;
         b.box->Create(style, place, this, b.id);
-        tagsearch::SkinCombo(*b.box);
+        qel::bars::SkinComboPictures(*b.box);
     }
     labelBrush_.CreateSolidBrush(kLabelBack);
     return TRUE;
@@ -379,7 +348,7 @@ int64_t CPlaybackTagAdSearch::RangeValue(UINT check, UINT date, UINT time) const
     SYSTEMTIME day{}, clock{};
     if (d == nullptr || t == nullptr || d->GetTime(&day) != GDT_VALID || t->GetTime(&clock) != GDT_VALID)
         return 0;
-    return tagsearch::CombineDateTime(day, clock);
+    return LocalMoment(day, clock);
 }
 
 int64_t CPlaybackTagAdSearch::VideoTimeFrom() const

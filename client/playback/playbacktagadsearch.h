@@ -59,12 +59,6 @@ struct OrgMaps {
     void Build(const IOrganizationView& view);
 };
 
-// The shared skin's combo images, text colour and scroll bar on a box.
-void SkinCombo(CSkinCbx& combo);
-
-// A date picker's local day combined with a time picker's time of day, as seconds since 1970.
-int64_t CombineDateTime(const SYSTEMTIME& date, const SYSTEMTIME& time);
-
 }  // namespace tagsearch
 
 // The panel's skin: only its background is used.

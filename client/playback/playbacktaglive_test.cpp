@@ -10,21 +10,15 @@
 #include <memory>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbacktagsearchdlg.h"
-#include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
 
 using qel::client::testing::LiveGridFixture;
 
-class TimeLine : public IPlaybackTimeLine {
-public:
-    void SetData(int32_t sequence, int, const RECORD_QUERY_RESULT& result) override { totals[sequence] = result.total; }
-    std::map<int32_t, int32_t> totals;
-};
-
-class TagLive : public LiveGridFixture {
+class TagLive : public playbacktesting::PlaybackLiveFixture {
 protected:
     void Open()
     {
@@ -33,19 +27,7 @@ protected:
         // The platform lists its recordings once its devices have written them.
         ASSERT_TRUE(SeeLine({"recording(s) linked"}));
         LogIn();
-        CPlaybackDlg::Services s;
-        s.main = client_.get();
-        s.store = store_;
-        s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
-        s.nextNumber = [this] { return ++numbers_; };
-        s.translate = [](const std::string& text) { return text; };
-        s.messageBox = [this](const std::string& text, UINT) {
-            boxes_.push_back(text);
-            return IDOK;
-        };
-        s.startTimer = [](UINT_PTR, UINT) {};
-        s.killTimer = [](UINT_PTR) {};
+        CPlaybackDlg::Services s = PlaybackServices();
         s.playbackRight = [](const std::string&, bool) { return true; };
         tags_ = std::make_unique<CPlaybackTagSearchPanel>(s);
         // The page's time-outs are driven by the test.
@@ -57,18 +39,11 @@ protected:
         PlaybackParts parts;
         tags_->AddTo(parts);
         parts.timeLine = &timeLine_;
-        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
-        ASSERT_TRUE(dlg_->Create(&parent_));
-        dlg_->MoveWindow(0, 0, 960, 640);
+        ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
         ASSERT_TRUE(tags_->Create(*dlg_, RECT{6, 28, 186, 630}));
         dlg_->ShowWindow(SW_SHOW);
         dlg_->ShowTagSearch();
-        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE)
-                dlg_->OnLogicAnswer(request, report);
-            else
-                dlg_->OnLogicNotify(report);
-        };
+        DispatchToPlayback();
         CHANNEL_INFO channel{};
         ASSERT_EQ(store_->GetChannelInfo(cameras_[0].c_str(), &channel), 0);
         device_ = channel.deviceId;
@@ -111,14 +86,10 @@ protected:
         };
     }
 
-    CVideoWindowRecords playbackRecords_;
     std::unique_ptr<CPlaybackTagSearchPanel> tags_;
-    TimeLine timeLine_;
-    std::unique_ptr<CPlaybackDlg> dlg_;
+    playbacktesting::TotalsTimeLine timeLine_;
     std::set<UINT_PTR> timers_;
     std::string device_;
-    int32_t numbers_ = 1000;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(TagLive, AMomentIsTaggedFoundUpdatedPlayedFromFiveSecondsBeforeAndDeleted)

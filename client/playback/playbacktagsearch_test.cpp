@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "client/playback/playbacktagsearchdlg.h"
+#include "client/playback/playbacktestorganization.h"
+#include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -35,28 +37,6 @@ void Set(FixtureNode& node, int type, const std::string& title, const std::strin
 }
 
 constexpr int64_t kNow = 1700000000;  // 2023-11-14 22:13:20 UTC (the tests run with TZ=UTC)
-
-RUDDevice* NewDevice(const std::string& id, const char* type, const std::string& title, int channels)
-{
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set(id.c_str());
-    device->type.Set(type);
-    device->title.Set(title.c_str());
-    device->channel = channels;
-    RUD_RIGHTS* rights = device->rights.Mutable();
-    rights->hasRights = 1;
-    rights->right9002 = 1;
-    for (int c = 0; c < channels; ++c) {
-        rights->list9002[c] = 1;
-        auto* channel = new RUDChannel(device);
-        channel->number = c;
-        const std::string channelId = id + "-c" + std::to_string(c);
-        channel->id.Set(channelId.c_str());
-        channel->title.Set(c == 0 ? "Gate" : "Yard");
-        device->AddChannel(c, channel);
-    }
-    return device;
-}
 
 VIDEO_TAG_ENTRY Tag(int32_t id, const std::string& subject, const std::string& device, const std::string& camera,
                     int64_t videoTime, int32_t source = 2)
@@ -83,26 +63,14 @@ VIDEO_TAG_RESULT Result(std::vector<VIDEO_TAG_ENTRY> entries)
     return r;
 }
 
-class TagPages : public ::testing::Test {
+class TagPages : public playbacktesting::SearchPageSuite {
 protected:
-    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
-    static void TearDownTestSuite()
-    {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
     void SetUp() override
     {
         auto* org = new RUDOrganization();
-        org->AddDevice("nvs-1", NewDevice("nvs-1", "NVS", "Recorder", 2));
-        org->AddDevice("ipc-1", NewDevice("ipc-1", "IPC", "Lobby", 1));
-        const int32_t groups[] = {1};
-        store_.SetUserGroups(groups, 1);
-        store_.SetOrganization(1, org);
-        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
-        store_.SetCmsOnline(1);
-        store_.ForEachDevice([this](const DEVICE_INFO& d) { store_.SetDeviceStatus(d.deviceId, 1); });
+        org->AddDevice("nvs-1", playbacktesting::NewPlaybackDevice("nvs-1", "NVS", "Recorder", {"Gate", "Yard"}));
+        org->AddDevice("ipc-1", playbacktesting::NewPlaybackDevice("ipc-1", "IPC", "Lobby", {"Gate"}));
+        ASSERT_TRUE(playbacktesting::PutOrganizationOnline(store_, org, true));
         store_.SetVideoTagType(1, "Important");
         store_.SetVideoTagType(3, "Evidence");
         ASSERT_TRUE(parent_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 700}, nullptr, 0));
@@ -185,7 +153,6 @@ protected:
         int32_t row;
     };
 
-    static ProgramFolder* folder_;
     CDataCenter store_;
     CWnd parent_;
     std::unique_ptr<CPlaybackTagSearchDlg> page_;
@@ -199,8 +166,6 @@ protected:
     int selected_ = 0;
     int cleared_ = 0;
 };
-
-ProgramFolder* TagPages::folder_ = nullptr;
 
 // ---- the advanced panel's maps and boxes -------------------------------------------------------
 

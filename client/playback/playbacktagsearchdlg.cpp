@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackanswers.h"
+#include "client/playback/playbacksearchpanel.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
@@ -133,37 +134,17 @@ void CPlaybackTagSearchDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackTagSearchDlg::CPlaybackTagSearchDlg(TagSearchHost host)
-    : CSearchPage(IDD_PLAYBACK_TAGSEARCH, host, &skin_, IDC_TAGSEARCH_PAGE_TAG),
-      host_(std::move(host)),
+    : CSearchPageOver(
+          IDD_PLAYBACK_TAGSEARCH, std::move(host), searchpage::kPageTag, false,
+          {{"Edit", "", IDC_TAGSEARCH_KEYWORD, 2, 20, 120, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL}}),
       advanced_(host_.translate, host_.context)
 {
-    RegisterTemplate();
 }
 
 CPlaybackTagSearchDlg::~CPlaybackTagSearchDlg()
 {
     if (GetSafeHwnd() != 0)
         DestroyWindow();
-}
-
-void CPlaybackTagSearchDlg::RegisterTemplate()
-{
-    if (FindDialogTemplate(IDD_PLAYBACK_TAGSEARCH) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_TAGSEARCH;
-    t.cx = 166;
-    t.cy = 420;
-    t.style = WS_CHILD | DS_SETFONT;
-    t.items = {
-        {"Edit", "", IDC_TAGSEARCH_KEYWORD, 2, 20, 120, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},
-    };
-    RegisterDialogTemplate(t);
-}
-
-BOOL CPlaybackTagSearchDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD_PLAYBACK_TAGSEARCH, parent);
 }
 
 BOOL CPlaybackTagSearchDlg::OnInitDialog()
@@ -291,12 +272,12 @@ BOOL CPlaybackTagSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_TAGSEARCH_DEFAULT_DELETE:
             defaultAction_ = static_cast<int>(id - ID_TAGSEARCH_DEFAULT_PLAY);
             return TRUE;
-        case IDC_TAGSEARCH_PAGE_RECORD:
-        case IDC_TAGSEARCH_PAGE_ALARM:
-        case IDC_TAGSEARCH_PAGE_LOCAL:
+        case searchpage::kPageRecord:
+        case searchpage::kPageAlarm:
+        case searchpage::kPageLocal:
             SwitchPage(id);
             return TRUE;
-        case IDC_TAGSEARCH_PAGE_TAG:
+        case searchpage::kPageTag:
             return TRUE;
         default:
             return CDialog::OnCommand(wParam, lParam);
@@ -881,13 +862,7 @@ bool CPlaybackTagSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
             ViewDetail(values, tagId, row);
         };
     }
-    if (!page_.Create(&window))
-        return false;
-    RECT own{};
-    page_.GetWindowRect(&own);
-    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
-    page_.ShowWindow(SW_HIDE);
-    return true;
+    return PlaceSearchPage(page_, window, place, false);
 }
 
 void CPlaybackTagSearchPanel::Show(bool show)

@@ -32,10 +32,6 @@ enum PlaybackTagSearchControl : UINT {
     IDD_PLAYBACK_TAGSEARCH = 284,
     IDC_TAGSEARCH_KEYWORD = 1012,
     IDC_TAGSEARCH_LIST = 1597,
-    IDC_TAGSEARCH_PAGE_RECORD = searchpage::kPageRecord,
-    IDC_TAGSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
-    IDC_TAGSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
-    IDC_TAGSEARCH_PAGE_TAG = searchpage::kPageTag,
     IDC_TAGSEARCH_SEARCH = 10098,
     IDC_TAGSEARCH_ADVANCED = 10099,
     ID_TAGSEARCH_PLAY = 34711,
@@ -96,15 +92,11 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackTagSearchDlg : public CSearchPage {
+class CPlaybackTagSearchDlg : public CSearchPageOver<TagSearchHost, CPlaybackTagSearchDlgBmp> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackTagSearchDlg)
     explicit CPlaybackTagSearchDlg(TagSearchHost host);
     ~CPlaybackTagSearchDlg() override;
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
-    TagSearchHost& Host() { return host_; }
-    const TagSearchHost& Host() const { return host_; }
 
     // ---- The operator's actions ----
     void OnBnClickedButtonOk();
@@ -150,7 +142,6 @@ public:
     std::vector<MenuItem> MenuItems(bool onRow) const;
 
 protected:
-    const SearchPageHost& PageHost() const override { return host_; }
     void OnPageTimer(UINT_PTR id) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -167,8 +158,6 @@ private:
     int FirstSelectedRow() const;
     void ShowContextMenu();
 
-    TagSearchHost host_;
-    CPlaybackTagSearchDlgBmp skin_;
     CxSkinButton searchButton_, advancedButton_;
     CListCtrlEx list_;
     CPlaybackTagAdSearch advanced_;

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "client/shell/initlanguage.h"
+#include "platform/ui/dialogtemplates.h"
+#include "platform/ui/localmoment.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -43,24 +45,11 @@ const char* SpanCheckText(SpanCheck check)
     }
 }
 
-int64_t Moment(const SYSTEMTIME& date, const SYSTEMTIME& time)
-{
-    std::tm t{};
-    t.tm_year = date.wYear - 1900;
-    t.tm_mon = date.wMonth - 1;
-    t.tm_mday = date.wDay;
-    t.tm_hour = time.wHour;
-    t.tm_min = time.wMinute;
-    t.tm_sec = time.wSecond;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
-
 SpanCheck CheckSpan(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
                     const SYSTEMTIME& endTime, int64_t* start, int64_t* end)
 {
-    const int64_t from = Moment(startDate, startTime);
-    const int64_t to = Moment(endDate, endTime);
+    const int64_t from = LocalMoment(startDate, startTime);
+    const int64_t to = LocalMoment(endDate, endTime);
     if (from >= to)
         return SpanCheck::kStartNotBeforeEnd;
     if (to - from >= kDaySeconds)
@@ -84,27 +73,21 @@ CPlaybackTimeDownloadDlg::CPlaybackTimeDownloadDlg(CWnd* parent, Translator tran
 
 void CPlaybackTimeDownloadDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_PLAYBACK_TIMEDOWNLOAD) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_PLAYBACK_TIMEDOWNLOAD;
-    t.cx = 214;
-    t.cy = 104;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD picker = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Static", "StartTime", IDC_TIMEDL_START_LABEL, 12, 30, 44, 10, label},
-        {"SysDateTimePick32", "", IDC_TIMEDL_START_DATE, 60, 28, 74, 13, picker},
-        {"SysDateTimePick32", "", IDC_TIMEDL_START_TIME, 138, 28, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"Static", "endtime", IDC_TIMEDL_END_LABEL, 12, 52, 44, 10, label},
-        {"SysDateTimePick32", "", IDC_TIMEDL_END_DATE, 60, 50, 74, 13, picker},
-        {"SysDateTimePick32", "", IDC_TIMEDL_END_TIME, 138, 50, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"Button", "OK", IDOK, 50, 78, 50, 16, button | BS_DEFPUSHBUTTON},
-        {"Button", "Cancel", IDCANCEL, 114, 78, 50, 16, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_PLAYBACK_TIMEDOWNLOAD, 214, 104, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "StartTime", IDC_TIMEDL_START_LABEL, 12, 30, 44, 10, label},
+            {"SysDateTimePick32", "", IDC_TIMEDL_START_DATE, 60, 28, 74, 13, picker},
+            {"SysDateTimePick32", "", IDC_TIMEDL_START_TIME, 138, 28, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
+            {"Static", "endtime", IDC_TIMEDL_END_LABEL, 12, 52, 44, 10, label},
+            {"SysDateTimePick32", "", IDC_TIMEDL_END_DATE, 60, 50, 74, 13, picker},
+            {"SysDateTimePick32", "", IDC_TIMEDL_END_TIME, 138, 50, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
+            {"Button", "OK", IDOK, 50, 78, 50, 16, button | BS_DEFPUSHBUTTON},
+            {"Button", "Cancel", IDCANCEL, 114, 78, 50, 16, button},
+        });
 }
 
 BOOL CPlaybackTimeDownloadDlg::Create(CWnd* parent)

@@ -37,8 +37,6 @@ enum class SpanCheck {
 };
 const char* SpanCheckText(SpanCheck check);
 
-// The moment of a date picker's day at a time picker's hour, minute and second, as local time.
-int64_t Moment(const SYSTEMTIME& date, const SYSTEMTIME& time);
 // The span of the four pickers: start before end, shorter than 24 hours, within one year.
 SpanCheck CheckSpan(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
                     const SYSTEMTIME& endTime, int64_t* start, int64_t* end);

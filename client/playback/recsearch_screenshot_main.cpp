@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/playback/playbackrecsearchdlg.h"
+#include "client/playback/playbacktestorganization.h"
 #include "client/services/bartestsupport.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -18,42 +19,11 @@ using qel::bars::testing::ProgramFolder;
 
 namespace {
 
-RUDDevice* NewDevice(const std::string& id, const char* type, const std::string& title,
-                     std::initializer_list<const char*> channels)
-{
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set(id.c_str());
-    device->type.Set(type);
-    device->title.Set(title.c_str());
-    device->channel = static_cast<int32_t>(channels.size());
-    RUD_RIGHTS* rights = device->rights.Mutable();
-    rights->hasRights = 1;
-    rights->right9002 = 1;
-    int number = 0;
-    for (const char* name : channels) {
-        rights->list9002[number] = 1;
-        auto* channel = new RUDChannel(device);
-        channel->number = number;
-        channel->id.Set((id + "-c" + std::to_string(number)).c_str());
-        channel->title.Set(name);
-        device->AddChannel(number++, channel);
-    }
-    return device;
-}
-
 bool RecordSearch(const std::string& file, const ClientContext& context)
 {
     CDataCenter store;
-    auto* org = new RUDOrganization();
-    org->AddDevice("nvs-1", NewDevice("nvs-1", "NVS", "Gate recorder", {"Gate", "Yard", "Car park"}));
-    org->AddDevice("ipc-1", NewDevice("ipc-1", "IPC", "Lobby camera", {"Lobby"}));
-    org->AddDevice("ipc-2", NewDevice("ipc-2", "IPC", "Stairs camera", {"Stairs"}));
-    const int32_t groups[] = {1};
-    store.SetUserGroups(groups, 1);
-    store.SetOrganization(1, org);
-    if (store.RebuildOrganizationIndex() != 0)
+    if (!playbacktesting::PutOrganizationOnline(store, playbacktesting::NewGateSite(true), false))
         return false;
-    store.ForEachDevice([&store](const DEVICE_INFO& d) { store.SetDeviceStatus(d.deviceId, 1); });
 
     CWnd owner;
     owner.Create(nullptr, "Record search", WS_POPUP | WS_VISIBLE, RECT{0, 0, 250, 626}, nullptr, 0);

@@ -64,7 +64,7 @@ void CSearchPageSkin::LoadPageButtons(const char* const (&keys)[4])
 // ---- the page ------------------------------------------------------------------------------
 
 CSearchPage::CSearchPage(UINT templateId, const SearchPageHost& host, CSearchPageSkin* skin, UINT ownPage)
-    : CDialog(templateId), snapshot_(host.store), skin_(skin), ownPage_(ownPage)
+    : CDialog(templateId), snapshot_(host.store), pageTemplate_(templateId), skin_(skin), ownPage_(ownPage)
 {
     view_ = host.view != nullptr ? host.view : &snapshot_;
     tree_.SetView(view_);
@@ -73,6 +73,27 @@ CSearchPage::CSearchPage(UINT templateId, const SearchPageHost& host, CSearchPag
 
 // Each page destroys its window in its own destructor, while its host is still there.
 CSearchPage::~CSearchPage() = default;
+
+void CSearchPage::RegisterPageTemplate(UINT templateId, bool withSearchRow, std::vector<DialogItemTemplate> items)
+{
+    if (FindDialogTemplate(templateId) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = templateId;
+    t.cx = 166;
+    t.cy = 420;
+    t.style = WS_CHILD | DS_SETFONT;
+    const DWORD button = searchpage::kItemStyle;
+    if (withSearchRow) {
+        t.items = {
+            {"Button", "Search By Channel", searchpage::kSearchMode, 2, 20, 18, 14, button},
+            {"Edit", "", searchpage::kSearchText, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
+            {"Button", "X", searchpage::kClearText, 148, 20, 14, 14, button},
+        };
+    }
+    t.items.insert(t.items.end(), items.begin(), items.end());
+    RegisterDialogTemplate(t);
+}
 
 void CSearchPage::Box(const std::string& text, const std::string& caption, UINT style)
 {

@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/devtree/organizationsnapshot.h"
 #include "client/shell/clientcontext.h"
@@ -40,6 +42,9 @@ enum Control : UINT {
     kByDevice = 32835,
     kByChannel = 32837,
 };
+
+// The style of a page's buttons and boxes in its dialog template.
+inline constexpr DWORD kItemStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 }  // namespace searchpage
 
@@ -89,6 +94,8 @@ public:
 
     ~CSearchPage() override;
 
+    // Made over the parent from the page's template.
+    BOOL Create(CWnd* parent) { return CDialog::Create(pageTemplate_, parent); }
     CMyTreeCtrl& Tree() { return tree_; }
     CMyTreeCtrl& ResultTree() { return resultTree_; }
     const IOrganizationView* View() const { return view_; }
@@ -122,6 +129,9 @@ protected:
     CSearchPage(UINT templateId, const SearchPageHost& host, CSearchPageSkin* skin, UINT ownPage);
     // The page's host (the page's own member: the base reads it only after construction).
     virtual const SearchPageHost& PageHost() const = 0;
+    // Registers a page's dialog template once: every page's size and style, the search row (the
+    // mode button, the search box and its clear button) when withSearchRow, then the page's items.
+    static void RegisterPageTemplate(UINT templateId, bool withSearchRow, std::vector<DialogItemTemplate> items);
 
     // ---- Warnings ----
     // The message box with the "System Prompt" caption: an exclamation, or a plain box.
@@ -192,6 +202,7 @@ protected:
     int searchMode_ = 0;                      // 1 by device, 0 by channel
 
 private:
+    UINT pageTemplate_;
     CSearchPageSkin* skin_;
     UINT ownPage_;
     CMenu searchMenu_;
@@ -199,4 +210,26 @@ private:
     std::set<UINT_PTR> timers_;  // running
     bool waiting_ = false;
     bool waitCursorSet_ = false;
+};
+
+// A search page over its own host (a SearchPageHost with the page's hooks) and its own skin.
+template <class PageHostT, class SkinT>
+class CSearchPageOver : public CSearchPage {
+public:
+    PageHostT& Host() { return host_; }
+    const PageHostT& Host() const { return host_; }
+
+protected:
+    // The page's dialog template is registered with its items (after the search row when
+    // withSearchRow).
+    CSearchPageOver(UINT templateId, PageHostT host, UINT ownPage, bool withSearchRow,
+                    std::vector<DialogItemTemplate> items)
+        : CSearchPage(templateId, host, &skin_, ownPage), host_(std::move(host))
+    {
+        RegisterPageTemplate(templateId, withSearchRow, std::move(items));
+    }
+    const SearchPageHost& PageHost() const override { return host_; }
+
+    PageHostT host_;
+    SkinT skin_;
 };

@@ -4,6 +4,7 @@
 #include "client/ptz/ptzdialogskin.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/wndvideoinfo.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/sysinfo.h"
 
 namespace {
@@ -35,21 +36,16 @@ COtherOneDlg::COtherOneDlg(const PtzDialogServices& services, CWnd* parent)
 
 void COtherOneDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_OTHER_ONE;
-    t.cx = 160;
-    t.cy = 92;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Button", "", IDC_AUX_GROUP, 8, 24, 144, 40, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"Static", "AUX ORDER:", 0xFFFF, 16, 38, 50, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_AUX_NUMBER, 70, 36, 74, 13, button | WS_BORDER | ES_NUMBER},
-        {"Button", "OPEN_AUX", IDC_AUX_OPEN, 8, 70, 46, 14, button},
-        {"Button", "CLOSE_AUX", IDC_AUX_CLOSE, 57, 70, 46, 14, button},
-        {"Button", "CANCEL", IDC_AUX_CANCEL, 106, 70, 46, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_OTHER_ONE, 160, 92, WS_POPUP | DS_SETFONT,
+                           {
+                               {"Button", "", IDC_AUX_GROUP, 8, 24, 144, 40, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+                               {"Static", "AUX ORDER:", 0xFFFF, 16, 38, 50, 10, WS_CHILD | WS_VISIBLE},
+                               {"Edit", "", IDC_AUX_NUMBER, 70, 36, 74, 13, button | WS_BORDER | ES_NUMBER},
+                               {"Button", "OPEN_AUX", IDC_AUX_OPEN, 8, 70, 46, 14, button},
+                               {"Button", "CLOSE_AUX", IDC_AUX_CLOSE, 57, 70, 46, 14, button},
+                               {"Button", "CANCEL", IDC_AUX_CANCEL, 106, 70, 46, 14, button},
+                           });
 }
 
 BOOL COtherOneDlg::Create(CWnd* parent)
@@ -137,28 +133,24 @@ COtherTwoDlg::COtherTwoDlg(const PtzDialogServices& services, CWnd* parent)
 
 void COtherTwoDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_OTHER_TWO;
-    t.cx = 196;
-    t.cy = 128;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    t.items = {
-        {"Button", "SCAN", IDC_SCAN_GROUP, 8, 24, 180, 40, group},
-        {"Button", "LEFTRANGE", IDC_SCAN_LEFT, 14, 40, 54, 14, button},
-        {"Button", "RIGHTRANGE", IDC_SCAN_RIGHT, 72, 40, 54, 14, button},
-        {"Button", "Start", IDC_SCAN_START, 130, 40, 52, 14, button},
-        {"Button", "PATTERN", IDC_PATTERN_GROUP, 8, 70, 180, 50, group},
-        {"ComboBox", "", IDC_PATTERN_LIST, 14, 86, 54, 80, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Button", "Set", IDC_PATTERN_SET, 72, 86, 54, 14, button},
-        {"Button", "Run", IDC_PATTERN_RUN, 130, 86, 52, 14, button},
-        // Kept from the template, never shown.
-        {"Button", "OTHERS", IDC_OTHERS_GROUP, 0, 0, 1, 1, WS_CHILD | BS_GROUPBOX},
-        {"Button", "ORIENTATION", IDC_ORIENTATION, 0, 0, 1, 1, WS_CHILD},
-        {"Button", "TURN", IDC_TURN, 0, 0, 1, 1, WS_CHILD},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_OTHER_TWO, 196, 128, WS_POPUP | DS_SETFONT,
+        {
+            {"Button", "SCAN", IDC_SCAN_GROUP, 8, 24, 180, 40, group},
+            {"Button", "LEFTRANGE", IDC_SCAN_LEFT, 14, 40, 54, 14, button},
+            {"Button", "RIGHTRANGE", IDC_SCAN_RIGHT, 72, 40, 54, 14, button},
+            {"Button", "Start", IDC_SCAN_START, 130, 40, 52, 14, button},
+            {"Button", "PATTERN", IDC_PATTERN_GROUP, 8, 70, 180, 50, group},
+            {"ComboBox", "", IDC_PATTERN_LIST, 14, 86, 54, 80, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+            {"Button", "Set", IDC_PATTERN_SET, 72, 86, 54, 14, button},
+            {"Button", "Run", IDC_PATTERN_RUN, 130, 86, 52, 14, button},
+            // Kept from the template, never shown.
+            {"Button", "OTHERS", IDC_OTHERS_GROUP, 0, 0, 1, 1, WS_CHILD | BS_GROUPBOX},
+            {"Button", "ORIENTATION", IDC_ORIENTATION, 0, 0, 1, 1, WS_CHILD},
+            {"Button", "TURN", IDC_TURN, 0, 0, 1, 1, WS_CHILD},
+        });
 }
 
 BOOL COtherTwoDlg::Create(CWnd* parent)

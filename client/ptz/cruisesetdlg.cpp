@@ -11,6 +11,7 @@
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
+#include "platform/ui/dialogtemplates.h"
 
 using ptzskin::Box;
 
@@ -38,25 +39,21 @@ CCruiseSetDlg::~CCruiseSetDlg() = default;
 
 void CCruiseSetDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_CRUISE_SET;
-    t.cx = 290;
-    t.cy = 196;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD list = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
-    t.items = {
-        {"Button", "Cruise", IDC_CRUISE_GROUP, 8, 24, 128, 142, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"SysListView32", "", IDC_CRUISE_LIST, 14, 36, 116, 124, list},
-        {"Button", "Point Information", IDC_POINT_GROUP, 142, 24, 140, 142, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"SysListView32", "", IDC_CRUISE_POINT_LIST, 148, 36, 128, 124, list},
-        {"Button", "New", IDC_CRUISE_NEW, 40, 174, 50, 14, button},
-        {"Button", "Modify", IDC_CRUISE_MODIFY, 96, 174, 50, 14, button},
-        {"Button", "Delete", IDC_CRUISE_DELETE, 152, 174, 50, 14, button},
-        {"Button", "OK", IDOK, 0, 0, 1, 1, WS_CHILD | BS_DEFPUSHBUTTON},
-        {"Button", "Exit", IDCANCEL, 208, 174, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_CRUISE_SET, 290, 196, WS_POPUP | DS_SETFONT,
+        {
+            {"Button", "Cruise", IDC_CRUISE_GROUP, 8, 24, 128, 142, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+            {"SysListView32", "", IDC_CRUISE_LIST, 14, 36, 116, 124, list},
+            {"Button", "Point Information", IDC_POINT_GROUP, 142, 24, 140, 142, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+            {"SysListView32", "", IDC_CRUISE_POINT_LIST, 148, 36, 128, 124, list},
+            {"Button", "New", IDC_CRUISE_NEW, 40, 174, 50, 14, button},
+            {"Button", "Modify", IDC_CRUISE_MODIFY, 96, 174, 50, 14, button},
+            {"Button", "Delete", IDC_CRUISE_DELETE, 152, 174, 50, 14, button},
+            {"Button", "OK", IDOK, 0, 0, 1, 1, WS_CHILD | BS_DEFPUSHBUTTON},
+            {"Button", "Exit", IDCANCEL, 208, 174, 50, 14, button},
+        });
 }
 
 void CCruiseSetDlg::DoDataExchange(CDataExchange* dx)

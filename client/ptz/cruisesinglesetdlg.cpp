@@ -10,6 +10,7 @@
 #include "client/video/wndvideoinfo.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
+#include "platform/ui/dialogtemplates.h"
 
 using ptzskin::Box;
 
@@ -41,38 +42,34 @@ CCruiseSingleSetDlg::CCruiseSingleSetDlg(CCruiseSetDlg& list)
 
 void CCruiseSingleSetDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_CRUISE_SINGLE_SET;
-    t.cx = 300;
-    t.cy = 222;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    t.items = {
-        {"Button", "Cruise", IDC_EDITOR_CRUISE_GROUP, 8, 24, 284, 34, group},
-        {"Static", "CruiseNum", 0xFFFF, 16, 38, 44, 10, label},
-        {"Edit", "", IDC_CRUISE_NUMBER, 62, 36, 60, 13, edit | ES_NUMBER},
-        {"Static", "CruiseName", 0xFFFF, 140, 38, 48, 10, label},
-        {"Edit", "", IDC_CRUISE_NAME, 190, 36, 94, 13, edit},
-        {"Button", "Point Set", IDC_EDITOR_POINT_SET_GROUP, 8, 62, 100, 124, group},
-        {"Static", "PresetPoint", 0xFFFF, 16, 76, 80, 10, label},
-        {"ComboBox", "", IDC_CRUISE_PRESET, 16, 88, 84, 120, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Static", "StayTime(s)", 0xFFFF, 16, 106, 80, 10, label},
-        {"Edit", "", IDC_CRUISE_STAY, 16, 118, 84, 13, edit | ES_NUMBER},
-        {"Button", "Add", IDC_POINT_ADD, 16, 140, 40, 14, button},
-        {"Button", "Modify", IDC_POINT_MODIFY, 60, 140, 40, 14, button},
-        {"Button", "Delete", IDC_POINT_DELETE, 16, 160, 40, 14, button},
-        {"Button", "Cancel", IDC_CRUISE_CANCEL_EDIT, 60, 160, 40, 14, button},
-        {"Button", "Point Information", IDC_EDITOR_POINT_INFO_GROUP, 114, 62, 178, 124, group},
-        {"SysListView32", "", IDC_CRUISE_EDIT_POINTS, 120, 74, 138, 106, edit},
-        {"Button", "Up", IDC_POINT_UP, 262, 96, 26, 14, button},
-        {"Button", "Down", IDC_POINT_DOWN, 262, 132, 26, 14, button},
-        {"Button", "OK", IDC_CRUISE_SAVE, 96, 196, 50, 14, button},
-        {"Button", "Exit", IDC_CRUISE_EXIT, 154, 196, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_CRUISE_SINGLE_SET, 300, 222, WS_POPUP | DS_SETFONT,
+        {
+            {"Button", "Cruise", IDC_EDITOR_CRUISE_GROUP, 8, 24, 284, 34, group},
+            {"Static", "CruiseNum", 0xFFFF, 16, 38, 44, 10, label},
+            {"Edit", "", IDC_CRUISE_NUMBER, 62, 36, 60, 13, edit | ES_NUMBER},
+            {"Static", "CruiseName", 0xFFFF, 140, 38, 48, 10, label},
+            {"Edit", "", IDC_CRUISE_NAME, 190, 36, 94, 13, edit},
+            {"Button", "Point Set", IDC_EDITOR_POINT_SET_GROUP, 8, 62, 100, 124, group},
+            {"Static", "PresetPoint", 0xFFFF, 16, 76, 80, 10, label},
+            {"ComboBox", "", IDC_CRUISE_PRESET, 16, 88, 84, 120, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+            {"Static", "StayTime(s)", 0xFFFF, 16, 106, 80, 10, label},
+            {"Edit", "", IDC_CRUISE_STAY, 16, 118, 84, 13, edit | ES_NUMBER},
+            {"Button", "Add", IDC_POINT_ADD, 16, 140, 40, 14, button},
+            {"Button", "Modify", IDC_POINT_MODIFY, 60, 140, 40, 14, button},
+            {"Button", "Delete", IDC_POINT_DELETE, 16, 160, 40, 14, button},
+            {"Button", "Cancel", IDC_CRUISE_CANCEL_EDIT, 60, 160, 40, 14, button},
+            {"Button", "Point Information", IDC_EDITOR_POINT_INFO_GROUP, 114, 62, 178, 124, group},
+            {"SysListView32", "", IDC_CRUISE_EDIT_POINTS, 120, 74, 138, 106, edit},
+            {"Button", "Up", IDC_POINT_UP, 262, 96, 26, 14, button},
+            {"Button", "Down", IDC_POINT_DOWN, 262, 132, 26, 14, button},
+            {"Button", "OK", IDC_CRUISE_SAVE, 96, 196, 50, 14, button},
+            {"Button", "Exit", IDC_CRUISE_EXIT, 154, 196, 50, 14, button},
+        });
 }
 
 void CCruiseSingleSetDlg::DoDataExchange(CDataExchange* dx)

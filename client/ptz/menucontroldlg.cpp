@@ -2,6 +2,7 @@
 
 #include "client/ptz/ptzdialogskin.h"
 #include "client/shell/initlanguage.h"
+#include "platform/ui/dialogtemplates.h"
 
 const CMenuControlDlg::Row CMenuControlDlg::kRows[7] = {
     {IDC_MENU_OPEN, "MENU_OPEN", 54},   {IDC_MENU_CLOSE, "MENU_CLOSE", 55}, {IDC_MENU_ENTER, "MENU_ENTER", 56},
@@ -18,24 +19,19 @@ CMenuControlDlg::CMenuControlDlg(const PtzDialogServices& services, CWnd* parent
 
 void CMenuControlDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_MENU_CONTROL;
-    t.cx = 188;
-    t.cy = 128;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     // A cross of directions around the confirm button, open and close beside it.
-    t.items = {
-        {"Button", "MENU_UP", IDC_MENU_UP, 66, 26, 56, 16, button},
-        {"Button", "MENU_LEFT", IDC_MENU_LEFT, 6, 46, 56, 16, button},
-        {"Button", "MENU_ENTER", IDC_MENU_ENTER, 66, 46, 56, 16, button},
-        {"Button", "MENU_RIGHT", IDC_MENU_RIGHT, 126, 46, 56, 16, button},
-        {"Button", "MENU_DOWN", IDC_MENU_DOWN, 66, 66, 56, 16, button},
-        {"Button", "MENU_OPEN", IDC_MENU_OPEN, 6, 96, 56, 16, button},
-        {"Button", "MENU_CLOSE", IDC_MENU_CLOSE, 66, 96, 56, 16, button},
-        {"Button", "MENU_CANCEL", IDC_MENU_CANCEL, 126, 96, 56, 16, button},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(IDD_MENU_CONTROL, 188, 128, WS_POPUP | DS_SETFONT,
+                           {
+                               {"Button", "MENU_UP", IDC_MENU_UP, 66, 26, 56, 16, button},
+                               {"Button", "MENU_LEFT", IDC_MENU_LEFT, 6, 46, 56, 16, button},
+                               {"Button", "MENU_ENTER", IDC_MENU_ENTER, 66, 46, 56, 16, button},
+                               {"Button", "MENU_RIGHT", IDC_MENU_RIGHT, 126, 46, 56, 16, button},
+                               {"Button", "MENU_DOWN", IDC_MENU_DOWN, 66, 66, 56, 16, button},
+                               {"Button", "MENU_OPEN", IDC_MENU_OPEN, 6, 96, 56, 16, button},
+                               {"Button", "MENU_CLOSE", IDC_MENU_CLOSE, 66, 96, 56, 16, button},
+                               {"Button", "MENU_CANCEL", IDC_MENU_CANCEL, 126, 96, 56, 16, button},
+                           });
 }
 
 void CMenuControlDlg::DoDataExchange(CDataExchange* dx)

@@ -10,6 +10,7 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/dialogtemplates.h"
 
 using ptzskin::Box;
 
@@ -26,24 +27,20 @@ CPrePointSetDlg::CPrePointSetDlg(const PtzDialogServices& services, CWnd* parent
 
 void CPrePointSetDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_PRESET_SET;
-    t.cx = 170;
-    t.cy = 214;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"Button", "PresetPoint Set", IDC_PRESET_GROUP, 8, 24, 154, 48, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"Static", "No.", 0xFFFF, 16, 38, 20, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_PRESET_NUMBER, 38, 36, 30, 13, edit | ES_NUMBER},
-        {"Static", "Name", 0xFFFF, 76, 38, 24, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_PRESET_NAME, 100, 36, 56, 13, edit},
-        {"Button", "Set", IDC_PRESET_SET, 38, 54, 50, 13, button | BS_DEFPUSHBUTTON},
-        {"Button", "Delete", IDC_PRESET_DELETE, 96, 54, 50, 13, button},
-        {"SysListView32", "", IDC_PRESET_LIST, 8, 78, 154, 128, edit},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        IDD_PRESET_SET, 170, 214, WS_POPUP | DS_SETFONT,
+        {
+            {"Button", "PresetPoint Set", IDC_PRESET_GROUP, 8, 24, 154, 48, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+            {"Static", "No.", 0xFFFF, 16, 38, 20, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_PRESET_NUMBER, 38, 36, 30, 13, edit | ES_NUMBER},
+            {"Static", "Name", 0xFFFF, 76, 38, 24, 10, WS_CHILD | WS_VISIBLE},
+            {"Edit", "", IDC_PRESET_NAME, 100, 36, 56, 13, edit},
+            {"Button", "Set", IDC_PRESET_SET, 38, 54, 50, 13, button | BS_DEFPUSHBUTTON},
+            {"Button", "Delete", IDC_PRESET_DELETE, 96, 54, 50, 13, button},
+            {"SysListView32", "", IDC_PRESET_LIST, 8, 78, 154, 128, edit},
+        });
 }
 
 BOOL CPrePointSetDlg::Create(CWnd* parent)

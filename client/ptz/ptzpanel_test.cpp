@@ -13,6 +13,7 @@
 #include "client/ptz/ptzhelper.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -26,39 +27,23 @@ using qel::bars::testing::ProgramFolder;
 using qel::bars::testing::RecordingMain;
 
 // The main window as the PTZ windows see it: commands and notices are kept.
-class RecordingServices : public IMainWindowServices {
+// The commands numbered as they are sent; window `selected` (-1 none) selected.
+class RecordingServices : public qel::client::testing::RecordingMainWindow {
 public:
     int SendCommand(LOGIC_COMMAND& command) override
     {
         command.seq = ++seq;
-        sent.push_back(command);
-        return 0;
+        return RecordingMainWindow::SendCommand(command);
     }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string& text) override { infos.push_back(text); }
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
     int GetSelectedWindow(HWND* render) override
     {
         if (render != nullptr)
             *render = selected >= 0 ? static_cast<HWND>(0x100 + selected) : 0;
         return selected;
     }
-    std::vector<LOGIC_COMMAND> Of(int32_t code) const
-    {
-        std::vector<LOGIC_COMMAND> out;
-        for (const LOGIC_COMMAND& c : sent)
-            if (c.id == code)
-                out.push_back(c);
-        return out;
-    }
 
     int selected = 0;
     int seq = 0;
-    std::vector<LOGIC_COMMAND> sent;
-    std::vector<std::string> notices, infos;
 };
 
 // A device with its channels: rights by (flag, bytes) and each channel's camera text.
@@ -299,7 +284,7 @@ TEST_F(PtzPanelTest, AHeldDirectionButtonStartsRepeatsWithTheSliderAndStops)
     up->OnTimer(CPtzButton::kDirectionTimer);
     up->OnLButtonUp(0, POINT{5, 5});
 
-    const std::vector<LOGIC_COMMAND> moves = main_.Of(LOT_Ptz_Move);
+    const std::vector<LOGIC_COMMAND> moves = main_.Sent(LOT_Ptz_Move);
     ASSERT_EQ(moves.size(), 4u);
     struct Expect {
         int step, phase, stop;
@@ -311,7 +296,7 @@ TEST_F(PtzPanelTest, AHeldDirectionButtonStartsRepeatsWithTheSliderAndStops)
         EXPECT_EQ(moves[i].param[8], expect[i].stop) << i;
         EXPECT_STREQ(moves[i].text1, "dev-ch0");
     }
-    const std::vector<LOGIC_COMMAND> logs = main_.Of(LOT_Cms_FunMessage);
+    const std::vector<LOGIC_COMMAND> logs = main_.Sent(LOT_Cms_FunMessage);
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_STREQ(logs[0].text1, "dev-ch0");
     EXPECT_STREQ(logs[0].text2, "Start control, camera: Dome dev-0, direction: up, step: 5");
@@ -335,13 +320,13 @@ TEST_F(PtzPanelTest, ALensStopCarriesTheSliderAndAStepOfEightIsSevenForMakerTwo)
     records_.GetWindowInfo(0)->isDeviceId = 0;
     Show(0, "dev-ch0");
     panel_->SendLensControl(kPtzZoomOut, 2, kPhaseStop, 1, false);
-    ASSERT_EQ(main_.Of(LOT_Ptz_Camera).size(), 1u);
-    EXPECT_EQ(main_.Of(LOT_Ptz_Camera)[0].param[9], 5);
+    ASSERT_EQ(main_.Sent(LOT_Ptz_Camera).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_Camera)[0].param[9], 5);
     panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
-    EXPECT_EQ(main_.Of(LOT_Ptz_Move).back().param[1], 8);  // maker 1
+    EXPECT_EQ(main_.Sent(LOT_Ptz_Move).back().param[1], 8);  // maker 1
     Show(0, "nvs-ch0");
     panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
-    EXPECT_EQ(main_.Of(LOT_Ptz_Move).back().param[1], 7);  // maker 2
+    EXPECT_EQ(main_.Sent(LOT_Ptz_Move).back().param[1], 7);  // maker 2
 }
 
 TEST_F(PtzPanelTest, EventsOfUnknownOrIdleWindowsDoNothing)
@@ -364,8 +349,8 @@ TEST_F(PtzPanelTest, EventsOfUnknownOrIdleWindowsDoNothing)
     EXPECT_TRUE(main_.sent.empty());
     client_ = RECT{0, 0, 640, 480};
     panel_->OnBoxPositionEvent(0, 160, 120, 480, 360, 1);
-    ASSERT_EQ(main_.Of(LOT_Ptz_Sit).size(), 1u);
-    EXPECT_EQ(GetParam64(main_.Of(LOT_Ptz_Sit)[0], 6), -4);
+    ASSERT_EQ(main_.Sent(LOT_Ptz_Sit).size(), 1u);
+    EXPECT_EQ(GetParam64(main_.Sent(LOT_Ptz_Sit)[0], 6), -4);
 }
 
 TEST_F(PtzPanelTest, TheLockEndsAtTheFirstPassAtOrAfterTheLastMovePlusTheTimeOut)
@@ -376,13 +361,13 @@ TEST_F(PtzPanelTest, TheLockEndsAtTheFirstPassAtOrAfterTheLastMovePlusTheTimeOut
     now_ = t + 29;
     panel_->CheckLockTimeouts();
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), 0);
-    EXPECT_TRUE(main_.Of(LOT_Ptz_Lock).empty());
+    EXPECT_TRUE(main_.Sent(LOT_Ptz_Lock).empty());
     now_ = t + 30;
     panel_->CheckLockTimeouts();
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
-    ASSERT_EQ(main_.Of(LOT_Ptz_Lock).size(), 1u);
-    EXPECT_EQ(main_.Of(LOT_Ptz_Lock)[0].param[1], 2);
-    EXPECT_STREQ(main_.Of(LOT_Ptz_Lock)[0].text1, "dev-ch0");
+    ASSERT_EQ(main_.Sent(LOT_Ptz_Lock).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_Lock)[0].param[1], 2);
+    EXPECT_STREQ(main_.Sent(LOT_Ptz_Lock)[0].text1, "dev-ch0");
 }
 
 TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharacter)
@@ -462,11 +447,11 @@ TEST_F(PtzPanelTest, ASecondWindowOfTheSameCameraSendsNoQueriesAndAGroupedWindow
     Show(2, "dev-ch0", 0, 4);
     panel_->OnWindowSelected(0);
     EXPECT_TRUE(panel_->IsPanelEnabled());
-    EXPECT_EQ(main_.Of(LOT_Ptz_QueryPoint).size(), 1u);
-    EXPECT_EQ(main_.Of(LOT_Ptz_LoadCruise).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_QueryPoint).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_LoadCruise).size(), 1u);
     panel_->OnWindowSelected(1);
-    EXPECT_EQ(main_.Of(LOT_Ptz_QueryPoint).size(), 1u);
-    EXPECT_EQ(main_.Of(LOT_Ptz_LoadCruise).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_QueryPoint).size(), 1u);
+    EXPECT_EQ(main_.Sent(LOT_Ptz_LoadCruise).size(), 1u);
     records_.GetWindowInfo(3)->busy = 0;
     panel_->OnWindowSelected(3);  // idle: as it was
     EXPECT_TRUE(panel_->IsPanelEnabled());
@@ -495,7 +480,7 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
     panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
     panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
-    const std::vector<LOGIC_COMMAND> steps = main_.Of(LOT_Ptz_PresetGoto);
+    const std::vector<LOGIC_COMMAND> steps = main_.Sent(LOT_Ptz_PresetGoto);
     ASSERT_EQ(steps.size(), 4u);
     const int expected[] = {7, 12, 99, 7};
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -553,7 +538,7 @@ TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
             panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
             panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
             std::vector<int> steps;
-            for (const LOGIC_COMMAND& step : main_.Of(LOT_Ptz_PresetGoto))
+            for (const LOGIC_COMMAND& step : main_.Sent(LOT_Ptz_PresetGoto))
                 steps.push_back(step.param[0]);
             EXPECT_EQ(steps, c.steps) << c.what;
             panel_->OnStartStopCruise();
@@ -564,7 +549,7 @@ TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
         EXPECT_TRUE(panel_->IsPanelEnabled()) << c.what;
         main_.sent.clear();
         panel_->SendDirectionControl(kPtzUp, 3, kPhaseStart, 0, false);
-        EXPECT_EQ(main_.Of(LOT_Ptz_Move).size(), 1u) << c.what;
+        EXPECT_EQ(main_.Sent(LOT_Ptz_Move).size(), 1u) << c.what;
     }
 }
 
@@ -595,13 +580,13 @@ TEST_F(PtzPanelTest, ClosingOneOfTwoWindowsOfALockedCameraKeepsItsLockAndCruiseT
         if (window == 1) {
             EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
             EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), 0);
-            EXPECT_TRUE(main_.Of(LOT_Ptz_Lock).empty());
+            EXPECT_TRUE(main_.Sent(LOT_Ptz_Lock).empty());
         }
     }
     EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
     EXPECT_TRUE(panel_->CruiseTimers().empty());
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
-    const std::vector<LOGIC_COMMAND> unlocks = main_.Of(LOT_Ptz_Lock);
+    const std::vector<LOGIC_COMMAND> unlocks = main_.Sent(LOT_Ptz_Lock);
     ASSERT_EQ(unlocks.size(), 1u);
     EXPECT_EQ(unlocks[0].param[1], 2);
     EXPECT_STREQ(unlocks[0].text1, "dev-ch0");
@@ -657,7 +642,7 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
     simulate_[0] = true;
     panel_->WheelZoom(1);
     panel_->WheelZoom(2);
-    const std::vector<LOGIC_COMMAND> zooms = main_.Of(LOT_Ptz_Camera);
+    const std::vector<LOGIC_COMMAND> zooms = main_.Sent(LOT_Ptz_Camera);
     ASSERT_EQ(zooms.size(), 2u);
     for (size_t i = 0; i < zooms.size(); ++i) {
         EXPECT_EQ(zooms[i].param[0], kPtzZoomIn);
@@ -666,8 +651,8 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
     }
     main_.sent.clear();
     EXPECT_EQ(helper_.LogDirectionControl("dev-ch0", 9, 3, 0), 0);
-    ASSERT_EQ(main_.Of(LOT_Cms_FunMessage).size(), 1u);
-    EXPECT_STREQ(main_.Of(LOT_Cms_FunMessage)[0].text2, "Start control, camera: Dome dev-0, direction: , step: 3");
+    ASSERT_EQ(main_.Sent(LOT_Cms_FunMessage).size(), 1u);
+    EXPECT_STREQ(main_.Sent(LOT_Cms_FunMessage)[0].text2, "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/livegridfixture.h"
 #include "platform/ui/uihandoff.h"
 
@@ -16,26 +17,16 @@ namespace qel::client::testing {
 namespace {
 
 // The main window as the panel sees it: commands go to the logic module, notices are kept.
-class PanelMain : public IMainWindowServices {
+// The live client's main window with window 0 selected.
+class PanelMain : public qel::client::testing::RecordingMainWindow {
 public:
-    explicit PanelMain(IMainWindowServices& client) : client_(client) {}
-    int SendCommand(LOGIC_COMMAND& command) override { return client_.SendCommand(command); }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
+    explicit PanelMain(IMainWindowServices& client) : RecordingMainWindow(&client) {}
     int GetSelectedWindow(HWND* render) override
     {
         if (render != nullptr)
             *render = static_cast<HWND>(1);
         return 0;
     }
-    std::vector<std::string> notices;
-
-private:
-    IMainWindowServices& client_;
 };
 
 class PtzPanelLiveTest : public LiveGridFixture {

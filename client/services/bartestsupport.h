@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
+#include "platform/ui/ctreectrl.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/skincommon.h"
@@ -87,6 +89,15 @@ public:
     const ClientContext& Context() const { return *context_; }
     const ScratchFolder& Dir() const { return dir_; }
     qel::ui::ScriptedMessageBoxHost& Boxes() { return *boxes_; }
+    // The texts of the message boxes shown since the last call.
+    std::vector<std::string> TakeBoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& q : boxes_->questions)
+            texts.push_back(q.text);
+        boxes_->questions.clear();
+        return texts;
+    }
     qel::ui::ScriptedMenuHost& Menus() { return *menus_; }
 
 private:
@@ -170,6 +181,21 @@ inline std::string ScreenshotPath(const std::string& name)
 {
     std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
     return std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+// The first item with this text in a tree, depth first; null when there is none.
+inline HTREEITEM FindTreeItemByText(CTreeCtrl& tree, const std::string& text)
+{
+    std::function<HTREEITEM(HTREEITEM)> byText = [&](HTREEITEM item) -> HTREEITEM {
+        for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
+            if (tree.GetItemText(item) == text)
+                return item;
+            if (HTREEITEM found = byText(tree.GetChildItem(item)))
+                return found;
+        }
+        return nullptr;
+    };
+    return byText(tree.GetRootItem());
 }
 
 }  // namespace qel::bars::testing

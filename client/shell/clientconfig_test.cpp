@@ -11,6 +11,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -386,18 +387,6 @@ TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
 }
 
 // Records the notices the main window would show.
-class NoticeRecorder : public IMainWindowServices {
-public:
-    std::vector<std::string> notices;
-    int SendCommand(LOGIC_COMMAND&) override { return 0; }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-};
-
 class StreamChoice : public ::testing::Test {
 protected:
     void SetUp() override
@@ -424,7 +413,7 @@ protected:
 
     CDataCenter store;
     CClientConfig config;
-    NoticeRecorder main;
+    qel::client::testing::RecordingMainWindow main;
     std::vector<int64_t> areas{160 * 120, 200 * 150};
 };
 

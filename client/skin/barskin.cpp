@@ -3,6 +3,7 @@
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace qel::bars {
@@ -39,12 +40,7 @@ std::string Tr(const std::string& text)
 
 void RegisterChildTemplate(UINT id, int cx, int cy)
 {
-    DialogTemplate t;
-    t.id = id;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(id, cx, cy, WS_CHILD | DS_SETFONT, {});
 }
 
 void TranslateMenuItems(CMenu& menu, int maxItems)

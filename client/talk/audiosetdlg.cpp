@@ -7,6 +7,7 @@
 #include "client/talk/talkhandler.h"
 #include "client/talk/talkskin.h"
 #include "logic/playback/decodechannel.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/win/profile.h"
 #include "player/ovelaplayer.h"
 
@@ -76,26 +77,20 @@ CAudioSetDlg::CAudioSetDlg(const ClientContext& context, CWnd* parent)
 
 void CAudioSetDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_AUDIO_SET) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_AUDIO_SET;
-    t.cx = 220;
-    t.cy = 112;
-    t.style = WS_POPUP | DS_SETFONT;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST;
-    t.items = {
-        {"Static", "Audio Format:", 0xFFFF, 14, 30, 86, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_FORMAT, 110, 28, 96, 80, combo},
-        {"Static", "Audio Bits:", 0xFFFF, 14, 50, 86, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_BITS, 110, 48, 96, 80, combo},
-        {"Static", "Sampling Frequency:", 0xFFFF, 14, 70, 92, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_RATE, 110, 68, 96, 80, combo},
-        {"Button", "OK", IDOK, 54, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"Button", "Cancel", IDCANCEL, 114, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_AUDIO_SET, 220, 112, WS_POPUP | DS_SETFONT,
+        {
+            {"Static", "Audio Format:", 0xFFFF, 14, 30, 86, 10, label},
+            {"ComboBox", "", IDC_AUDIOSET_FORMAT, 110, 28, 96, 80, combo},
+            {"Static", "Audio Bits:", 0xFFFF, 14, 50, 86, 10, label},
+            {"ComboBox", "", IDC_AUDIOSET_BITS, 110, 48, 96, 80, combo},
+            {"Static", "Sampling Frequency:", 0xFFFF, 14, 70, 92, 10, label},
+            {"ComboBox", "", IDC_AUDIOSET_RATE, 110, 68, 96, 80, combo},
+            {"Button", "OK", IDOK, 54, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+            {"Button", "Cancel", IDCANCEL, 114, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        });
 }
 
 void CAudioSetDlg::LoadAutoAudioFormat()

@@ -3,6 +3,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/dialogtemplates.h"
 
 using monitorpages::Tr;
 
@@ -27,20 +28,14 @@ CMatrixAlarmLinkDevTreeDlg::~CMatrixAlarmLinkDevTreeDlg()
 
 void CMatrixAlarmLinkDevTreeDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_MATRIX_ALARMLINK_PICKER) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_MATRIX_ALARMLINK_PICKER;
-    t.cx = 160;
-    t.cy = 200;
-    t.style = WS_POPUP | WS_SYSMENU | DS_SETFONT;
     const DWORD tree = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES;
-    t.items = {
-        {"Button", "AlarmSrc", IDC_ALPICK_FRAME, 2, 2, 154, 194, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_ALPICK_ALARM_TREE, 8, 14, 142, 176, tree},
-        {"SysTreeView32", "", IDC_ALPICK_VIDEO_TREE, 8, 14, 142, 176, tree},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(
+        IDD_MATRIX_ALARMLINK_PICKER, 160, 200, WS_POPUP | WS_SYSMENU | DS_SETFONT,
+        {
+            {"Button", "AlarmSrc", IDC_ALPICK_FRAME, 2, 2, 154, 194, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+            {"SysTreeView32", "", IDC_ALPICK_ALARM_TREE, 8, 14, 142, 176, tree},
+            {"SysTreeView32", "", IDC_ALPICK_VIDEO_TREE, 8, 14, 142, 176, tree},
+        });
 }
 
 void CMatrixAlarmLinkDevTreeDlg::DoDataExchange(CDataExchange* dx)

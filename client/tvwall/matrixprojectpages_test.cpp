@@ -289,11 +289,11 @@ protected:
         a->AddTask(1, monitorpages::TodayAt(8, 0), monitorpages::TodayAt(9, 0));
         a->AddTask(42, monitorpages::TodayAt(10, 0), monitorpages::TodayAt(11, 0));
         f_.scheme.AddProject("Beta");
-        page_ = std::make_unique<CMatrixProjPage>(f_.services);
+        page_ = MakeMatrixProjPage(f_.services);
         ASSERT_TRUE(page_->Create(IDD_MATRIX_PROJ_PAGE, nullptr));
         page_->ReloadProjects();
     }
-    std::unique_ptr<CMatrixProjPage> page_;
+    std::unique_ptr<CSchemeProjectPage> page_;
 };
 
 TEST_F(MatrixProjectPage, ListsPeriodsAndDeletesAfterTheQuestionThenTheRunningCheck)

@@ -60,7 +60,7 @@ CMatrixProjSetDlg::CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWal
     : CSchemeSheetDlg("MatrixTask", IDD_MATRIX_PROJ_SET, parent, {"MatrixTask", "MatrixProject", "VideoLink"}),
       services_(std::move(services)),
       pages_(std::move(pages)),
-      projectPage_(std::make_unique<CMatrixProjPage>(services_))
+      projectPage_(MakeMatrixProjPage(services_))
 {
     RegisterTemplate();
 }

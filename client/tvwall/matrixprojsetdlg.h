@@ -62,7 +62,7 @@ public:
     void OnLogicNotify(const LOGIC_COMMAND& record) override;
     void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
 
-    CMatrixProjPage& ProjectPage() { return *projectPage_; }
+    CSchemeProjectPage& ProjectPage() { return *projectPage_; }
     CDialog* TaskPage() { return taskPage_.get(); }
     CDialog* AlarmLinkPage() { return alarmLinkPage_.get(); }
     TvWallPageServices& Services() { return services_; }
@@ -78,7 +78,7 @@ private:
 
     TvWallPageServices services_;
     TvWallSheetPages pages_;
-    std::unique_ptr<CMatrixProjPage> projectPage_;
+    std::unique_ptr<CSchemeProjectPage> projectPage_;
     std::unique_ptr<CDialog> taskPage_;
     std::unique_ptr<CDialog> alarmLinkPage_;
 };

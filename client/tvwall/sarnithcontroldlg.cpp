@@ -6,6 +6,7 @@
 #include "client/tvwall/snscreencontroller.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/treecolors.h"
@@ -42,19 +43,12 @@ CSarnithControlDlg::~CSarnithControlDlg()
 
 void CSarnithControlDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_SARNITH_CONTROL) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_SARNITH_CONTROL;
-    t.cx = 500;
-    t.cy = 320;
-    t.style = WS_POPUP | DS_SETFONT;
-    t.items = {
-        {"SysTreeView32", "", IDC_SARNITH_TREE, 6, 20, 110, 290,
-         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS |
-             TVS_SHOWSELALWAYS},
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_SARNITH_CONTROL, 500, 320, WS_POPUP | DS_SETFONT,
+                               {
+                                   {"SysTreeView32", "", IDC_SARNITH_TREE, 6, 20, 110, 290,
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT |
+                                        TVS_HASBUTTONS | TVS_SHOWSELALWAYS},
+                               });
 }
 
 void CSarnithControlDlg::DoDataExchange(CDataExchange* dx)

@@ -22,22 +22,15 @@ namespace {
 
 using qel::monitor::testing::Boxes;
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
+using qel::toolkit::testing::FixtureOrganization;
 
-struct Organisation {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
-    FixtureView view;
+struct Organisation : FixtureOrganization {
     FixtureNode* root = nullptr;
     FixtureNode* hall = nullptr;
     FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "",
                       const std::string& ip = "")
     {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
+        FixtureNode* n = FixtureOrganization::Make(type, title, id, typeText);
         n->ip = ip;
         n->rights = {{RIGHT_9023, 0}, {RIGHT_LIVE_VIEW, 0}};
         return n;

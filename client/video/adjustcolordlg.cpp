@@ -9,6 +9,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -65,15 +66,7 @@ CAdjustColorDlg::CAdjustColorDlg(CDrelmarctrl1* control, CVideoWindowRecords* re
 
 void CAdjustColorDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ADJUST_COLOR) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_ADJUST_COLOR;
-    t.caption = "ColorAdjust";
-    t.cx = 120;
-    t.cy = 100;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplateOnce(IDD_ADJUST_COLOR, 120, 100, WS_POPUP | DS_SETFONT, {}, "ColorAdjust");
 }
 
 BOOL CAdjustColorDlg::Create(CWnd* owner)

@@ -10,6 +10,7 @@
 
 #include "client/services/bartestsupport.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/recordingmainwindow.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
@@ -20,27 +21,6 @@ using qel::client::testing::LiveClient;
 using qel::client::testing::LiveGridFixture;
 
 // The main window as the panel sees it: its commands are kept and go on to the logic module.
-class CommandTap : public IMainWindowServices {
-public:
-    explicit CommandTap(LiveClient& client) : client_(client) {}
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        sent.push_back(command);
-        return client_.SendCommand(command);
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string&) override {}
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-
-    std::vector<LOGIC_COMMAND> sent;
-
-private:
-    LiveClient& client_;
-};
-
 class ColourPanelTest : public LiveGridFixture {
 protected:
     // The mean luma of the window's newest picture once `pictures` more have been shown.
@@ -118,7 +98,7 @@ TEST_F(ColourPanelTest, FollowsTheSelectedWindowAndColoursItsPicture)
     ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
     grid_->Control().SelectWindow(0);  // the open moved the selection on
 
-    CommandTap tap(*client_);
+    qel::client::testing::RecordingMainWindow tap(client_.get());
     CAdjustColorDlg panel(&grid_->Control(), &records_, &tap, folder_.Context());
     ASSERT_TRUE(panel.Create(&parent_));
     panel.ShowWindow(SW_SHOW);

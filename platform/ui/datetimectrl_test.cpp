@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 
 #include "platform/ui/cdialog.h"
+#include "platform/ui/localmoment.h"
 
 namespace {
 
@@ -182,4 +183,44 @@ TEST(DateTimeCtrl, AFormatOfItsOwnShowsHoursAndMinutesAndKeepsTheValue)
     EXPECT_EQ(out.wHour, 9);
     EXPECT_EQ(out.wMinute, 7);
     dialog.DestroyWindow();
+}
+
+TEST(LocalMoment, FieldsOfADayAndATimeMakeTheLocalMomentAsTheCLibraryCountsIt)
+{
+    std::tm noon{};
+    noon.tm_year = 2012 - 1900;
+    noon.tm_mon = 2;
+    noon.tm_mday = 5;
+    noon.tm_hour = 12;
+    noon.tm_min = 30;
+    noon.tm_sec = 15;
+    noon.tm_isdst = -1;
+    const int64_t expected = static_cast<int64_t>(std::mktime(&noon));
+    EXPECT_EQ(LocalMoment(2012, 3, 5, 12, 30, 15), expected);
+    EXPECT_EQ(LocalMoment(MakeSystemTime(2012, 3, 5), MakeSystemTime(1999, 1, 1, 12, 30, 15)), expected);
+    EXPECT_EQ(LocalMoment(2012, 3, 5), expected - (12 * 3600 + 30 * 60 + 15));
+    EXPECT_EQ(LocalMoment(2012, 3, 32), LocalMoment(2012, 4, 1));  // carried over into April
+
+    const SYSTEMTIME t = MakeSystemTime(2012, 3, 5, 23, 59, 58);
+    EXPECT_EQ(t.wYear, 2012);
+    EXPECT_EQ(t.wMonth, 3);
+    EXPECT_EQ(t.wDay, 5);
+    EXPECT_EQ(t.wHour, 23);
+    EXPECT_EQ(t.wMinute, 59);
+    EXPECT_EQ(t.wSecond, 58);
+    EXPECT_EQ(t.wDayOfWeek, 0);
+    EXPECT_EQ(t.wMilliseconds, 0);
+}
+
+TEST(LocalMoment, TodayIsTheDateTheCLibraryGivesForNow)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    const int64_t midnight = LocalMoment(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    // Unless the day turned between the two readings, today's moments are on the day of now.
+    const int64_t atNoon = LocalMomentToday(12, 0, 0);
+    if (atNoon - midnight < 24 * 3600)
+        EXPECT_EQ(atNoon, LocalMoment(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 12, 0, 0));
+    EXPECT_LE(LocalMomentToday(0, 0, 0), static_cast<int64_t>(std::time(nullptr)));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/organization/rightcodes.h"
 #include "ui/toolkit/devicetree.h"
 
 namespace qel::toolkit::testing {
@@ -70,6 +71,69 @@ public:
     std::string Description(Node n) const override { return N(n)->description; }
 
     const FixtureNode* root = nullptr;
+};
+
+// A fixture organisation: its nodes, owned here and made one by one, and the view over them.
+struct FixtureOrganization {
+    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    FixtureView view;
+
+    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
+    {
+        nodes.push_back(std::make_unique<FixtureNode>());
+        FixtureNode* n = nodes.back().get();
+        n->type = type;
+        n->title = title;
+        n->id = id;
+        n->typeText = typeText;
+        return n;
+    }
+    // Gives a device `count` channels numbered from 0, titled `titlePrefix` and the number counted
+    // from 1, their ids the device's id, "-" and the number.
+    void AddChannels(FixtureNode* device, int count, const std::string& titlePrefix)
+    {
+        for (int i = 0; i < count; ++i) {
+            FixtureNode* c = Make(IOrganizationView::kChannel, titlePrefix + std::to_string(i + 1),
+                                  device->id + "-" + std::to_string(i));
+            c->number = i;
+            c->device = device;
+            device->channels.push_back(c);
+        }
+    }
+};
+
+// Root
+//   Campus (d1)
+//     Annex (d2)
+//       nvr-2 (NVR, channels nvr-2-0, nvr-2-1)
+//     nvr-1 (NVR, channels nvr-1-0, nvr-1-1)
+//     ipc-1 (IPC, channel ipc-1-0)
+// Devices carry the live-view right (the tree lists devices with rights); channel titles are the
+// device's id, " cam " and the number from 1.
+struct CampusOrganization : FixtureOrganization {
+    FixtureNode *campus, *annex, *nvr1, *nvr2, *ipc1;
+
+    FixtureNode* Device(const std::string& id, const std::string& type, int channels)
+    {
+        FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
+        device->rights = {{RIGHT_LIVE_VIEW, 0}};
+        AddChannels(device, channels, id + " cam ");
+        return device;
+    }
+    CampusOrganization()
+    {
+        FixtureNode* root = Make(IOrganizationView::kRoot, "Root", "0");
+        campus = Make(IOrganizationView::kDepartment, "Campus", "d1");
+        annex = Make(IOrganizationView::kDepartment, "Annex", "d2");
+        nvr1 = Device("nvr-1", "NVR", 2);
+        nvr2 = Device("nvr-2", "NVR", 2);
+        ipc1 = Device("ipc-1", "IPC", 1);
+        root->departments = {campus};
+        campus->departments = {annex};
+        campus->devices = {nvr1, ipc1};
+        annex->devices = {nvr2};
+        view.root = root;
+    }
 };
 
 }  // namespace qel::toolkit::testing
