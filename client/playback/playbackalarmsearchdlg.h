@@ -195,7 +195,7 @@ private:
     AlarmSearchHost host_;
     CPlaybackAlarmSearchDlgBmp skin_;
     CDateTimeCtrl begin_, end_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CBitmap byChannelBitmap_, byDeviceBitmap_;  // the menu items' pictures
     CBrush editBrush_, backBrush_;
     std::map<int32_t, ALARM_QUERY> queries_;

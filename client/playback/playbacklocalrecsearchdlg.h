@@ -132,7 +132,7 @@ private:
     LocalRecordSearchHost host_;
     CPlaybackLocalRecListDlgBmp skin_;
     CDateTimeCtrl begin_, end_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CBrush checkBrush_;
     bool limitEquipment_ = false;
     int lastYear_ = 0;

@@ -218,7 +218,7 @@ private:
     RecordSearchHost host_;
     PlaybackRecSearchDlgBmp skin_;
     CListCtrlEx list_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CMenu convertMenu_;
     CBrush radioBrush_;
     int choice_ = recsearch::kDevice;
