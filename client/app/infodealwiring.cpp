@@ -14,6 +14,7 @@
 InfoDealServices MainWindowInfoDealServices(CQelClientDlg& main, int timeOutIndex)
 {
     InfoDealServices services;
+    services.translate = &ProgramContext();
     services.sendCommand = [&main](LOGIC_COMMAND& command) { return main.SendCommand(command); };
     services.operatorText = [] {
         // The local address is looked up the first time it is needed.

@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
 #include "client/bars/clientbarhost.h"
 #include "client/config/confighandler.h"
@@ -80,6 +81,7 @@ void CMonitorWiring::Start()
         return;
     started_ = true;
     CProjectCommandHandler* handler = CProjectCommandHandler::GetInstance();
+    handler->SetContext(&ProgramContext());
     if (CClientRunnerUi* ui = handler->ClientUi()) {
         CLiveWiring* live = &live_;
         ui->grid = [live]() -> CWnd* { return live->Grid(); };

@@ -27,6 +27,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
+#include "client/tvwall/matrixhandler.h"
 #include "client/watch/exewatch.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -171,6 +172,8 @@ BOOL CQelClientApp::InitInstance()
         logic = config->GetCurrentLogicMdl();
     config->SetDataStore(logic->GetDataCenter());
     logic->Start();
+    // The handlers that windows and the control keyboard reach work in the program's context.
+    CMatrixHandler::GetInstance()->SetContext(&ProgramContext());
 
     // 5. Skin, log and settings.
     config->LoadSkinSettings(programFolder_, language->GetInterfacePath());

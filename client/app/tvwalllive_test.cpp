@@ -5,6 +5,7 @@
 // shows the controller's page in its browser view and "Open the screen" reaches the controller.
 #include <gtest/gtest.h>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/devtree/organizationsnapshot.h"
@@ -28,11 +29,13 @@ protected:
         config->SetDataStore(store_);
         config->SetCommandSender([this](LOGIC_COMMAND& command) { return client_->SendCommand(command); });
         CMatrixHandler::GetInstance()->SetDataStore(store_);
+        CMatrixHandler::GetInstance()->SetContext(&ProgramContext());
     }
     void TearDown() override
     {
         panel_.reset();
         CMatrixHandler::GetInstance()->SetDataStore(nullptr);
+        CMatrixHandler::GetInstance()->SetContext(nullptr);
         CConfigHandler::GetInstance()->SetCommandSender(nullptr);
         CConfigHandler::GetInstance()->SetDataStore(nullptr);
         LiveGridFixture::TearDown();

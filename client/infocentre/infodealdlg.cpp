@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/ov_api/ov_string.h"
-#include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/textcodec.h"
@@ -15,11 +14,6 @@
 #include "ui/toolkit/skincommon.h"
 
 namespace {
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
 
 constexpr int kHandlingRoom = 512;
 constexpr int kSuggestionLimit = 64;
@@ -59,14 +53,15 @@ InfoDealTarget InfoDealTargetOf(const ALARM_RECORD_ENTRY& entry)
 
 namespace infodeal {
 
-std::string HandlingLine(const std::string& operatorText, const std::string& suggestion, int64_t now)
+std::string HandlingLine(const Translator& translate, const std::string& operatorText, const std::string& suggestion,
+                         int64_t now)
 {
     const std::time_t t = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&t, &local);
     char time[32] = {};
     std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &local);
-    const std::string format = Tr("Operator:%s;Suggestion:%s;Time:%s");
+    const std::string format = translate("Operator:%s;Suggestion:%s;Time:%s");
     // The format is a text of the language file: only its three "%s" are filled.
     std::string line;
     const std::string values[3] = {operatorText, suggestion, time};
@@ -105,7 +100,7 @@ int TextLength(const std::string& text)
     return count;
 }
 
-std::string AlarmTypeName(int32_t type)
+std::string AlarmTypeName(const Translator& translate, int32_t type)
 {
     static constexpr std::pair<AlarmRecordType, const char*> kNames[] = {
         {ALARM_RECORD_VIDEO_LOST, "VideoLose"},      {ALARM_RECORD_EXTERNAL, "OutAlarm"},
@@ -115,11 +110,11 @@ std::string AlarmTypeName(int32_t type)
     };
     for (const auto& [code, name] : kNames)
         if (code == type)
-            return Tr(name);
-    return Tr("OtherAlarm");
+            return translate(name);
+    return translate("OtherAlarm");
 }
 
-void FillPresets(CListCtrl& list)
+void FillPresets(CListCtrl& list, const Translator& translate)
 {
     if (list.GetSafeHwnd() == 0)
         return;
@@ -128,7 +123,7 @@ void FillPresets(CListCtrl& list)
         list.InsertColumn(0, "", LVCFMT_CENTER, 85);
     int row = 0;
     for (const char* preset : {"resolved", "pending", "processed", "ignored"})
-        list.InsertItem(row++, Tr(preset));
+        list.InsertItem(row++, translate(preset));
 }
 
 std::string SelectedPreset(const CListCtrl& list)
@@ -148,7 +143,8 @@ bool WaitForAnswer(CInfoDealReply& reply, const InfoDealServices& services, CWnd
 {
     InfoDealAnswer answer;
     if (!reply.Wait(services.timeoutMs, answer)) {
-        ShowMessageBoxEx(owner, Tr("Timeout,please check the net work!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(owner, services.translate("Timeout,please check the net work!"),
+                         services.translate("System Prompt"), MB_ICONEXCLAMATION);
         return false;
     }
     if (answer.result != LR_OK) {
@@ -163,7 +159,8 @@ bool WaitForAnswer(CInfoDealReply& reply, const InfoDealServices& services, CWnd
 }  // namespace infodeal
 
 CInfoDealDlg::CInfoDealDlg(InfoDealServices services, CWnd* parent)
-    : CPopDlgFrame(Tr(""), IDD_INFO_DEAL, parent, kFrameCloseButton, true), services_(std::move(services))
+    : CPopDlgFrame(services.translate(""), IDD_INFO_DEAL, parent, kFrameCloseButton, true),
+      services_(std::move(services))
 {
     RegisterTemplate();
 }
@@ -243,8 +240,8 @@ int CInfoDealDlg::SetAlarmLogRecord(CInfoDealReply* reply, const std::string& se
 BOOL CInfoDealDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    infodeal::FillPresets(presets_);
+    services_.translate.Dialog(this);
+    infodeal::FillPresets(presets_, services_.translate);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
     for (CEditEx* edit : {&serialEdit_, &timeEdit_, &typeEdit_, &description_, static_cast<CEditEx*>(&suggestion_)})
         edit->SetTextColor(skin.fontColor);
@@ -278,7 +275,7 @@ BOOL CInfoDealDlg::OnInitDialog()
     char time[32] = {};
     std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &local);
     timeEdit_.SetWindowText(time);
-    typeEdit_.SetWindowText(infodeal::AlarmTypeName(type));
+    typeEdit_.SetWindowText(infodeal::AlarmTypeName(services_.translate, type));
     description_.SetWindowText(shown);
     description_.SetSel(0, 0);  // the description from its start
     for (CEdit* edit : {static_cast<CEdit*>(&serialEdit_), static_cast<CEdit*>(&timeEdit_),
@@ -287,7 +284,8 @@ BOOL CInfoDealDlg::OnInitDialog()
     // What is left of the room of the handling texts once a line with an empty suggestion is in.
     const std::string operatorText = services_.operatorText ? services_.operatorText() : std::string();
     const int room =
-        kHandlingRoom - used - infodeal::TextLength(infodeal::HandlingLine(operatorText, "", infodeal::Now(services_)));
+        kHandlingRoom - used -
+        infodeal::TextLength(infodeal::HandlingLine(services_.translate, operatorText, "", infodeal::Now(services_)));
     if (room > 0) {
         if (room < limit_) {
             limit_ = room;
@@ -318,7 +316,8 @@ void CInfoDealDlg::OnSend()
     }
     if (readOnly_ || limit_ < 1) {
         suggestion_.SetWindowText("");
-        ShowMessageBoxEx(this, Tr("Description more thar 512 byte!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, services_.translate("Description more thar 512 byte!"),
+                         services_.translate("System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
     // The limit is checked before anything goes out, so a refused suggestion is never sent.
@@ -331,7 +330,7 @@ void CInfoDealDlg::OnSend()
     }
     const int64_t now = infodeal::Now(services_);
     const std::string operatorText = services_.operatorText ? services_.operatorText() : std::string();
-    const std::string line = infodeal::HandlingLine(operatorText, suggestion, now);
+    const std::string line = infodeal::HandlingLine(services_.translate, operatorText, suggestion, now);
     handlingText_ += line;
     LOGIC_COMMAND request =
         infodeal::BuildRequest(mode_ == 1 ? InfoDealTargetOf(copy_) : InfoDealTargetOf(*entry_), line, now);

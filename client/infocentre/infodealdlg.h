@@ -15,6 +15,7 @@
 
 #include "client/infocentre/infodealreply.h"
 #include "client/shell/clientconfigrecords.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/controls.h"
@@ -55,6 +56,8 @@ struct InfoDealServices {
     std::function<int64_t()> now;
     // "Add_Info_Deal" or "Add_Mulite_Confirm" of [TimeOutSet], in milliseconds.
     uint32_t timeoutMs = 10000;
+    // The language of the texts and the dialog (empty: the texts as they are).
+    Translator translate;
 };
 
 // The alarm a handling request names.
@@ -72,16 +75,17 @@ namespace infodeal {
 
 // The translated "Operator:%s;Suggestion:%s;Time:%s" with the handling time as local
 // "%Y-%m-%d %H:%M:%S" (without the closing "\r\n\r\n").
-std::string HandlingLine(const std::string& operatorText, const std::string& suggestion, int64_t now);
+std::string HandlingLine(const Translator& translate, const std::string& operatorText, const std::string& suggestion,
+                         int64_t now);
 // The request 1626: type, alarm time, handling time, the line with "\r\n\r\n" (at most 255 bytes)
 // and the key "%s@%d@%d@" of device, state and channel.
 LOGIC_COMMAND BuildRequest(const InfoDealTarget& target, const std::string& line, int64_t now);
 // Characters of a text as the handled lengths count them.
 int TextLength(const std::string& text);
 // The translated name of an alarm type.
-std::string AlarmTypeName(int32_t type);
+std::string AlarmTypeName(const Translator& translate, int32_t type);
 // The four preset suggestions into a list (one centred column, no title).
-void FillPresets(CListCtrl& list);
+void FillPresets(CListCtrl& list, const Translator& translate);
 // The text of column 0 of the list's selection mark (row 0 when there is none).
 std::string SelectedPreset(const CListCtrl& list);
 int64_t Now(const InfoDealServices& services);

@@ -314,8 +314,18 @@ TEST(InfoDealRequest, FieldsAreCutAtTheirSize)
     const LOGIC_COMMAND c = infodeal::BuildRequest(target, std::string(400, 'x'), kNow);
     EXPECT_EQ(std::strlen(c.text1), 255u);
     EXPECT_EQ(std::string(c.text2), std::string(40, 'd') + "@0@0@");
-    EXPECT_EQ(infodeal::AlarmTypeName(101), "Intel Alarm");
-    EXPECT_EQ(infodeal::AlarmTypeName(8), "OtherAlarm");
+    EXPECT_EQ(infodeal::AlarmTypeName({}, 101), "Intel Alarm");
+    EXPECT_EQ(infodeal::AlarmTypeName({}, 8), "OtherAlarm");
+}
+
+TEST(InfoDealRequest, TextsGoThroughTheTranslatorHandedIn)
+{
+    const Translator translate([](const std::string& text) {
+        return text == "Operator:%s;Suggestion:%s;Time:%s" ? std::string("%s|%s") : "<" + text + ">";
+    });
+    EXPECT_EQ(infodeal::AlarmTypeName(translate, 101), "<Intel Alarm>");
+    EXPECT_EQ(infodeal::AlarmTypeName(translate, 8), "<OtherAlarm>");
+    EXPECT_EQ(infodeal::HandlingLine(translate, "admin", "resolved", kNow), "admin|resolved");
 }
 
 TEST(MultiConfirmDlg, ThreeAlarmsThreeRequestsOneWait)

@@ -31,16 +31,17 @@ bool Save(CWnd* wnd, const std::string& file)
     return qel::ui::SaveWindowImage(wnd, file);
 }
 
-InfoDealServices Services()
+InfoDealServices Services(const ClientContext& context)
 {
     InfoDealServices services;
+    services.translate = context;
     services.sendCommand = [](LOGIC_COMMAND&) { return 0; };
     services.operatorText = [] { return std::string("admin(192.168.1.20)"); };
     services.now = [] { return static_cast<int64_t>(1331024400); };
     return services;
 }
 
-bool InfoDeal(const std::string& file)
+bool InfoDeal(const ClientContext& context, const std::string& file)
 {
     static CInfoDealReply reply;
     static INFO_RECORD record;
@@ -52,7 +53,7 @@ bool InfoDeal(const std::string& file)
     record.channel = 1;
     std::strcpy(record.lastSuggestion, "pending");
     record.handledTextLength = 120;
-    CInfoDealDlg dialog(Services());
+    CInfoDealDlg dialog(Services(context));
     dialog.SetInfoRecord(&reply, "12", &record, "Gate recorder Yard: motion detected");
     if (!dialog.Create(IDD_INFO_DEAL, nullptr))
         return false;
@@ -62,10 +63,10 @@ bool InfoDeal(const std::string& file)
     return Save(&dialog, file);
 }
 
-bool MultiConfirm(const std::string& file)
+bool MultiConfirm(const ClientContext& context, const std::string& file)
 {
     static CInfoDealReply reply;
-    CMultiConfirmDlg dialog(Services());
+    CMultiConfirmDlg dialog(Services(context));
     dialog.SetMultiRecords(&reply, true, "3,7,12,");
     if (!dialog.Create(IDD_MULTI_CONFIRM, nullptr))
         return false;
@@ -163,11 +164,11 @@ int main(int argc, char** argv)
     bool ok = false;
     {
         ProgramFolder folder;
-        CClientConfig::GetInstance()->LoadSkinSettings(folder.Root(), "Interface\\Default");
+        folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
         if (name == "info-deal-dialog")
-            ok = InfoDeal(argv[2]);
+            ok = InfoDeal(folder.Context(), argv[2]);
         else if (name == "multi-confirm-dialog")
-            ok = MultiConfirm(argv[2]);
+            ok = MultiConfirm(folder.Context(), argv[2]);
         else if (name == "ivs-picture-cross-line" || name == "ivs-picture-cross-fence")
             ok = IvsPicture(name, argv[2]);
         else

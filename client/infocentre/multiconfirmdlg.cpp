@@ -1,6 +1,5 @@
 #include "client/infocentre/multiconfirmdlg.h"
 
-#include "client/shell/initlanguage.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -51,8 +50,8 @@ void CMultiConfirmDlg::SetMultiRecords(CInfoDealReply* reply, bool centreMode, c
 BOOL CMultiConfirmDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    infodeal::FillPresets(presets_);
+    services_.translate.Dialog(this);
+    infodeal::FillPresets(presets_, services_.translate);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
     serialsEdit_.SetTextColor(skin.fontColor);
     suggestion_.SetTextColor(skin.fontColor);
@@ -80,8 +79,8 @@ int CMultiConfirmDlg::Send(const InfoDealTarget& target)
     if (suggestion_.GetSafeHwnd() != 0)
         suggestion_.GetWindowText(suggestion);
     const int64_t now = sendTime_ != 0 ? sendTime_ : infodeal::Now(services_);
-    const std::string line =
-        infodeal::HandlingLine(services_.operatorText ? services_.operatorText() : std::string(), suggestion, now);
+    const std::string line = infodeal::HandlingLine(
+        services_.translate, services_.operatorText ? services_.operatorText() : std::string(), suggestion, now);
     if (!centreMode_) {
         lastSuggestion_ = suggestion;
         lastLine_ = line;

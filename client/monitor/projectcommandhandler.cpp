@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr int kProjectVideo = 3;
 constexpr int32_t kStreamTypeEvent = 30;
 
-CDataCenter* CurrentStore()
+// The data store of the context's current logic module; null without a context.
+CDataCenter* CurrentStore(const ClientContext* context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context != nullptr ? context->Config().GetCurrentLogicMdl() : nullptr;
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -37,49 +39,61 @@ CProjectCommandHandler*& Instance()
 CMonitorHandler* CClientRunnerUi::Monitor()
 {
     CMonitorHandler* handler = monitor ? monitor() : nullptr;
-    return handler != nullptr ? handler : CMonitorHandler::GetInstance();
+    if (handler == nullptr && context != nullptr)
+        handler = context->MonitorHandler();
+    return handler;
 }
 
 CDataCenter* CClientRunnerUi::Store()
 {
-    return store ? store() : CurrentStore();
+    return store ? store() : CurrentStore(context);
 }
 
 CVideoWindowRecords* CClientRunnerUi::Records()
 {
-    return Monitor()->Records();
+    CMonitorHandler* handler = Monitor();
+    return handler != nullptr ? handler->Records() : nullptr;
 }
 
 void CClientRunnerUi::RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window)
 {
-    Monitor()->RequestOpenVideo(cameraId, streamType, isDevice, window);
+    if (CMonitorHandler* handler = Monitor())
+        handler->RequestOpenVideo(cameraId, streamType, isDevice, window);
 }
 
 void CClientRunnerUi::DetachWindowVideo(const std::string& cameraId, int streamType, int window, int flag)
 {
-    Monitor()->StopProjectVideo(cameraId, streamType, window, flag);
+    if (CMonitorHandler* handler = Monitor())
+        handler->StopProjectVideo(cameraId, streamType, window, flag);
 }
 
 void CClientRunnerUi::CloseWindowVideo(const std::string& cameraId, int streamType, int window)
 {
-    Monitor()->StopVideo(cameraId, streamType, window);
+    if (CMonitorHandler* handler = Monitor())
+        handler->StopVideo(cameraId, streamType, window);
+}
+
+CDrelmarctrl1* CClientRunnerUi::Control()
+{
+    CMonitorHandler* handler = Monitor();
+    return handler != nullptr ? handler->Control() : nullptr;
 }
 
 void CClientRunnerUi::SetWindowState(int window, int showBackground)
 {
-    if (CDrelmarctrl1* control = Monitor()->Control())
+    if (CDrelmarctrl1* control = Control())
         control->SetWindowState(window, showBackground);
 }
 
 void CClientRunnerUi::RepaintWindow(int window)
 {
-    if (CDrelmarctrl1* control = Monitor()->Control())
+    if (CDrelmarctrl1* control = Control())
         control->RepaintWindow(window);
 }
 
 void CClientRunnerUi::SetWindowText(int window, const std::string& text)
 {
-    if (CDrelmarctrl1* control = Monitor()->Control())
+    if (CDrelmarctrl1* control = Control())
         control->SetWindowText(window, text);
 }
 
@@ -87,7 +101,7 @@ void CClientRunnerUi::PostLayout(int windowCount)
 {
     // The tour plays in windows 1 to windowCount: the grid shows that page, also when the
     // selected window lies on another one (the layout keeps the selected window's page).
-    CDrelmarctrl1* control = Monitor()->Control();
+    CDrelmarctrl1* control = Control();
     if (control != nullptr) {
         const int selected = control->GetSelectedWindow();
         if (selected < 0 || selected >= windowCount)
@@ -100,11 +114,13 @@ void CClientRunnerUi::PostLayout(int windowCount)
 
 void CClientRunnerUi::ShowStreamTypeError(int window)
 {
+    if (context == nullptr)
+        return;
     LOGIC_COMMAND event{};
     event.id = kStreamTypeEvent;
     event.kind = LK_NOTIFY;
     event.param[0] = window;
-    const int key = CClientConfig::GetInstance()->StoreEvent(event);
+    const int key = context->Config().StoreEvent(event);
     if (postEvent)
         postEvent(key);
 }
@@ -134,7 +150,7 @@ bool CClientRunnerUi::LacksSubStream(const std::string& cameraId, int isDevice)
 
 bool CClientRunnerUi::UseProxy()
 {
-    return CClientConfig::GetInstance()->UseProxy() != 0;
+    return context != nullptr && context->Config().UseProxy() != 0;
 }
 
 // ---- The handler ----
@@ -158,12 +174,12 @@ CProjectCommandHandler::CProjectCommandHandler(std::unique_ptr<IRunnerUi> ui, Po
       post_(std::move(post)),
       alive_(std::make_shared<int>(0)),
       runner_(this,
-              scheme
-                  ? std::move(scheme)
-                  : CProcessMonitorProject::SchemeAccess([](const std::function<void(XMLMonitorSchemeParser&)>& visit) {
-                        if (CDataCenter* store = CurrentStore())
-                            store->WithMonitorScheme(visit);
-                    }),
+              scheme ? std::move(scheme)
+                     : CProcessMonitorProject::SchemeAccess(
+                           [this](const std::function<void(XMLMonitorSchemeParser&)>& visit) {
+                               if (CDataCenter* store = CurrentStore(context_.load()))
+                                   store->WithMonitorScheme(visit);
+                           }),
               std::move(clock))
 {
     if (!ui_) {
@@ -173,6 +189,13 @@ CProjectCommandHandler::CProjectCommandHandler(std::unique_ptr<IRunnerUi> ui, Po
     }
     if (!post_)
         post_ = [](std::function<void()> work) { qel::ui::RunOnUiThread(std::move(work)); };
+}
+
+void CProjectCommandHandler::SetContext(const ClientContext* context)
+{
+    context_.store(context);
+    if (clientUi_ != nullptr)
+        clientUi_->context = context;
 }
 
 CProjectCommandHandler::~CProjectCommandHandler()

@@ -6,6 +6,7 @@
 // looks again at its window: one the operator took meanwhile is left alone.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,8 @@
 #include "client/monitor/processmonitorproject.h"
 
 class CDataCenter;
+class ClientContext;
+class CDrelmarctrl1;
 class CMonitorHandler;
 class CPTZControlDlg;
 class CVideoWindowRecords;
@@ -46,8 +49,9 @@ public:
 
 // The client's: the live-video handler's records and requests, the video-window control, the
 // grid's layout message, the client's event store with the main window's event message, the data
-// store of the current logic module and the PTZ panel. The grid and the panel are looked up when
-// used (unset or gone: that part is skipped); the live-video handler is the process's unless set.
+// store of the current logic module and the PTZ panel, the configuration and the live-video handler
+// of the client context. The grid and the panel are looked up when used (unset or gone: that part is
+// skipped); the live-video handler and the data store are the context's unless set.
 class CClientRunnerUi : public IRunnerUi {
 public:
     CVideoWindowRecords* Records() override;
@@ -71,9 +75,13 @@ public:
     std::function<void(int key)> postEvent;
     // The data store for the camera look-ups; unset: the current logic module's.
     std::function<CDataCenter*()> store;
+    // The client context (its configuration's event store, proxy setting and logic module, its
+    // live-video handler); null: none, so the stream-type event is not shown and no proxy is used.
+    const ClientContext* context = nullptr;
 
 private:
     CMonitorHandler* Monitor();
+    CDrelmarctrl1* Control();
     CDataCenter* Store();
 };
 
@@ -98,6 +106,9 @@ public:
     IRunnerUi& Ui() { return *ui_; }
     // The client's UI links when the handler was made with them (else null).
     CClientRunnerUi* ClientUi() { return clientUi_; }
+    // UI thread, before the runner starts: the client context of the client's UI links and of the
+    // default monitor scheme (the context's logic module). It outlives the handler.
+    void SetContext(const ClientContext* context);
 
     // UI thread: copies the live records for the runner when any differs from the last copy.
     void PublishWindows();
@@ -133,6 +144,7 @@ private:
 
     std::unique_ptr<IRunnerUi> ui_;
     CClientRunnerUi* clientUi_ = nullptr;
+    std::atomic<const ClientContext*> context_{nullptr};
     Post post_;
     std::shared_ptr<int> alive_;  // queued work runs only while the handler lives
     std::mutex viewLock_;

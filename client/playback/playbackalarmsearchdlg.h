@@ -178,7 +178,7 @@ private:
     void ShowFoundAlarms();
 
     CDateTimeCtrl begin_, end_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CBitmap byChannelBitmap_, byDeviceBitmap_;  // the menu items' pictures
     CBrush editBrush_, backBrush_;
     std::map<int32_t, ALARM_QUERY> queries_;

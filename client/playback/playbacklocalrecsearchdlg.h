@@ -115,7 +115,7 @@ protected:
 
 private:
     CDateTimeCtrl begin_, end_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CBrush checkBrush_;
     bool limitEquipment_ = false;
     int lastYear_ = 0;

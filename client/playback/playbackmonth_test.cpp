@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/playback/playbackmonthdlg.h"
+#include "client/playback/searchpage.h"
 #include "client/services/bartestsupport.h"
 
 namespace {
@@ -110,7 +111,9 @@ TEST(PlaybackMonthWindow, DayButtonsCarryTheMonthAndAChosenDayTellsTheOwner)
     ProgramFolder folder;
     CWnd owner;
     owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0);
-    CPlaybackMyMonthDlg calendar;
+    SearchPageHost host;
+    host.context = &folder.Context();
+    CPlaybackMyMonthDlg calendar(&host);
     uint32_t tick = 1000;
     calendar.SetTickSource([&tick] { return tick; });
     std::vector<std::vector<int>> told;

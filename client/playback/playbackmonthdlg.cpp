@@ -3,7 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "client/shell/initlanguage.h"
+#include "client/playback/searchpage.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
@@ -39,7 +40,8 @@ void CPlaybackMyMonthDlgBmp::LoadControls()
     }
 }
 
-CPlaybackMyMonthDlg::CPlaybackMyMonthDlg() : CDialog(IDD_PLAYBACK_MONTH), tick_(SystemTick)
+CPlaybackMyMonthDlg::CPlaybackMyMonthDlg(const SearchPageHost* host)
+    : CDialog(IDD_PLAYBACK_MONTH), host_(host), tick_(SystemTick)
 {
     RegisterTemplate();
 }
@@ -63,10 +65,11 @@ void CPlaybackMyMonthDlg::SetOwner(int ownerKind, DayChosen onDayChosen)
 BOOL CPlaybackMyMonthDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    const ClientContext* context = host_ != nullptr ? host_->context : nullptr;
+    if (context != nullptr)
+        context->TranslateDialog(this);
+    const std::string folder = context != nullptr ? context->InterfacePath() : std::string();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, context != nullptr ? context->RootPath() : std::string(), 0);
     if (CreateBitmapRegion(skin_.backNormal_.m_hObject, qel::toolkit::kKeyColor, &region_))
         SetWindowRgn(&region_, TRUE);
     const time_t now = time(nullptr);

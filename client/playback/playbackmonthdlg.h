@@ -13,6 +13,8 @@
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/staticex.h"
 
+struct SearchPageHost;
+
 enum PlaybackMonthControl : UINT {
     IDD_PLAYBACK_MONTH = 195,
     IDC_MONTH_YEAR_L = 10032,
@@ -44,7 +46,9 @@ public:
     // local record search's), with the shown year and month and the chosen day.
     using DayChosen = std::function<void(int year, int month, int day)>;
 
-    CPlaybackMyMonthDlg();
+    // host: the owning page's, whose context gives the language and the interface set (none, or
+    // none in it: the texts as they are, no skin). It outlives the calendar.
+    explicit CPlaybackMyMonthDlg(const SearchPageHost* host = nullptr);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
@@ -72,6 +76,7 @@ private:
     void ShowMonth();
     void ShowStates();
 
+    const SearchPageHost* host_ = nullptr;
     PlaybackMonthGrid grid_;
     CPlaybackMyMonthDlgBmp skin_;
     DayChosen onDayChosen_;

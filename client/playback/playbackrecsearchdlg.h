@@ -201,7 +201,7 @@ private:
     void QueryTimedOut();
 
     CListCtrlEx list_;
-    CPlaybackMyMonthDlg calendar_;
+    CPlaybackMyMonthDlg calendar_{&host_};
     CMenu convertMenu_;
     CBrush radioBrush_;
     int choice_ = recsearch::kDevice;

@@ -66,10 +66,10 @@ BOOL COtherOneDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     services_.translate.Dialog(this);
-    ptzskin::Edit(numberEdit_);
-    ptzskin::Button(openButton_, services_.translate, "OPEN_AUX");
-    ptzskin::Button(closeButton_, services_.translate, "CLOSE_AUX");
-    ptzskin::Button(cancelButton_, services_.translate, "CANCEL");
+    ptzskin::Edit(numberEdit_, services_);
+    ptzskin::Button(openButton_, services_, "OPEN_AUX");
+    ptzskin::Button(closeButton_, services_, "CLOSE_AUX");
+    ptzskin::Button(cancelButton_, services_, "CANCEL");
     numberEdit_.SetWindowText("");
     return TRUE;
 }
@@ -173,12 +173,12 @@ BOOL COtherTwoDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     services_.translate.Dialog(this);
-    ptzskin::Button(leftButton_, services_.translate, "LEFTRANGE");
-    ptzskin::Button(rightButton_, services_.translate, "RIGHTRANGE");
-    ptzskin::Button(startButton_, services_.translate, "Start");
-    ptzskin::Button(setButton_, services_.translate, "Set");
-    ptzskin::Button(runButton_, services_.translate, "Run");
-    ptzskin::Combo(patternList_);
+    ptzskin::Button(leftButton_, services_, "LEFTRANGE");
+    ptzskin::Button(rightButton_, services_, "RIGHTRANGE");
+    ptzskin::Button(startButton_, services_, "Start");
+    ptzskin::Button(setButton_, services_, "Set");
+    ptzskin::Button(runButton_, services_, "Run");
+    ptzskin::Combo(patternList_, services_);
     patternList_.ResetContent();
     for (int i = 1; i <= kPatternCount; ++i)
         patternList_.AddString(std::to_string(i));

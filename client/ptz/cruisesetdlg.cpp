@@ -80,10 +80,10 @@ BOOL CCruiseSetDlg::OnInitDialog()
     }
     ptzskin::List(cruiseList_);
     ptzskin::List(pointList_);
-    ptzskin::Button(newButton_, services_.translate, "New");
-    ptzskin::Button(modifyButton_, services_.translate, "Modify");
-    ptzskin::Button(deleteButton_, services_.translate, "Delete");
-    ptzskin::Button(exitButton_, services_.translate, "Exit");
+    ptzskin::Button(newButton_, services_, "New");
+    ptzskin::Button(modifyButton_, services_, "Modify");
+    ptzskin::Button(deleteButton_, services_, "Delete");
+    ptzskin::Button(exitButton_, services_, "Exit");
     FillCruiseList();
     return TRUE;
 }

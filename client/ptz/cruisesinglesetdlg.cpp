@@ -100,15 +100,15 @@ BOOL CCruiseSingleSetDlg::OnInitDialog()
         pointList_.InsertColumn(2, list_.Services().translate("StayTime"), LVCFMT_LEFT, 65);
     }
     ptzskin::List(pointList_);
-    ptzskin::Combo(presetBox_);
+    ptzskin::Combo(presetBox_, list_.Services());
     for (CEditEx* e : {&numberEdit_, &nameEdit_, &stayEdit_})
-        ptzskin::Edit(*e);
+        ptzskin::Edit(*e, list_.Services());
     const std::pair<CxSkinButton*, const char*> buttons[] = {
         {&addButton_, "Add"},   {&modifyButton_, "Modify"}, {&deleteButton_, "Delete"}, {&upButton_, "Up"},
         {&downButton_, "Down"}, {&cancelButton_, "Cancel"}, {&saveButton_, "OK"},       {&exitButton_, "Exit"},
     };
     for (const auto& b : buttons)
-        ptzskin::Button(*b.first, list_.Services().translate, b.second);
+        ptzskin::Button(*b.first, list_.Services(), b.second);
     title_ = list_.Services().translate(mode_ == kModeNew ? "New Cruise" : "Modify Cruise");
     TitleLabel().SetText(title_);
     currentRow_ = -1;

@@ -56,7 +56,7 @@ void SampleCamera(CDataCenter& store, CVideoWindowRecords& records)
     store.SetCruiseConfig("ch1_1_1", std::move(document));
 }
 
-bool Shot(const std::string& name, const std::string& file)
+bool Shot(const std::string& name, const std::string& file, const std::string& root)
 {
     CDataCenter store;
     CVideoWindowRecords records;
@@ -68,6 +68,7 @@ bool Shot(const std::string& name, const std::string& file)
     services.canControlPtz = [](const std::string&, int) { return true; };
     services.presetItems = [&store] { return ptzrules::PresetItems(store.GetPresetPoints()); };
     services.presetsLoadedFor = [](const std::string&) { return true; };
+    services.skinFolder = root + "Interface\\Default";
     if (name == "preset-points") {
         CPrePointSetDlg dialog(services);
         if (!dialog.Create(nullptr))
@@ -127,7 +128,8 @@ bool Shot(const std::string& name, const std::string& file)
 int main(int argc, char** argv)
 {
     const char* names = "cruise-list cruise-editor preset-points aux-scan-pattern aux-switch camera-menu";
-    return qel::review::RunShotProgram(
-        argc, argv, "qel-ptz-dialogs-screenshot", names,
-        [](const std::string& name, const std::string& file, const std::string&) { return Shot(name, file); });
+    return qel::review::RunShotProgram(argc, argv, "qel-ptz-dialogs-screenshot", names,
+                                       [](const std::string& name, const std::string& file, const std::string& root) {
+                                           return Shot(name, file, root);
+                                       });
 }

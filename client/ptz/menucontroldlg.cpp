@@ -47,8 +47,8 @@ BOOL CMenuControlDlg::OnInitDialog()
     CPopDlgFrame::OnInitDialog();
     services_.translate.Dialog(this);
     for (int i = 0; i < 7; ++i)
-        ptzskin::Button(buttons_[i], services_.translate, kRows[i].text);
-    ptzskin::Button(buttons_[7], services_.translate, "MENU_CANCEL");
+        ptzskin::Button(buttons_[i], services_, kRows[i].text);
+    ptzskin::Button(buttons_[7], services_, "MENU_CANCEL");
     return TRUE;
 }
 

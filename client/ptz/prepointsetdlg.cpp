@@ -67,10 +67,10 @@ BOOL CPrePointSetDlg::OnInitDialog()
         presetList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 160);
     }
     ptzskin::List(presetList_);
-    ptzskin::Edit(numberEdit_);
-    ptzskin::Edit(nameEdit_);
-    ptzskin::Button(setButton_, services_.translate, "Set");
-    ptzskin::Button(deleteButton_, services_.translate, "Delete");
+    ptzskin::Edit(numberEdit_, services_);
+    ptzskin::Edit(nameEdit_, services_);
+    ptzskin::Button(setButton_, services_, "Set");
+    ptzskin::Button(deleteButton_, services_, "Delete");
     return TRUE;
 }
 

@@ -41,6 +41,9 @@ struct PtzDialogServices {
     std::function<int(const std::string& key)> timeOut;
     // The language of the dialogs' texts and prompts.
     Translator translate;
+    // The interface set's folder ("PtzDialog_config.ini" and the images it names): the program
+    // folder and "Interface\<set>"; empty: the dialogs keep their plain look.
+    std::string skinFolder;
 };
 
 // The selected window's record (none when no window 0..35 is selected or it has no record);

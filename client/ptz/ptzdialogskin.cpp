@@ -1,6 +1,5 @@
 #include "client/ptz/ptzdialogskin.h"
 
-#include "client/shell/initlanguage.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/messagedlg.h"
@@ -20,33 +19,26 @@ struct Images {
     CBitmap edit;
 };
 
-std::string SkinFile(const char* name)
-{
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    return language->GetRootPath() + language->GetInterfacePath() + "\\" + name;
-}
-
-void Load(CBitmap* bitmap, const std::string& file, const char* section, const char* key)
+void Load(CBitmap* bitmap, const std::string& folder, const std::string& file, const char* section, const char* key)
 {
     const std::string picture = qel::toolkit::ReadSkinValue(file, section, key);
     if (picture.empty())
         return;
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    LoadBitmapFile(language->GetRootPath() + language->GetInterfacePath() + "\\" + picture, bitmap);
+    LoadBitmapFile(folder + "\\" + picture, bitmap);
 }
 
-Images& Skin()
+Images& Skin(const std::string& folder)
 {
     static Images images;
-    if (!images.loaded) {
+    if (!images.loaded && !folder.empty()) {
         images.loaded = true;
-        const std::string file = SkinFile("PtzDialog_config.ini");
+        const std::string file = folder + "\\PtzDialog_config.ini";
         const char* keys[4] = {"Image_Up", "Image_Down", "Image_Over", "Image_Disable"};
         for (int i = 0; i < 4; ++i) {
-            Load(&images.button[i], file, "Buttons", keys[i]);
-            Load(&images.combo[i], file, "Combo", keys[i]);
+            Load(&images.button[i], folder, file, "Buttons", keys[i]);
+            Load(&images.combo[i], folder, file, "Combo", keys[i]);
         }
-        Load(&images.edit, file, "Edit", "Image");
+        Load(&images.edit, folder, file, "Edit", "Image");
     }
     return images;
 }
@@ -58,13 +50,13 @@ int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT 
     return ShowMessageBoxEx(owner, translate(text), translate("System Prompt"), style);
 }
 
-void Button(CxSkinButton& button, const Translator& translate, const std::string& text)
+void Button(CxSkinButton& button, const PtzDialogServices& services, const std::string& text)
 {
-    Images& skin = Skin();
+    Images& skin = Skin(services.skinFolder);
     button.SetSkin(skin.button[0].m_hObject, skin.button[1].m_hObject, skin.button[2].m_hObject,
                    skin.button[3].m_hObject, 0, CxSkinButton::kStretch, 0, 0);
     button.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
-    button.SetText(translate(text));
+    button.SetText(services.translate(text));
 }
 
 void List(CListCtrlEx& list)
@@ -73,17 +65,17 @@ void List(CListCtrlEx& list)
     list.m_textColor = qel::toolkit::GetSharedSkin().fontColor;
 }
 
-void Combo(CSkinCbx& combo)
+void Combo(CSkinCbx& combo, const PtzDialogServices& services)
 {
-    Images& skin = Skin();
+    Images& skin = Skin(services.skinFolder);
     combo.SetBitmaps(skin.combo[0].m_hObject, skin.combo[1].m_hObject, skin.combo[2].m_hObject,
                      skin.combo[3].m_hObject);
     combo.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
 }
 
-void Edit(CEditEx& edit)
+void Edit(CEditEx& edit, const PtzDialogServices& services)
 {
-    Images& skin = Skin();
+    Images& skin = Skin(services.skinFolder);
     if (skin.edit.m_hObject)
         edit.SetBkBitmap(skin.edit.m_hObject);
     edit.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);

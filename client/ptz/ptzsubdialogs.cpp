@@ -20,6 +20,8 @@ void CPtzSubDialogs::MakeDialogServices()
     s.windowRecord = [helper](int window) { return helper->Record(window); };
     s.dataStore = [helper] { return helper->Store(); };
     s.translate = helper->Translation();
+    if (const ClientContext* context = helper->Services().context)
+        s.skinFolder = context->RootPath() + context->InterfacePath();
     s.canControlPtz = [helper](const std::string& cameraId, int isDeviceId) {
         return helper->CanControlPtz(cameraId, isDeviceId) != 0;
     };

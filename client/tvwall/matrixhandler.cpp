@@ -6,6 +6,7 @@
 
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -35,7 +36,9 @@ CDataCenter* CMatrixHandler::Store() const
 {
     if (store_ != nullptr)
         return store_;
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    if (context_ == nullptr)
+        return nullptr;
+    CLogicMdl* logic = context_->Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -76,11 +79,14 @@ int CMatrixHandler::SendToOutput(int output, const std::string& id)
 int CMatrixHandler::SendCameraTask(const std::string& id, const DEVICE_INFO& device, int32_t number,
                                    const std::string& decoderId, uint32_t bit)
 {
+    CConfigHandler* config = context_ != nullptr ? context_->ConfigHandler() : nullptr;
+    if (config == nullptr)
+        return -1;
     CDataCenter* store = Store();
     if (store == nullptr)
         return 0;
     std::string address;
-    if (CClientConfig::GetInstance()->UseProxy() != 0 && device.node != nullptr) {
+    if (context_->Config().UseProxy() != 0 && device.node != nullptr) {
         char text[300];
         std::snprintf(text, sizeof(text), "%s:%" PRId32, device.node->ip.c_str(), device.node->port);
         address = text;
@@ -106,6 +112,6 @@ int CMatrixHandler::SendCameraTask(const std::string& id, const DEVICE_INFO& dev
     });
     if (taskId < 0)
         return 0;
-    CConfigHandler::GetInstance()->SendMatrixOutput(decoderId, static_cast<int32_t>(bit), taskId);
+    config->SendMatrixOutput(decoderId, static_cast<int32_t>(bit), taskId);
     return 0;
 }

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/config/confighandler.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/ownedcontext.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -56,21 +57,21 @@ protected:
         org->AddDecoder("decB", NewDecoder("decB", 2));
         store_.SetOrganization(1, org);
         ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
-        handler_ = CMatrixHandler::GetInstance();
         handler_->SetDataStore(&store_);
-        CConfigHandler::GetInstance()->SetDataStore(&store_);
-        CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
+        handler_->SetContext(&context_.Context());
+        CConfigHandler* config = context_.Context().ConfigHandler();
+        config->SetDataStore(&store_);
+        config->SetCommandSender([this](LOGIC_COMMAND& command) {
             sent_.push_back(command);
             return 0;
         });
-        CClientConfig::GetInstance()->SetUseProxy(0);
+        context_.Config().SetUseProxy(0);
     }
     void TearDown() override
     {
-        CConfigHandler::GetInstance()->SetCommandSender(nullptr);
-        CConfigHandler::GetInstance()->SetDataStore(nullptr);
-        handler_->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->SetUseProxy(0);
+        CConfigHandler* config = context_.Context().ConfigHandler();
+        config->SetCommandSender(nullptr);
+        config->SetDataStore(nullptr);
     }
     // The pending task of the id, copied.
     MonitorTaskItem PendingItem(int32_t taskId)
@@ -90,8 +91,12 @@ protected:
     }
 
     CDataCenter store_;
-    CMatrixHandler* handler_ = nullptr;
+    // The configuration handler that submits the matrix output is the process's; the configuration
+    // and the matrix handler are the test's own.
+    OwnedClientContext context_{{.configHandler = [] { return CConfigHandler::GetInstance(); }}};
+    std::unique_ptr<CMatrixHandler> handler_ = std::make_unique<CMatrixHandler>();
     std::vector<LOGIC_COMMAND> sent_;
+    OwnedClientContext bare_;  // no handlers
 };
 
 TEST_F(MatrixHandlerTest, ACameraOnADecoderChannelBecomesAOneItemTaskAndAMatrixOutput)
@@ -141,10 +146,22 @@ TEST_F(MatrixHandlerTest, ACameraOnADecoderChannelBecomesAOneItemTaskAndAMatrixO
 
 TEST_F(MatrixHandlerTest, TheProxySettingPutsTheDeviceAddressInTheItem)
 {
-    CClientConfig::GetInstance()->SetUseProxy(1);
+    context_.Config().SetUseProxy(1);
     ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_STREQ(PendingItem(sent_[0].param[1]).text, "10.1.2.3:8000");
+}
+
+TEST_F(MatrixHandlerTest, WithoutAConfigurationHandlerNothingIsSubmitted)
+{
+    for (const ClientContext* context : {static_cast<const ClientContext*>(nullptr), &bare_.Context()}) {
+        handler_->SetContext(context);
+        EXPECT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), -1);
+        EXPECT_EQ(handler_->SendToOutput(1, "cam$0"), -1);
+    }
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(store_.GetStatusBits("decA"), 0);
+    store_.WithPendingDecoderTasks([](XMLMonitorSchemeParser& scheme) { EXPECT_EQ(scheme.GetFirstTask(), nullptr); });
 }
 
 TEST_F(MatrixHandlerTest, TwoCallsGiveConsecutiveTaskIds)
