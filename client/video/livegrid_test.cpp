@@ -108,14 +108,23 @@ TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)
         for (int w = 0; w < layout; ++w) {
             ASSERT_EQ(handler_.OpenCamera(cameras_[static_cast<size_t>(w)], 0, "camera", w, 1), 1);
         }
-        ASSERT_TRUE(PumpUntil([&] {
+        const bool allPlay = PumpUntil([&] {
             for (int w = 0; w < layout; ++w) {
                 if (!Playing(w)) {
                     return false;
                 }
             }
             return true;
-        })) << layout;
+        });
+        if (!allPlay) {
+            std::string states;
+            for (int w = 0; w < layout; ++w) {
+                states += Playing(w) ? "" : PlayState(w);
+            }
+            FAIL() << "not every window of " << layout << " plays:\n"
+                   << states << "the platform's last lines:\n"
+                   << LastLines(15);
+        }
         for (int w = 0; w<layout; w += layout> 4 ? 5 : 1) {
             const std::string& other = cameras_[static_cast<size_t>((w + 1) % 36)];
             EXPECT_LT(NameDistance(w, cameras_[static_cast<size_t>(w)]), NameDistance(w, other)) << w;

@@ -339,6 +339,15 @@ protected:
                surface && surface->publishedCount() > 5 &&
                grid_->ControlWindow()->VideoWindow(window)->PicturesShown() > 2;
     }
+    // Why a window is not playing, for a failure's message.
+    std::string PlayState(int window)
+    {
+        auto surface = SurfaceOf(window);
+        return "window " + std::to_string(window) + ": busy " + std::to_string(records_.GetWindowInfo(window)->busy) +
+               ", background " + std::to_string(grid_->ControlWindow()->ShowsBackground(window)) + ", published " +
+               std::to_string(surface ? surface->publishedCount() : -1) + ", shown " +
+               std::to_string(grid_->ControlWindow()->VideoWindow(window)->PicturesShown()) + "\n";
+    }
 
     // The media server publishes a camera as DEVICE$CHANNEL and burns that name in.
     std::string PatternName(const std::string& camera)
