@@ -41,9 +41,8 @@ CEMapWiring::~CEMapWiring()
     Stop();
 }
 
-bool CEMapWiring::Start()
+EMapServices CEMapWiring::MapServices()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
     EMapServices s;
     s.store = [] {
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
@@ -87,9 +86,12 @@ bool CEMapWiring::Start()
     s.globalAlarmOn = [] { return CClientConfig::GetInstance()->GlobalAlarmOn() == 1; };
     s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); };
     s.activeScheme = [] { return CClientConfig::GetInstance()->ActiveAlarmScheme(); };
-    (void)config;
+    return s;
+}
 
-    window_ = std::make_unique<CElectricMapDlg>(&main_, std::move(s));
+bool CEMapWiring::Start()
+{
+    window_ = std::make_unique<CElectricMapDlg>(&main_, MapServices());
     if (!window_->Create(&main_)) {
         QEL_LOG(LOG_SEVERE, "e-map: the window could not be made");
         window_.reset();
@@ -104,7 +106,12 @@ bool CEMapWiring::Start()
         return window->MapControl().Exists();
     };
     RegisterFeatureWindow(IDC_RIGHT_ELECMAP, [this] { ToggleWindow(); });
+    LinkConfigHandler(window);
+    return true;
+}
 
+void CEMapWiring::LinkConfigHandler(CElectricMapDlg* window)
+{
     CConfigHandler* handler = CConfigHandler::GetInstance();
     // On the logic thread: the window's wait for the domain's map holds the UI thread.
     handler->Hooks().domainMapArrived = [window] { window->SignalDomainXml(); };
@@ -119,7 +126,6 @@ bool CEMapWiring::Start()
     };
     handler->SetEMapFetcher(std::make_unique<CGetEMapXmlThread>(std::move(fetch)));
     handler->RestartEMapFetch();
-    return true;
 }
 
 void CEMapWiring::Stop()

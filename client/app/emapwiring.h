@@ -13,6 +13,7 @@
 class CElectricMapDlg;
 class CLiveWiring;
 class CQelClientDlg;
+struct EMapServices;
 
 class CEMapWiring {
 public:
@@ -36,6 +37,10 @@ public:
 
 private:
     class Receiver;
+    // The window's services: the program's configuration and data store, the grid, the main window.
+    EMapServices MapServices();
+    // The configuration handler's map fetcher, domain-map answer and map-change notice, to window.
+    void LinkConfigHandler(CElectricMapDlg* window);
     CQelClientDlg& main_;
     CLiveWiring& live_;
     std::unique_ptr<CElectricMapDlg> window_;

@@ -138,8 +138,42 @@ BOOL CQelClientApp::InitInstance()
     if (!qel::SeedProgramFolder(DefaultsFolder(), programFolder_))
         QEL_LOG(LOG_WARNING, "CQelClientApp: the program folder %s could not be seeded", programFolder_.c_str());
     const std::string configFile = programFolder_ + "Qel_Config.ini";
+    // 2. Language and interface set; 3. one instance per user.
+    if (!SelectLanguage(configFile) || !TakeInstanceLock())
+        return FALSE;
+    // 4. The configuration object and the logic module of server key 0; 5. skin, log and
+    // settings; 6. the debug console.
+    CLogicMdl* logic = StartLogicModule();
+    LoadSettings(configFile);
+    StartDebugConsole();
+    // 7. The map control, from the installed defaults (code is never copied into the writable
+    // program folder), into the program folder's registry file. The video-window control is linked
+    // into the program and has no file to register.
+    if (RegisterOcx(DefaultsFolder() + "/ocx/libKorvane.so") == 0)
+        return FALSE;
+    // 8. Login; 9. after the login; 10. the local database.
+    if (!LogIn(logic, configFile))
+        return FALSE;
+    StartAfterLogin(logic, configFile);
+    if (!OpenLocalDataBase())
+        return FALSE;
+    // 11. Hooks.
+    InstallHooks();
+    // 12. The player library.
+    COvelaPlayer::startUp();
+    playerStarted_ = true;
+    COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
+    // 13. The main window, run modally.
+    if (quitRequested_.load())
+        return FALSE;
+    const std::string password = login_->GetPassword();
+    RunMainWindow(*this, password, login_->Documents());
+    login_.reset();
+    return FALSE;
+}
 
-    // 2. Language and interface set.
+bool CQelClientApp::SelectLanguage(const std::string& configFile)
+{
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder_);
     if (!language->SelectFromConfig()) {
@@ -147,21 +181,26 @@ BOOL CQelClientApp::InitInstance()
         GetPrivateProfileString("Interface", "SubInfo", "", subInfo, sizeof subInfo, configFile.c_str());
         ShowStandardMessage(ProgramContext().Tr(
             subInfo[0] != '\0' ? "Error" : "The path of interface is error, please check the config file!"));
-        return FALSE;
+        return false;
     }
     qel::toolkit::SetTranslator([](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); });
+    return true;
+}
 
-    // 3. One instance per user.
-    if (!HasSwitch("-nocheck")) {
-        m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
-        if (!m_hMutex->Acquire()) {
-            m_hMutex.reset();
-            ShowStandardMessage(ProgramContext().Tr("Client is running!"));
-            return FALSE;
-        }
-    }
+bool CQelClientApp::TakeInstanceLock()
+{
+    if (HasSwitch("-nocheck"))
+        return true;
+    m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
+    if (m_hMutex->Acquire())
+        return true;
+    m_hMutex.reset();
+    ShowStandardMessage(ProgramContext().Tr("Client is running!"));
+    return false;
+}
 
-    // 4. The configuration object and the logic module of server key 0.
+CLogicMdl* CQelClientApp::StartLogicModule()
+{
     CClientConfig* config = CClientConfig::GetInstance();
     // The program folder for the parts of the logic module that write files there (the file-server
     // list); before the module starts, so nothing lands in the working folder.
@@ -174,32 +213,36 @@ BOOL CQelClientApp::InitInstance()
     logic->Start();
     // The handlers that windows and the control keyboard reach work in the program's context.
     CMatrixHandler::GetInstance()->SetContext(&ProgramContext());
+    return logic;
+}
 
-    // 5. Skin, log and settings.
-    config->LoadSkinSettings(programFolder_, language->GetInterfacePath());
+void CQelClientApp::LoadSettings(const std::string& configFile)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    config->LoadSkinSettings(programFolder_, CInitLanguage::GetInstance()->GetInterfacePath());
     // The matrix-status widgets read their own fixed skin folder under the program folder (not
     // beside the executable, which holds no interface sets here).
     CConfigBase::SetProgramFolder(programFolder_);
     config->LoadLogSettings(programFolder_);
     config->LoadSettings(configFile);
     config->LoadTimeOutSettings(configFile);
+}
 
-    // 6. The debug console: the log goes to standard output as well.
-    if (config->DebugString()) {
-        RedirectIOToConsole();
-        g_consoleLog = std::make_unique<CStreamLogHandler>(LOG_INFO, true, stdout);
-        CLoggerSingleton::GetInstance()->getLogger()->addHandler(g_consoleLog.get());
-    }
+void CQelClientApp::StartDebugConsole()
+{
+    // The log goes to standard output as well.
+    if (!CClientConfig::GetInstance()->DebugString())
+        return;
+    RedirectIOToConsole();
+    g_consoleLog = std::make_unique<CStreamLogHandler>(LOG_INFO, true, stdout);
+    CLoggerSingleton::GetInstance()->getLogger()->addHandler(g_consoleLog.get());
+}
 
-    // 7. The map control, from the installed defaults (code is never copied into the writable
-    // program folder), into the program folder's registry file. The video-window control is linked
-    // into the program and has no file to register.
-    if (RegisterOcx(DefaultsFolder() + "/ocx/libKorvane.so") == 0)
-        return FALSE;
-
-    // 8. Login; the control keyboard works in the login window already. With "-wstdin" the password
-    // is the one line the starting program wrote to our standard input (never a command line, which
-    // every local user can read).
+bool CQelClientApp::LogIn(CLogicMdl* logic, const std::string& configFile)
+{
+    // The control keyboard works in the login window already. With "-wstdin" the password is the
+    // one line the starting program wrote to our standard input (never a command line, which every
+    // local user can read).
     login_ = std::make_unique<CLoginDlg>(ProgramContext(), nullptr, logic, nullptr, commandLine_);
     if (qel::HasSwitchWord(commandLine_, "-wstdin")) {
         std::string password;
@@ -214,48 +257,38 @@ BOOL CQelClientApp::InitInstance()
         login_->ShowWindow(SW_HIDE);
         if (login_->AutoLogin() != 1) {
             QEL_LOG(LOG_WARNING, "CQelClientApp: auto-login failed: %s", LoginFailureText(login_->Outcome()).c_str());
-            return FALSE;
+            return false;
         }
     } else if (login_->DoModal() != IDOK) {
         QEL_LOG(LOG_INFO, "CQelClientApp: login ended without logging in");
-        return FALSE;
+        return false;
     }
     if (quitRequested_.load())
-        return FALSE;
+        return false;
+    const CClientConfig* config = CClientConfig::GetInstance();
     QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->ServerAddress().c_str(),
             config->UserName().c_str());
-    keyboardAtLogin.reset();
+    return true;
+}
 
-    // 9. After the login.
+void CQelClientApp::StartAfterLogin(CLogicMdl* logic, const std::string& configFile)
+{
     CDataCenter* store = logic->GetDataCenter();
     store->RebuildOrganizationIndex();
-    config->CopyOrganization();
+    CClientConfig::GetInstance()->CopyOrganization();
     logic->SetCallback(LogicResultCallback, 0);
     store->SetCmsOnline(1);
     ReadOsdSettings(&g_OsdSetting, configFile);
+}
 
-    // 10. The local database and its next file index; start-up goes on without it.
+bool CQelClientApp::OpenLocalDataBase()
+{
+    // Its next file index; start-up goes on without it.
+    CClientConfig* config = CClientConfig::GetInstance();
     if (config->LoadFileIndex() < 0)
         ShowMessageBox(LocalDataBaseBoxText(config->GetLocalDataBase().LastOpenFailure()),
                        ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
-    if (quitRequested_.load())
-        return FALSE;
-
-    // 11. Hooks.
-    InstallHooks();
-
-    // 12. The player library.
-    COvelaPlayer::startUp();
-    playerStarted_ = true;
-    COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
-
-    // 13. The main window, run modally.
-    if (quitRequested_.load())
-        return FALSE;
-    const std::string password = login_->GetPassword();
-    RunMainWindow(*this, password, login_->Documents());
-    login_.reset();
-    return FALSE;
+    return !quitRequested_.load();
 }
 
 std::string CQelClientApp::LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure)

@@ -18,6 +18,7 @@
 #include "platform/ui/wintypes.h"
 
 class CLoginDlg;
+class CLogicMdl;
 class CWnd;
 namespace qel {
 class CSingleInstanceLock;
@@ -97,6 +98,15 @@ private:
     static void EndOtherModalWindows();
     // Says it in a standard box with the exclamation icon.
     void ShowStandardMessage(const std::string& text);
+    // The start-up steps of InitInstance, in their order; a false step ends the start.
+    bool SelectLanguage(const std::string& configFile);
+    bool TakeInstanceLock();
+    CLogicMdl* StartLogicModule();
+    void LoadSettings(const std::string& configFile);
+    void StartDebugConsole();
+    bool LogIn(CLogicMdl* logic, const std::string& configFile);
+    void StartAfterLogin(CLogicMdl* logic, const std::string& configFile);
+    bool OpenLocalDataBase();
 
     std::vector<std::string> args_;
     std::string commandLine_;
