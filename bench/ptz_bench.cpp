@@ -18,6 +18,7 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/services/simplatformfixture.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
@@ -134,6 +135,9 @@ void BM_PtzButton(benchmark::State& state)
     services.store = [store] { return store; };
     services.main = &main;
     services.record = [&records](int window) { return records.GetWindowInfo(window); };
+    // The panel's skin: the interface set of the program's language, which main selects.
+    const ClientContext context(ProgramShellProviders());
+    services.context = &context;
     helper.SetServices(services);
     CWnd parent;
     parent.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 700}, nullptr, 0);

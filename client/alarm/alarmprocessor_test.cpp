@@ -14,6 +14,7 @@
 #include "base/test/captured_log.h"
 #include "client/alarm/alarmhandler.h"
 #include "client/alarm/alarmharness.h"
+#include "client/shell/clientcontext.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
@@ -835,8 +836,8 @@ TEST_F(AlarmQueueTest, AStopEndsAPushWaitingForRoom)
 
 TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
 {
-    CAlarmHandler* handler = CAlarmHandler::GetInstance();
-    EXPECT_EQ(handler, CAlarmHandler::GetInstance());
+    CAlarmHandler* handler = ProgramInstance<CAlarmHandler>();
+    EXPECT_EQ(handler, ProgramInstance<CAlarmHandler>());
     EXPECT_EQ(handler->PushMessage(alarmtest::SchemeChanged()), 0);
     EXPECT_EQ(handler->Processor().QueueLength(), 1u);
     AlarmProcessorServices none;

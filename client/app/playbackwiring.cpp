@@ -67,7 +67,7 @@ void CPlaybackWiring::OpenPlayback()
     if (!playback_) {
         CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(ProgramContext(), &main_);
         services.records = &records_;
-        services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
+        services.skinFile = qel::bars::SkinFilePath(ProgramContext(), "playback_config.ini");
         // A running talk holds the sound output: the bar and the window leave it alone then.
         services.talkRunning = [this] {
             const MainWindowHooks& hooks = main_.Hooks();

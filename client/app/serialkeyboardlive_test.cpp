@@ -268,7 +268,9 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     // The PTZ helper as the main window has it.
     CPtzHelper ptz;
     PtzMain ptzMain(*client_, *grid_);
-    ptz.SetServices(PtzServicesOver(ptzMain));
+    PtzServices services = PtzServicesOver(ptzMain);
+    services.context = &folder.Context();
+    ptz.SetServices(services);
     // The PTZ panel the main window makes for the helper: the presets go through it.
     CPTZControlDlg panel(&ptz);
     ptz.SetPanel(&panel);

@@ -43,8 +43,8 @@ void CTalkWiring::Start()
     started_ = true;
     RegisterFeatureWindow(ID_FURTHER_AUDIO_TALK, [this] { OpenTalkWindow(); });
     CClientBarHost& bars = ClientBarHost();
-    bars.autoAudioFormat = [] { return CAudioSetDlg::IsAutoAudioFormat() ? 1 : 0; };
-    bars.setAutoAudioFormat = [](int flag) { CAudioSetDlg::SetAutoAudioFormat(flag); };
+    bars.autoAudioFormat = [] { return CAudioSetDlg::IsAutoAudioFormat(ProgramContext()) ? 1 : 0; };
+    bars.setAutoAudioFormat = [](int flag) { CAudioSetDlg::SetAutoAudioFormat(ProgramContext(), flag); };
     // The live windows' talk and sound reach the talk handler through the main window's hooks.
     MainWindowHooks& hooks = main_.Hooks();
     hooks.talkRunning = [](std::string* deviceId) {

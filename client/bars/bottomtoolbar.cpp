@@ -20,8 +20,6 @@
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/windowcodes.h"
 
-using qel::bars::Tr;
-
 namespace {
 
 constexpr UINT kIndicatorTimer = 1;
@@ -29,11 +27,6 @@ using monitormenurules::kPaused;
 using monitormenurules::kRunning;
 using monitormenurules::kStopped;
 constexpr UINT_PTR kSkinButtonStyle = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
-
-std::string SettingsFile()
-{
-    return qel::bars::Root() + "Qel_Config.ini";
-}
 
 }  // namespace
 
@@ -130,13 +123,13 @@ void CTalkControlBmp::LoadSkinButton(const std::string& name, const char* sectio
     button->SetSkin(images[0], images[2], images[1], images[3], 0, 1, 0, 156);
     const std::string text = qel::toolkit::ReadSkinValue(file, section, name + "_Text");
     if (!text.empty())
-        button->SetText(Tr(text));
+        button->SetText(translate(text));
     const std::string color = qel::toolkit::ReadSkinValue(file, section, name + "_TextColor");
     if (!color.empty())
         button->SetTextColor(qel::toolkit::ParseSkinColor(color));
     const std::string tip = qel::toolkit::ReadSkinValue(file, section, name + "_TipText");
     if (!tip.empty())
-        button->SetToolTipText(Tr(tip));
+        button->SetToolTipText(translate(tip));
 }
 
 void CTalkControlBmp::SetFullScreen(int flag)
@@ -199,7 +192,7 @@ void CBottomToolDlg::LoadMenus()
 void CBottomToolDlg::BuildOthersMenu()
 {
     CMenu& popup = OthersMenu();
-    qel::bars::TranslateMenuItems(popup);
+    qel::bars::TranslateMenuItems(popup, context_);
     const CInitLanguage* language = &context_.Language();
     const int count = static_cast<int>(language->Languages().size());
     for (int i = 0; i < count; ++i)
@@ -231,19 +224,21 @@ BOOL CBottomToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadMenus();
-    infoBox_ = std::make_unique<CSystemInfoDlg>(host_);
+    infoBox_ = std::make_unique<CSystemInfoDlg>(host_, context_);
     infoBox_->Create(this);
     infoBox_->ShowWindow(SW_SHOW);
-    qel::bars::TranslateMenuItems(MonitorMenu(), 3);
+    qel::bars::TranslateMenuItems(MonitorMenu(), context_, 3);
     BuildOthersMenu();
     const int inUse = context_.Language().GetLanguageIndex();
     if (inUse >= 0 && inUse <= 4 && m_menuLanguage.GetMenuItemCount() > inUse)
         m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
 
-    const std::string folder = qel::bars::InterfaceFolder();
-    m_skinFull.Init(this, folder + "\\bottom_config.ini", folder, qel::bars::Root(), 0);
-    m_skinNormal.Init(this, folder + "\\bottom1_config.ini", folder, qel::bars::Root(), 0);
-    m_talk.Init(this, folder + "\\bottom_config.ini", folder, qel::bars::Root(), 0);
+    const std::string folder = context_.InterfacePath();
+    const std::string& root = context_.RootPath();
+    m_skinFull.Init(this, folder + "\\bottom_config.ini", folder, root, 0);
+    m_skinNormal.Init(this, folder + "\\bottom1_config.ini", folder, root, 0);
+    m_talk.translate = Translator(context_);
+    m_talk.Init(this, folder + "\\bottom_config.ini", folder, root, 0);
     ReadLayout(m_skinNormal.SkinFilePath(), "InfoBoxDlg", "StatusIcon", &m_layout[0]);
     ReadLayout(m_skinFull.SkinFilePath(), "InfoBoxDlg_Full", "StatusIcon_Full", &m_layout[1]);
     SetFullScreenMode(0);
@@ -271,7 +266,7 @@ void CBottomToolDlg::SetFullScreenMode(int flag)
         return;
     m_nFullScreen = flag;
     m_talk.SetFullScreen(flag);
-    const std::string folder = qel::bars::Root() + qel::bars::InterfaceFolder() + "\\";
+    const std::string folder = context_.RootPath() + context_.InterfacePath() + "\\";
     if (infoBox_)
         infoBox_->SetBackground(folder + (flag == 1 ? "InfoBack.bmp" : "InfoBack1.bmp"));
     ApplyModeShape(flag == 1 ? m_skinFull : m_skinNormal, flag == 1);
@@ -454,7 +449,7 @@ void CBottomToolDlg::OnPauseResume()
 void CBottomToolDlg::SaveLastStatus()
 {
     const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
-    const std::string file = SettingsFile();
+    const std::string file = context_.ConfigFile();
     WritePrivateProfileString("LastStatus", "MonitorTask", running.name.c_str(), file.c_str());
     WritePrivateProfileString("LastStatus", "IsMonitorProj", std::to_string(running.project).c_str(), file.c_str());
 }
@@ -468,7 +463,7 @@ void CBottomToolDlg::OnLanguage(UINT id)
     if (index == inUse || name.empty())
         return;
     m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
-    WritePrivateProfileString("Interface", "Language", name.c_str(), SettingsFile().c_str());
+    WritePrivateProfileString("Interface", "Language", name.c_str(), context_.ConfigFile().c_str());
     const int answer = ShowSystemPromptBox(
         Tr("The change will be effective after restarting the client! Would you like to restart it now?"),
         MB_YESNO | MB_ICONQUESTION);
@@ -612,7 +607,7 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             if (runChangePassword) {
                 runChangePassword();
             } else {
-                CModifyPasswordDlg dlg(host_, this);
+                CModifyPasswordDlg dlg(host_, context_, this);
                 dlg.DoModal();
             }
             return TRUE;

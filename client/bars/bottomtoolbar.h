@@ -75,6 +75,8 @@ public:
     void SetFullScreen(int flag);
     void LoadSkinButton(const std::string& name, const char* section, const std::string& file, CxSkinButton* button,
                         UINT id);
+    // The language of the buttons' texts and tips (the bar's), given before Init.
+    Translator translate;
 
 protected:
     void LoadControls() override;

@@ -10,8 +10,6 @@
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/windowcodes.h"
 
-using qel::bars::Tr;
-
 namespace {
 
 struct LayoutItem {
@@ -117,7 +115,7 @@ void CRightToolDlg::LoadLayoutMenu()
 void CRightToolDlg::BuildLayoutMenu()
 {
     CMenu& popup = LayoutMenu();
-    qel::bars::TranslateMenuItems(popup);
+    qel::bars::TranslateMenuItems(popup, context_);
     const int m = context_.Config().MaxWindows();
     const struct {
         int below;
@@ -139,9 +137,9 @@ BOOL CRightToolDlg::OnInitDialog()
     CDialog::OnInitDialog();
     LoadLayoutMenu();
     BuildLayoutMenu();
-    const std::string folder = qel::bars::InterfaceFolder();
-    m_skinFull.Init(this, folder + "\\right_config.ini", folder, qel::bars::Root(), 0);
-    m_skinNormal.Init(this, folder + "\\right1_config.ini", folder, qel::bars::Root(), 0);
+    const std::string folder = context_.InterfacePath();
+    m_skinFull.Init(this, folder + "\\right_config.ini", folder, context_.RootPath(), 0);
+    m_skinNormal.Init(this, folder + "\\right1_config.ini", folder, context_.RootPath(), 0);
     m_nFullScreen = 0;
     ApplyModeShape(m_skinNormal, false);
     MoveWindow(0, 0, m_nWidth, m_nHeight);

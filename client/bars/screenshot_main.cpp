@@ -89,7 +89,7 @@ bool Bar(const std::string& name, const std::string& file)
         return dlg.Create(IDD_LOCK, nullptr) && Save(&dlg, file);
     }
     if (name == "client-change-password") {
-        CModifyPasswordDlg dlg(host);
+        CModifyPasswordDlg dlg(host, context);
         return dlg.Create(IDD_MODIFY_PASSWORD, nullptr) && Save(&dlg, file);
     }
     const std::string prefix = "client-localset-";

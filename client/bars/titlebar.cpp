@@ -45,9 +45,10 @@ BOOL CTitleBarDlg::OnInitDialog()
     CDialog::OnInitDialog();
     context_.TranslateDialog(this);
     const std::string file = "TitleBar_config.ini";
-    m_skin.Init(this, qel::bars::InterfaceFolder() + "\\" + file, qel::bars::InterfaceFolder(), qel::bars::Root(), 0);
+    const std::string folder = context_.InterfacePath();
+    m_skin.Init(this, folder + "\\" + file, folder, context_.RootPath(), 0);
     // The client's title, as the main window's: its name and the version text of the settings.
-    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + context_.Config().Version());
+    m_skin.m_exeName.SetText(context_.Tr("QelClient") + " " + context_.Config().Version());
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
     const std::string path = m_skin.SkinFilePath();
     m_rcClose = ReadSkinRect(path, "MainButtons", "Close_Position");
@@ -133,7 +134,7 @@ void CTitleBarDlg::OnLButtonDblClk(UINT flags, POINT point)
     CDialog::OnLButtonDblClk(flags, point);
 }
 
-CLeftBarDlg::CLeftBarDlg(Translator translate) : translate_(std::move(translate))
+CLeftBarDlg::CLeftBarDlg(const ClientContext& context) : context_(context)
 {
     RegisterTemplate();
 }
@@ -151,9 +152,9 @@ BOOL CLeftBarDlg::Create(CWnd* parent)
 BOOL CLeftBarDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    translate_.Dialog(this);
-    m_skin.Init(this, qel::bars::InterfaceFolder() + "\\LeftBar_config.ini", qel::bars::InterfaceFolder(),
-                qel::bars::Root(), 0);
+    context_.TranslateDialog(this);
+    const std::string folder = context_.InterfacePath();
+    m_skin.Init(this, folder + "\\LeftBar_config.ini", folder, context_.RootPath(), 0);
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
     return TRUE;
 }

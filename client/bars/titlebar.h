@@ -71,7 +71,8 @@ class CLeftBarDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLeftBarDlg)
     static constexpr UINT IDD = 183;
-    explicit CLeftBarDlg(Translator translate);
+    // The context's language and interface set; it outlives the bar.
+    explicit CLeftBarDlg(const ClientContext& context);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
     BOOL OnInitDialog() override;
@@ -86,5 +87,5 @@ protected:
     void OnCancel() override {}
 
 private:
-    Translator translate_;
+    const ClientContext& context_;
 };

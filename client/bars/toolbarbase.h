@@ -5,6 +5,8 @@
 // UI thread only.
 #pragma once
 
+#include <string>
+
 #include "client/services/barhost.h"
 #include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
@@ -34,6 +36,8 @@ protected:
     void OnCancel() override {}
     // Takes the size of skin; in full-screen mode the window shape leaves out the key colour.
     void ApplyModeShape(const CLoadBmp& skin, bool shaped);
+    // The translation of text in the context's language.
+    std::string Tr(const std::string& text) const { return context_.Tr(text); }
 
     IBarHost& host_;
     const ClientContext& context_;

@@ -65,7 +65,7 @@ protected:
         CClientConfig* config = &context_.Config();
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
-        handler_ = CConfigHandler::GetInstance();
+        handler_ = ProgramInstance<CConfigHandler>();
         handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
             context_.Config().StoreRequest(command);

@@ -10,6 +10,7 @@
 #include "base/test/temp_dir.h"
 #include "client/config/confighandler.h"
 #include "client/services/servicestesting.h"
+#include "client/shell/clientcontext.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
@@ -482,7 +483,7 @@ TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread
     // The configuration handler hands answer 1620 over on the logic thread while the UI thread
     // waits in the window: it must arrive without the UI thread running anything.
     qel::mainwnd::testing::ScriptedBoxes boxes;
-    CConfigHandler* handler = CConfigHandler::GetInstance();
+    CConfigHandler* handler = ProgramInstance<CConfigHandler>();
     handler->Hooks().domainMapArrived = [this] { dlg->SignalDomainXml(); };
     const std::string domainMap = "<MapInfo/>";
     std::thread logic;

@@ -18,7 +18,7 @@ struct InfoFixture {
     ProgramFolder folder;
     RecordingMain main;
     RecordingHost host;
-    CSystemInfoDlg box{host};
+    CSystemInfoDlg box{host, folder.Context()};
     InfoFixture()
     {
         host.main = &main;
@@ -116,7 +116,7 @@ TEST(InfoBox, HoverStopsTheLinesAndAClickOpensTheInformationCentre)
 struct PasswordFixture {
     ProgramFolder folder;
     RecordingHost host;
-    CModifyPasswordDlg dlg{host};
+    CModifyPasswordDlg dlg{host, folder.Context()};
     PasswordFixture() { EXPECT_TRUE(dlg.Create(IDD_MODIFY_PASSWORD, nullptr)); }
     void Fill(const std::string& oldText, const std::string& newText, const std::string& confirm)
     {
@@ -185,7 +185,7 @@ TEST(ChangePassword, TheAnswersTellTheOperator)
     };
     for (const auto& c : cases) {
         folder.Boxes().questions.clear();
-        EXPECT_EQ(ReportPasswordChangeAnswer(c.result, c.code), c.returned);
+        EXPECT_EQ(ReportPasswordChangeAnswer(folder.Context(), c.result, c.code), c.returned);
         if (c.text == nullptr) {
             EXPECT_TRUE(folder.Boxes().questions.empty());
             continue;

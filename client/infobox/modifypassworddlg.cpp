@@ -1,18 +1,18 @@
 #include "client/infobox/modifypassworddlg.h"
 
+#include <utility>
+
 #include "client/infobox/passwordrules.h"
 #include "client/services/loginpassword.h"
-#include "client/shell/initlanguage.h"
-#include "client/skin/barskin.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
 
-using qel::bars::Tr;
-
-CModifyPasswordDlg::CModifyPasswordDlg(IBarHost& host, CWnd* parent)
-    : CPopDlgFrame(Tr("Change Password"), IDD_MODIFY_PASSWORD, parent, kFrameCloseButton, true), host_(host)
+CModifyPasswordDlg::CModifyPasswordDlg(IBarHost& host, Translator translate, CWnd* parent)
+    : CPopDlgFrame(translate("Change Password"), IDD_MODIFY_PASSWORD, parent, kFrameCloseButton, true),
+      host_(host),
+      translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -56,7 +56,7 @@ void CModifyPasswordDlg::DoDataExchange(CDataExchange* dx)
 BOOL CModifyPasswordDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    translate_.Dialog(this);
     editFont_.CreatePointFont(120, "Arial");
     for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_}) {
         qel::toolkit::ApplySharedEditSkin(*e);
@@ -83,7 +83,7 @@ void CModifyPasswordDlg::OnConfirm()
     const passwordrules::Check check = passwordrules::CheckChange(old_, new_, confirm_);
     if (check.clear == passwordrules::Clear::AllFields) {
         ClearTexts();
-        ShowMessageBoxEx(this, Tr(check.message), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, translate_(check.message), translate_("System Prompt"), MB_ICONEXCLAMATION);
         for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_})
             e->SetWindowText("");
         editOld_.SetFocus();
@@ -91,7 +91,7 @@ void CModifyPasswordDlg::OnConfirm()
     }
     if (check.clear == passwordrules::Clear::Confirmation) {
         ClearTexts();
-        ShowMessageBoxEx(this, Tr(check.message), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, translate_(check.message), translate_("System Prompt"), MB_ICONEXCLAMATION);
         editConfirm_.SetWindowText("");
         editConfirm_.SetFocus();
         return;
@@ -113,17 +113,17 @@ BOOL CModifyPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return CPopDlgFrame::OnCommand(wParam, lParam);
 }
 
-int ReportPasswordChangeAnswer(int result, int errorCode)
+int ReportPasswordChangeAnswer(const Translator& translate, int result, int errorCode)
 {
     if (result == LR_OK) {
-        ShowSystemPromptBox(Tr("Success to modify password!"), 0);
+        ShowSystemPromptBox(translate("Success to modify password!"), 0);
         return 1;
     }
     if (result == LR_HTTP_STATUS) {
         const char* text = errorCode == CMS_ERROR_WRONG_PASSWORD ? "Invalid old password!"
                            : errorCode == 530                    ? "Failed to write new password to database!"
                                                                  : "Failed to modify password!";
-        ShowSystemPromptBox(Tr(text), MB_ICONEXCLAMATION);
+        ShowSystemPromptBox(translate(text), MB_ICONEXCLAMATION);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/services/barhost.h"
+#include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -20,7 +21,8 @@ class CModifyPasswordDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CModifyPasswordDlg)
 
-    explicit CModifyPasswordDlg(IBarHost& host, CWnd* parent = nullptr);
+    // translate: the language of the texts and of the dialog (the bar's context).
+    CModifyPasswordDlg(IBarHost& host, Translator translate, CWnd* parent = nullptr);
     ~CModifyPasswordDlg() override;
     static void RegisterTemplate();
 
@@ -39,6 +41,7 @@ private:
     void ClearTexts();
 
     IBarHost& host_;
+    Translator translate_;
     std::string old_, new_, confirm_;
     CEditEx editOld_, editNew_, editConfirm_;
     CWinXPButtonST confirmButton_, cancelButton_;
@@ -46,5 +49,6 @@ private:
 };
 
 // Tells the operator how the CMS answered a password change (result, and the CMS's error number
-// for result 6: 424 wrong old password, 530 not written); 1 for a change, else 0.
-int ReportPasswordChangeAnswer(int result, int errorCode);
+// for result 6: 424 wrong old password, 530 not written), in translate's language; 1 for a change,
+// else 0.
+int ReportPasswordChangeAnswer(const Translator& translate, int result, int errorCode);

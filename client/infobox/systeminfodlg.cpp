@@ -1,5 +1,7 @@
 #include "client/infobox/systeminfodlg.h"
 
+#include <utility>
+
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/messagedlg.h"
@@ -27,7 +29,7 @@ std::string CutToChars(const std::string& text, size_t maxChars)
 
 }  // namespace
 
-CSystemInfoDlg::CSystemInfoDlg(IBarHost& host) : host_(host)
+CSystemInfoDlg::CSystemInfoDlg(IBarHost& host, Translator translate) : host_(host), translate_(std::move(translate))
 {
     RegisterTemplate();
 }
@@ -224,7 +226,7 @@ void CSystemInfoDlg::SetBackground(const std::string& path)
         return;
     CBitmap loaded;
     if (!LoadBitmapFile(path, &loaded) || loaded.m_hObject == 0) {
-        ShowMessageBoxEx(this, qel::bars::Tr("LoadBack sysinfo wnd failed!"), qel::bars::Tr("System Prompt"),
+        ShowMessageBoxEx(this, translate_("LoadBack sysinfo wnd failed!"), translate_("System Prompt"),
                          MB_ICONEXCLAMATION);
         return;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/services/barhost.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 
@@ -32,7 +33,8 @@ public:
     static constexpr COLORREF kInfoColor = RGB(46, 74, 135);
     static constexpr COLORREF kAlarmColor = RGB(174, 0, 0);
 
-    explicit CSystemInfoDlg(IBarHost& host);
+    // translate: the language of the box's prompts (the bar's context).
+    CSystemInfoDlg(IBarHost& host, Translator translate);
     ~CSystemInfoDlg() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -77,6 +79,7 @@ private:
     void LayOutLines(CDC* dc);
 
     IBarHost& host_;
+    Translator translate_;
     CBitmap background_;
     std::string backgroundPath_;
     int firstY_ = 14;

@@ -44,10 +44,8 @@ public:
         // The program's language and configuration, which the other tests of this program read
         // too; the windows are handed them as their context.
         context = std::make_unique<ClientContext>(ProgramShellProviders());
-        CInitLanguage* language = CInitLanguage::GetInstance();
-        language->Init(folder_);
-        ASSERT_TRUE(language->SelectFromConfig());
-        qel::toolkit::LoadToolkitSkin(folder_, language->GetInterfacePath());
+        ASSERT_TRUE(SelectProgramLanguage(folder_));
+        qel::toolkit::LoadToolkitSkin(folder_, context->InterfacePath());
 
         docs_ = std::make_unique<TempDir>();
         std::ofstream(docs_->path() + "/alarmScheme.xml") << "<AlarmScheme><broken";

@@ -63,38 +63,38 @@ CClientBarHost& ClientBarHost()
 
 namespace {
 
-bool HasSkin(const char* fileName)
+bool HasSkin(const ClientContext& context, const char* fileName)
 {
-    return !qel::bars::InterfaceFolder().empty() &&
-           std::filesystem::exists(qel::ResolvePath(qel::bars::SkinFilePath(fileName)));
+    return !context.InterfacePath().empty() &&
+           std::filesystem::exists(qel::ResolvePath(qel::bars::SkinFilePath(context, fileName)));
 }
 
 }  // namespace
 
 std::unique_ptr<CDialog> MakeTitleBar(const ClientContext& context)
 {
-    if (!HasSkin("TitleBar_config.ini"))
+    if (!HasSkin(context, "TitleBar_config.ini"))
         return nullptr;
     return std::make_unique<CTitleBarDlg>(ClientBarHost(), context);
 }
 
 std::unique_ptr<CDialog> MakeLeftBar(const ClientContext& context)
 {
-    if (!HasSkin("LeftBar_config.ini"))
+    if (!HasSkin(context, "LeftBar_config.ini"))
         return nullptr;
-    return std::make_unique<CLeftBarDlg>(Translator(context));
+    return std::make_unique<CLeftBarDlg>(context);
 }
 
 std::unique_ptr<CDialog> MakeRightToolBar(const ClientContext& context)
 {
-    if (!HasSkin("right1_config.ini"))
+    if (!HasSkin(context, "right1_config.ini"))
         return nullptr;
     return std::make_unique<CRightToolDlg>(ClientBarHost(), context);
 }
 
 std::unique_ptr<CDialog> MakeBottomToolBar(const ClientContext& context)
 {
-    if (!HasSkin("bottom1_config.ini"))
+    if (!HasSkin(context, "bottom1_config.ini"))
         return nullptr;
     return std::make_unique<CBottomToolDlg>(ClientBarHost(), context);
 }

@@ -12,7 +12,7 @@ inline const ClientContext& ProgramLikeContext()
 {
     static const ClientContext context([] {
         ClientContext::Providers providers = ProgramShellProviders();
-        providers.configHandler = [] { return CConfigHandler::GetInstance(); };
+        providers.configHandler = ProgramInstance<CConfigHandler>;
         return providers;
     }());
     return context;

@@ -117,7 +117,7 @@ void CQelClientDlg::MakePanels()
 {
     // The bars' host reads the data store through this window's configuration from the start.
     ClientBarHost().SetContext(&context_);
-    auto grid = std::make_unique<CVideoDisplayDlg>();
+    auto grid = std::make_unique<CVideoDisplayDlg>(context_);
     grid->SetMainWindow(this);
     grid_ = grid.get();
     m_pVideoDisplay = std::move(grid);

@@ -159,7 +159,7 @@ void CQelClientDlg::Notify(EventReceiver receiver, const LOGIC_COMMAND& record)
 
 void CQelClientDlg::AddInfoLine(const LOGIC_COMMAND& record)
 {
-    AddInfoText(FormatEventLine(record));
+    AddInfoText(FormatEventLine(context_, record));
 }
 
 void CQelClientDlg::Notify2(EventReceiver receiver, const LOGIC_COMMAND& record)
@@ -220,7 +220,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
         info->time = alarm.time;
         if (info->type == 101)
             info->ivsAlarmId = alarm.alarmNumber;
-        const std::string text = FormatEventLine(record);
+        const std::string text = FormatEventLine(context_, record);
         info->text = text;
         if (!text.empty()) {
             if (m_pInfoCentre != nullptr)

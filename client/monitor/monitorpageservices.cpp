@@ -8,7 +8,6 @@
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
-#include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
@@ -29,19 +28,14 @@ MonitorPageServices MonitorPageServices::Defaults(const ClientContext& context)
 
 namespace monitorpages {
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 CClientConfig* ConfigOf(const MonitorPageServices& services)
 {
     return services.context != nullptr ? &services.context->Config() : nullptr;
 }
 
-int Box(CWnd* owner, const std::string& text, UINT style)
+int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style)
 {
-    return ShowMessageBoxEx(owner, Tr(text), Tr("System Prompt"), style);
+    return ShowMessageBoxEx(owner, translate(text), translate("System Prompt"), style);
 }
 
 std::string Trimmed(const std::string& text)
@@ -72,9 +66,9 @@ bool WithScheme(const MonitorPageServices& services, const std::function<void(XM
     return true;
 }
 
-std::string StreamText(int32_t streamType)
+std::string StreamText(const Translator& translate, int32_t streamType)
 {
-    return Tr(streamType == 1 ? "Major" : "Accessory");
+    return translate(streamType == 1 ? "Major" : "Accessory");
 }
 
 std::string CameraName(const MonitorPageServices& services, const std::string& id)

@@ -3,19 +3,21 @@
 // nodes, camera names and sub streams, the device tree beside the task editor, and the file
 // dialogs of import and export. Each is a hook so that the pages run offscreen in tests; the
 // defaults reach the current logic module's data store and the configuration handler. Also the
-// small helpers the pages share (translated texts, the "System Prompt" box, names and times).
+// small helpers the pages share (the "System Prompt" box, names and times) and the texts of a
+// page in its services' context's language (monitorpages::Texts).
 // UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
 #include "ui/toolkit/devicetree.h"
 
 class CClientConfig;
-class ClientContext;
 class CDataCenter;
 class CListCtrl;
 class CTreeCtrl;
@@ -56,19 +58,18 @@ inline constexpr int kMaxPreset = 128;
 inline constexpr int kMaxRowsPerWindow = 50;
 inline constexpr int kMaxWindows = 36;
 
-std::string Tr(const std::string& text);
 // The configuration of the services' context (the running project or task, the task editor's
 // flag); none without a context.
 CClientConfig* ConfigOf(const MonitorPageServices& services);
 // The program's message box over owner with the caption "System Prompt"; both translated.
-int Box(CWnd* owner, const std::string& text, UINT style = MB_ICONEXCLAMATION);
+int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style = MB_ICONEXCLAMATION);
 std::string Trimmed(const std::string& text);
 // Leading decimal digits (after blanks and a sign) as a number; 0 for none, like atoi.
 int ReadNumber(const std::string& text);
 // Runs visit on the services' monitor scheme under the scheme's lock; false without a store.
 bool WithScheme(const MonitorPageServices& services, const std::function<void(XMLMonitorSchemeParser&)>& visit);
 // "Major" for stream type 1, else "Accessory"; translated.
-std::string StreamText(int32_t streamType);
+std::string StreamText(const Translator& translate, int32_t streamType);
 std::string CameraName(const MonitorPageServices& services, const std::string& id);
 bool HasSubStream(const MonitorPageServices& services, const std::string& id);
 // A project entry's start as "HH:MM" in local time; empty when it cannot be converted.
@@ -85,5 +86,26 @@ void FitToTabArea(CWnd& page);
 // the next row (else the previous one) is selected and its contents shown by `show`.
 void RemoveTreeRow(CTreeCtrl& tree, HTREEITEM item, CListCtrl& contents,
                    const std::function<void(const std::string& name)>& show);
+
+// The texts of a scheme's window in the language of its services' context: its own Tr, Box and
+// StreamText over the helpers above, so that the window's code reads as before. A window takes
+// it as a base, made from its services' context (null: texts stay as they are).
+class Texts {
+public:
+    explicit Texts(Translator translate) : translate_(std::move(translate)) {}
+
+    std::string Tr(const std::string& text) const { return translate_(text); }
+    int Box(CWnd* owner, const std::string& text, UINT style = MB_ICONEXCLAMATION) const
+    {
+        return monitorpages::Box(owner, translate_, text, style);
+    }
+    std::string StreamText(int32_t streamType) const { return monitorpages::StreamText(translate_, streamType); }
+    // Translates the window's caption and its children's texts.
+    void TranslateDialog(CWnd* wnd) const { translate_.Dialog(wnd); }
+    const Translator& Translate() const { return translate_; }
+
+private:
+    Translator translate_;
+};
 
 }  // namespace monitorpages

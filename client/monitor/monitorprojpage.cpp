@@ -58,5 +58,5 @@ std::unique_ptr<CSchemeProjectPage> MakeMonitorProjPage(const MonitorPageService
     return std::make_unique<CSchemeProjectPage>(
         "CMonitorProjPage", IDD_MONITOR_PROJ_PAGE,
         CSchemeProjectPage::Rules{.fitColumnHeads = true, .uploadAfterEdit = true, .keepRunningProject = true},
-        std::move(document));
+        std::move(document), services.context);
 }

@@ -8,9 +8,6 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/hosts.h"
 
-using monitorpages::Box;
-using monitorpages::Tr;
-
 namespace {
 
 constexpr const char* kImportFilter = "XML Files (*.xml) | *.xml|";
@@ -27,7 +24,8 @@ bool SchemeText(XMLMonitorSchemeParser& scheme, std::vector<char>* text)
 }  // namespace
 
 CMonitorProjSetDlg::CMonitorProjSetDlg(CWnd* parent, MonitorPageServices services)
-    : CSchemeSheetDlg("MonitorProject", IDD_MONITOR_PROJ_SET, parent, {"MonitorTask", "MonitorProject"}),
+    : CSchemeSheetDlg("MonitorProject", IDD_MONITOR_PROJ_SET, parent, {"MonitorTask", "MonitorProject"},
+                      services.context),
       services_(std::move(services)),
       projectPage_(MakeMonitorProjPage(services_)),
       taskPage_(std::make_unique<CMonitorTaskPage>(services_))

@@ -8,7 +8,8 @@ CMonitorProjSingleSetDlg::CMonitorProjSingleSetDlg(const MonitorPageServices& se
                             .fitColumnHeads = true,
                             .skinnedFields = true,
                             .taskByPrefix = true,
-                            .blankNameRefused = true}),
+                            .blankNameRefused = true},
+                           services.context),
       services_(services)
 {
     RegisterTemplate();

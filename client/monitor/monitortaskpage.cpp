@@ -5,8 +5,6 @@
 #include "client/shell/clientconfig.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
-using monitorpages::Box;
-
 namespace {
 
 struct ItemRow {
@@ -18,15 +16,17 @@ struct ItemRow {
 }  // namespace
 
 CMonitorTaskPage::CMonitorTaskPage(const MonitorPageServices& services)
-    : CSchemeTaskPage(IDD_MONITOR_TASK_PAGE, {{{"SerialNum", 40},
-                                               {"Window", 60},
-                                               {"CameraName", 115},
-                                               {"CameraID", 90},
-                                               {"StayTime(s)", 80},
-                                               {"Preset", 60},
-                                               {"StreamType", 80}},
-                                              true,
-                                              false}),
+    : CSchemeTaskPage(IDD_MONITOR_TASK_PAGE,
+                      {{{"SerialNum", 40},
+                        {"Window", 60},
+                        {"CameraName", 115},
+                        {"CameraID", 90},
+                        {"StayTime(s)", 80},
+                        {"Preset", 60},
+                        {"StreamType", 80}},
+                       true,
+                       false},
+                      services.context),
       services_(services)
 {
 }
@@ -72,7 +72,7 @@ void CMonitorTaskPage::ShowTaskItems(const std::string& name)
         list_.SetItemText(row, 3, r.id);
         list_.SetItemText(row, 4, std::to_string(r.stay));
         list_.SetItemText(row, 5, r.preset == -1 ? std::string() : std::to_string(r.preset));
-        list_.SetItemText(row, 6, monitorpages::StreamText(r.stream));
+        list_.SetItemText(row, 6, StreamText(r.stream));
     }
 }
 

@@ -12,9 +12,7 @@
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincombo.h"
 
-using monitorpages::Box;
 using monitorpages::ReadNumber;
-using monitorpages::Tr;
 
 namespace {
 
@@ -24,7 +22,10 @@ constexpr int kDefaultStay = 10;
 }  // namespace
 
 CMonitorTaskSetDlg::CMonitorTaskSetDlg(CMonitorTaskPage* owner, const MonitorPageServices& services, CWnd* parent)
-    : CPopDlgFrame("", IDD_MONITOR_TASK_SET, parent, kFrameCloseButton, false), owner_(owner), services_(services)
+    : CPopDlgFrame("", IDD_MONITOR_TASK_SET, parent, kFrameCloseButton, false),
+      monitorpages::Texts(services.context),
+      owner_(owner),
+      services_(services)
 {
     RegisterTemplate();
 }
@@ -181,7 +182,7 @@ CMonitorTaskSubItemsWnd* CMonitorTaskSetDlg::MakeList(int listId)
 {
     auto& slot = lists_[static_cast<size_t>(listId)];
     if (!slot) {
-        auto list = std::make_unique<CMonitorTaskSubItemsWnd>(listId, this, 0);
+        auto list = std::make_unique<CMonitorTaskSubItemsWnd>(listId, this, 0, Translate());
         list->SetServices(&services_);
         RECT area{0, 0, 200, 100};
         if (!list->Create(this, IDC_SUBITEMS_FIRST + static_cast<UINT>(listId), area))
@@ -468,7 +469,7 @@ bool CMonitorTaskSetDlg::InsertDroppedCamera(int window, const std::string& name
         } else {
             char text[96];
             std::snprintf(text, sizeof text, Tr(limit).c_str(), window);
-            monitorpages::Box(this, text);
+            Box(this, text);
         }
         return false;
     }

@@ -43,7 +43,10 @@ inline constexpr UINT IDC_TASK_CANCEL = 1134;
 inline constexpr UINT IDC_TASK_APPLY = 1133;
 inline constexpr UINT IDC_TASK_DROP_HINT = 1459;
 
-class CMonitorTaskSetDlg : public CPopDlgFrame, public CMonitorTaskSubItemsWnd::IEventSink, public ITabEventSink {
+class CMonitorTaskSetDlg : public CPopDlgFrame,
+                           public CMonitorTaskSubItemsWnd::IEventSink,
+                           public ITabEventSink,
+                           public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMonitorTaskSetDlg)
 

@@ -1,13 +1,13 @@
 #include "client/monitor/monitortasksubitemswnd.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/documents/monitortask.h"
 #include "ui/toolkit/columnfit.h"
 
 using monitorpages::ReadNumber;
-using monitorpages::Tr;
 
 namespace {
 
@@ -34,8 +34,8 @@ const std::vector<Column>& ColumnsOf(int variant, bool windowColumn)
 
 }  // namespace
 
-CMonitorTaskSubItemsWnd::CMonitorTaskSubItemsWnd(int listId, IEventSink* sink, int variant)
-    : listId_(listId), sink_(sink), variant_(variant)
+CMonitorTaskSubItemsWnd::CMonitorTaskSubItemsWnd(int listId, IEventSink* sink, int variant, Translator translate)
+    : monitorpages::Texts(std::move(translate)), listId_(listId), sink_(sink), variant_(variant)
 {
 }
 
@@ -322,13 +322,13 @@ void CMonitorTaskSubItemsWnd::EndCellEdit()
             refusal = "The stay time should be between 10 seconds and 12 hours!";
         if (refusal != nullptr) {
             edit_.SetWindowText(old);
-            monitorpages::Box(this, refusal);
+            Box(this, refusal);
             return;
         }
     } else if (editColumn_ == PresetColumn() && !text.empty()) {
         const int preset = ReadNumber(text);
         if (preset < monitorpages::kMinPreset || preset > monitorpages::kMaxPreset) {
-            monitorpages::Box(this, "Preset pos value must between 1 and 128!");
+            Box(this, "Preset pos value must between 1 and 128!");
             return;
         }
     }

@@ -20,7 +20,7 @@ inline constexpr UINT IDC_SUBITEMS_EDIT = 10030;
 inline constexpr UINT IDC_SUBITEMS_STREAM = 10031;
 inline constexpr UINT IDC_SUBITEMS_FIRST = 34600;  // the task editor's list k is 34600 + k
 
-class CMonitorTaskSubItemsWnd : public CWnd {
+class CMonitorTaskSubItemsWnd : public CWnd, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMonitorTaskSubItemsWnd)
 
@@ -34,7 +34,8 @@ public:
         virtual int OnCellChanged(int listId, int row, int column, const std::string& text) = 0;
     };
 
-    CMonitorTaskSubItemsWnd(int listId, IEventSink* sink, int variant);
+    // translate: the language of the heads, the stream texts and the boxes (the editor's).
+    CMonitorTaskSubItemsWnd(int listId, IEventSink* sink, int variant, Translator translate);
     // Camera names and sub streams come from here (none: names empty, no sub stream).
     void SetServices(const MonitorPageServices* services) { services_ = services; }
     BOOL Create(CWnd* parent, UINT id, const RECT& rect);

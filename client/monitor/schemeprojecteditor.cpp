@@ -5,13 +5,8 @@
 #include <ctime>
 #include <utility>
 
-#include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
 #include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/editimage.h"
-
-using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 
@@ -59,8 +54,11 @@ void SetPicker(CDateTimeCtrl& picker, int hour, int minute)
 
 }  // namespace
 
-CSchemeProjectEditor::CSchemeProjectEditor(const char* title, UINT templateId, CWnd* parent, Rules rules)
-    : CPopDlgFrame(title, templateId, parent, kFrameCloseButton, true), rules_(std::move(rules))
+CSchemeProjectEditor::CSchemeProjectEditor(const char* title, UINT templateId, CWnd* parent, Rules rules,
+                                           const ClientContext* context)
+    : CPopDlgFrame(title, templateId, parent, kFrameCloseButton, true),
+      monitorpages::Texts(context),
+      rules_(std::move(rules))
 {
 }
 
@@ -143,7 +141,7 @@ void CSchemeProjectEditor::SetProject(int mode, const std::string& projectName)
 BOOL CSchemeProjectEditor::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    TranslateDialog(this);
     nameEdit_.SetLimitText(kNameChars);
     if (rules_.skinnedFields) {
         qel::toolkit::ApplySharedEditSkin(nameEdit_);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/monitor/monitorpageservices.h"
 #include "client/monitor/projectentryrules.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/datetimectrl.h"
@@ -30,7 +31,7 @@ enum SchemeProjectEditorControl : UINT {
     IDC_PROJ_UPDATE = 1141,
 };
 
-class CSchemeProjectEditor : public CPopDlgFrame {
+class CSchemeProjectEditor : public CPopDlgFrame, public monitorpages::Texts {
 public:
     static constexpr int kModeModify = 0;
     static constexpr int kModeAdd = 1;
@@ -108,7 +109,8 @@ protected:
         bool resetRefusedName = false;
     };
 
-    CSchemeProjectEditor(const char* title, UINT templateId, CWnd* parent, Rules rules);
+    // context: the services' (the editor's language; null: texts as they are).
+    CSchemeProjectEditor(const char* title, UINT templateId, CWnd* parent, Rules rules, const ClientContext* context);
     static void RegisterEditorTemplate(UINT templateId, const Layout& layout, bool periods);
 
     // ---- The scheme's document ----

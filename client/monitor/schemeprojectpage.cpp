@@ -1,12 +1,10 @@
 #include "client/monitor/schemeprojectpage.h"
 
-#include "client/monitor/monitorpageservices.h"
-
-using monitorpages::Box;
-
-CSchemeProjectPage::CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document)
+CSchemeProjectPage::CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document,
+                                       const ClientContext* context)
     : CSchemeSheetPage(templateId, kLayout,
-                       {{{"SerialNum", 80}, {"MissionName", 100}, {"StartTime", 100}}, rules.fitColumnHeads, true}),
+                       {{{"SerialNum", 80}, {"MissionName", 100}, {"StartTime", 100}}, rules.fitColumnHeads, true},
+                       context),
       className_(className),
       rules_(rules),
       document_(std::move(document))

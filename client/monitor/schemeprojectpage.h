@@ -55,7 +55,9 @@ public:
 
     // className: the page's name in the window table; the page registers its dialog template (the
     // same controls for both schemes).
-    CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document);
+    // context: the services' (the page's language; null: texts as they are).
+    CSchemeProjectPage(const char* className, UINT templateId, const Rules& rules, Document document,
+                       const ClientContext* context);
     ~CSchemeProjectPage() override;
     const char* GetRuntimeClassName() const override { return className_; }
 

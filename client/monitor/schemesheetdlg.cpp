@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 
-using monitorpages::Tr;
-
-CSchemeSheetDlg::CSchemeSheetDlg(const char* title, UINT templateId, CWnd* parent, std::vector<const char*> tabs)
-    : CPopDlgFrame(Tr(title), templateId, parent, kFrameCloseButton, false), tabTexts_(std::move(tabs))
+CSchemeSheetDlg::CSchemeSheetDlg(const char* title, UINT templateId, CWnd* parent, std::vector<const char*> tabs,
+                                 const ClientContext* context)
+    : CPopDlgFrame(Translator(context)(title), templateId, parent, kFrameCloseButton, false),
+      monitorpages::Texts(context),
+      context_(context),
+      tabTexts_(std::move(tabs))
 {
     RegisterSheetTemplate(templateId);
 }
@@ -44,12 +44,13 @@ void CSchemeSheetDlg::DoDataExchange(CDataExchange* dx)
 BOOL CSchemeSheetDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    TranslateDialog(this);
     int tab = 0;
     for (const char* text : tabTexts_)
         tabs_.InsertTab(tab++, Tr(text));
     MakePages();
-    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
+    static const CClientSkin kNoSheetSkin;
+    const CClientSkin& skin = context_ != nullptr ? context_->Config().Skin() : kNoSheetSkin;
     if (skin.m_TabCtrlSelBkColor != 0 || skin.m_TabCtrlUnSelBkColor != 0)
         tabs_.SetColors(skin.m_FontColor, skin.m_FontColor, skin.m_TabCtrlSelBkColor, skin.m_TabCtrlUnSelBkColor,
                         skin.m_DialogBkColor, skin.m_TabCtrlHeaderBkColor, skin.m_TabCtrlBorderBkColor);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "client/monitor/monitorpageservices.h"
 #include "client/skin/xpbutton.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/tabctrl.h"
@@ -18,7 +19,7 @@ enum SchemeSheetControl : UINT {
     IDC_SHEET_IMPORT = 1124,
 };
 
-class CSchemeSheetDlg : public CPopDlgFrame {
+class CSchemeSheetDlg : public CPopDlgFrame, public monitorpages::Texts {
 public:
     ~CSchemeSheetDlg() override;
 
@@ -29,8 +30,10 @@ public:
     CTabCtrlEx& Tabs() { return tabs_; }
 
 protected:
-    // tabs: the tabs' texts, untranslated, in order.
-    CSchemeSheetDlg(const char* title, UINT templateId, CWnd* parent, std::vector<const char*> tabs);
+    // tabs: the tabs' texts, untranslated, in order; context: the services' (its language and
+    // skin colours; null: texts as they are, the tabs' own colours).
+    CSchemeSheetDlg(const char* title, UINT templateId, CWnd* parent, std::vector<const char*> tabs,
+                    const ClientContext* context);
     static void RegisterSheetTemplate(UINT templateId);
 
     // The pages made on the tab control, the first tab's shown.
@@ -44,6 +47,7 @@ protected:
     CTabCtrlEx tabs_;
 
 private:
+    const ClientContext* context_;
     std::vector<const char*> tabTexts_;
     CWinXPButtonST exitButton_, exportButton_, importButton_;
 };

@@ -1,14 +1,10 @@
 #include "client/monitor/schemesheetpage.h"
 
-#include "client/monitor/monitorpageservices.h"
-#include "client/shell/initlanguage.h"
 #include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
-using monitorpages::Tr;
-
-CSchemeSheetPage::CSchemeSheetPage(UINT templateId, const Layout& layout, Rules rules)
-    : CDialog(templateId, nullptr), layout_(layout), rules_(std::move(rules))
+CSchemeSheetPage::CSchemeSheetPage(UINT templateId, const Layout& layout, Rules rules, const ClientContext* context)
+    : CDialog(templateId, nullptr), monitorpages::Texts(context), layout_(layout), rules_(std::move(rules))
 {
     RegisterPageTemplate(templateId, layout);
 }
@@ -52,7 +48,7 @@ void CSchemeSheetPage::DoDataExchange(CDataExchange* dx)
 BOOL CSchemeSheetPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    TranslateDialog(this);
     monitorpages::FitToTabArea(*this);
     list_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     int column = 0;

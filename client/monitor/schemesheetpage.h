@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/monitor/monitorpageservices.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
@@ -21,7 +22,7 @@ inline constexpr UINT IDC_PAGE_GROUP_LIST = 1099;
 inline constexpr UINT IDC_PAGE_GROUP_ITEMS = 1100;
 inline constexpr UINT IDC_PAGE_LIST = 1122;
 
-class CSchemeSheetPage : public CDialog {
+class CSchemeSheetPage : public CDialog, public monitorpages::Texts {
 public:
     ~CSchemeSheetPage() override;
 
@@ -52,7 +53,8 @@ protected:
         bool escClosesSheet = false;
     };
 
-    CSchemeSheetPage(UINT templateId, const Layout& layout, Rules rules);
+    // context: the services' (the page's language; null: texts as they are).
+    CSchemeSheetPage(UINT templateId, const Layout& layout, Rules rules, const ClientContext* context);
     // The page's dialog template.
     static void RegisterPageTemplate(UINT templateId, const Layout& layout);
 

@@ -2,12 +2,8 @@
 
 #include <utility>
 
-#include "client/monitor/monitorpageservices.h"
-
-using monitorpages::Box;
-
-CSchemeTaskPage::CSchemeTaskPage(UINT templateId, Rules rules)
-    : CSchemeSheetPage(templateId, kLayout, {std::move(rules.columns), true, rules.escHidesSheet}),
+CSchemeTaskPage::CSchemeTaskPage(UINT templateId, Rules rules, const ClientContext* context)
+    : CSchemeSheetPage(templateId, kLayout, {std::move(rules.columns), true, rules.escHidesSheet}, context),
       quietDeleteWhenEmpty_(rules.quietDeleteWhenEmpty)
 {
 }

@@ -42,7 +42,7 @@ protected:
         bool escHidesSheet = false;
     };
 
-    CSchemeTaskPage(UINT templateId, Rules rules);
+    CSchemeTaskPage(UINT templateId, Rules rules, const ClientContext* context);
     static void RegisterPageTemplate(UINT templateId) { CSchemeSheetPage::RegisterPageTemplate(templateId, kLayout); }
 
     // ---- The scheme's document and editor ----

@@ -152,7 +152,7 @@ protected:
             std::fprintf(stderr, "message: %s\n", text.c_str());
             return IDOK;
         };
-        services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
+        services.skinFile = qel::bars::SkinFilePath(folder_.Context(), "playback_config.ini");
         CPlaybackPanels::Extras extras;
         extras.downloadCheckMs = 0;
         extras.recordSearchTimeoutMs = 0;

@@ -106,9 +106,12 @@ BOOL CPTZControlDlg::Create(CWnd* parent)
 BOOL CPTZControlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const std::string folder = qel::bars::InterfaceFolder();
+    // The interface set of the helper's context (none without one: the panel has no skin).
+    const ClientContext* context = helper_->Services().context;
+    const std::string folder = context != nullptr ? context->InterfacePath() : std::string();
+    const std::string root = context != nullptr ? context->RootPath() : std::string();
     skin_.translate = helper_->Translation();
-    skin_.Init(this, folder + "\\PTZ_config.ini", folder, qel::bars::Root(), 0);
+    skin_.Init(this, folder + "\\PTZ_config.ini", folder, root, 0);
     // The panel's shape: the skin without its magenta key.
     if (skin_.backNormal_.m_hObject != 0 &&
         CreateBitmapRegion(skin_.backNormal_.m_hObject, qel::toolkit::kKeyColor, &region_))

@@ -115,6 +115,7 @@ protected:
         s.ptzTimeout = [] { return 30; };
         s.now = [this] { return now_; };
         s.messageBox = [this](const std::string& text, const std::string&) { boxes_.push_back(text); };
+        s.context = &folder_.Context();
         helper_.SetServices(s);
     }
 

@@ -65,6 +65,7 @@ protected:
         // The system clock until the test takes the clock over: the panel's lock timer runs while
         // the test waits for answers.
         s.now = [this] { return now_ > 0 ? now_ : static_cast<int64_t>(std::time(nullptr)); };
+        s.context = &folder_.Context();
         helper_.SetServices(s);
         panel_ = std::make_unique<CPTZControlDlg>(&helper_);
         helper_.SetPanel(panel_.get());

@@ -17,22 +17,22 @@ struct ComboImages {
     CBitmap scrollbar;
 };
 
-const ComboImages& SharedComboImages()
+const ComboImages& SharedComboImages(const ClientContext& context)
 {
     static ComboImages images;
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        const std::string config = qel::bars::SkinFilePath("public_config.ini");
+        const std::string config = qel::bars::SkinFilePath(context, "public_config.ini");
         const char* keys[4] = {"ComboImage_Up", "ComboImage_Down", "ComboImage_Over", "ComboImage_Disable"};
         for (int i = 0; i < 4; ++i) {
             const std::string name = qel::toolkit::ReadSkinValue(config, "MainSettings", keys[i]);
             if (!name.empty())
-                LoadBitmapFile(qel::bars::SkinFilePath(name), &images.states[i]);
+                LoadBitmapFile(qel::bars::SkinFilePath(context, name), &images.states[i]);
         }
         const std::string bar = qel::toolkit::ReadSkinValue(config, "MainSettings", "ScrollbarImage");
         if (!bar.empty())
-            LoadBitmapFile(qel::bars::SkinFilePath(bar), &images.scrollbar);
+            LoadBitmapFile(qel::bars::SkinFilePath(context, bar), &images.scrollbar);
     }
     return images;
 }
@@ -134,7 +134,7 @@ BOOL CSerialPortSetDlg::OnInitDialog()
         b->SetRounded(true);
         b->SetSkinColors();
     }
-    const ComboImages& images = SharedComboImages();
+    const ComboImages& images = SharedComboImages(context_);
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     font_.CreatePointFont(90, "Arial");
     for (CSkinCbx* box : {&port_, &rate_, &parity_, &dataBits_, &stopBits_, &purpose_}) {

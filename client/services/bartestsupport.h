@@ -57,13 +57,11 @@ public:
     {
         std::filesystem::copy(QEL_CLIENT_RESOURCES, dir_.path(), std::filesystem::copy_options::recursive);
         dir_.Write("Qel_Config.ini", "[Interface]\nLanguage=English\nSolution=Default\n" + settings);
-        CInitLanguage::ReleaseInstance();
-        CInitLanguage* language = CInitLanguage::GetInstance();
-        language->Init(Root());
-        language->SelectFromConfig();
-        ClientContext::Providers providers;
-        providers.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
-        providers.language = [language]() -> const CInitLanguage& { return *language; };
+        // The program's language over the folder and the program's configuration; no main-window
+        // way or handlers.
+        SelectProgramLanguage(Root());
+        ClientContext::Providers providers = ProgramShellProviders();
+        providers.ui = nullptr;
         context_ = std::make_unique<ClientContext>(std::move(providers));
         qel::toolkit::LoadToolkitSkin(Root(), "Interface\\Default");
         boxes_ = std::make_shared<qel::ui::ScriptedMessageBoxHost>();

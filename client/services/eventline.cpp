@@ -1,20 +1,21 @@
 #include "client/services/eventline.h"
 
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 
-std::string FormatEventLine(const LOGIC_COMMAND& record)
+std::string FormatEventLine(const ClientContext& context, const LOGIC_COMMAND& record)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (store == nullptr) {
         static CDataCenter empty;
         store = &empty;
     }
-    const CDataStoreEventTextContext context(*store, CInitLanguage::GetInstance());
-    return FormatEventText(record, context);
+    const CDataStoreEventTextContext text(*store, &context.Language());
+    return FormatEventText(record, text);
 }

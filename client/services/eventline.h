@@ -5,5 +5,8 @@
 
 #include "logic/core/logicmessage.h"
 
-// FormatEventText over the current logic module's data store (empty for a record without text).
-std::string FormatEventLine(const LOGIC_COMMAND& record);
+class ClientContext;
+
+// FormatEventText over the data store of the context's current logic module, in the context's
+// language (empty for a record without text).
+std::string FormatEventLine(const ClientContext& context, const LOGIC_COMMAND& record);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/uiqueue.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -49,8 +49,7 @@ inline int RunShotProgram(int argc, char** argv, const char* program, const char
     const std::string root = pattern + "/";
     std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
     std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
+    SelectProgramLanguage(root);
     qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
     const bool ok = shot(argv[1], argv[2], root);
     std::error_code ec;

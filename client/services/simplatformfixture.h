@@ -17,6 +17,7 @@
 
 #include "client/services/cmsfoldertestsupport.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/logicdriver.h"
 #include "logic/login/loginsequence.h"
@@ -120,7 +121,7 @@ public:
             ownLogic_ = std::make_unique<CLogicMdl>(0);
             logic_ = ownLogic_.get();
         } else {
-            logic_ = CClientConfig::GetInstance()->AddLogicModule(0);
+            logic_ = ProgramShellProviders().config().AddLogicModule(0);
         }
         if (logic_ == nullptr)
             return "no logic module";

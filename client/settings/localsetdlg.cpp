@@ -11,8 +11,6 @@
 #include "platform/win/profile.h"
 #include "ui/toolkit/messagedlg.h"
 
-using qel::bars::Tr;
-
 namespace {
 
 constexpr const char* kSection = "LocalSet";
@@ -37,28 +35,29 @@ int ReadInt(const std::string& file, const char* key, int defaultValue)
     return GetPrivateProfileInt(kSection, key, defaultValue, file.c_str());
 }
 
-void WriteText(const char* key, const std::string& value)
+void WriteText(const ClientContext& context, const char* key, const std::string& value)
 {
-    WritePrivateProfileString(kSection, key, value.c_str(), LocalSettingsFile().c_str());
+    WritePrivateProfileString(kSection, key, value.c_str(), LocalSettingsFile(context).c_str());
 }
 
-void WriteInt(const char* key, int value)
+void WriteInt(const ClientContext& context, const char* key, int value)
 {
-    WriteText(key, std::to_string(value));
+    WriteText(context, key, std::to_string(value));
 }
 
 // The key's folder, or the program folder followed by fallback when it is absent or empty.
-std::string ReadFolder(const std::string& file, const char* key, const char* fallback)
+std::string ReadFolder(const ClientContext& context, const std::string& file, const char* key, const char* fallback)
 {
     std::string value = ReadText(file, key);
-    return value.empty() ? qel::bars::Root() + fallback : value;
+    return value.empty() ? context.RootPath() + fallback : value;
 }
 
-void FillCombo(CComboBox& combo, std::initializer_list<const char*> entries, bool translate)
+// The entries, translated with translate (an empty translator: as they are).
+void FillCombo(CComboBox& combo, std::initializer_list<const char*> entries, const Translator& translate)
 {
     combo.ResetContent();
     for (const char* entry : entries)
-        combo.AddString(translate ? Tr(entry) : std::string(entry));
+        combo.AddString(translate(entry));
 }
 
 void ComboIndex(CDataExchange* dx, CComboBox& combo, int& index)
@@ -102,14 +101,14 @@ void RegisterPage(UINT id, std::vector<DialogItemTemplate> items)
 
 }  // namespace
 
-std::string LocalSettingsFile()
+std::string LocalSettingsFile(const ClientContext& context)
 {
-    return qel::bars::Root() + "Qel_Config.ini";
+    return context.ConfigFile();
 }
 
-std::string LocalDefaultsFile()
+std::string LocalDefaultsFile(const ClientContext& context)
 {
-    return qel::bars::Root() + "Default_Config.ini";
+    return context.RootPath() + "Default_Config.ini";
 }
 
 BOOL CLocalSetPage::OnInitDialog()
@@ -156,12 +155,12 @@ void CLocalSetStartParam::ReadFrom(const std::string& file, bool defaults)
 
 void CLocalSetStartParam::ReadValues()
 {
-    ReadFrom(LocalSettingsFile(), false);
+    ReadFrom(LocalSettingsFile(*hooks_.context), false);
 }
 
 void CLocalSetStartParam::LoadDefaults()
 {
-    ReadFrom(LocalDefaultsFile(), true);
+    ReadFrom(LocalDefaultsFile(*hooks_.context), true);
     UpdateData(FALSE);
 }
 
@@ -193,12 +192,12 @@ void CLocalSetStartParam::SaveSettings()
     std::string text;
     if (division >= 0 && division < combo_.GetCount())
         combo_.GetLBText(division, text);
-    WriteText("DivisionScreen", text);
-    WriteInt("ResumeLastTask", resumeLastTask);
-    WriteInt("Minimize", minimize);
-    WriteInt("ShowDlgWhenAlarm", showDlgWhenAlarm);
-    WriteInt("HideNoDeviceOrg", hideNoDeviceOrg);
-    WriteInt("SyncTime", syncTime);
+    WriteText(*hooks_.context, "DivisionScreen", text);
+    WriteInt(*hooks_.context, "ResumeLastTask", resumeLastTask);
+    WriteInt(*hooks_.context, "Minimize", minimize);
+    WriteInt(*hooks_.context, "ShowDlgWhenAlarm", showDlgWhenAlarm);
+    WriteInt(*hooks_.context, "HideNoDeviceOrg", hideNoDeviceOrg);
+    WriteInt(*hooks_.context, "SyncTime", syncTime);
     if (hooks_.setSyncTime)
         hooks_.setSyncTime(syncTimeRead);
     if (hooks_.setAutostart)
@@ -210,19 +209,19 @@ void CLocalSetStartParam::SaveSettings()
 void CLocalSetMediaTrans::FillControls()
 {
     combo_.SubclassDlgItem(kTransportCombo, this);
-    FillCombo(combo_, {"AutoDetect", "UDP", "TCP"}, true);
+    FillCombo(combo_, {"AutoDetect", "UDP", "TCP"}, Translator(hooks_.context));
 }
 
 void CLocalSetMediaTrans::ReadValues()
 {
-    transport = ReadInt(LocalSettingsFile(), "MediaTransProto", 0);
+    transport = ReadInt(LocalSettingsFile(*hooks_.context), "MediaTransProto", 0);
     if (transport < 0 || transport > 2)
         transport = 0;
 }
 
 void CLocalSetMediaTrans::LoadDefaults()
 {
-    transport = ReadInt(LocalDefaultsFile(), "MediaTransProto", 0);
+    transport = ReadInt(LocalDefaultsFile(*hooks_.context), "MediaTransProto", 0);
     if (transport < 0 || transport > 2)
         transport = 0;
     UpdateData(FALSE);
@@ -241,7 +240,7 @@ void CLocalSetMediaTrans::AddTips()
 
 void CLocalSetMediaTrans::SaveSettings()
 {
-    WriteInt("MediaTransProto", transport);
+    WriteInt(*hooks_.context, "MediaTransProto", transport);
 }
 
 // --- StreamType ----------------------------------------------------------------------------------
@@ -249,12 +248,12 @@ void CLocalSetMediaTrans::SaveSettings()
 void CLocalSetStreamType::FillControls()
 {
     combo_.SubclassDlgItem(kStreamCombo, this);
-    FillCombo(combo_, {"Major", "Accessory"}, true);
+    FillCombo(combo_, {"Major", "Accessory"}, Translator(hooks_.context));
 }
 
 void CLocalSetStreamType::ReadValues()
 {
-    const std::string file = LocalSettingsFile();
+    const std::string file = LocalSettingsFile(*hooks_.context);
     stream = ReadInt(file, "StreamType", 1) == 1 ? 0 : 1;
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
     CClientConfig* config = &Config();
@@ -264,7 +263,7 @@ void CLocalSetStreamType::ReadValues()
 
 void CLocalSetStreamType::LoadDefaults()
 {
-    const std::string file = LocalDefaultsFile();
+    const std::string file = LocalDefaultsFile(*hooks_.context);
     stream = ReadInt(file, "StreamType", 0) == 1 ? 0 : 1;
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
     UpdateData(FALSE);
@@ -316,8 +315,8 @@ void CLocalSetStreamType::AddTips()
 
 void CLocalSetStreamType::SaveSettings()
 {
-    WriteInt("StreamType", stream + 1);
-    WriteInt("AutoStreamByWnd", autoByWindow);
+    WriteInt(*hooks_.context, "StreamType", stream + 1);
+    WriteInt(*hooks_.context, "AutoStreamByWnd", autoByWindow);
     CClientConfig* config = &Config();
     config->SetStreamType(stream + 1);
     config->SetAutoStreamByWnd(autoByWindow);
@@ -327,18 +326,20 @@ void CLocalSetStreamType::SaveSettings()
 
 void CLocalSetPathSet::ReadValues()
 {
-    const std::string file = LocalSettingsFile();
+    const std::string file = LocalSettingsFile(*hooks_.context);
     CClientConfig* config = &Config();
-    recordPath = config->RecordPath().empty() ? ReadFolder(file, "RecordPath", "Record") : config->RecordPath();
-    picturePath = config->PicturePath().empty() ? ReadFolder(file, "PicturePath", "Picture") : config->PicturePath();
+    recordPath =
+        config->RecordPath().empty() ? ReadFolder(*hooks_.context, file, "RecordPath", "Record") : config->RecordPath();
+    picturePath = config->PicturePath().empty() ? ReadFolder(*hooks_.context, file, "PicturePath", "Picture")
+                                                : config->PicturePath();
     config->SetPicturePath(picturePath);
 }
 
 void CLocalSetPathSet::LoadDefaults()
 {
-    const std::string file = LocalDefaultsFile();
-    recordPath = ReadFolder(file, "RecordPath", "Record");
-    picturePath = ReadFolder(file, "PicturePath", "Picture");
+    const std::string file = LocalDefaultsFile(*hooks_.context);
+    recordPath = ReadFolder(*hooks_.context, file, "RecordPath", "Record");
+    picturePath = ReadFolder(*hooks_.context, file, "PicturePath", "Picture");
     UpdateData(FALSE);
 }
 
@@ -376,12 +377,13 @@ void CLocalSetPathSet::AddTips()
 
 void CLocalSetPathSet::SaveSettings()
 {
-    WriteText("RecordPath", recordPath);
-    WriteText("PicturePath", picturePath);
+    WriteText(*hooks_.context, "RecordPath", recordPath);
+    WriteText(*hooks_.context, "PicturePath", picturePath);
     CClientConfig* config = &Config();
     // Recordings started from now on go into the new folder, the key just written read by the
     // configuration's own rule (empty or too long: the program folder's "Record").
-    config->SetRecordPath(CClientConfig::ReadRecordPath(LocalSettingsFile(), qel::bars::Root()));
+    config->SetRecordPath(
+        CClientConfig::ReadRecordPath(LocalSettingsFile(*hooks_.context), hooks_.context->RootPath()));
     config->SetPicturePath(picturePath);
     if (hooks_.setPicturePath) {
         std::string cut = picturePath;
@@ -399,12 +401,12 @@ void CLocalSetPathSet::SaveSettings()
 
 void CLocalSetVisitorParam::ReadValues()
 {
-    visitor = Config().PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
+    visitor = Config().PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(*hooks_.context), "Visitor", 0) : 0;
 }
 
 void CLocalSetVisitorParam::LoadDefaults()
 {
-    visitor = ReadInt(LocalDefaultsFile(), "Visitor", 0);
+    visitor = ReadInt(LocalDefaultsFile(*hooks_.context), "Visitor", 0);
     UpdateData(FALSE);
 }
 
@@ -421,7 +423,7 @@ void CLocalSetVisitorParam::AddTips()
 
 void CLocalSetVisitorParam::SaveSettings()
 {
-    WriteInt("Visitor", visitor);
+    WriteInt(*hooks_.context, "Visitor", visitor);
 }
 
 // --- Audio Parameter Setting ---------------------------------------------------------------------
@@ -433,7 +435,7 @@ void CLocalSetAudioSet::ReadValues()
 
 void CLocalSetAudioSet::LoadDefaults()
 {
-    autoFormat = ReadInt(LocalDefaultsFile(), "AutoAudioFormat", 0);
+    autoFormat = ReadInt(LocalDefaultsFile(*hooks_.context), "AutoAudioFormat", 0);
     UpdateData(FALSE);
 }
 
@@ -459,12 +461,12 @@ void CLocalSetAudioSet::SaveSettings()
 void CLocalSetOther::FillControls()
 {
     combo_.SubclassDlgItem(kPictureTypeCombo, this);
-    FillCombo(combo_, {"BMP", "JPG"}, false);
+    FillCombo(combo_, {"BMP", "JPG"}, Translator());
 }
 
 void CLocalSetOther::ReadValues()
 {
-    const std::string file = LocalSettingsFile();
+    const std::string file = LocalSettingsFile(*hooks_.context);
     pictureType = ReadText(file, "PictureType").empty() ? 1 : (ReadInt(file, "PictureType", 1) == 0 ? 0 : 1);
     int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
     if (timeout < 1)
@@ -477,7 +479,7 @@ void CLocalSetOther::ReadValues()
 
 void CLocalSetOther::LoadDefaults()
 {
-    const std::string file = LocalDefaultsFile();
+    const std::string file = LocalDefaultsFile(*hooks_.context);
     pictureType = ReadInt(file, "PictureType", 1) == 0 ? 0 : 1;
     int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
     if (timeout < 1 || timeout > 3600)
@@ -501,15 +503,15 @@ void CLocalSetOther::AddTips()
 
 void CLocalSetOther::SaveSettings()
 {
-    WriteInt("PictureType", pictureType);
+    WriteInt(*hooks_.context, "PictureType", pictureType);
     int timeout = std::atoi(ptzTimeout.c_str());
     if (timeout < 1 || timeout > 3600) {
-        ShowSystemPromptBox(Tr("The value is not valid,resume the default value!"), MB_ICONEXCLAMATION);
+        ShowSystemPromptBox(hooks_.context->Tr("The value is not valid,resume the default value!"), MB_ICONEXCLAMATION);
         timeout = kDefaultPtzTimeout;
         ptzTimeout = std::to_string(timeout);
         UpdateData(FALSE);
     }
-    WriteInt("PTZTimeout", timeout);
+    WriteInt(*hooks_.context, "PTZTimeout", timeout);
     CClientConfig* config = &Config();
     config->SetKeptPictureType(pictureType);
     config->SetPtzTimeout(timeout);
@@ -549,15 +551,15 @@ LocalSetHooks WithDefaults(const ClientContext& context, LocalSetHooks hooks)
 {
     hooks.context = &context;
     if (!hooks.isAutoAudioFormat)
-        hooks.isAutoAudioFormat = [] {
-            const std::string value = ReadText(LocalSettingsFile(), "AutoAudioFormat");
+        hooks.isAutoAudioFormat = [&context] {
+            const std::string value = ReadText(LocalSettingsFile(context), "AutoAudioFormat");
             return value.empty() ? 1 : (std::atoi(value.c_str()) != 0 ? 1 : 0);
         };
     if (!hooks.setAutoAudioFormat)
-        hooks.setAutoAudioFormat = [](int value) {
-            const std::string old = ReadText(LocalSettingsFile(), "AutoAudioFormat");
+        hooks.setAutoAudioFormat = [&context](int value) {
+            const std::string old = ReadText(LocalSettingsFile(context), "AutoAudioFormat");
             if (old.empty() || std::atoi(old.c_str()) != value)
-                WriteInt("AutoAudioFormat", value);
+                WriteInt(context, "AutoAudioFormat", value);
         };
     if (!hooks.hasAutostart)
         hooks.hasAutostart = [] { return AutostartStartsProgram(GetModulePathInfo().fullPath); };
@@ -574,7 +576,7 @@ LocalSetHooks WithDefaults(const ClientContext& context, LocalSetHooks hooks)
 }  // namespace
 
 CLocalSetDlgNew::CLocalSetDlgNew(const ClientContext& context, CWnd* parent, LocalSetHooks hooks)
-    : CStepDialog(Tr("LocalSet"), Translator(context), parent), m_hooks(WithDefaults(context, std::move(hooks)))
+    : CStepDialog(context.Tr("LocalSet"), context, parent), m_hooks(WithDefaults(context, std::move(hooks)))
 {
     RegisterTemplates();
 }
@@ -607,7 +609,7 @@ void CLocalSetDlgNew::RegisterTemplates()
 BOOL CLocalSetDlgNew::OnInitDialog()
 {
     CStepDialog::OnInitDialog();
-    SetWindowText(Tr("Local Set"));
+    SetWindowText(m_hooks.context->Tr("Local Set"));
     struct Page {
         const char* title;
         CMyDlgFrame* page;
@@ -619,7 +621,7 @@ BOOL CLocalSetDlgNew::OnInitDialog()
     for (const Page& p : pages) {
         if (p.page == &m_visitor && !primary)
             continue;
-        AddPage(Tr(p.title), Tr(p.title), p.page, -1);
+        AddPage(m_hooks.context->Tr(p.title), m_hooks.context->Tr(p.title), p.page, -1);
     }
     return TRUE;
 }

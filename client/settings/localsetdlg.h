@@ -34,9 +34,10 @@ inline constexpr UINT IDD_LOCALSET_VISITOR = 329;
 inline constexpr UINT IDD_LOCALSET_AUDIO = 330;
 inline constexpr UINT IDD_LOCALSET_OTHER = 331;
 
-// Where the pages read and write: the program folder's "Qel_Config.ini" and "Default_Config.ini".
-std::string LocalSettingsFile();
-std::string LocalDefaultsFile();
+// Where the pages read and write: the context's program folder's "Qel_Config.ini" and
+// "Default_Config.ini".
+std::string LocalSettingsFile(const ClientContext& context);
+std::string LocalDefaultsFile(const ClientContext& context);
 
 class CLocalSetPage : public CMyDlgFrame {
 public:

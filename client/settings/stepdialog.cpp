@@ -10,8 +10,6 @@
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
-using qel::bars::Tr;
-
 namespace {
 
 QString Css(COLORREF c)
@@ -84,7 +82,7 @@ BOOL CMyDlgFrame::OnInitDialog()
 
 void CMyDlgFrame::AddTip(UINT id, const std::string& text)
 {
-    const std::string tip = Tr(text);
+    const std::string tip = translate_(text);
     tips_.emplace_back(id, tip);
     if (CWnd* control = GetDlgItem(static_cast<int>(id)))
         toolTip_.AddTool(control, tip);
@@ -106,8 +104,8 @@ HBRUSH CMyDlgFrame::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 
 // --- the sheet -----------------------------------------------------------------------------------
 
-CStepDialog::CStepDialog(const std::string& title, Translator translate, CWnd* parent)
-    : CPopDlgFrame(title, kTemplateId, parent, kFrameCloseButton, true), translate_(std::move(translate))
+CStepDialog::CStepDialog(const std::string& title, const ClientContext& context, CWnd* parent)
+    : CPopDlgFrame(title, kTemplateId, parent, kFrameCloseButton, true), context_(context), translate_(context)
 {
     RegisterTemplate();
 }
@@ -187,12 +185,12 @@ void CStepDialog::OnSave()
 
 void CStepDialog::OnResume()
 {
-    const std::string file = qel::ResolvePath(qel::bars::Root() + "Default_Config.ini");
+    const std::string file = qel::ResolvePath(context_.RootPath() + "Default_Config.ini");
     if (!std::ifstream(file).is_open()) {
-        ShowSystemPromptBox(Tr("The file is not exit!"), MB_ICONEXCLAMATION);
+        ShowSystemPromptBox(translate_("The file is not exit!"), MB_ICONEXCLAMATION);
         return;
     }
-    if (ShowSystemPromptBox(Tr("Are you sure to resume?"), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+    if (ShowSystemPromptBox(translate_("Are you sure to resume?"), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
         return;
     for (CMyDlgFrame* page : pages_) {
         page->LoadDefaults();

@@ -82,8 +82,9 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CStepDialog)
     static constexpr UINT kTemplateId = 129;
 
-    // translate: the dialog's texts when it opens.
-    CStepDialog(const std::string& title, Translator translate, CWnd* parent);
+    // context: the language of the dialog's texts and the program folder whose
+    // "Default_Config.ini" Resume reads; it outlives the dialog.
+    CStepDialog(const std::string& title, const ClientContext& context, CWnd* parent);
     static void RegisterTemplate();
 
     BOOL OnInitDialog() override;
@@ -101,6 +102,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    const ClientContext& context_;
     Translator translate_;
     CSelectListBox list_;
     CStatic title_;

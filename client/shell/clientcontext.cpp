@@ -23,6 +23,14 @@ ClientContext::Providers ProgramShellProviders()
     return p;
 }
 
+bool SelectProgramLanguage(const std::string& root)
+{
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(root);
+    return language->SelectFromConfig();
+}
+
 std::string ClientContext::Tr(const std::string& text) const
 {
     return Language().Translate(text);

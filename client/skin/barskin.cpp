@@ -1,6 +1,5 @@
 #include "client/skin/barskin.h"
 
-#include "client/shell/initlanguage.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/dialogtemplates.h"
@@ -8,19 +7,9 @@
 
 namespace qel::bars {
 
-std::string Root()
+std::string SkinFilePath(const ClientContext& context, const std::string& fileName)
 {
-    return CInitLanguage::GetInstance()->GetRootPath();
-}
-
-std::string InterfaceFolder()
-{
-    return CInitLanguage::GetInstance()->GetInterfacePath();
-}
-
-std::string SkinFilePath(const std::string& fileName)
-{
-    return Root() + InterfaceFolder() + "\\" + fileName;
+    return context.RootPath() + context.InterfacePath() + "\\" + fileName;
 }
 
 RECT ReadSkinRect(const std::string& file, const char* section, const char* key)
@@ -33,24 +22,19 @@ POINT ReadSkinPoint(const std::string& file, const char* section, const char* ke
     return ParsePointText(qel::toolkit::ReadSkinValue(file, section, key));
 }
 
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
 void RegisterChildTemplate(UINT id, int cx, int cy)
 {
     RegisterDialogTemplate(id, cx, cy, WS_CHILD | DS_SETFONT, {});
 }
 
-void TranslateMenuItems(CMenu& menu, int maxItems)
+void TranslateMenuItems(CMenu& menu, const Translator& translate, int maxItems)
 {
     for (int i = 0; i < menu.GetMenuItemCount() && i < maxItems; ++i) {
         std::string text;
         const UINT id = menu.GetMenuItemID(i);
         if (id == 0 || menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION) <= 0)
             continue;
-        menu.ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, Tr(text).c_str());
+        menu.ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, translate(text).c_str());
     }
 }
 

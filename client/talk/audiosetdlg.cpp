@@ -30,11 +30,6 @@ Shared& Values()
     return values;
 }
 
-std::string SettingsFile()
-{
-    return qel::bars::Root() + "Qel_Config.ini";
-}
-
 }  // namespace
 
 void CAudioSetDlg::SetStarter(Starter starter)
@@ -72,7 +67,7 @@ CAudioSetDlg::CAudioSetDlg(const ClientContext& context, CWnd* parent)
       rates_(kRates)
 {
     RegisterTemplate();
-    LoadAutoAudioFormat();
+    LoadAutoAudioFormat(context_);
 }
 
 void CAudioSetDlg::RegisterTemplate()
@@ -93,27 +88,28 @@ void CAudioSetDlg::RegisterTemplate()
         });
 }
 
-void CAudioSetDlg::LoadAutoAudioFormat()
+void CAudioSetDlg::LoadAutoAudioFormat(const ClientContext& context)
 {
-    const std::string value = qel::profile::ReadString(SettingsFile(), "LocalSet", "AutoAudioFormat");
+    const std::string value = qel::profile::ReadString(context.ConfigFile(), "LocalSet", "AutoAudioFormat");
     Values().autoFormat = value.empty() ? 1 : std::atoi(value.c_str());
 }
 
-bool CAudioSetDlg::IsAutoAudioFormat()
+bool CAudioSetDlg::IsAutoAudioFormat(const ClientContext& context)
 {
     if (Values().autoFormat == -1)
-        LoadAutoAudioFormat();
+        LoadAutoAudioFormat(context);
     return Values().autoFormat != 0;
 }
 
-void CAudioSetDlg::SetAutoAudioFormat(int flag)
+void CAudioSetDlg::SetAutoAudioFormat(const ClientContext& context, int flag)
 {
     if (Values().autoFormat == -1)
-        LoadAutoAudioFormat();
+        LoadAutoAudioFormat(context);
     if (flag == Values().autoFormat)
         return;
     Values().autoFormat = flag == 1 ? 1 : 0;
-    WritePrivateProfileString("LocalSet", "AutoAudioFormat", std::to_string(flag).c_str(), SettingsFile().c_str());
+    WritePrivateProfileString("LocalSet", "AutoAudioFormat", std::to_string(flag).c_str(),
+                              context.ConfigFile().c_str());
 }
 
 void CAudioSetDlg::SetTalkTarget(int byChannel, int channel)
@@ -156,7 +152,7 @@ bool CAudioSetDlg::StartTalk()
 {
     Shared& v = Values();
     if (v.autoFormat == -1)
-        LoadAutoAudioFormat();
+        LoadAutoAudioFormat(context_);
     if (v.autoFormat != 0) {
         QEL_LOG(LOG_INFO, "talk: %s with the device's own audio format", deviceId_.c_str());
         if (v.starter.automatic)

@@ -39,12 +39,13 @@ public:
     explicit CAudioSetDlg(const ClientContext& context, CWnd* parent = nullptr);
     static void RegisterTemplate();
 
-    // The setting: read on first use; whether it is not 0.
-    static bool IsAutoAudioFormat();
+    // The setting: read on first use from the context's settings file; whether it is not 0.
+    static bool IsAutoAudioFormat(const ClientContext& context);
     // Stores (flag == 1) and writes the key when flag differs from the setting; else nothing.
-    static void SetAutoAudioFormat(int flag);
-    // Reads "Qel_Config.ini" [LocalSet] AutoAudioFormat of the program folder (absent or empty: 1).
-    static void LoadAutoAudioFormat();
+    static void SetAutoAudioFormat(const ClientContext& context, int flag);
+    // Reads "Qel_Config.ini" [LocalSet] AutoAudioFormat of the context's program folder (absent or
+    // empty: 1).
+    static void LoadAutoAudioFormat(const ClientContext& context);
     static void SetTalkTarget(int byChannel, int channel);
     // Stores a non-empty id; false (and nothing stored) for an empty one.
     bool SetDeviceId(const std::string& id);

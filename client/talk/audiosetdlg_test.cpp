@@ -108,7 +108,7 @@ TEST(AudioSettings, WithoutTheKeyTheTalkStartsAtOnceWithTheDevicesFormat)
 TEST(AudioSettings, TheSecondOpeningPreselectsTheFirstChoiceAndCancelStartsNothing)
 {
     AudioSetFixture f("[LocalSet]\nAutoAudioFormat=0\n");
-    EXPECT_FALSE(CAudioSetDlg::IsAutoAudioFormat());
+    EXPECT_FALSE(CAudioSetDlg::IsAutoAudioFormat(f.folder.Context()));
     CAudioSetDlg::SetTalkTarget(0, -1);
     std::vector<std::string> firstTexts, secondTexts;
     std::vector<std::string> formatOrder;
@@ -164,14 +164,14 @@ TEST(AudioSettings, TheSetterWritesOnlyAChange)
     AudioSetFixture f("[LocalSet]\nAutoAudioFormat=1\n");
     auto key = [&] { return qel::profile::ReadString(f.folder.Settings(), "LocalSet", "AutoAudioFormat"); };
     WritePrivateProfileString("LocalSet", "AutoAudioFormat", "01", f.folder.Settings().c_str());
-    CAudioSetDlg::SetAutoAudioFormat(1);
+    CAudioSetDlg::SetAutoAudioFormat(f.folder.Context(), 1);
     EXPECT_EQ(key(), "01") << "the same value writes nothing";
-    CAudioSetDlg::SetAutoAudioFormat(0);
+    CAudioSetDlg::SetAutoAudioFormat(f.folder.Context(), 0);
     EXPECT_EQ(key(), "0");
-    EXPECT_FALSE(CAudioSetDlg::IsAutoAudioFormat());
-    CAudioSetDlg::SetAutoAudioFormat(1);
+    EXPECT_FALSE(CAudioSetDlg::IsAutoAudioFormat(f.folder.Context()));
+    CAudioSetDlg::SetAutoAudioFormat(f.folder.Context(), 1);
     EXPECT_EQ(key(), "1");
-    EXPECT_TRUE(CAudioSetDlg::IsAutoAudioFormat());
+    EXPECT_TRUE(CAudioSetDlg::IsAutoAudioFormat(f.folder.Context()));
 }
 
 }  // namespace

@@ -17,8 +17,6 @@
 
 using matrixalarmlink::AlarmTypeKey;
 using matrixalarmlink::CopyId;
-using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 

@@ -6,16 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "client/monitor/monitorpageservices.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/devicetree.h"
 
 class CEditEx;
 class CMatrixAlarmLinkTaskSetDlg;
 
-class CAlarmLinkMappings {
+class CAlarmLinkMappings : public monitorpages::Texts {
 public:
-    explicit CAlarmLinkMappings(CMatrixAlarmLinkTaskSetDlg& dlg) : dlg_(dlg) {}
+    // translate: the editor's language.
+    CAlarmLinkMappings(CMatrixAlarmLinkTaskSetDlg& dlg, Translator translate)
+        : monitorpages::Texts(std::move(translate)), dlg_(dlg)
+    {
+    }
 
     void FillChannelAlarmTypes();
     void HidePicker();

@@ -10,8 +10,6 @@
 
 using matrixalarmlink::AlarmTypeKey;
 using matrixalarmlink::CopyId;
-using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 
@@ -102,7 +100,7 @@ void CAlarmLinkWindowLinks::FillLinkList(int screen, int window)
         dlg_.linkList_.SetItemText(row, 3, policy->cameraId);
         dlg_.linkList_.SetItemText(row, 4, std::to_string(link->stay));
         dlg_.linkList_.SetItemText(row, 5, policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
-        dlg_.linkList_.SetItemText(row, 6, monitorpages::StreamText(link->subStream));
+        dlg_.linkList_.SetItemText(row, 6, StreamText(link->subStream));
         dlg_.linkList_.SetItemText(row, 7, Tr(AlarmTypeKey(device->GetOwner()->type)));
     }
 }
@@ -129,7 +127,7 @@ void CAlarmLinkWindowLinks::UpdateLinkFromRow(int row)
     AlarmLinkSource source;
     CopyId(source.deviceId, dlg_.linkList_.GetItemText(row, 2));
     CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));
-    source.type = matrixalarmlink::AlarmTypeFromText(dlg_.linkList_.GetItemText(row, 7));
+    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), dlg_.linkList_.GetItemText(row, 7));
     const int stay = monitorpages::ReadNumber(dlg_.linkList_.GetItemText(row, 4));
     const int stream = dlg_.linkList_.GetItemText(row, 6) == Tr("Major") ? 1 : 2;
     mission->SetWindowLinkParams(dlg_.selectedScreen_, dlg_.selectedWindow_, source, stream, stay);
@@ -247,7 +245,7 @@ void CAlarmLinkWindowLinks::OnDeleteLink()
     AlarmLinkSource source;
     CopyId(source.deviceId, dlg_.linkList_.GetItemText(row, 2));
     CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));
-    source.type = matrixalarmlink::AlarmTypeFromText(dlg_.linkList_.GetItemText(row, 7));
+    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), dlg_.linkList_.GetItemText(row, 7));
     AlarmLinkCfg* mission = dlg_.Mission();
     if (mission != nullptr && mission->RemoveWindowLink(screen, window, source)) {
         ShowLinkCount(screen, window);

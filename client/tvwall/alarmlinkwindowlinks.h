@@ -7,15 +7,21 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/monitor/monitorpageservices.h"
 #include "platform/ui/cwnd.h"
 
 class CMatrixAlarmLinkTaskSetDlg;
 
-class CAlarmLinkWindowLinks {
+class CAlarmLinkWindowLinks : public monitorpages::Texts {
 public:
-    explicit CAlarmLinkWindowLinks(CMatrixAlarmLinkTaskSetDlg& dlg) : dlg_(dlg) {}
+    // translate: the editor's language.
+    CAlarmLinkWindowLinks(CMatrixAlarmLinkTaskSetDlg& dlg, Translator translate)
+        : monitorpages::Texts(std::move(translate)), dlg_(dlg)
+    {
+    }
 
     void AddLinkToWindow(HTREEITEM item, const std::string& text);
     int LinkCount(int screen, int window);

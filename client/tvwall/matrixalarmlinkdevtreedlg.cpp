@@ -5,8 +5,6 @@
 #include "model/datastore/datacenter.h"
 #include "platform/ui/dialogtemplates.h"
 
-using monitorpages::Tr;
-
 namespace {
 
 constexpr unsigned kAlarmSourceFlags = kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs;
@@ -15,7 +13,10 @@ constexpr unsigned kVideoSourceFlags = kTreeDepartments | kTreeDevices | kTreeCh
 }  // namespace
 
 CMatrixAlarmLinkDevTreeDlg::CMatrixAlarmLinkDevTreeDlg(const MatrixAlarmLinkServices& services, CWnd* owner)
-    : CDialog(IDD_MATRIX_ALARMLINK_PICKER, owner), services_(services), owner_(owner)
+    : CDialog(IDD_MATRIX_ALARMLINK_PICKER, owner),
+      monitorpages::Texts(services.context),
+      services_(services),
+      owner_(owner)
 {
     RegisterTemplate();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/monitor/monitorpageservices.h"
 #include "client/tvwall/matrixalarmlinkservices.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
@@ -21,7 +22,7 @@ inline constexpr UINT IDC_ALPICK_FRAME = 1099;
 inline constexpr UINT IDC_ALPICK_ALARM_TREE = 1667;
 inline constexpr UINT IDC_ALPICK_VIDEO_TREE = 1440;
 
-class CMatrixAlarmLinkDevTreeDlg : public CDialog {
+class CMatrixAlarmLinkDevTreeDlg : public CDialog, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixAlarmLinkDevTreeDlg)
 

@@ -119,11 +119,11 @@ const char* AlarmTypeKey(int32_t type)
     }
 }
 
-int32_t AlarmTypeFromText(const std::string& text)
+int32_t AlarmTypeFromText(const Translator& translate, const std::string& text)
 {
     for (int32_t type : {kTvWallAlarmVideoLost, kTvWallAlarmExternal, kTvWallAlarmMotionDetect,
                          kTvWallAlarmVideoShelter, kTvWallAlarmIntelligent})
-        if (text == monitorpages::Tr(AlarmTypeKey(type)))
+        if (text == translate(AlarmTypeKey(type)))
             return type;
     return kTvWallAlarmVideoLost;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/clientcontext.h"
 #include "ui/toolkit/devicetree.h"
 
 class ClientContext;
@@ -69,8 +70,8 @@ namespace matrixalarmlink {
 
 // The list-cell and tree-root text key of an alarm type ("Dynamic Detect", "VideoLose", ...).
 const char* AlarmTypeKey(int32_t type);
-// The type of a translated cell text; 1 for any other text.
-int32_t AlarmTypeFromText(const std::string& text);
+// The type of a cell text translated with translate; 1 for any other text.
+int32_t AlarmTypeFromText(const Translator& translate, const std::string& text);
 // An id into a record's id field, cut to fit and padded with zeros.
 void CopyId(char (&field)[32], const std::string& id);
 // "HH:mm" of minutes since midnight; and back (first two and last two characters).

@@ -12,8 +12,6 @@
 
 using matrixalarmlink::MinutesOfText;
 using matrixalarmlink::TimeText;
-using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 
@@ -25,7 +23,7 @@ constexpr UINT IDC_ALP_FRAME_PERIODS = 1102;
 }  // namespace
 
 CMatrixAlarmLinkTaskPage::CMatrixAlarmLinkTaskPage(MatrixAlarmLinkServices services, CWnd* parent)
-    : CDialog(IDD_MATRIX_ALARMLINK_PAGE, parent), services_(std::move(services))
+    : CDialog(IDD_MATRIX_ALARMLINK_PAGE, parent), monitorpages::Texts(services.context), services_(std::move(services))
 {
     RegisterTemplate();
 }
@@ -249,7 +247,7 @@ void CMatrixAlarmLinkTaskPage::FillMissionLinks(AlarmLinkCfg* mission)
                 linkList_.SetItemText(row, 4, std::to_string(link->stay));
                 linkList_.SetItemText(row, 5,
                                       policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
-                linkList_.SetItemText(row, 6, monitorpages::StreamText(link->subStream));
+                linkList_.SetItemText(row, 6, StreamText(link->subStream));
                 linkList_.SetItemText(row, 7, Tr(matrixalarmlink::AlarmTypeKey(device->GetOwner()->type)));
             }
         }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "client/monitor/monitorpageservices.h"
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixalarmlinkservices.h"
 #include "platform/ui/cdialog.h"
@@ -37,7 +38,7 @@ inline constexpr UINT IDC_ALP_MISSION_COMBO = 1127;
 inline constexpr UINT IDC_ALP_START = 1128;
 inline constexpr UINT IDC_ALP_END = 1129;
 
-class CMatrixAlarmLinkTaskPage : public CDialog {
+class CMatrixAlarmLinkTaskPage : public CDialog, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixAlarmLinkTaskPage)
 

@@ -16,8 +16,6 @@
 
 using matrixalarmlink::AlarmTypeKey;
 using matrixalarmlink::CopyId;
-using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 
@@ -31,13 +29,15 @@ constexpr int kNameChars = 63;
 
 CMatrixAlarmLinkTaskSetDlg::CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services,
                                                        CMatrixAlarmLinkTaskPage* owner)
-    : CPopDlgFrame(Tr("AlarmLinkTaskSet"), IDD_MATRIX_ALARMLINK_EDITOR, nullptr, kFrameCloseButton, false),
+    : CPopDlgFrame(Translator(services.context)("AlarmLinkTaskSet"), IDD_MATRIX_ALARMLINK_EDITOR, nullptr,
+                   kFrameCloseButton, false),
+      monitorpages::Texts(services.context),
       services_(services),
       owner_(owner),
       picker_(services, this),
       grid_(this, 0, services.context),
-      links_(std::make_unique<CAlarmLinkWindowLinks>(*this)),
-      mappings_(std::make_unique<CAlarmLinkMappings>(*this))
+      links_(std::make_unique<CAlarmLinkWindowLinks>(*this, Translate())),
+      mappings_(std::make_unique<CAlarmLinkMappings>(*this, Translate()))
 {
     current_.type = kTvWallAlarmVideoLost;
     RegisterTemplate();

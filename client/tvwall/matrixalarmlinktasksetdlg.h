@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/monitor/monitorpageservices.h"
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/alarmlinkeditorstate.h"
 #include "client/tvwall/alarmlinkmappings.h"
@@ -85,7 +86,7 @@ struct LinkKey {
     }
 };
 
-class CMatrixAlarmLinkTaskSetDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink {
+class CMatrixAlarmLinkTaskSetDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixAlarmLinkTaskSetDlg)
 

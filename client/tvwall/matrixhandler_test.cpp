@@ -93,7 +93,7 @@ protected:
     CDataCenter store_;
     // The configuration handler that submits the matrix output is the process's; the configuration
     // and the matrix handler are the test's own.
-    OwnedClientContext context_{{.configHandler = [] { return CConfigHandler::GetInstance(); }}};
+    OwnedClientContext context_{{.configHandler = ProgramInstance<CConfigHandler>}};
     std::unique_ptr<CMatrixHandler> handler_ = std::make_unique<CMatrixHandler>();
     std::vector<LOGIC_COMMAND> sent_;
     OwnedClientContext bare_;  // no handlers

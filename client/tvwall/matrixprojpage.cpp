@@ -48,5 +48,5 @@ std::unique_ptr<CSchemeProjectPage> MakeMatrixProjPage(const TvWallPageServices&
     };
     return std::make_unique<CSchemeProjectPage>("CMatrixProjPage", IDD_MATRIX_PROJ_PAGE,
                                                 CSchemeProjectPage::Rules{.askBeforeRunningCheck = true},
-                                                std::move(document));
+                                                std::move(document), services.context);
 }

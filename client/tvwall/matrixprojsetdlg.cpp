@@ -11,9 +11,6 @@
 #include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/hosts.h"
 
-using monitorpages::Box;
-using monitorpages::Tr;
-
 namespace {
 
 constexpr int kFirstTextSize = 1 << 20;
@@ -57,7 +54,8 @@ std::string InFolder(const std::string& folder, const char* file)
 }  // namespace
 
 CMatrixProjSetDlg::CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWallPageServices services)
-    : CSchemeSheetDlg("MatrixTask", IDD_MATRIX_PROJ_SET, parent, {"MatrixTask", "MatrixProject", "VideoLink"}),
+    : CSchemeSheetDlg("MatrixTask", IDD_MATRIX_PROJ_SET, parent, {"MatrixTask", "MatrixProject", "VideoLink"},
+                      services.context),
       services_(std::move(services)),
       pages_(std::move(pages)),
       projectPage_(MakeMatrixProjPage(services_))

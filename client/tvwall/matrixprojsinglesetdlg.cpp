@@ -11,7 +11,8 @@ CMatrixProjSingleSetDlg::CMatrixProjSingleSetDlg(const TvWallPageServices& servi
     : CSchemeProjectEditor("", IDD_MATRIX_PROJ_SINGLE_SET, parent,
                            {.periods = true,
                             .columns = {{"SerialNum", 50}, {"MissionName", 80}, {"StartTime", 80}, {"EndTime", 80}},
-                            .resetRefusedName = true}),
+                            .resetRefusedName = true},
+                           services.context),
       services_(services)
 {
     RegisterTemplate();

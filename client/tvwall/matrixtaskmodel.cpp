@@ -110,7 +110,7 @@ MatrixTaskServices MatrixTaskServices::Defaults(const ClientContext& context, CD
         CDataCenter* store = CurrentStore();
         return store != nullptr ? store->GetDeviceStatus(deviceId.c_str()) : 2;
     };
-    s.message = [](const std::string& text) { monitorpages::Box(nullptr, text); };
+    s.message = [&context](const std::string& text) { monitorpages::Box(nullptr, &context, text); };
     s.infoLine = [&context](const std::string& text) {
         if (CUIDepFun* ui = context.Ui())
             ui->AddInfoText(context.Tr(text));

@@ -6,18 +6,18 @@
 #include "model/documents/tvwalltask.h"
 #include "model/documents/xmltvwallschemeparser.h"
 
-using monitorpages::Box;
-
 CMatrixTaskPage::CMatrixTaskPage(const MatrixTaskPageServices& services)
-    : CSchemeTaskPage(IDD_MATRIX_TASK_PAGE, {{{"SerialNum", 40},
-                                              {"Window", 60},
-                                              {"CameraName", 130},
-                                              {"CameraID", 115},
-                                              {"StayTime(s)", 90},
-                                              {"", 0},
-                                              {"StreamType", 90}},
-                                             false,
-                                             true}),
+    : CSchemeTaskPage(IDD_MATRIX_TASK_PAGE,
+                      {{{"SerialNum", 40},
+                        {"Window", 60},
+                        {"CameraName", 130},
+                        {"CameraID", 115},
+                        {"StayTime(s)", 90},
+                        {"", 0},
+                        {"StreamType", 90}},
+                       false,
+                       true},
+                      services.context),
       services_(services)
 {
 }
@@ -64,7 +64,7 @@ void CMatrixTaskPage::ShowTaskItems(TVWallTask* task)
                 list_.SetItemText(row, 3, item->channelId);
                 list_.SetItemText(row, 4, std::to_string(item->stayTime));
                 list_.SetItemText(row, 5, item->preset == -1 ? std::string() : std::to_string(item->preset));
-                list_.SetItemText(row, 6, monitorpages::StreamText(item->streamType));
+                list_.SetItemText(row, 6, StreamText(item->streamType));
                 ++r;
             }
         }

@@ -10,8 +10,6 @@
 #include "model/documents/tvwalltask.h"
 #include "platform/ui/dialogtemplates.h"
 
-using monitorpages::Tr;
-
 namespace {
 
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
@@ -21,12 +19,13 @@ constexpr int kDragToTvTask = 3;
 
 CMatrixTaskSetDlg::CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTaskPageServices& services, CWnd* parent)
     : CPopDlgFrame("", IDD_MATRIX_TASK_SET, parent, kFrameCloseButton, false),
+      monitorpages::Texts(services.context),
       ownerPage_(ownerPage),
       services_(services),
       grid_(this, 1, services.context),
       model_([this, &services] {
           MatrixTaskServices s = services.model;
-          s.message = [this](const std::string& text) { monitorpages::Box(this, text); };
+          s.message = [this](const std::string& text) { Box(this, text); };
           s.emptyName = [this] { nameEdit_.SetWindowText(""); };
           s.focusName = [this] { nameEdit_.SetFocus(); };
           s.showCount = [this](int screen, int window, int count) {
@@ -127,7 +126,7 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
             grid_.ShowWindow(SW_SHOW);
         }
     }
-    itemList_ = std::make_unique<CMonitorTaskSubItemsWnd>(0, this, 1);
+    itemList_ = std::make_unique<CMonitorTaskSubItemsWnd>(0, this, 1, Translate());
     if (!itemList_->Create(this, IDC_MTASK_ITEMS, place))
         itemList_.reset();
     attention_.SetWindowText(Tr("Attention: In the sync modle, the system only open the last camera vido!"));
@@ -283,7 +282,7 @@ void CMatrixTaskSetDlg::OnTvWallChanged()
     if (change == matrixtaskeditor::WallChange::Nothing)
         return;
     if (change == matrixtaskeditor::WallChange::Ask &&
-        monitorpages::Box(this, matrixtaskeditor::kDropConfigQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        Box(this, matrixtaskeditor::kDropConfigQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         wallCombo_.SetCurSel(currentWall_);
         return;
     }
@@ -419,7 +418,7 @@ void CMatrixTaskSetDlg::AddItemRow(const TvWallTaskItem& item, int position)
     if (itemList_) {
         itemList_->InsertRowAt(model_.CurrentKey(), item.name, item.cameraId, item.stayTime,
                                item.preset == -1 ? std::string() : std::to_string(item.preset),
-                               monitorpages::StreamText(item.streamType), position);
+                               StreamText(item.streamType), position);
     }
 }
 
@@ -532,7 +531,7 @@ int CMatrixTaskSetDlg::OnNodeDropped(int, IOrganizationView::Node node, int row)
     if (node != nullptr && view != nullptr) {
         if (const std::string refusal = matrixtaskeditor::CheckListDrop(model_.IsOfflineSource(*view, node));
             !refusal.empty()) {
-            monitorpages::Box(this, refusal);
+            Box(this, refusal);
         } else {
             const int rows = itemList_ ? itemList_->List().GetItemCount() : 0;
             row = std::clamp(row, 0, rows);
@@ -567,7 +566,7 @@ int CMatrixTaskSetDlg::AddTreeNode(const IOrganizationView& view, IOrganizationV
     if (type != IOrganizationView::kChannel && !ipc)
         return 0;
     if (const std::string refusal = matrixtaskeditor::CheckCameraDrop(!model_.CurrentKey().empty()); !refusal.empty()) {
-        monitorpages::Box(this, refusal);
+        Box(this, refusal);
         return 0;
     }
     TvWallTaskItem item;
@@ -635,7 +634,7 @@ void CMatrixTaskSetDlg::OnCancelButton()
     bool saved = false;
     const std::string question =
         model_.InTimeMode() ? "" : matrixtaskeditor::CancelQuestion(false, model_.IsModified());
-    if (!question.empty() && monitorpages::Box(this, question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (!question.empty() && Box(this, question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (model_.StoreTask(0, nameEdit_.GetWindowText()) == 0)
             return;
         saved = true;

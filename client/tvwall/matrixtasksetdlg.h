@@ -53,7 +53,8 @@ inline constexpr UINT IDC_MTASK_ITEMS = 34850;
 class CMatrixTaskSetDlg : public CPopDlgFrame,
                           public CMonitorTaskSubItemsWnd::IEventSink,
                           public CMyTreeCtrl::ISink,
-                          public ILogicEventSink {
+                          public ILogicEventSink,
+                          public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixTaskSetDlg)
 

@@ -13,9 +13,6 @@
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
 
-using monitorpages::Box;
-using monitorpages::Tr;
-
 namespace {
 
 constexpr unsigned kControllerTreeFlags = 0x100005;  // departments, devices of type "7", channels
@@ -25,7 +22,9 @@ constexpr int kDeviceImage = 1;
 }  // namespace
 
 CSarnithControlDlg::CSarnithControlDlg(CWnd* parent, Services services)
-    : CPopDlgFrame(Tr("Sarnith Controller"), IDD_SARNITH_CONTROL, parent, kFrameCloseButton, false),
+    : CPopDlgFrame(Translator(services.context)("Sarnith Controller"), IDD_SARNITH_CONTROL, parent, kFrameCloseButton,
+                   false),
+      monitorpages::Texts(services.context),
       services_(std::move(services))
 {
     RegisterTemplate();

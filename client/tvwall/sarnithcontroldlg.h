@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
 #include "platform/ui/browserview.h"
 #include "ui/toolkit/devicetree.h"
@@ -26,7 +27,7 @@ inline constexpr UINT IDC_SARNITH_BROWSER = 1616;
 inline constexpr UINT ID_SARNITH_OPEN_SCREENS = 35001;
 inline constexpr UINT ID_SARNITH_CLOSE_SCREENS = 35002;
 
-class CSarnithControlDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink {
+class CSarnithControlDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CSarnithControlDlg)
 

@@ -32,9 +32,23 @@ int IntArg(const std::vector<Variant>& args, size_t k, int none = -1)
 
 }  // namespace
 
-CVideoDisplayDlg::CVideoDisplayDlg(CMonitorHandler* handler)
-    : CDialog(IDD_VIDEO_DISPLAY_GRID), handler_(handler != nullptr ? handler : CMonitorHandler::GetInstance())
+CVideoDisplayDlg::CVideoDisplayDlg(CMonitorHandler* handler) : CDialog(IDD_VIDEO_DISPLAY_GRID), handler_(handler)
 {
+    StartHandler();
+}
+
+CVideoDisplayDlg::CVideoDisplayDlg(const ClientContext& context)
+    : CDialog(IDD_VIDEO_DISPLAY_GRID), context_(&context), handler_(context.MonitorHandler())
+{
+    StartHandler();
+}
+
+void CVideoDisplayDlg::StartHandler()
+{
+    if (handler_ == nullptr) {
+        ownHandler_ = std::make_unique<CMonitorHandler>();
+        handler_ = ownHandler_.get();
+    }
     windowActions_ = std::make_unique<CVideoWindowActions>(*this);
     if (FindDialogTemplate(IDD_VIDEO_DISPLAY_GRID) == nullptr) {
         DialogTemplate grid;
@@ -61,18 +75,17 @@ CVideoDisplayDlg::~CVideoDisplayDlg()
     ctrl_.reset();
 }
 
-CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig()
+CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig(const CClientConfig& config)
 {
     Settings settings;
-    CClientConfig* config = CClientConfig::GetInstance();
-    settings.maxWindows = config->MaxWindows();
-    settings.divisionScreen = config->DivisionScreen();
-    settings.textColour = config->WinTextDefaultColor();
-    if (config->Skin().m_DrelmarBkColor != 0) {
-        settings.backColour = config->Skin().m_DrelmarBkColor;
+    settings.maxWindows = config.MaxWindows();
+    settings.divisionScreen = config.DivisionScreen();
+    settings.textColour = config.WinTextDefaultColor();
+    if (config.Skin().m_DrelmarBkColor != 0) {
+        settings.backColour = config.Skin().m_DrelmarBkColor;
     }
-    if (config->Skin().m_DrelmarPlayColor != 0) {
-        settings.playColour = config->Skin().m_DrelmarPlayColor;
+    if (config.Skin().m_DrelmarPlayColor != 0) {
+        settings.playColour = config.Skin().m_DrelmarPlayColor;
     }
     return settings;
 }
@@ -92,15 +105,15 @@ BOOL CVideoDisplayDlg::Create(CWnd* parent, const RECT& rect, const Settings& se
 BOOL CVideoDisplayDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (!settingsGiven_) {
+    if (!settingsGiven_ && context_ != nullptr) {
         // The program's grid: the configuration's settings, data store and monitor-project state.
-        settings_ = SettingsFromConfig();
-        CClientConfig* config = CClientConfig::GetInstance();
-        handler_->SetWindowTextColour(config->WinTextColor());
-        if (CLogicMdl* logic = config->GetCurrentLogicMdl()) {
+        CClientConfig& config = context_->Config();
+        settings_ = SettingsFromConfig(config);
+        handler_->SetWindowTextColour(config.WinTextColor());
+        if (CLogicMdl* logic = config.GetCurrentLogicMdl()) {
             handler_->SetDataStore(logic->GetDataCenter());
         }
-        auto projectState = [] { return CClientConfig::GetInstance()->RunningItem().state; };
+        auto projectState = [context = context_] { return context->Config().RunningItem().state; };
         handler_->SetMonitorProjectState(projectState);
         projectState_ = projectState;
         // The main window reaches the control and hands live answers and notifications on.

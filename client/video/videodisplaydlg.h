@@ -100,14 +100,18 @@ public:
         COLORREF textColour = 0x000000FF;  // [Function] WinTextDefaultColor
     };
 
-    // Stores its sink and control in the handler (the process's one when none is given).
-    explicit CVideoDisplayDlg(CMonitorHandler* handler = nullptr);
+    // Stores its sink and control in the handler; its settings are given to Create.
+    explicit CVideoDisplayDlg(CMonitorHandler* handler);
+    // The main window's grid: the context's live-video handler (one of the grid's own when the
+    // context has none), its settings, data store and monitor-project state from the context's
+    // configuration when it is made from its template. The context outlives the grid.
+    explicit CVideoDisplayDlg(const ClientContext& context);
     ~CVideoDisplayDlg() override;
 
-    // The settings of the client's configuration: MaxWindows, DivisionScreen, WinTextDefaultColor.
-    static Settings SettingsFromConfig();
+    // The settings of a client configuration: MaxWindows, DivisionScreen, WinTextDefaultColor.
+    static Settings SettingsFromConfig(const CClientConfig& config);
     // Made from its template as a child of parent (the main window's way), the settings taken
-    // from the client's configuration; or at rect with the given settings.
+    // from the context's configuration; or at rect with the given settings.
     using CDialog::Create;
     BOOL Create(CWnd* parent, const RECT& rect, const Settings& settings);
     // The main window that makes the grid from its template, given before Create: the grid
@@ -265,6 +269,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void StartHandler();
     WND_VIDEO_INFO* Record(int window) const;
     void FitControl();
     int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
@@ -273,6 +278,8 @@ private:
     friend class CVideoWindowActions;
     std::unique_ptr<CVideoWindowActions> windowActions_;
 
+    const ClientContext* context_ = nullptr;
+    std::unique_ptr<CMonitorHandler> ownHandler_;
     CMonitorHandler* handler_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;
     CDrelmarctrl1 control_;
