@@ -11,6 +11,8 @@
 #include "client/talk/talkhandler.h"
 #include "client/talk/talkskin.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
@@ -761,7 +763,7 @@ int CAudioTalkDlg::OnTalkAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAN
             break;
         }
         case LOT_Cms_DeviceStatus:
-            UpdateDeviceImage(answer.text1);
+            UpdateDeviceImage(records::CmsDeviceStatus::Read(answer).deviceId);
             break;
         default:
             break;
@@ -776,15 +778,15 @@ int CAudioTalkDlg::OnTalkEvent(const LOGIC_COMMAND& event)
         return -1;
     switch (event.id) {
         case LOT_Ui_ConnectionState:
-            if (event.param[0] == 0)
+            if (records::ConnectionState::Read(event).state == 0)
                 ClearDeviceData();
             break;
         case LOT_Ui_ReloginResult:
-            if (event.param[0] == 0)
+            if (records::ReloginResult::Read(event).failed == 0)
                 ReloadDeviceData();
             break;
         case LOT_Ui_DeviceStatus:
-            UpdateDeviceImage(event.text1);
+            UpdateDeviceImage(records::DeviceStatus::Read(event).deviceId);
             break;
         case LOT_Ui_TalkEnded: {
             AudioGroup group;
@@ -793,7 +795,7 @@ int CAudioTalkDlg::OnTalkEvent(const LOGIC_COMMAND& event)
             const int members = group.GetMemberCount();
             if (members == 1) {
                 Say(services_.eventText ? services_.eventText(event) : std::string());
-            } else if (members > 1 && event.param[0] == 4) {
+            } else if (members > 1 && records::TalkEvent::Read(event).detail == 4) {
                 Ask("Audio broadcast was terminated, because all devices were canceled!", MB_ICONEXCLAMATION);
             } else {
                 break;

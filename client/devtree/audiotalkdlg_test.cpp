@@ -17,6 +17,7 @@
 #include "client/services/bartestsupport.h"
 #include "client/talk/talkhandler.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/talkrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 
@@ -61,7 +62,9 @@ protected:
         };
         services.broadcastLimit = [] { return 20; };
         services.stopSound = [this] { ++soundStops_; };
-        services.eventText = [](const LOGIC_COMMAND& e) { return "talk ended " + std::to_string(e.param[0]); };
+        services.eventText = [](const LOGIC_COMMAND& e) {
+            return "talk ended " + std::to_string(records::TalkEvent::Read(e).detail);
+        };
         services.talk = talk_.get();
         dlg_ = std::make_unique<CAudioTalkDlg>(services);
         ASSERT_TRUE(dlg_->Create(nullptr));
@@ -360,10 +363,8 @@ TEST_F(TalkWindow, ABroadcastStartsWithTheGroupAndMarksItsItem)
     ASSERT_EQ(sent_.size(), 1u);
     const LOGIC_COMMAND request = sent_[0];
     EXPECT_EQ(request.id, LOT_Talk_StartBroadcast);
-    EXPECT_EQ(request.param[0], 1);
-    EXPECT_EQ(request.param[1], 2);
-    EXPECT_EQ(GetParam64(request, 4), 8000);
-    EXPECT_EQ(GetParam64(request, 6), 16);
+    EXPECT_EQ(records::TalkBroadcast::Read(request),
+              (records::TalkBroadcast{.group = 1, .codec = 2, .sampleRate = 8000, .bits = 16}));
     EXPECT_EQ(soundStops_, 1);
     AudioGroup group;
     store_.GetBroadcastGroup(&group);
@@ -405,8 +406,9 @@ TEST_F(TalkWindow, OneMemberTalksAndMoreThanTheLimitAsk)
     Click("ipc-2");
     dlg_->OnStartStop();
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].param[0], 0) << "one member is a talk";
-    EXPECT_STREQ(sent_[0].text1, "") << "the handler names the device from the data store's group";
+    const records::TalkBroadcast single = records::TalkBroadcast::Read(sent_[0]);
+    EXPECT_EQ(single.group, 0) << "one member is a talk";
+    EXPECT_EQ(single.deviceId, "") << "the handler names the device from the data store's group";
     talk_->OnLogicResponse(sent_[0], Answer(sent_[0], 0));
     Settle();
     EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StopTalk");
@@ -449,7 +451,7 @@ TEST_F(TalkWindow, AnswersAndEventsForAMissingWindowDoNothing)
     dlg_->OnStartStop();
     talk_->OnLogicResponse(sent_[0], Answer(sent_[0], 0));
     Settle();
-    event.param[0] = 4;
+    records::TalkEvent{.detail = 4}.Write(event);
     talk_->OnLogicNotify(event);
     Settle();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Audio broadcast was terminated, because all devices were canceled!"});

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 
 namespace ptzrules {
@@ -165,15 +166,14 @@ bool CruisePointRows(PtzCruise& cruise, const std::vector<std::string>& presetIt
 
 void ApplyPresetAnswer(std::map<int32_t, PRESET_POINT>& presets, const LOGIC_COMMAND& request)
 {
-    const int32_t number = request.param[0];
-    if (request.param[1] == 3) {
+    const auto asked = records::PtzPreset::Read(request);
+    const int32_t number = asked.preset;
+    if (asked.operation == 3) {
         presets.erase(number);
         return;
     }
-    const int64_t change =
-        static_cast<int64_t>(static_cast<uint32_t>(request.param[6])) | (static_cast<int64_t>(request.param[7]) << 32);
-    const std::string name =
-        CutAtCharacter(std::string(request.text1, strnlen(request.text1, sizeof(request.text1))), 31);
+    const int64_t change = asked.change;
+    const std::string name = CutAtCharacter(asked.name, 31);
     if (change == 1) {
         PRESET_POINT point{};
         point.point = static_cast<uint8_t>(number);

@@ -9,6 +9,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "platform/ui/dialogtemplates.h"
@@ -225,8 +226,7 @@ CCruiseSetDlg::SaveOutcome CCruiseSetDlg::SaveAndWait(const WND_VIDEO_INFO& came
     LOGIC_COMMAND command{};
     command.id = LOT_Ptz_SaveCruise;
     command.kind = LK_REQUEST;
-    command.param[0] = camera.isDeviceId;
-    OV_CopyString(command.text1, camera.cameraId.c_str(), sizeof(command.text1));
+    records::PtzQuery{.isDevice = camera.isDeviceId, .cameraId = camera.cameraId}.Write(command);
     wait_.Begin();
     if (services_.send)
         services_.send(command);

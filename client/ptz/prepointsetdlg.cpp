@@ -9,6 +9,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/dialogtemplates.h"
 
@@ -134,14 +135,14 @@ void CPrePointSetDlg::SendPresetRequest(int operation, int change)
     LOGIC_COMMAND command{};
     command.id = LOT_Ptz_Preset;
     command.kind = LK_REQUEST;
-    command.param[0] = number_;
-    command.param[1] = operation;
-    command.param[4] = record->isDeviceId;
-    command.param[5] = record->isDeviceId < 0 ? -1 : 0;
-    command.param[6] = change;
-    command.param[7] = 0;
-    OV_CopyString(command.text1, name_.c_str(), sizeof(command.text1));
-    OV_CopyString(command.text2, record->cameraId.c_str(), sizeof(command.text2));
+    // The change fills the low word only.
+    records::PtzPreset{.preset = number_,
+                       .operation = operation,
+                       .isDevice = record->isDeviceId,
+                       .change = static_cast<uint32_t>(change),
+                       .name = name_,
+                       .cameraId = record->cameraId}
+        .Write(command);
     if (services_.send)
         services_.send(command);
 }

@@ -14,6 +14,8 @@
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -52,13 +54,14 @@ int CPtzAnswers::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMA
 
 void CPtzAnswers::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
+    const std::string camera = records::PtzQuery::Read(request).cameraId;
     if (answer.result != LR_OK) {
-        if (owner_.presetsLoadedFor_ == request.text1)
+        if (owner_.presetsLoadedFor_ == camera)
             owner_.presetsLoadedFor_.clear();
         owner_.helper_->MessageBox("Failed to query prepoint of &owner_ camera!");
         return;
     }
-    owner_.presetsLoadedFor_ = request.text1;
+    owner_.presetsLoadedFor_ = camera;
     owner_.FillPresetList();
 }
 
@@ -77,8 +80,8 @@ void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_CO
 {
     CDataCenter* store = owner_.helper_->Store();
     if (answer.result != LR_OK) {
-        if (answer.param[0] == kPtzHeldByOther) {
-            owner_.ReleaseCameraControl(request.text2);
+        if (records::PtzAnswer::Read(answer).status == kPtzHeldByOther) {
+            owner_.ReleaseCameraControl(records::PtzPreset::Read(request).cameraId);
             owner_.NoticeHeldBy(answer);
         } else {
             owner_.helper_->ShowNotice(owner_.helper_->Translate("Set prepoint failed!"));
@@ -100,23 +103,26 @@ void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
     if (answer.result == LR_OK)
         return;
     // A device opened as one camera answers moves it cannot make; those stay silent.
-    if ((request.id == LOT_Ptz_Move || request.id == LOT_Ptz_Camera) && request.param[4] != 0)
+    const auto target = records::PtzTarget::Read(request);
+    if ((request.id == LOT_Ptz_Move || request.id == LOT_Ptz_Camera) && target.isDevice != 0)
         return;
-    if (answer.param[0] == kPtzHeldByOther) {
-        owner_.ReleaseCameraControl(request.text1);
+    const int32_t status = records::PtzAnswer::Read(answer).status;
+    if (status == kPtzHeldByOther) {
+        owner_.ReleaseCameraControl(target.cameraId);
         owner_.NoticeHeldBy(answer);
-    } else if (answer.param[0] == kPtzNoControlRight) {
-        owner_.ReleaseCameraControl(request.text1);
+    } else if (status == kPtzNoControlRight) {
+        owner_.ReleaseCameraControl(target.cameraId);
         owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
     }
 }
 
 void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    const bool lockRequest = request.param[1] == 1;
+    const auto lock = records::PtzLock::Read(request);
+    const bool lockRequest = lock.command == 1;
     if (answer.result != LR_OK) {
-        if (answer.param[0] == kPtzLockTaken) {
-            owner_.ReleaseCameraControl(request.text1);
+        if (records::PtzAnswer::Read(answer).status == kPtzLockTaken) {
+            owner_.ReleaseCameraControl(lock.cameraId);
             owner_.NoticeHeldBy(answer);
         } else if (lockRequest) {
             owner_.helper_->MessageBox("Failed to lock &owner_ camera!");
@@ -128,7 +134,7 @@ void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND
     if (owner_.lockTimer_ == 0)
         owner_.lockTimer_ = owner_.SetTimer(CPTZControlDlg::kLockTimer, CPTZControlDlg::kLockTimerMs);
     const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
-    if (record != nullptr && record->cameraId == request.text1)
+    if (record != nullptr && record->cameraId == lock.cameraId)
         if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_LOCK); b != nullptr) {
             b->ToggleFixedState();
             if (b->GetSafeHwnd() != 0)
@@ -140,21 +146,21 @@ void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_C
 {
     if (answer.result == LR_OK)
         return;
-    const std::string camera = request.text1;
-    if (answer.param[0] == kPtzHeldByOther) {
-        const int64_t kind = GetParam64(request, 6);
-        if (kind == 1) {
+    const auto asked = records::PtzGotoPreset::Read(request);
+    const auto said = records::PtzAnswer::Read(answer);
+    const std::string& camera = asked.cameraId;
+    if (said.status == kPtzHeldByOther) {
+        if (asked.kind == 1) {
             owner_.ReleaseCameraControl(camera);
-            if (request.param[1] == 1)
+            if (asked.notify == 1)
                 owner_.NoticeHeldBy(answer);
-        } else if (kind == 2) {
+        } else if (asked.kind == 2) {
             auto it = owner_.running_.find(camera);
             if (it == owner_.running_.end() || it->second.cruise == nullptr)
                 return;
             const std::string cruise = std::to_string(it->second.cruise->id) + " " + it->second.cruise->name;
-            const std::string user =
-                ptzrules::CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
-            const int grade = answer.param[1];
+            const std::string user = ptzrules::CutAtCharacter(said.holder, 63);
+            const int grade = said.level;
             owner_.ReleaseCameraControl(camera);
             char text[512];
             std::snprintf(
@@ -166,7 +172,7 @@ void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_C
                 cruise.c_str(), user.c_str(), grade);
             owner_.helper_->ShowNotice(text);
         }
-    } else if (answer.param[0] == kPtzNoControlRight) {
+    } else if (said.status == kPtzNoControlRight) {
         owner_.ReleaseCameraControl(camera);
         owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
     }
@@ -177,17 +183,17 @@ int CPtzAnswers::OnCameraLockedNotify(const LOGIC_COMMAND& event)
     CDataCenter* store = owner_.helper_->Store();
     if (owner_.GetSafeHwnd() == 0 || store == nullptr)
         return -1;
+    const auto notice = records::PtzNotice::Read(event);
     char channelId[32] = {};
     char title[32] = {};
-    if (store->GetChannelIdAndTitle(event.text1, event.param[1], channelId, title) != 0)
+    if (store->GetChannelIdAndTitle(notice.deviceId.c_str(), notice.channel, channelId, title) != 0)
         return -1;
     owner_.ReleaseCameraControl(channelId);
-    const std::string user =
-        ptzrules::CutAtCharacter(std::string(event.text2, strnlen(event.text2, sizeof event.text2)), 63);
+    const std::string user = ptzrules::CutAtCharacter(notice.client, 63);
     char text[512];
     std::snprintf(text, sizeof text,
                   owner_.helper_->Translate("Camera %s has been locked by %s,the grade is %d!").c_str(), title,
-                  user.c_str(), event.param[0]);
+                  user.c_str(), notice.level);
     owner_.helper_->ShowNotice(text);
     return 0;
 }

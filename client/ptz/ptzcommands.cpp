@@ -14,6 +14,7 @@
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -23,10 +24,10 @@ void CPtzCommands::GotoPreset(int preset, const std::string& cameraId, int32_t i
 {
     if (owner_.helper_->CanUseAdvancedPtz(cameraId, isDeviceId) == 0)
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_PresetGoto, cameraId, isDeviceId);
-    command.param[0] = preset;
-    command.param[1] = notify;
-    SetParam64(command, 6, 1);
+    LOGIC_COMMAND command = CPtzHelper::Request(
+        LOT_Ptz_PresetGoto,
+        records::PtzGotoPreset{
+            .preset = preset, .notify = notify, .isDevice = isDeviceId, .kind = 1, .cameraId = cameraId});
     owner_.helper_->Send(command);
 }
 
@@ -35,10 +36,10 @@ void CPtzCommands::SendPtzCode(int code, int value)
     const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
     if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, record->cameraId, record->isDeviceId);
-    command.param[0] = code;
-    if (value != -1)
-        command.param[1] = value;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, records::PtzMove{.code = code,
+                                                                               .value = value != -1 ? value : 0,
+                                                                               .isDevice = record->isDeviceId,
+                                                                               .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
@@ -63,11 +64,12 @@ void CPtzCommands::SendDirectionControl(int code, int step, int phase, int stop,
     }
     if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, record->cameraId, record->isDeviceId);
-    command.param[0] = code;
-    command.param[1] = step;
-    SetParam64(command, 6, phase);
-    command.param[8] = stop;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, records::PtzMove{.code = code,
+                                                                               .value = step,
+                                                                               .isDevice = record->isDeviceId,
+                                                                               .phase = phase,
+                                                                               .stop = stop,
+                                                                               .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     if (stop == 0 && store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
@@ -83,12 +85,13 @@ void CPtzCommands::SendLensControl(int code, int sense, int phase, int stop, boo
     const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
     if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, record->cameraId, record->isDeviceId);
-    command.param[0] = code;
-    command.param[1] = sense;
-    SetParam64(command, 6, phase);
-    command.param[8] = stop;
-    command.param[9] = owner_.StepPosition();
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, records::PtzMove{.code = code,
+                                                                                 .value = sense,
+                                                                                 .isDevice = record->isDeviceId,
+                                                                                 .phase = phase,
+                                                                                 .stop = stop,
+                                                                                 .stepPosition = owner_.StepPosition(),
+                                                                                 .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     if (stop == 0)
         if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
@@ -119,8 +122,9 @@ void CPtzCommands::OnLight()
     if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     record->lightOn = record->lightOn != 0 ? 0 : 1;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Light, record->cameraId, record->isDeviceId);
-    command.param[0] = record->lightOn;
+    LOGIC_COMMAND command = CPtzHelper::Request(
+        LOT_Ptz_Light,
+        records::PtzMove{.code = record->lightOn, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     owner_.SetPressed(IDC_PTZ_LIGHT, record->lightOn != 0);
     owner_.RepaintButtons();
@@ -133,8 +137,9 @@ void CPtzCommands::OnWiper()
     if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     record->rainBrushOn = record->rainBrushOn != 0 ? 0 : 1;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Wiper, record->cameraId, record->isDeviceId);
-    command.param[0] = record->rainBrushOn;
+    LOGIC_COMMAND command = CPtzHelper::Request(
+        LOT_Ptz_Wiper,
+        records::PtzMove{.code = record->rainBrushOn, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     owner_.SetPressed(IDC_PTZ_WIPER, record->rainBrushOn != 0);
     owner_.RepaintButtons();
@@ -177,15 +182,17 @@ void CPtzCommands::OnLock()
     if (record == nullptr || store == nullptr ||
         owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, record->cameraId, record->isDeviceId);
+    records::PtzLock lock{.isDevice = record->isDeviceId, .cameraId = record->cameraId};
     if (store->IsPtzLocked(record->cameraId.c_str()) == 0) {
-        command.param[1] = 2;
+        lock.command = 2;
+        LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, lock);
         owner_.helper_->Send(command);
         owner_.SetPressed(IDC_PTZ_LOCK, false);
         owner_.RepaintButtons();
         store->RemovePtzLock(record->cameraId.c_str());
     } else {
-        command.param[1] = 1;
+        lock.command = 1;
+        LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, lock);
         owner_.helper_->Send(command);
     }
 }
@@ -206,8 +213,9 @@ void CPtzCommands::CheckLockTimeouts()
         if (static_cast<uint64_t>(now - entry.lockTime) < static_cast<uint64_t>(timeout))
             continue;
         LOGIC_COMMAND command =
-            CPtzHelper::Request(LOT_Ptz_Lock, entry.channelId, store->IsDeviceIPC(entry.channelId.c_str()));
-        command.param[1] = 2;
+            CPtzHelper::Request(LOT_Ptz_Lock, records::PtzLock{.command = 2,
+                                                               .isDevice = store->IsDeviceIPC(entry.channelId.c_str()),
+                                                               .cameraId = entry.channelId});
         owner_.helper_->Send(command);
         if (selected != nullptr && selected->cameraId == entry.channelId) {
             owner_.SetPressed(IDC_PTZ_LOCK, false);
@@ -304,9 +312,10 @@ void CPtzCommands::WheelZoom(int direction)
     const PtzServices& s = owner_.helper_->Services();
     if (!s.simulateMode || !s.simulateMode(window))
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, record->cameraId, record->isDeviceId);
-    command.param[0] = kPtzZoomIn;
-    command.param[1] = direction;
+    LOGIC_COMMAND command = CPtzHelper::Request(
+        LOT_Ptz_Camera,
+        records::PtzMove{
+            .code = kPtzZoomIn, .value = direction, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
@@ -327,10 +336,11 @@ void CPtzCommands::OnBoxPositionEvent(int window, int x1, int y1, int x2, int y2
     PtzBoxPosition position;
     if (!ComputeBoxPosition(client, x1, y1, x2, y2, flag, &position))
         return;
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Sit, record->cameraId, record->isDeviceId);
-    command.param[0] = position.x;
-    command.param[1] = position.y;
-    SetParam64(command, 6, position.zoom);
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Sit, records::PtzSit{.x = position.x,
+                                                                             .y = position.y,
+                                                                             .isDevice = record->isDeviceId,
+                                                                             .zoom = position.zoom,
+                                                                             .cameraId = record->cameraId});
     owner_.helper_->Send(command);
     if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());

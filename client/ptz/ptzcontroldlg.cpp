@@ -19,6 +19,7 @@
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -236,11 +237,11 @@ void CPTZControlDlg::Notice(const std::string& format, const std::string& a, con
 void CPTZControlDlg::NoticeHeldBy(const LOGIC_COMMAND& answer)
 {
     // The holder's name as the DMS gave it, without a character cut in half.
-    const std::string user =
-        ptzrules::CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
+    const auto said = records::PtzAnswer::Read(answer);
+    const std::string user = ptzrules::CutAtCharacter(said.holder, 63);
     char text[512];
     std::snprintf(text, sizeof text, helper_->Translate("This camera has been locked by %s,the grade is %d!").c_str(),
-                  user.c_str(), answer.param[1]);
+                  user.c_str(), said.level);
     helper_->ShowNotice(text);
 }
 
@@ -294,18 +295,16 @@ void CPTZControlDlg::RefreshFor(int window, const Refresh& how)
         RepaintButtons();
         if (camera != currentCamera_) {
             currentCamera_ = camera;
-            LOGIC_COMMAND query = CPtzHelper::Request(LOT_Ptz_QueryPoint, camera, 0);
-            query.param[0] = record->isDeviceId;
-            SetParam64(query, 4, 0);
+            LOGIC_COMMAND query = CPtzHelper::Request(
+                LOT_Ptz_QueryPoint, records::PtzQuery{.isDevice = record->isDeviceId, .cameraId = camera});
             helper_->Send(query);
             if (store != nullptr && store->GetCruiseConfig(camera.c_str())) {
                 FillCruiseList(camera);
                 if (cruiseRuns && !how.videoStarted)
                     SelectCruiseEntry(store->RunningCruise(camera.c_str()));
             } else {
-                LOGIC_COMMAND cruises = CPtzHelper::Request(LOT_Ptz_LoadCruise, camera, 0);
-                cruises.param[0] = record->isDeviceId;
-                SetParam64(cruises, 4, 0);
+                LOGIC_COMMAND cruises = CPtzHelper::Request(
+                    LOT_Ptz_LoadCruise, records::PtzQuery{.isDevice = record->isDeviceId, .cameraId = camera});
                 helper_->Send(cruises);
             }
         }

@@ -14,6 +14,7 @@
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -130,9 +131,9 @@ bool CPtzCruiseRunner::StartCruiseById(const std::string& cameraId, int32_t isDe
 void CPtzCruiseRunner::RunCruiseStep(const PtzCruisePoint& point, const std::string& cameraId, int timerId,
                                      int32_t isDeviceId)
 {
-    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_PresetGoto, cameraId, isDeviceId);
-    command.param[0] = point.code;
-    SetParam64(command, 6, 2);
+    LOGIC_COMMAND command = CPtzHelper::Request(
+        LOT_Ptz_PresetGoto,
+        records::PtzGotoPreset{.preset = point.code, .isDevice = isDeviceId, .kind = 2, .cameraId = cameraId});
     owner_.helper_->Send(command);
     // A stay below a second (documents of the server can hold 0) would step without pause.
     if (owner_.GetSafeHwnd() != 0)

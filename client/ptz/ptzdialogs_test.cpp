@@ -13,6 +13,7 @@
 #include "client/ptz/prepointsetdlg.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "ui/toolkit/skincommon.h"
@@ -92,10 +93,7 @@ LOGIC_COMMAND PresetRequest(int number, int operation, int change, const char* n
 {
     LOGIC_COMMAND r{};
     r.id = LOT_Ptz_Preset;
-    r.param[0] = number;
-    r.param[1] = operation;
-    r.param[6] = change;
-    std::snprintf(r.text1, sizeof(r.text1), "%s", name);
+    records::PtzPreset{.preset = number, .operation = operation, .change = change, .name = name}.Write(r);
     return r;
 }
 
@@ -120,7 +118,7 @@ TEST(PtzDialogRules, APresetAnswerUpdatesThePresetList)
     };
     for (const Step& step : steps) {
         ApplyPresetAnswer(presets, step.request);
-        EXPECT_EQ(PresetItems(presets), step.items) << step.request.param[0];
+        EXPECT_EQ(PresetItems(presets), step.items) << records::PtzPreset::Read(step.request).preset;
     }
 }
 
@@ -412,8 +410,7 @@ TEST_F(PtzDialogsTest, DeletingACruiseSavesTheDocumentAndAFailedDeleteKeepsTheCr
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].id, LOT_Ptz_SaveCruise);
     EXPECT_EQ(sent_[0].kind, LK_REQUEST);
-    EXPECT_EQ(sent_[0].param[0], 0);
-    EXPECT_STREQ(sent_[0].text1, "ch_cam");
+    EXPECT_EQ(records::PtzQuery::Read(sent_[0]), (records::PtzQuery{.isDevice = 0, .cameraId = "ch_cam"}));
     EXPECT_EQ(keys_.back(), "Delete_Cruise_Set");
     EXPECT_EQ(boxes_.back(), "Failed to save this cruise!");
     EXPECT_EQ(PointsOf(3), (std::vector<std::string>{"7:5", "12:8"}));
@@ -608,11 +605,8 @@ TEST_F(PtzDialogsTest, PresetsAreSetRenamedAndDeletedWithRequest1404)
     ASSERT_EQ(sent_.size(), 1u);
     const LOGIC_COMMAND& set = sent_.back();
     EXPECT_EQ(set.id, LOT_Ptz_Preset);
-    EXPECT_EQ(set.param[0], 1);
-    EXPECT_EQ(set.param[1], 2);
-    EXPECT_EQ(set.param[6], 1);
-    EXPECT_STREQ(set.text1, "One");
-    EXPECT_STREQ(set.text2, "ch_cam");
+    EXPECT_EQ(records::PtzPreset::Read(set),
+              (records::PtzPreset{.preset = 1, .operation = 2, .change = 1, .name = "One", .cameraId = "ch_cam"}));
     EXPECT_EQ(dialog.PresetList().GetItemCount(), 4);
     // An existing number asks before covering it; "1" matches only preset 1, not 12 or 105.
     answer_ = IDYES;
@@ -620,7 +614,7 @@ TEST_F(PtzDialogsTest, PresetsAreSetRenamedAndDeletedWithRequest1404)
     dialog.NameEdit().SetWindowText("Uno");
     dialog.OnSetPreset();
     EXPECT_EQ(boxes_.back(), "This preset point has already been existed, do you want to cover it?");
-    EXPECT_EQ(sent_.back().param[6], 2);
+    EXPECT_EQ(records::PtzPreset::Read(sent_.back()).change, 2);
     EXPECT_EQ(dialog.PresetList().GetItemText(3, 1), "Uno");
     EXPECT_EQ(dialog.PresetList().GetItemText(1, 1), "Door");
     // After a double click the number is fixed and Set renames.
@@ -630,9 +624,10 @@ TEST_F(PtzDialogsTest, PresetsAreSetRenamedAndDeletedWithRequest1404)
     EXPECT_EQ(dialog.NumberEdit().GetWindowText(), "7");
     dialog.NameEdit().SetWindowText("Front");
     dialog.OnSetPreset();
-    EXPECT_EQ(sent_.back().param[0], 7);
-    EXPECT_EQ(sent_.back().param[6], 2);
-    EXPECT_STREQ(sent_.back().text1, "Front");
+    const auto renamed = records::PtzPreset::Read(sent_.back());
+    EXPECT_EQ(renamed.preset, 7);
+    EXPECT_EQ(renamed.change, 2);
+    EXPECT_EQ(renamed.name, "Front");
     EXPECT_EQ(dialog.CurrentPresetRow(), -1);
     // Refused numbers and names send nothing.
     const size_t before = sent_.size();
@@ -650,7 +645,7 @@ TEST_F(PtzDialogsTest, PresetsAreSetRenamedAndDeletedWithRequest1404)
     dialog.NumberEdit().SetWindowText("128");
     dialog.NameEdit().SetWindowText("Last");
     dialog.OnSetPreset();
-    EXPECT_EQ(sent_.back().param[0], 128);
+    EXPECT_EQ(records::PtzPreset::Read(sent_.back()).preset, 128);
     // Delete: the selected row, operation 3 and change kind 0; refused while a cruise runs.
     store_.SetRunningCruise("ch_cam", 3);
     dialog.PresetList().SetSelectionMark(1);
@@ -659,9 +654,10 @@ TEST_F(PtzDialogsTest, PresetsAreSetRenamedAndDeletedWithRequest1404)
     store_.RemoveRunningCruise("ch_cam");
     dialog.PresetList().SetSelectionMark(1);
     dialog.OnDeletePreset();
-    EXPECT_EQ(sent_.back().param[0], 12);
-    EXPECT_EQ(sent_.back().param[1], 3);
-    EXPECT_EQ(sent_.back().param[6], 0);
+    const auto deleted = records::PtzPreset::Read(sent_.back());
+    EXPECT_EQ(deleted.preset, 12);
+    EXPECT_EQ(deleted.operation, 3);
+    EXPECT_EQ(deleted.change, 0);
     // Nothing is sent for a window without plain live video or a camera that may not be moved.
     records_.GetWindowInfo(2)->kind = 3;
     const size_t sentBefore = sent_.size();

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <atomic>
 
-#include "base/ov_api/ov_string.h"
 #include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
 #include "client/ptz/cruisesetdlg.h"
@@ -16,6 +15,7 @@
 #include "client/ptz/prepointsetdlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/video/livegridfixture.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -61,15 +61,15 @@ protected:
         };
     }
 
-    // Sends a request for the camera and waits for its answer; the answer's result.
-    int32_t Ask(int32_t id, const std::function<void(LOGIC_COMMAND&)>& fill = {})
+    // Sends a query for the camera and waits for its answer; the answer's result.
+    int32_t Ask(int32_t id) { return Ask(id, records::PtzQuery{.cameraId = camera_}); }
+    // Sends a request with the fields of record and waits for its answer; the answer's result.
+    int32_t Ask(int32_t id, const auto& record)
     {
         LOGIC_COMMAND command{};
         command.id = id;
         command.kind = LK_REQUEST;
-        OV_CopyString(command.text1, camera_.c_str());
-        if (fill)
-            fill(command);
+        record.Write(command);
         const size_t before = answers_.size();
         client_->SendCommand(command);
         int32_t result = -1;
@@ -138,11 +138,11 @@ TEST_F(PtzDialogsLiveTest, PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatfor
         LOGIC_COMMAND command{};
         command.id = LOT_Ptz_Move;
         command.kind = LK_REQUEST;
-        command.param[0] = code;
-        if (value != -1)
-            command.param[1] = value;
-        SetParam64(command, 4, record->isDeviceId);
-        OV_CopyString(command.text1, record->cameraId.c_str());
+        records::PtzMove{.code = code,
+                         .value = value != -1 ? value : 0,
+                         .isDevice = record->isDeviceId,
+                         .cameraId = record->cameraId}
+            .Write(command);
         return client_->SendCommand(command);
     };
 
@@ -172,11 +172,7 @@ TEST_F(PtzDialogsLiveTest, PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatfor
     EXPECT_EQ(PresetItemsNow(), (std::vector<std::string>{"7  Gate", "105  Yard"}));
 
     // Go to preset 7.
-    Ask(LOT_Ptz_PresetGoto, [](LOGIC_COMMAND& c) {
-        c.param[0] = 7;
-        c.param[1] = 1;
-        SetParam64(c, 6, 1);
-    });
+    Ask(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = 7, .notify = 1, .kind = 1, .cameraId = camera_});
     ASSERT_TRUE(SeeLine({"recv cuPrePoint", devid, "type=1", "point=7"}));
 
     // AUX output 4 on and off, the scan and pattern 3, the camera menu.
@@ -240,10 +236,7 @@ TEST_F(PtzDialogsLiveTest, PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatfor
     PtzCruisePoint* point = cruise->GetFirstRunPoint();
     for (int step = 0; step < 3; ++step, point = cruise->GetNextRunPoint()) {
         ASSERT_NE(point, nullptr);
-        Ask(LOT_Ptz_PresetGoto, [&](LOGIC_COMMAND& c) {
-            c.param[0] = point->code;
-            SetParam64(c, 6, 2);
-        });
+        Ask(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = point->code, .kind = 2, .cameraId = camera_});
         ASSERT_TRUE(SeeLine({"recv cuPrePoint", devid, "type=1", "point=" + std::to_string(point->code) + " "}));
     }
 

@@ -10,6 +10,7 @@
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
@@ -20,12 +21,8 @@ std::unique_ptr<CPtzHelper>& Instance()
     return instance;
 }
 
-void CopyText(char (&out)[256], const std::string& text)
-{
-    const std::string cut = ptzrules::CutAtCharacter(text, sizeof out - 1);
-    std::memcpy(out, cut.data(), cut.size());
-    out[cut.size()] = '\0';
-}
+// The most bytes a command's text holds; longer ids and texts are cut at a character's end.
+constexpr size_t kPtzTextMost = 255;
 
 std::string Format(const std::string& format, const std::string& a, const std::string& b, int n, bool withNumber)
 {
@@ -105,11 +102,8 @@ int CPtzHelper::Send(LOGIC_COMMAND& command) const
 
 LOGIC_COMMAND CPtzHelper::Request(int32_t code, const std::string& cameraId, int32_t isDeviceId)
 {
-    LOGIC_COMMAND command{};
-    command.id = code;
-    SetParam64(command, 4, isDeviceId);
-    CopyText(command.text1, cameraId);
-    return command;
+    return Request(
+        code, records::PtzTarget{.isDevice = isDeviceId, .cameraId = ptzrules::CutAtCharacter(cameraId, kPtzTextMost)});
 }
 
 WND_VIDEO_INFO* CPtzHelper::SelectedLiveRecord(bool liveOnly, int* window) const
@@ -221,12 +215,11 @@ int CPtzHelper::GetCameraTitle(const std::string& cameraId, std::string* channel
 
 int CPtzHelper::SendOperationLog(const std::string& channelId, const std::string& text) const
 {
-    LOGIC_COMMAND command{};
-    command.id = LOT_Cms_FunMessage;
-    CopyText(command.text1, channelId);
     // The log text: at most 255 characters.
-    const std::string cut = ptzrules::CutAtCharacter(text.substr(0, 1024), 255);
-    std::memcpy(command.text2, cut.data(), cut.size());
+    LOGIC_COMMAND command =
+        Request(LOT_Cms_FunMessage,
+                records::PtzOperationLog{.channelId = ptzrules::CutAtCharacter(channelId, kPtzTextMost),
+                                         .text = ptzrules::CutAtCharacter(text.substr(0, 1024), kPtzTextMost)});
     Send(command);
     return 0;
 }
@@ -291,8 +284,10 @@ int CPtzHelper::UnlockCamera(const std::string& cameraId, int32_t isDeviceId) co
     CDataCenter* store = Store();
     if (store == nullptr || services_.main == nullptr)
         return -2;
-    LOGIC_COMMAND command = Request(LOT_Ptz_Lock, cameraId, isDeviceId);
-    command.param[1] = 2;
+    LOGIC_COMMAND command =
+        Request(LOT_Ptz_Lock, records::PtzLock{.command = 2,
+                                               .isDevice = isDeviceId,
+                                               .cameraId = ptzrules::CutAtCharacter(cameraId, kPtzTextMost)});
     Send(command);
     store->RemovePtzLock(cameraId.c_str());
     return 0;
@@ -421,24 +416,23 @@ int CPtzHelper::OperateSelectedWindow(int operation, int value) const
     const int32_t isDevice = store != nullptr ? store->IsDeviceIPC(record->cameraId.c_str()) : 0;
     if (CanControlPtz(record->cameraId, isDevice) == 0)
         return -1;
+    const std::string camera = ptzrules::CutAtCharacter(record->cameraId, kPtzTextMost);
     LOGIC_COMMAND command{};
     if (operation >= kPtzZoomIn && operation <= kPtzIrisClose) {
-        command = Request(LOT_Ptz_Camera, record->cameraId, isDevice);
-        command.param[0] = operation;
-        command.param[1] = value;
+        command =
+            Request(LOT_Ptz_Camera,
+                    records::PtzMove{.code = operation, .value = value, .isDevice = isDevice, .cameraId = camera});
     } else if (operation == kPtzKeyboardGotoPreset) {
-        command = Request(LOT_Ptz_PresetGoto, record->cameraId, isDevice);
-        command.param[0] = value;
-        SetParam64(command, 6, 1);
+        command = Request(LOT_Ptz_PresetGoto,
+                          records::PtzGotoPreset{.preset = value, .isDevice = isDevice, .kind = 1, .cameraId = camera});
     } else if (operation == kPtzKeyboardSetPreset) {
-        command = Request(LOT_Ptz_Preset, "", isDevice);
-        command.param[0] = value;
-        command.param[1] = 2;
-        CopyText(command.text2, record->cameraId);
+        command =
+            Request(LOT_Ptz_Preset,
+                    records::PtzPreset{.preset = value, .operation = 2, .isDevice = isDevice, .cameraId = camera});
     } else {
-        command = Request(LOT_Ptz_Move, record->cameraId, isDevice);
-        command.param[0] = operation;
-        command.param[1] = value;
+        command =
+            Request(LOT_Ptz_Move,
+                    records::PtzMove{.code = operation, .value = value, .isDevice = isDevice, .cameraId = camera});
     }
     Send(command);
     return 0;

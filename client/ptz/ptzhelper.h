@@ -113,9 +113,18 @@ public:
     // Sends a request (kind 0) to the logic module: the sequence it was given, or -1 when there is
     // no main window.
     int Send(LOGIC_COMMAND& command) const;
-    // A zeroed request of a code, for a camera: text 1 the id (cut to 255 bytes), slots 5-6 the
-    // device flag.
+    // A zeroed request of a code, for a camera (records::PtzTarget): the id cut to 255 bytes at a
+    // character's end, and the device flag.
     static LOGIC_COMMAND Request(int32_t code, const std::string& cameraId, int32_t isDeviceId);
+    // A zeroed request of a code with the fields of record (one of logic/core/records/ptzrecords.h).
+    template <class Record>
+    static LOGIC_COMMAND Request(int32_t code, const Record& record)
+    {
+        LOGIC_COMMAND command{};
+        command.id = code;
+        record.Write(command);
+        return command;
+    }
     // The record of the selected window when it shows a camera that may be worked on: busy 1 and
     // kind 1 or 3 (kind 1 only with liveOnly) and no monitor project running; else none.
     WND_VIDEO_INFO* SelectedLiveRecord(bool liveOnly = false, int* window = nullptr) const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "client/ptz/cruiserules.h"
@@ -16,6 +17,8 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -291,17 +294,19 @@ TEST_F(PtzPanelTest, AHeldDirectionButtonStartsRepeatsWithTheSliderAndStops)
         int step, phase, stop;
     } expect[] = {{5, kPhaseStart, 0}, {3, kPhaseRepeat, 0}, {6, kPhaseRepeat, 0}, {0, kPhaseStop, 1}};
     for (size_t i = 0; i < moves.size(); ++i) {
-        EXPECT_EQ(moves[i].param[0], kPtzUp);
-        EXPECT_EQ(moves[i].param[1], expect[i].step) << i;
-        EXPECT_EQ(GetParam64(moves[i], 6), expect[i].phase) << i;
-        EXPECT_EQ(moves[i].param[8], expect[i].stop) << i;
-        EXPECT_STREQ(moves[i].text1, "dev-ch0");
+        EXPECT_EQ(records::PtzMove::Read(moves[i]), (records::PtzMove{.code = kPtzUp,
+                                                                      .value = expect[i].step,
+                                                                      .phase = expect[i].phase,
+                                                                      .stop = expect[i].stop,
+                                                                      .cameraId = "dev-ch0"}))
+            << i;
     }
     const std::vector<LOGIC_COMMAND> logs = main_.Sent(LOT_Cms_FunMessage);
     ASSERT_EQ(logs.size(), 2u);
-    EXPECT_STREQ(logs[0].text1, "dev-ch0");
-    EXPECT_STREQ(logs[0].text2, "Start control, camera: Dome dev-0, direction: up, step: 5");
-    EXPECT_STREQ(logs[1].text2, "Stop control, camera: Dome dev-0, direction: up");
+    EXPECT_EQ(records::PtzOperationLog::Read(logs[0]),
+              (records::PtzOperationLog{.channelId = "dev-ch0",
+                                        .text = "Start control, camera: Dome dev-0, direction: up, step: 5"}));
+    EXPECT_EQ(records::PtzOperationLog::Read(logs[1]).text, "Stop control, camera: Dome dev-0, direction: up");
 }
 
 TEST_F(PtzPanelTest, APressWhileAMonitorProjectRunsSendsAndLogsNothing)
@@ -322,12 +327,12 @@ TEST_F(PtzPanelTest, ALensStopCarriesTheSliderAndAStepOfEightIsSevenForMakerTwo)
     Show(0, "dev-ch0");
     panel_->SendLensControl(kPtzZoomOut, 2, kPhaseStop, 1, false);
     ASSERT_EQ(main_.Sent(LOT_Ptz_Camera).size(), 1u);
-    EXPECT_EQ(main_.Sent(LOT_Ptz_Camera)[0].param[9], 5);
+    EXPECT_EQ(records::PtzMove::Read(main_.Sent(LOT_Ptz_Camera)[0]).stepPosition, 5);
     panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
-    EXPECT_EQ(main_.Sent(LOT_Ptz_Move).back().param[1], 8);  // maker 1
+    EXPECT_EQ(records::PtzMove::Read(main_.Sent(LOT_Ptz_Move).back()).value, 8);  // maker 1
     Show(0, "nvs-ch0");
     panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
-    EXPECT_EQ(main_.Sent(LOT_Ptz_Move).back().param[1], 7);  // maker 2
+    EXPECT_EQ(records::PtzMove::Read(main_.Sent(LOT_Ptz_Move).back()).value, 7);  // maker 2
 }
 
 TEST_F(PtzPanelTest, EventsOfUnknownOrIdleWindowsDoNothing)
@@ -351,7 +356,7 @@ TEST_F(PtzPanelTest, EventsOfUnknownOrIdleWindowsDoNothing)
     client_ = RECT{0, 0, 640, 480};
     panel_->OnBoxPositionEvent(0, 160, 120, 480, 360, 1);
     ASSERT_EQ(main_.Sent(LOT_Ptz_Sit).size(), 1u);
-    EXPECT_EQ(GetParam64(main_.Sent(LOT_Ptz_Sit)[0], 6), -4);
+    EXPECT_EQ(records::PtzSit::Read(main_.Sent(LOT_Ptz_Sit)[0]).zoom, -4);
 }
 
 TEST_F(PtzPanelTest, TheLockEndsAtTheFirstPassAtOrAfterTheLastMovePlusTheTimeOut)
@@ -367,8 +372,8 @@ TEST_F(PtzPanelTest, TheLockEndsAtTheFirstPassAtOrAfterTheLastMovePlusTheTimeOut
     panel_->CheckLockTimeouts();
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
     ASSERT_EQ(main_.Sent(LOT_Ptz_Lock).size(), 1u);
-    EXPECT_EQ(main_.Sent(LOT_Ptz_Lock)[0].param[1], 2);
-    EXPECT_STREQ(main_.Sent(LOT_Ptz_Lock)[0].text1, "dev-ch0");
+    EXPECT_EQ(records::PtzLock::Read(main_.Sent(LOT_Ptz_Lock)[0]),
+              (records::PtzLock{.command = 2, .cameraId = "dev-ch0"}));
 }
 
 TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharacter)
@@ -383,10 +388,12 @@ TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharact
     LOGIC_COMMAND request = CPtzHelper::Request(LOT_Ptz_Move, "dev-ch0", 0);
     LOGIC_COMMAND answer = request;
     answer.result = 6;
-    answer.param[0] = kPtzHeldByOther;
-    answer.param[1] = 3;
     const std::string name = std::string(61, 'o') + "\xE2\x82\xAC";  // 64 bytes
-    std::memcpy(answer.text2, name.data(), 63);                      // the engine cut it at 63
+    records::PtzAnswer said = records::PtzAnswer::Read(answer);
+    said.status = kPtzHeldByOther;
+    said.level = 3;
+    said.holder = name.substr(0, 63);  // the engine cut it at 63
+    said.Write(answer);
     EXPECT_EQ(panel_->OnLogicResponse(request, answer), 0);
     ASSERT_EQ(main_.notices.size(), 1u);
     EXPECT_EQ(main_.notices[0], "This camera has been locked by " + std::string(61, 'o') + ",the grade is 3!");
@@ -396,7 +403,8 @@ TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharact
     EXPECT_EQ(records_.GetWindowInfo(1)->sitMode, 0);
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
 
-    answer.param[0] = kPtzNoControlRight;
+    said.status = kPtzNoControlRight;
+    said.Write(answer);
     panel_->OnLogicResponse(request, answer);
     EXPECT_EQ(main_.notices.back(), "The user has no rights to control the PTZ!");
     // A camera opened by its device id answers moves silently.
@@ -416,27 +424,20 @@ TEST_F(PtzPanelTest, APresetAnswerUpdatesThePresetListAndAKeyboardSetEmptiesTheN
     points[7] = p;
     store_.SetPresetPoints(points);
     // A new preset from the preset dialog.
-    LOGIC_COMMAND request{};
-    request.id = LOT_Ptz_Preset;
-    request.param[0] = 12;
-    request.param[1] = 2;
-    SetParam64(request, 6, 1);
-    std::strcpy(request.text1, "Yard");
-    std::strcpy(request.text2, "dev-ch0");
+    LOGIC_COMMAND request = CPtzHelper::Request(
+        LOT_Ptz_Preset,
+        records::PtzPreset{.preset = 12, .operation = 2, .change = 1, .name = "Yard", .cameraId = "dev-ch0"});
     LOGIC_COMMAND answer = request;
     panel_->OnLogicResponse(request, answer);
     EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  Gate", "12  Yard"}));
     // The serial keyboard sets preset 7 again: no name.
-    request = LOGIC_COMMAND{};
-    request.id = LOT_Ptz_Preset;
-    request.param[0] = 7;
-    request.param[1] = 2;
-    std::strcpy(request.text2, "dev-ch0");
+    request =
+        CPtzHelper::Request(LOT_Ptz_Preset, records::PtzPreset{.preset = 7, .operation = 2, .cameraId = "dev-ch0"});
     panel_->OnLogicResponse(request, request);
     EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  ", "12  Yard"}));
     // A delete.
-    request.param[0] = 12;
-    request.param[1] = 3;
+    request =
+        CPtzHelper::Request(LOT_Ptz_Preset, records::PtzPreset{.preset = 12, .operation = 3, .cameraId = "dev-ch0"});
     panel_->OnLogicResponse(request, request);
     EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  "}));
 }
@@ -485,8 +486,9 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     ASSERT_EQ(steps.size(), 4u);
     const int expected[] = {7, 12, 99, 7};
     for (size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(steps[i].param[0], expected[i]);
-        EXPECT_EQ(GetParam64(steps[i], 6), 2);
+        const auto step = records::PtzGotoPreset::Read(steps[i]);
+        EXPECT_EQ(step.preset, expected[i]);
+        EXPECT_EQ(step.kind, 2) << "a cruise's step";
     }
     panel_->OnStartStopCruise();
     EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
@@ -522,7 +524,7 @@ TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
         if (document->ParseString(c.text.c_str()) == 0) {
             ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0) << c.what;
         }
-        const LOGIC_COMMAND query = CPtzHelper::Request(LOT_Ptz_LoadCruise, "dev-ch0", 0);
+        const LOGIC_COMMAND query = CPtzHelper::Request(LOT_Ptz_LoadCruise, records::PtzQuery{.cameraId = "dev-ch0"});
         EXPECT_EQ(panel_->OnLogicResponse(query, query), 0) << c.what;
         main_.sent.clear();
         boxes_.clear();
@@ -540,7 +542,7 @@ TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
             panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
             std::vector<int> steps;
             for (const LOGIC_COMMAND& step : main_.Sent(LOT_Ptz_PresetGoto))
-                steps.push_back(step.param[0]);
+                steps.push_back(records::PtzGotoPreset::Read(step).preset);
             EXPECT_EQ(steps, c.steps) << c.what;
             panel_->OnStartStopCruise();
             EXPECT_TRUE(panel_->CruiseTimers().empty()) << c.what;
@@ -589,27 +591,27 @@ TEST_F(PtzPanelTest, ClosingOneOfTwoWindowsOfALockedCameraKeepsItsLockAndCruiseT
     EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
     const std::vector<LOGIC_COMMAND> unlocks = main_.Sent(LOT_Ptz_Lock);
     ASSERT_EQ(unlocks.size(), 1u);
-    EXPECT_EQ(unlocks[0].param[1], 2);
-    EXPECT_STREQ(unlocks[0].text1, "dev-ch0");
+    EXPECT_EQ(records::PtzLock::Read(unlocks[0]), (records::PtzLock{.command = 2, .cameraId = "dev-ch0"}));
 }
 
 TEST_F(PtzPanelTest, TheSerialKeyboardsOperationsBuildTheirRequests)
 {
     MakePanel();
+    using Expected = std::variant<records::PtzMove, records::PtzGotoPreset, records::PtzPreset>;
     struct Case {
         int operation, value;
         int32_t code;
-        const char* text1;
-        const char* text2;
-        int32_t slot2;
-        int64_t slots78;
+        Expected sent;
     } cases[] = {
-        {kPtzZoomIn, 1, LOT_Ptz_Camera, "dev-ch0", "", 1, 0},
-        {kPtzIrisClose, 2, LOT_Ptz_Camera, "dev-ch0", "", 2, 0},
-        {kPtzLeft, 6, LOT_Ptz_Move, "dev-ch0", "", 6, 0},
-        {21, 3, LOT_Ptz_Move, "dev-ch0", "", 3, 0},
-        {kPtzKeyboardGotoPreset, 4, LOT_Ptz_PresetGoto, "dev-ch0", "", 0, 1},
-        {kPtzKeyboardSetPreset, 9, LOT_Ptz_Preset, "", "dev-ch0", 2, 0},  // text 1 (the name) empty
+        {kPtzZoomIn, 1, LOT_Ptz_Camera, records::PtzMove{.code = kPtzZoomIn, .value = 1, .cameraId = "dev-ch0"}},
+        {kPtzIrisClose, 2, LOT_Ptz_Camera, records::PtzMove{.code = kPtzIrisClose, .value = 2, .cameraId = "dev-ch0"}},
+        {kPtzLeft, 6, LOT_Ptz_Move, records::PtzMove{.code = kPtzLeft, .value = 6, .cameraId = "dev-ch0"}},
+        {21, 3, LOT_Ptz_Move, records::PtzMove{.code = 21, .value = 3, .cameraId = "dev-ch0"}},
+        {kPtzKeyboardGotoPreset, 4, LOT_Ptz_PresetGoto,
+         records::PtzGotoPreset{.preset = 4, .kind = 1, .cameraId = "dev-ch0"}},
+        // The name empty.
+        {kPtzKeyboardSetPreset, 9, LOT_Ptz_Preset,
+         records::PtzPreset{.preset = 9, .operation = 2, .cameraId = "dev-ch0"}},
     };
     for (const Case& c : cases) {
         main_.sent.clear();
@@ -617,11 +619,11 @@ TEST_F(PtzPanelTest, TheSerialKeyboardsOperationsBuildTheirRequests)
         ASSERT_EQ(main_.sent.size(), 1u) << c.operation;
         const LOGIC_COMMAND& sent = main_.sent[0];
         EXPECT_EQ(sent.id, c.code) << c.operation;
-        EXPECT_EQ(sent.param[0], c.code == LOT_Ptz_Camera || c.code == LOT_Ptz_Move ? c.operation : c.value);
-        EXPECT_EQ(sent.param[1], c.slot2) << c.operation;
-        EXPECT_EQ(GetParam64(sent, 6), c.slots78) << c.operation;
-        EXPECT_STREQ(sent.text1, c.text1) << c.operation;
-        EXPECT_STREQ(sent.text2, c.text2) << c.operation;
+        std::visit(
+            [&](const auto& expected) {
+                EXPECT_EQ(std::decay_t<decltype(expected)>::Read(sent), expected) << c.operation;
+            },
+            c.sent);
     }
     // Refused: a monitor project runs, a camera that may not be moved, an idle window.
     main_.sent.clear();
@@ -646,14 +648,16 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
     const std::vector<LOGIC_COMMAND> zooms = main_.Sent(LOT_Ptz_Camera);
     ASSERT_EQ(zooms.size(), 2u);
     for (size_t i = 0; i < zooms.size(); ++i) {
-        EXPECT_EQ(zooms[i].param[0], kPtzZoomIn);
-        EXPECT_EQ(zooms[i].param[1], static_cast<int32_t>(i + 1));
-        EXPECT_EQ(GetParam64(zooms[i], 6), kPhaseStart);
+        const auto zoom = records::PtzMove::Read(zooms[i]);
+        EXPECT_EQ(zoom.code, kPtzZoomIn);
+        EXPECT_EQ(zoom.value, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(zoom.phase, kPhaseStart);
     }
     main_.sent.clear();
     EXPECT_EQ(helper_.LogDirectionControl("dev-ch0", 9, 3, 0), 0);
     ASSERT_EQ(main_.Sent(LOT_Cms_FunMessage).size(), 1u);
-    EXPECT_STREQ(main_.Sent(LOT_Cms_FunMessage)[0].text2, "Start control, camera: Dome dev-0, direction: , step: 3");
+    EXPECT_EQ(records::PtzOperationLog::Read(main_.Sent(LOT_Cms_FunMessage)[0]).text,
+              "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/talkrecords.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ constexpr Row kResults[] = {
     {22, "Open decode port failed"},
 };
 
-// LR_HTTP_STATUS: the server refused; param[0] is its error number.
+// LR_HTTP_STATUS: the server refused; the answer's status is its error number.
 constexpr Row kServer[] = {
     {400, "Login device failed"},    {427, "User has opened talking"},  {432, "Not found device"},
     {525, "No MTS to use"},          {549, "Other user is talking"},    {553, "Not found lower domain"},
     {554, "Not login lower domain"}, {555, "No right in lower domain"}, {558, "Lower domain exception"},
 };
 
-// LR_HTTP_STATUS without a server error: the device's audio format differs (param[1]).
+// LR_HTTP_STATUS without a server error: the device's audio format differs (the mismatch).
 const char* AudioMismatch(int32_t kind)
 {
     if (kind == 1)
@@ -67,16 +68,18 @@ const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audio
 std::string FormatAnswerError(const LOGIC_COMMAND& answer,
                               const std::function<std::string(const std::string&)>& translate)
 {
-    const char* text = TalkFailureReason(answer.result, answer.param[0], answer.param[1]);
+    const auto said = records::TalkAnswer::Read(answer);
+    const char* text = TalkFailureReason(answer.result, said.status, said.mismatch);
     const std::string chosen = text != nullptr ? text : "unknown error";
     return translate ? translate(chosen) : chosen;
 }
 
 bool TalkRefusedFormat(const LOGIC_COMMAND& answer, TalkDeviceFormat* format)
 {
-    if (answer.result != LR_HTTP_STATUS || answer.param[1] < 1 || answer.param[1] > 3 || answer.param[4] <= 0)
+    const auto refusal = records::TalkRefusal::Read(answer);
+    if (answer.result != LR_HTTP_STATUS || refusal.mismatch < 1 || refusal.mismatch > 3 || refusal.sampleRate <= 0)
         return false;
     if (format != nullptr)
-        *format = TalkDeviceFormat{answer.param[2], answer.param[3], answer.param[4]};
+        *format = TalkDeviceFormat{refusal.codec, refusal.bits, refusal.sampleRate};
     return true;
 }

@@ -11,8 +11,8 @@
 #include "logic/core/logicmessage.h"
 
 // The translated error text of the answer's result code (result 6: of the server's error number
-// in param[0], or of the audio format the device differs in, param[1]); the translated
-// "unknown error" when none fits.
+// in the answer's status, or of the audio format the device differs in, its mismatch; see
+// records::TalkAnswer); the translated "unknown error" when none fits.
 std::string FormatAnswerError(const LOGIC_COMMAND& answer,
                               const std::function<std::string(const std::string&)>& translate);
 
@@ -22,8 +22,8 @@ std::string FormatAnswerError(const LOGIC_COMMAND& answer,
 // any other result by its code. Null when none fits.
 const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audioKind);
 
-// The device's own audio format that a talk refused for its format carries (param[2] codec,
-// param[3] bits per sample, param[4] sample rate); false for any other answer.
+// The device's own audio format that a talk refused for its format carries (records::TalkRefusal:
+// codec, bits per sample, sample rate); false for any other answer.
 struct TalkDeviceFormat {
     int32_t codec = 0;
     int32_t bits = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "logic/core/records/talkrecords.h"
+
 namespace {
 
 LOGIC_COMMAND Answer(int32_t result, int32_t first = 0, int32_t second = 0)
@@ -11,8 +13,7 @@ LOGIC_COMMAND Answer(int32_t result, int32_t first = 0, int32_t second = 0)
     answer.id = 2104;
     answer.kind = LK_RESPONSE;
     answer.result = result;
-    answer.param[0] = first;
-    answer.param[1] = second;
+    records::TalkAnswer{.status = first, .mismatch = second}.Write(answer);
     return answer;
 }
 
@@ -37,7 +38,8 @@ TEST(AnswerError, EachResultHasItsTextAndTheRestAreUnknown)
         {Answer(-5), "unknown error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatAnswerError(c.answer, nullptr), c.text) << c.answer.result << " " << c.answer.param[0];
+        EXPECT_EQ(FormatAnswerError(c.answer, nullptr), c.text)
+            << c.answer.result << " " << records::TalkAnswer::Read(c.answer).status;
     // The text is given in the selected language.
     EXPECT_EQ(FormatAnswerError(Answer(9), [](const std::string& text) { return "<" + text + ">"; }),
               "<RTP listen failed>");

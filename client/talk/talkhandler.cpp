@@ -14,6 +14,8 @@
 #include "client/talk/audiosetdlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/uithreadcheck.h"
 #include "ui/toolkit/messagedlg.h"
@@ -25,9 +27,6 @@ std::unique_ptr<CTalkHandler>& Instance()
     static std::unique_ptr<CTalkHandler> instance;
     return instance;
 }
-
-// Channel slots: the number and 1 as one 64-bit value, present only with a channel.
-constexpr int kChannelSlot = 8;
 
 }  // namespace
 
@@ -113,19 +112,24 @@ ILogicEventSink* CTalkHandler::Receiver(EventReceiver receiver) const
     return services_.receiver ? services_.receiver(receiver) : nullptr;
 }
 
-LOGIC_COMMAND CTalkHandler::NewRequest(int32_t id, const std::string& deviceId) const
+LOGIC_COMMAND CTalkHandler::NewRequest(int32_t id, const auto& record)
 {
     LOGIC_COMMAND command;
     std::memset(&command, 0, sizeof(command));
     command.id = id;
     command.kind = LK_REQUEST;
-    std::snprintf(command.text1, sizeof(command.text1), "%s", deviceId.c_str());
+    record.Write(command);
     return command;
 }
 
-void CTalkHandler::SetChannelSlots(LOGIC_COMMAND& command, int channel)
+records::TalkTarget CTalkHandler::Target(const std::string& deviceId, bool byChannel, int channel)
 {
-    SetParam64(command, kChannelSlot, (int64_t{1} << 32) | static_cast<uint32_t>(channel));
+    records::TalkTarget target{.deviceId = deviceId};
+    if (byChannel) {
+        target.channel = channel;
+        target.byChannel = 1;
+    }
+    return target;
 }
 
 void CTalkHandler::Send(LOGIC_COMMAND& command)
@@ -145,10 +149,12 @@ bool CTalkHandler::RequestTalk(const std::string& deviceId, int channelFlag, int
 {
     channelFlag_ = channelFlag;
     channel_ = channel;
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, deviceId);
-    command.param[0] = 1;  // the audio format is chosen by the device
-    if (channelFlag != 0)
-        SetChannelSlots(command, channel);
+    const records::TalkTarget target = Target(deviceId, channelFlag != 0, channel);
+    // The audio format is chosen by the device.
+    LOGIC_COMMAND command = NewRequest(
+        LOT_Talk_Start,
+        records::TalkStart{
+            .deviceFormat = 1, .channel = target.channel, .byChannel = target.byChannel, .deviceId = deviceId});
     Send(command);
     return true;
 }
@@ -158,57 +164,54 @@ bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encodi
 {
     channelFlag_ = channelFlag;
     channel_ = channel;
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, deviceId);
-    command.param[0] = 0;
-    command.param[1] = encoding;
-    SetParam64(command, 4, value56);
-    SetParam64(command, 6, value78);
-    if (channelFlag != 0)
-        SetChannelSlots(command, channel);
+    const records::TalkTarget target = Target(deviceId, channelFlag != 0, channel);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, records::TalkStart{.deviceFormat = 0,
+                                                                          .codec = encoding,
+                                                                          .sampleRate = value56,
+                                                                          .bits = value78,
+                                                                          .channel = target.channel,
+                                                                          .byChannel = target.byChannel,
+                                                                          .deviceId = deviceId});
     Send(command);
     return true;
 }
 
 bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second)
 {
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_StartBroadcast, "");
+    records::TalkBroadcast broadcast{.group = groupFlag, .codec = encoding, .sampleRate = first, .bits = second};
     if (groupFlag != 0) {
         state_ = kBroadcastGroup;
     } else {
         state_ = kBroadcastDevice;
         BroadcastDevice device;
         if (services_.firstBroadcastDevice && services_.firstBroadcastDevice(&device)) {
-            std::snprintf(command.text1, sizeof(command.text1), "%s", device.deviceId.c_str());
+            broadcast.deviceId = device.deviceId;
             SetDeviceId(device.deviceId);
             if (!device.wholeDevice && device.firstChannel >= 0) {
                 channel_ = device.firstChannel;
                 channelFlag_ = 1;
-                SetChannelSlots(command, channel_);
+                broadcast.channel = channel_;
+                broadcast.byChannel = 1;
                 SetDeviceName(device.channelName);
             }
         }
     }
-    command.param[0] = groupFlag;
-    command.param[1] = encoding;
-    SetParam64(command, 4, first);
-    SetParam64(command, 6, second);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_StartBroadcast, broadcast);
     Send(command);
     return true;
 }
 
 void CTalkHandler::SendStopTalk()
 {
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_Stop, deviceId_);
-    if (channel_ != -1)
-        SetChannelSlots(command, channel_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Stop, Target(deviceId_, channel_ != -1, channel_));
     Send(command);
 }
 
 void CTalkHandler::SendStopBroadcast()
 {
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_StopBroadcast, state_ == kBroadcastDevice ? deviceId_ : "");
-    if (state_ == kBroadcastDevice && channel_ != -1)
-        SetChannelSlots(command, channel_);
+    LOGIC_COMMAND command =
+        NewRequest(LOT_Talk_StopBroadcast,
+                   state_ == kBroadcastDevice ? Target(deviceId_, channel_ != -1, channel_) : Target("", false, 0));
     Send(command);
 }
 
@@ -226,14 +229,14 @@ int CTalkHandler::StopTalk()
 
 bool CTalkHandler::PauseTalk()
 {
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_Pause, deviceId_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Pause, Target(deviceId_, false, 0));
     Send(command);
     return true;
 }
 
 bool CTalkHandler::ResumeTalk()
 {
-    LOGIC_COMMAND command = NewRequest(LOT_Talk_Resume, deviceId_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Resume, Target(deviceId_, false, 0));
     Send(command);
     return true;
 }
@@ -294,9 +297,9 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
             break;
         case LOT_Talk_StartBroadcast: {
             if (!ok) {
-                const bool group = request.param[0] != 0;
+                const bool group = records::TalkBroadcast::Read(request).group != 0;
                 const std::string text =
-                    answer.param[1] <= 0 && group
+                    records::TalkAnswer::Read(answer).mismatch <= 0 && group
                         ? services_.translate("Failed to open! Check the reason in information dialog.")
                         : FormatAnswerError(answer, services_.translate);
                 if (services_.messageBox)
@@ -338,8 +341,9 @@ void CTalkHandler::OnLogicNotify(const LOGIC_COMMAND& event)
         case LOT_Ui_ConnectionState:
             StopTalk();
             break;
-        case LOT_Ui_DeviceStatus:
-            if (event.param[0] == 1 || event.param[1] != 1 || deviceId_ != event.text1)
+        case LOT_Ui_DeviceStatus: {
+            const auto status = records::DeviceStatus::Read(event);
+            if (status.status == 1 || status.fromDevice != 1 || deviceId_ != status.deviceId)
                 break;
             if (state_ == kAlarmVideoTalk)
                 tell(EventReceiver::AlarmVideo);
@@ -351,6 +355,7 @@ void CTalkHandler::OnLogicNotify(const LOGIC_COMMAND& event)
             }
             StopTalk();
             break;
+        }
         case LOT_Ui_TalkEnded:
             if (IsBroadcasting()) {
                 tell(EventReceiver::TalkWindow);

@@ -11,6 +11,7 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/talkrecords.h"
 
 class IMainWindowServices;
 
@@ -89,8 +90,10 @@ public:
     void Reset();
 
 private:
-    LOGIC_COMMAND NewRequest(int32_t id, const std::string& deviceId) const;
-    static void SetChannelSlots(LOGIC_COMMAND& command, int channel);
+    // A request with the fields of record.
+    static LOGIC_COMMAND NewRequest(int32_t id, const auto& record);
+    // The device a request is for, and its channel when byChannel.
+    static records::TalkTarget Target(const std::string& deviceId, bool byChannel, int channel);
     void Send(LOGIC_COMMAND& command);
     ILogicEventSink* Receiver(EventReceiver receiver) const;
     void ReportFailure(const LOGIC_COMMAND& answer);

@@ -1,4 +1,4 @@
-// The talk handler: the requests it sends with their slots, its states through the answers, the
+// The talk handler: the requests it sends with their fields, its states through the answers, the
 // reports of failures, and the events that end a talk.
 #include "client/talk/talkhandler.h"
 
@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/talkrecords.h"
 
 namespace {
 
@@ -53,6 +55,22 @@ protected:
         return a;
     }
 
+    // The answer to request with result, its mismatch kind and the device's format as given.
+    LOGIC_COMMAND Refusal(const LOGIC_COMMAND& request, int result, int32_t mismatch, int32_t codec = 0,
+                          int32_t bits = 0, int32_t rate = 0)
+    {
+        LOGIC_COMMAND a = Answer(request, result);
+        records::TalkRefusal refusal = records::TalkRefusal::Read(a);
+        refusal.mismatch = mismatch;
+        if (rate != 0) {
+            refusal.codec = codec;
+            refusal.bits = bits;
+            refusal.sampleRate = rate;
+        }
+        refusal.Write(a);
+        return a;
+    }
+
     CTalkHandler handler_;
     std::vector<LOGIC_COMMAND> sent_;
     std::vector<std::string> info_, notices_, boxes_;
@@ -61,7 +79,7 @@ protected:
     RecordingSink tree_, talkWindow_, bottom_;
 };
 
-TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannelSlots)
+TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannel)
 {
     EXPECT_EQ(handler_.StopTalk(), 0);
     EXPECT_TRUE(sent_.empty()) << "idle: nothing to stop";
@@ -71,9 +89,8 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannelSlots)
     ASSERT_TRUE(handler_.RequestTalk("svr-1", 1, 3));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].id, LOT_Talk_Start);
-    EXPECT_EQ(sent_[0].param[0], 1);
-    EXPECT_STREQ(sent_[0].text1, "svr-1");
-    EXPECT_EQ(GetParam64(sent_[0], 8), (int64_t{1} << 32) | 3);
+    EXPECT_EQ(records::TalkStart::Read(sent_[0]),
+              (records::TalkStart{.deviceFormat = 1, .channel = 3, .byChannel = 1, .deviceId = "svr-1"}));
     EXPECT_TRUE(handler_.IsTalkingWith("svr-1", true, 3));
     EXPECT_FALSE(handler_.IsTalkingWith("svr-1", false, -1)) << "one channel talks, not the whole device";
 
@@ -85,7 +102,8 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannelSlots)
     handler_.StopTalk();
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[1].id, LOT_Talk_Stop);
-    EXPECT_EQ(GetParam64(sent_[1], 8), (int64_t{1} << 32) | 3);
+    EXPECT_EQ(records::TalkTarget::Read(sent_[1]),
+              (records::TalkTarget{.channel = 3, .byChannel = 1, .deviceId = "svr-1"}));
     EXPECT_TRUE(handler_.IsStopRequested());
     // A failed stop is reported and keeps the talk; a further stop sends again.
     handler_.OnLogicResponse(sent_[1], Answer(sent_[1], 5));
@@ -105,11 +123,9 @@ TEST_F(TalkHandlerTest, AFailedStartIsReportedThreeWaysAndTheHandlerIsIdleAgain)
     handler_.SetDeviceId("ipc-1");
     handler_.RequestTalkWithFormat("ipc-1", 7, 8000, 16, 0, -1);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].param[0], 0);
-    EXPECT_EQ(sent_[0].param[1], 7);
-    EXPECT_EQ(GetParam64(sent_[0], 4), 8000);
-    EXPECT_EQ(GetParam64(sent_[0], 6), 16);
-    EXPECT_EQ(GetParam64(sent_[0], 8), 0) << "no channel slots for a whole device";
+    // No channel for a whole device.
+    EXPECT_EQ(records::TalkStart::Read(sent_[0]),
+              (records::TalkStart{.codec = 7, .sampleRate = 8000, .bits = 16, .deviceId = "ipc-1"}));
     handler_.OnLogicResponse(sent_[0], Answer(sent_[0], 9));
     EXPECT_EQ(info_.size(), 1u);
     EXPECT_EQ(notices_.size(), 1u);
@@ -138,12 +154,8 @@ TEST_F(TalkHandlerTest, ARefusedFormatNamesTheFormatTheDeviceSpeaks)
         handler_.SetState(CTalkHandler::kTreeTalk);
         handler_.SetDeviceId("ipc-1");
         handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
-        LOGIC_COMMAND refusal = Answer(sent_.back(), LR_HTTP_STATUS);
-        refusal.param[1] = c.mismatch;
-        refusal.param[2] = c.codec;
-        refusal.param[3] = c.bits;
-        refusal.param[4] = c.rate;
-        handler_.OnLogicResponse(sent_.back(), refusal);
+        handler_.OnLogicResponse(sent_.back(),
+                                 Refusal(sent_.back(), LR_HTTP_STATUS, c.mismatch, c.codec, c.bits, c.rate));
         EXPECT_EQ(info_, std::vector<std::string>{c.said}) << c.said;
         EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
     }
@@ -152,9 +164,7 @@ TEST_F(TalkHandlerTest, ARefusedFormatNamesTheFormatTheDeviceSpeaks)
     handler_.SetState(CTalkHandler::kTreeTalk);
     handler_.SetDeviceId("ipc-1");
     handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
-    LOGIC_COMMAND refusal = Answer(sent_.back(), LR_HTTP_STATUS);
-    refusal.param[1] = 0;
-    handler_.OnLogicResponse(sent_.back(), refusal);
+    handler_.OnLogicResponse(sent_.back(), Refusal(sent_.back(), LR_HTTP_STATUS, 0));
     EXPECT_EQ(info_, std::vector<std::string>{"talk failed 6"});
 }
 
@@ -164,13 +174,15 @@ TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
     handler_.StartBroadcast(0, 1, 11, 22);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].id, LOT_Talk_StartBroadcast);
-    EXPECT_STREQ(sent_[0].text1, "nvr-1");
-    EXPECT_EQ(GetParam64(sent_[0], 8), (int64_t{1} << 32) | 2);
+    EXPECT_EQ(records::TalkBroadcast::Read(sent_[0]),
+              (records::TalkBroadcast{
+                  .codec = 1, .sampleRate = 11, .bits = 22, .channel = 2, .byChannel = 1, .deviceId = "nvr-1"}));
     EXPECT_EQ(handler_.GetDeviceName(), "Hall speaker");
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kBroadcastDevice);
     handler_.StopTalk();
     EXPECT_EQ(sent_[1].id, LOT_Talk_StopBroadcast);
-    EXPECT_STREQ(sent_[1].text1, "nvr-1");
+    EXPECT_EQ(records::TalkTarget::Read(sent_[1]),
+              (records::TalkTarget{.channel = 2, .byChannel = 1, .deviceId = "nvr-1"}));
     handler_.OnLogicResponse(sent_[1], Answer(sent_[1], 0));
     EXPECT_EQ(tree_.answers, std::vector<int>{LOT_Talk_StopBroadcast});
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
@@ -178,20 +190,21 @@ TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
     // A group: its stop names no device; a failed group start asks the operator to look.
     handler_.StartBroadcast(1, 1, 0, 0);
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kBroadcastGroup);
-    LOGIC_COMMAND failed = Answer(sent_[2], 4);
-    failed.param[1] = 0;
-    handler_.OnLogicResponse(sent_[2], failed);
+    handler_.OnLogicResponse(sent_[2], Refusal(sent_[2], 4, 0));
     EXPECT_EQ(boxes_, std::vector<std::string>{"Failed to open! Check the reason in information dialog."});
     ASSERT_EQ(sent_.size(), 4u);
     EXPECT_EQ(sent_[3].id, LOT_Talk_StopBroadcast);
-    EXPECT_STREQ(sent_[3].text1, "");
+    EXPECT_EQ(records::TalkTarget::Read(sent_[3]), records::TalkTarget{}) << "no device, no channel";
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
     EXPECT_EQ(tree_.answers.size(), 1u) << "a group broadcast is no tree matter";
 
-    // A single device enabled as a whole: no channel slots.
+    // A single device enabled as a whole: no channel.
     broadcastDevice_ = {"ipc-1", true, 0, ""};
     handler_.StartBroadcast(0, 1, 0, 0);
-    EXPECT_EQ(GetParam64(sent_.back(), 8), 0);
+    const records::TalkBroadcast whole = records::TalkBroadcast::Read(sent_.back());
+    EXPECT_EQ(whole.deviceId, "ipc-1");
+    EXPECT_EQ(whole.channel, 0);
+    EXPECT_EQ(whole.byChannel, 0);
 }
 
 TEST_F(TalkHandlerTest, AFailedBroadcastOutsideTheGroupCaseShowsTheTextOfItsResult)
@@ -201,9 +214,7 @@ TEST_F(TalkHandlerTest, AFailedBroadcastOutsideTheGroupCaseShowsTheTextOfItsResu
     handler_.OnLogicResponse(sent_.back(), Answer(sent_.back(), 21));
     // A group whose answer names a format mismatch is told the mismatch.
     handler_.StartBroadcast(1, 1, 0, 0);
-    LOGIC_COMMAND mismatch = Answer(sent_.back(), 6);
-    mismatch.param[1] = 3;
-    handler_.OnLogicResponse(sent_.back(), mismatch);
+    handler_.OnLogicResponse(sent_.back(), Refusal(sent_.back(), 6, 3));
     // An answer the texts do not know still says so.
     handler_.StartBroadcast(0, 1, 0, 0);
     handler_.OnLogicResponse(sent_.back(), Answer(sent_.back(), 1));
@@ -217,19 +228,17 @@ TEST_F(TalkHandlerTest, EventsThatEndATalk)
     handler_.SetState(CTalkHandler::kTreeTalk);
     handler_.SetDeviceId("ipc-1");
     handler_.RequestTalk("ipc-1", 0, -1);
-    LOGIC_COMMAND status{};
-    status.id = LOT_Ui_DeviceStatus;
-    status.param[0] = 0;
-    status.param[1] = 1;
-    std::snprintf(status.text1, sizeof(status.text1), "%s", "ipc-9");
-    handler_.OnLogicNotify(status);
-    status.param[0] = 1;
-    std::snprintf(status.text1, sizeof(status.text1), "%s", "ipc-1");
-    handler_.OnLogicNotify(status);
+    auto status = [](int32_t online, const char* device) {
+        LOGIC_COMMAND event{};
+        event.id = LOT_Ui_DeviceStatus;
+        records::DeviceStatus{.status = online, .fromDevice = 1, .deviceId = device}.Write(event);
+        return event;
+    };
+    handler_.OnLogicNotify(status(0, "ipc-9"));
+    handler_.OnLogicNotify(status(1, "ipc-1"));
     EXPECT_EQ(sent_.size(), 1u) << "another device, or online: nothing";
 
-    status.param[0] = 0;
-    handler_.OnLogicNotify(status);
+    handler_.OnLogicNotify(status(0, "ipc-1"));
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[1].id, LOT_Talk_Stop);
     EXPECT_EQ(tree_.notices, std::vector<int>{LOT_Ui_TalkEnded}) << "the tree clears its talk mark";

@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/devicerecords.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/ivs/ivslogic.h"
 #include "model/datastore/datacenter.h"
@@ -233,17 +234,20 @@ int32_t CDMSCommMdl::HandleConnect(const LOGIC_MESSAGE& msg)
 
 int32_t CDMSCommMdl::HandlePtz(const LOGIC_MESSAGE& msg)
 {
+    const auto route = records::PtzDeviceRoute::Read(msg);
+    const auto move = records::PtzMove::Read(msg);
     const OV_Ref<CFLCUPtzRequest> request = OV_MakeRef<CFLCUPtzRequest>();
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
-    request->channelno = Byte(msg.param[6]);
+    OV_CopyStringN(request->id, sizeof(request->id), route.deviceId.c_str(), 31);
+    request->channelno = Byte(static_cast<int32_t>(route.channel));
     request->clientid = loginId_;
     if (msg.id == LOT_Ptz_Move) {
-        request->direct = Byte(msg.param[0]);
-        request->stepX = Byte(msg.param[1]);
-        request->stop = static_cast<uint32_t>(msg.param[8]);
+        request->direct = Byte(move.code);
+        request->stepX = Byte(move.value);
+        request->stop = static_cast<uint32_t>(move.stop);
     } else {
+        // A switch: the code is 1 for on.
         request->direct = msg.id == LOT_Ptz_Light ? 19 : 20;
-        request->stepX = Byte(msg.param[0]);
+        request->stepX = Byte(move.code);
     }
     request->stepY = request->stepX;
     return SendAndKeep(request.get(), msg);
@@ -251,8 +255,11 @@ int32_t CDMSCommMdl::HandlePtz(const LOGIC_MESSAGE& msg)
 
 int32_t CDMSCommMdl::HandleCamera(const LOGIC_MESSAGE& msg)
 {
+    const auto route = records::PtzDeviceRoute::Read(msg);
+    const auto lens = records::PtzMove::Read(msg);
+    const int32_t channel = static_cast<int32_t>(route.channel);
     const OV_Ref<CFLCUCameraOperationRequest> request = OV_MakeRef<CFLCUCameraOperationRequest>();
-    switch (msg.param[0]) {
+    switch (lens.code) {
         case 15:
         case 18:
             request->operation = 1;
@@ -268,25 +275,28 @@ int32_t CDMSCommMdl::HandleCamera(const LOGIC_MESSAGE& msg)
         default:
             break;
     }
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
-    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->id, msg.param[6]);
-    request->channelno = Byte(msg.param[6]);
-    request->type = Byte(msg.param[1]);
-    request->step = Byte(msg.param[9]);
-    request->stop = static_cast<uint32_t>(msg.param[8]);
+    OV_CopyStringN(request->id, sizeof(request->id), route.deviceId.c_str(), 31);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->id, channel);
+    request->channelno = Byte(channel);
+    request->type = Byte(lens.value);
+    request->step = Byte(lens.stepPosition);
+    request->stop = static_cast<uint32_t>(lens.stop);
     request->clientid = loginId_;
     return SendAndKeep(request.get(), msg);
 }
 
 int32_t CDMSCommMdl::HandleSit(const LOGIC_MESSAGE& msg)
 {
+    const auto route = records::PtzPointRoute::Read(msg);
+    const auto sit = records::PtzSit::Read(msg);
+    const int32_t channel = static_cast<int32_t>(route.channel);
     const OV_Ref<CFLCUSitRequest> request = OV_MakeRef<CFLCUSitRequest>();
-    request->pointX = msg.param[0];
-    request->pointY = msg.param[1];
-    request->pointZ = msg.param[6];
-    request->channelno = Byte(msg.param[4]);
-    OV_CopyStringN(request->devid, sizeof(request->devid), msg.text2, 31);
-    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->devid, msg.param[4]);
+    request->pointX = sit.x;
+    request->pointY = sit.y;
+    request->pointZ = static_cast<int32_t>(sit.zoom);
+    request->channelno = Byte(channel);
+    OV_CopyStringN(request->devid, sizeof(request->devid), route.deviceId.c_str(), 31);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->devid, channel);
     request->clientid = loginId_;
     return SendAndKeep(request.get(), msg);
 }
@@ -294,15 +304,20 @@ int32_t CDMSCommMdl::HandleSit(const LOGIC_MESSAGE& msg)
 int32_t CDMSCommMdl::HandlePreset(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUPointRequest> request = OV_MakeRef<CFLCUPointRequest>();
-    OV_CopyStringN(request->devid, sizeof(request->devid), msg.text2, 31);
-    request->point = Byte(msg.param[0]);
     request->clientid = loginId_;
     if (msg.id == LOT_Ptz_Preset) {
-        request->channelno = static_cast<uint32_t>(msg.param[4]);
-        request->type = Byte(msg.param[1]);
-        OV_CopyStringN(request->filename, sizeof(request->filename), msg.text1, 31);
+        const auto route = records::PtzPointRoute::Read(msg);
+        const auto preset = records::PtzPreset::Read(msg);
+        OV_CopyStringN(request->devid, sizeof(request->devid), route.deviceId.c_str(), 31);
+        request->point = Byte(preset.preset);
+        request->channelno = static_cast<uint32_t>(route.channel);
+        request->type = Byte(preset.operation);
+        OV_CopyStringN(request->filename, sizeof(request->filename), preset.name.c_str(), 31);
     } else {
-        request->channelno = static_cast<uint32_t>(msg.param[6]);
+        const auto route = records::PtzDeviceRoute::Read(msg);
+        OV_CopyStringN(request->devid, sizeof(request->devid), route.deviceId.c_str(), 31);
+        request->point = Byte(records::PtzGotoPreset::Read(msg).preset);
+        request->channelno = static_cast<uint32_t>(route.channel);
         request->type = 1;
     }
     return SendAndKeep(request.get(), msg);
@@ -310,13 +325,15 @@ int32_t CDMSCommMdl::HandlePreset(const LOGIC_MESSAGE& msg)
 
 int32_t CDMSCommMdl::HandleLock(const LOGIC_MESSAGE& msg, bool keep)
 {
+    const auto route = records::PtzDeviceRoute::Read(msg);
+    const int32_t command = records::PtzLock::Read(msg).command;
     const OV_Ref<CFLCUPtzArrangeRequest> request = OV_MakeRef<CFLCUPtzArrangeRequest>();
-    if (keep && (msg.param[1] < 1 || msg.param[1] > 3)) {
+    if (keep && (command < 1 || command > 3)) {
         return LR_BAD_PARAM;
     }
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
-    request->channelno = Byte(msg.param[6]);
-    request->command = msg.param[1] == 1 ? 1 : (msg.param[1] == 2 ? 2 : 3);
+    OV_CopyStringN(request->id, sizeof(request->id), route.deviceId.c_str(), 31);
+    request->channelno = Byte(static_cast<int32_t>(route.channel));
+    request->command = command == 1 ? 1 : (command == 2 ? 2 : 3);
     request->timelen = 0;
     request->clientid = loginId_;
     return keep ? SendAndKeep(request.get(), msg) : SendOnly(request.get());
@@ -351,10 +368,11 @@ int32_t CDMSCommMdl::HandleControlOut(const LOGIC_MESSAGE& msg)
 int32_t CDMSCommMdl::HandleIvsRule(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUGetIVSRuleRequest> request = OV_MakeRef<CFLCUGetIVSRuleRequest>();
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
-    request->channelnum = static_cast<uint32_t>(msg.param[0]);
+    const auto rule = records::DmsIvsRule::Read(msg);
+    OV_CopyStringN(request->id, sizeof(request->id), rule.deviceId.c_str(), 31);
+    request->channelnum = static_cast<uint32_t>(rule.channel);
     request->clientid = loginId_;
-    OV_CopyStringN(request->ruleName, sizeof(request->ruleName), msg.text2, 31);
+    OV_CopyStringN(request->ruleName, sizeof(request->ruleName), rule.ruleName.c_str(), 31);
     return SendAndKeep(request.get(), msg);
 }
 
@@ -533,6 +551,7 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
         return;
     }
     if (op == RUDOP_cuGetIVSRule) {
+        const auto rule = records::DmsIvsRule::Read(sent.requester);
         std::vector<uint8_t> rules;
         const int32_t parsed = ParseRuleBlob(body, length, &rules);
         if (parsed == 0) {
@@ -540,11 +559,11 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
         }
         if (parsed < 0) {
             QEL_LOG(LOG_WARNING, "DMS %lld: the rules of %s do not parse", static_cast<long long>(sessionKey_),
-                    sent.requester.text1);
+                    rule.deviceId.c_str());
             Post(BuildResponse(sent.requester, LR_BAD_ANSWER));
             return;
         }
-        const std::string key = IvsChannelKey(sent.requester.text1, sent.requester.param[0]);
+        const std::string key = IvsChannelKey(rule.deviceId.c_str(), rule.channel);
         if (!key.empty()) {
             GetIvsLogic().ParseRules(key, parsed, rules.data(), rules.size());
         }

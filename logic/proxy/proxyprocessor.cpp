@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/ptzrecords.h"
 
 namespace {
 
@@ -278,10 +280,10 @@ int64_t CProxyProcessor::KeyOf(const char* address, int32_t proxyPort)
     return static_cast<int64_t>(static_cast<uint64_t>(ip) << 32) + static_cast<int64_t>(proxyPort);
 }
 
-CProxyDevice* CProxyProcessor::DeviceOf(const LOGIC_MESSAGE& msg, bool create)
+CProxyDevice* CProxyProcessor::DeviceOf(const std::string& address, int32_t port, bool create)
 {
-    const int32_t proxyPort = msg.param[0] + 1;
-    const int64_t key = KeyOf(msg.text1, proxyPort);
+    const int32_t proxyPort = port + 1;
+    const int64_t key = KeyOf(address.c_str(), proxyPort);
     auto it = devices_.find(key);
     if (it != devices_.end()) {
         return it->second.get();
@@ -289,7 +291,7 @@ CProxyDevice* CProxyProcessor::DeviceOf(const LOGIC_MESSAGE& msg, bool create)
     if (!create) {
         return nullptr;
     }
-    auto device = std::make_unique<CProxyDevice>(this, msg.text1, proxyPort);
+    auto device = std::make_unique<CProxyDevice>(this, address.c_str(), proxyPort);
     CProxyDevice* raw = device.get();
     devices_[key] = std::move(device);
     return raw;
@@ -299,7 +301,9 @@ int32_t CProxyProcessor::Keep(const LOGIC_MESSAGE& msg, int32_t sequence)
 {
     LOGIC_MESSAGE pending = msg;
     pending.seq = sequence;
-    pending.origId = PushOriginalMsg(msg);
+    records::ProxyStream kept = records::ProxyStream::Read(pending);
+    kept.origin = PushOriginalMsg(msg);
+    kept.Write(pending);
     StorePending(pending);
     return 0;
 }
@@ -308,24 +312,28 @@ int32_t CProxyProcessor::OnRequest(const LOGIC_MESSAGE& msg)
 {
     switch (msg.id) {
         case LOT_Proxy_TakeStream: {
-            CProxyDevice* device = DeviceOf(msg, true);
+            const auto take = records::ProxyStream::Read(msg);
+            CProxyDevice* device = DeviceOf(take.address, take.port, true);
             const int32_t sequence = sequence_.fetch_add(1) + 1;
-            const int32_t result = device->TakeStream(msg.param[1], static_cast<int32_t>(GetParam64(msg, 4)), sequence);
+            const int32_t result = device->TakeStream(take.channel, static_cast<int32_t>(take.rightLevel), sequence);
             return result != 0 ? result : Keep(msg, sequence);
         }
         case LOT_Proxy_ReleaseStream: {
-            CProxyDevice* device = DeviceOf(msg, false);
+            const auto release = records::ProxyStream::Read(msg);
+            CProxyDevice* device = DeviceOf(release.address, release.port, false);
             if (device == nullptr) {
                 return LR_PROXY_UNKNOWN;
             }
             const int32_t sequence = sequence_.fetch_add(1) + 1;
-            const int32_t result = device->ReleaseStream(msg.param[1], sequence);
+            const int32_t result = device->ReleaseStream(release.channel, sequence);
             return result != 0 ? result : Keep(msg, sequence);
         }
         case LOT_Proxy_Operate: {
-            CProxyDevice* device = DeviceOf(msg, true);
+            const auto operate = records::ProxyOperate::Read(msg);
+            CProxyDevice* device = DeviceOf(operate.address, operate.port, true);
             const int32_t sequence = sequence_.fetch_add(1) + 1;
-            const int32_t result = device->Operate(msg.param[1], msg.param[4], msg.param[6], sequence);
+            const int32_t result = device->Operate(operate.channel, static_cast<int32_t>(operate.code),
+                                                   static_cast<int32_t>(operate.value), sequence);
             if (result != 0) {
                 return result;
             }
@@ -333,12 +341,13 @@ int32_t CProxyProcessor::OnRequest(const LOGIC_MESSAGE& msg)
             return 0;
         }
         case LOT_Proxy_OperateLens: {
-            CProxyDevice* device = DeviceOf(msg, true);
+            const auto operate = records::ProxyOperate::Read(msg);
+            CProxyDevice* device = DeviceOf(operate.address, operate.port, true);
             const int32_t sequence = sequence_.fetch_add(1) + 1;
             if (device->Connect() != 0) {
                 return LR_PROXY_UNREACHABLE;
             }
-            const int32_t result = device->OperateLens(msg.param[1], msg.param[4], sequence);
+            const int32_t result = device->OperateLens(operate.channel, static_cast<int32_t>(operate.code), sequence);
             if (result != 0) {
                 return result;
             }
@@ -357,11 +366,11 @@ void CProxyProcessor::Reply(uint32_t sequence, int32_t result, int32_t channel)
         return;
     }
     LOGIC_MESSAGE request;
-    if (PopOriginalMsg(pending.origId, &request) != 0) {
+    if (PopOriginalMsg(records::ProxyStream::Read(pending).origin, &request) != 0) {
         return;
     }
     LOGIC_MESSAGE answer = BuildResponse(request, result);
-    answer.param[0] = channel;
+    records::AnswerStatus{.status = channel}.Write(answer);
     if (Parent() != nullptr) {
         Parent()->PutMessage(answer);
     }
@@ -375,9 +384,8 @@ void CProxyProcessor::ChannelRemoved(const char* address, int32_t proxyPort, uin
     m.kind = LK_NOTIFY;
     m.src.module = LM_PROXY;
     m.dst.module = LM_LIVE_VIEW;
-    OV_CopyString(m.text1, address);
-    m.param[0] = proxyPort - 1;
-    m.param[1] = static_cast<int32_t>(channel);
+    records::ProxyChannelRemoved{.port = proxyPort - 1, .channel = static_cast<int32_t>(channel), .address = address}
+        .Write(m);
     if (Parent() != nullptr) {
         Parent()->PutMessage(m);
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/net/tptcpclient.h"
@@ -108,7 +109,7 @@ protected:
 
 private:
     static int64_t KeyOf(const char* address, int32_t proxyPort);
-    CProxyDevice* DeviceOf(const LOGIC_MESSAGE& msg, bool create);
+    CProxyDevice* DeviceOf(const std::string& address, int32_t port, bool create);
     int32_t Keep(const LOGIC_MESSAGE& msg, int32_t sequence);
 
     std::map<int64_t, std::unique_ptr<CProxyDevice>> devices_;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/test/loopback_socket.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/test/collectingprocessor.h"
 
 namespace {
@@ -138,15 +140,19 @@ private:
     int conn_ = -1;
 };
 
-LOGIC_MESSAGE ProxyRequest(int32_t id, int32_t devicePort, int32_t channel)
+// A request to the proxy processor for the proxy on 127.0.0.1, its fields those of record.
+LOGIC_MESSAGE ProxyRequest(int32_t id, const auto& record)
 {
     LOGIC_MESSAGE m;
     std::memset(&m, 0, sizeof(m));
     m.id = id;
-    m.param[0] = devicePort;
-    m.param[1] = channel;
-    std::strcpy(m.text1, "127.0.0.1");
+    record.Write(m);
     return m;
+}
+
+LOGIC_MESSAGE ProxyRequest(int32_t id, int32_t devicePort, int32_t channel)
+{
+    return ProxyRequest(id, records::ProxyStream{.port = devicePort, .channel = channel, .address = "127.0.0.1"});
 }
 
 TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
@@ -156,8 +162,9 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     requester.start();
     CProxyProcessor processor(&requester);  // answers go to the requester's queue
     processor.start();
-    LOGIC_MESSAGE take = ProxyRequest(LOT_Proxy_TakeStream, proxy.port - 1, 2);
-    SetParam64(take, 4, 5);
+    LOGIC_MESSAGE take = ProxyRequest(
+        LOT_Proxy_TakeStream,
+        records::ProxyStream{.port = proxy.port - 1, .channel = 2, .rightLevel = 5, .address = "127.0.0.1"});
     requester.SendRequest(&processor, take);
     const std::string sent = proxy.Read(3000);
     ASSERT_EQ(sent.size(), 32u + std::strlen("Sequence:1\r\nCameraID:2\r\nRightLevel:5\r\n\r\n"));
@@ -171,10 +178,10 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     const auto got = requester.Received().Messages();
     EXPECT_EQ(got[0].id, LOT_Proxy_TakeStream);
     EXPECT_EQ(got[0].result, 0);
-    EXPECT_EQ(got[0].param[0], 3);
+    EXPECT_EQ(records::AnswerStatus::Read(got[0]).status, 3) << "the proxy's channel";
     EXPECT_EQ(got[1].id, LOT_Proxy_ChannelRemoved);
-    EXPECT_EQ(got[1].param[0], proxy.port - 1);
-    EXPECT_EQ(got[1].param[1], 6);
+    EXPECT_EQ(records::ProxyChannelRemoved::Read(got[1]),
+              (records::ProxyChannelRemoved{.port = proxy.port - 1, .channel = 6, .address = "127.0.0.1"}));
 
     // A reply without RealplayChn is a refusal (35, channel -1).
     requester.SendRequest(&processor, ProxyRequest(LOT_Proxy_ReleaseStream, proxy.port - 1, 2));
@@ -182,12 +189,12 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     proxy.Write(Message(PROXY_REPLY, "Sequence:2\r\nResult:0\r\n\r\n"));
     ASSERT_TRUE(requester.Received().WaitFor(3, 30000));
     EXPECT_EQ(requester.Received().Message(2).result, LR_PROXY_REFUSED);
-    EXPECT_EQ(requester.Received().Message(2).param[0], -1);
+    EXPECT_EQ(records::AnswerStatus::Read(requester.Received().Message(2)).status, -1);
 
     // PTZ through the proxy: direction 2 value 5 is "5Da", answered at once.
-    LOGIC_MESSAGE operate = ProxyRequest(LOT_Proxy_Operate, proxy.port - 1, 1);
-    operate.param[4] = 2;
-    operate.param[6] = 5;
+    LOGIC_MESSAGE operate = ProxyRequest(
+        LOT_Proxy_Operate,
+        records::ProxyOperate{.port = proxy.port - 1, .channel = 1, .code = 2, .value = 5, .address = "127.0.0.1"});
     requester.SendRequest(&processor, operate);
     EXPECT_NE(proxy.Read(3000).find("Operate:5Da\r\n\r\n"), std::string::npos);
     ASSERT_TRUE(requester.Received().WaitFor(4, 30000));

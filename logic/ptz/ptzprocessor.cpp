@@ -1,12 +1,14 @@
 #include "logic/ptz/ptzprocessor.h"
 
-#include <cstring>
 #include <memory>
+#include <string>
 
 #include "base/log/clogger.h"
-#include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
@@ -18,20 +20,20 @@
 #include "protocol/rud/rudmessage.h"
 
 const CPTZProcessor::Row CPTZProcessor::kRows[] = {
-    {LOT_Ptz_QueryPoint, Dest::Cms, 0, false, 1, NoRoute::NotNeeded},
-    {LOT_Ptz_LoadCruise, Dest::Cms, 0, false, 1, NoRoute::NotNeeded},
-    {LOT_Ptz_SaveCruise, Dest::Cms, 0, false, 1, NoRoute::NotNeeded},
-    {LOT_Ptz_Preset, Dest::Dms, 4, true, 4, NoRoute::Result1},
-    {LOT_Ptz_Lock, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Move, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Camera, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Sit, Dest::Dms, 4, false, 4, NoRoute::NoAnswer},
-    {LOT_Ptz_PresetGoto, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Light, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Wiper, Dest::Dms, 4, false, 6, NoRoute::NoAnswer},
-    {LOT_Ptz_Prepared, Dest::Dms, -1, false, -1, NoRoute::Result1},
-    {LOT_Ptz_IvsRule, Dest::Dms, -1, false, 0, NoRoute::Result36},
-    {0, Dest::Cms, 0, false, 0, NoRoute::NotNeeded},
+    {LOT_Ptz_QueryPoint, Dest::Cms, Form::Query, NoRoute::NotNeeded},
+    {LOT_Ptz_LoadCruise, Dest::Cms, Form::Query, NoRoute::NotNeeded},
+    {LOT_Ptz_SaveCruise, Dest::Cms, Form::Query, NoRoute::NotNeeded},
+    {LOT_Ptz_Preset, Dest::Dms, Form::Preset, NoRoute::Result1},
+    {LOT_Ptz_Lock, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Move, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Camera, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Sit, Dest::Dms, Form::Position, NoRoute::NoAnswer},
+    {LOT_Ptz_PresetGoto, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Light, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Wiper, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Prepared, Dest::Dms, Form::Prepared, NoRoute::Result1},
+    {LOT_Ptz_IvsRule, Dest::Dms, Form::IvsRule, NoRoute::Result36},
+    {0, Dest::Cms, Form::Query, NoRoute::NotNeeded},
 };
 
 namespace {
@@ -50,8 +52,10 @@ void ReadLockHolder(const RUDMessage* object, LOGIC_MESSAGE* reply)
         level = lock->level;
     }
     if (name != nullptr) {
-        OV_CopyStringN(reply->text2, sizeof(reply->text2), name, 63);
-        reply->param[1] = level;
+        records::PtzAnswer answer = records::PtzAnswer::Read(*reply);
+        answer.holder = records::Bounded(name, 63);
+        answer.level = level;
+        answer.Write(*reply);
     }
 }
 
@@ -92,35 +96,55 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
         return SendToProxy(msg, store);
     }
     // The target: a device (channel number 0) or a channel of one.
-    const char* target = row->targetInText2 ? msg.text2 : msg.text1;
+    std::string target;
     bool isDevice = false;
-    if (msg.id == LOT_Ptz_IvsRule) {
-        isDevice = store->IsDeviceIPC(msg.text1) != 0;
-    } else if (row->flagSlot < 0) {
-        isDevice = true;
-    } else if (row->flagSlot == 4) {
-        isDevice = GetParam64(msg, 4) != 0;
-    } else {
-        isDevice = msg.param[row->flagSlot] != 0;
+    switch (row->form) {
+        case Form::Query: {
+            const auto query = records::PtzQuery::Read(msg);
+            target = query.cameraId;
+            isDevice = query.isDevice != 0;
+            break;
+        }
+        case Form::Preset: {
+            const auto preset = records::PtzPreset::Read(msg);
+            target = preset.cameraId;
+            isDevice = preset.isDevice != 0;
+            break;
+        }
+        case Form::Live:
+        case Form::Position: {
+            const auto live = records::PtzTarget::Read(msg);
+            target = live.cameraId;
+            isDevice = live.isDevice != 0;
+            break;
+        }
+        case Form::Prepared:
+            target = records::PtzPrepared::Read(msg).deviceId;
+            isDevice = true;
+            break;
+        case Form::IvsRule:
+            target = records::PtzIvsRule::Read(msg).cameraId;
+            isDevice = store->IsDeviceIPC(target.c_str()) != 0;
+            break;
     }
     std::string deviceId;
     int32_t channel = 0;
     if (isDevice) {
         DEVICE_INFO device;
-        if (store->GetDeviceInfo(target, &device) != 0) {
+        if (store->GetDeviceInfo(target.c_str(), &device) != 0) {
             return LR_BAD_PARAM;
         }
         deviceId = device.deviceId;
     } else {
         CHANNEL_INFO info;
-        if (store->GetChannelInfo(target, &info) != 0) {
+        if (store->GetChannelInfo(target.c_str(), &info) != 0) {
             return LR_BAD_PARAM;
         }
         deviceId = info.deviceId;
         channel = info.number;
         if (msg.id == LOT_Ptz_Move || msg.id == LOT_Ptz_Camera || msg.id == LOT_Ptz_PresetGoto ||
             msg.id == LOT_Ptz_IvsRule) {
-            channel = ProxyChannelOr(store, target, channel);
+            channel = ProxyChannelOr(store, target.c_str(), channel);
         }
     }
     LOGIC_MESSAGE out = msg;
@@ -146,25 +170,40 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
         out.dst.key = route.connectionKey;
     }
     LOGIC_MESSAGE kept = msg;
-    if (msg.id == LOT_Ptz_IvsRule) {
-        out.id = LOT_Dms_GetIvsRule;
-        OV_CopyString(out.text1, deviceId.c_str());
-        OV_CopyString(out.text2, msg.text2);
-        out.param[0] = channel;
-        out.param[1] = msg.param[0];
-    } else if (msg.id != LOT_Ptz_Prepared) {
-        OV_CopyString(out.text2, deviceId.c_str());
-        if (row->channelSlot == 4 || row->channelSlot == 6) {
-            SetParam64(out, row->channelSlot, channel);
-        } else {
-            out.param[row->channelSlot] = channel;
+    switch (row->form) {
+        case Form::Query: {
+            records::PtzQuery query = records::PtzQuery::Read(out);
+            query.channel = channel;
+            query.deviceId = deviceId;
+            query.Write(out);
+            break;
         }
-        if (msg.id == LOT_Ptz_Move || msg.id == LOT_Ptz_Camera) {
-            kept.param[4] = out.param[6];
-            kept.param[5] = out.param[7];
+        case Form::Preset:
+        case Form::Position:
+            records::PtzPointRoute{.channel = channel, .deviceId = deviceId}.Write(out);
+            break;
+        case Form::Live:
+            records::PtzDeviceRoute{.channel = channel, .deviceId = deviceId}.Write(out);
+            if (msg.id == LOT_Ptz_Move || msg.id == LOT_Ptz_Camera) {
+                // The kept command's device flag becomes the channel number the server was sent.
+                records::PtzTarget keptTarget = records::PtzTarget::Read(kept);
+                keptTarget.isDevice = channel;
+                keptTarget.Write(kept);
+            }
+            break;
+        case Form::Prepared:
+            break;
+        case Form::IvsRule: {
+            records::DmsIvsRule rule = records::DmsIvsRule::Read(out);
+            rule.channel = channel;
+            rule.live = records::PtzIvsRule::Read(msg).live;
+            rule.deviceId = deviceId;
+            rule.Write(out);
+            out.id = LOT_Dms_GetIvsRule;
+            break;
         }
     }
-    out.origId = PushOriginalMsg(kept);
+    records::PtzKept{.origin = PushOriginalMsg(kept)}.Write(out);
     SendRequest(nullptr, out);
     return 0;
 }
@@ -180,14 +219,15 @@ int32_t CPTZProcessor::ProxyChannelOr(CDataCenter* store, const char* channelId,
 
 int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
 {
+    const auto move = records::PtzMove::Read(msg);
     DEVICE_INFO device;
     int32_t channel = 0;
-    if (store->ResolveDeviceOrChannel(msg.text1, &device, &channel) != 0 || device.node == nullptr) {
+    if (store->ResolveDeviceOrChannel(move.cameraId.c_str(), &device, &channel) != 0 || device.node == nullptr) {
         return LR_PTZ_UNRESOLVED;
     }
-    const bool isDevice = std::strcmp(device.deviceId, msg.text1) == 0;
+    const bool isDevice = move.cameraId == device.deviceId;
     if (!isDevice) {
-        channel = ProxyChannelOr(store, msg.text1, channel);
+        channel = ProxyChannelOr(store, move.cameraId.c_str(), channel);
     }
     LOGIC_MESSAGE out = msg;
     out.id = msg.id == LOT_Ptz_Move ? LOT_Proxy_Operate : LOT_Proxy_OperateLens;
@@ -195,12 +235,13 @@ int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
     out.src.key = 0;
     out.dst.module = LM_PROXY;
     out.dst.key = 0;
-    OV_CopyString(out.text1, device.node->ip.c_str());
-    out.param[0] = device.node->port;
-    out.param[1] = channel;
-    SetParam64(out, 4, msg.param[0]);
-    SetParam64(out, 6, msg.param[1]);
-    out.origId = PushOriginalMsg(msg);
+    records::ProxyOperate{.port = device.node->port,
+                          .channel = channel,
+                          .code = move.code,
+                          .value = move.value,
+                          .address = device.node->ip.c_str()}
+        .Write(out);
+    records::PtzKept{.origin = PushOriginalMsg(msg)}.Write(out);
     SendRequest(nullptr, out);
     return 0;
 }
@@ -208,20 +249,25 @@ int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
 int32_t CPTZProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE command;
-    if (PopOriginalMsg(request.origId, &command) != 0) {
+    if (PopOriginalMsg(records::PtzKept::Read(request).origin, &command) != 0) {
         DiscardResponseObject(answer);
         return -1;
     }
+    const int32_t status = records::AnswerStatus::Read(answer).status;
     LOGIC_MESSAGE reply = BuildResponse(command, answer.result);
     if (answer.result != LR_OK) {
-        reply.param[0] = answer.param[0];
+        records::AnswerStatus{.status = status}.Write(reply);
     }
     switch (command.id) {
-        case LOT_Ptz_Prepared:
-            reply.param[0] = answer.param[0];
-            reply.param[2] = answer.param[2];  // the response object passes to the UI
+        case LOT_Ptz_Prepared: {
+            // The response object passes to the UI.
+            records::PtzPrepared prepared = records::PtzPrepared::Read(reply);
+            prepared.status = status;
+            prepared.object = records::PtzPrepared::Read(answer).object;
+            prepared.Write(reply);
             logic_->PutMessage(reply);
             return 0;
+        }
         case LOT_Ptz_IvsRule:
             logic_->PutMessage(reply);
             return 0;
@@ -246,12 +292,13 @@ int32_t CPTZProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSA
             // The cruise document of the channel is kept for it.
             RUDMessage* object = TakeResponseObject(answer);
             auto* cruise = dynamic_cast<CFLCULoadCruiseResponse*>(object);
+            const std::string camera = records::PtzQuery::Read(command).cameraId;
             if (answer.result == LR_OK && cruise != nullptr) {
                 auto document = std::make_unique<XMLCruiseConfigParser>();
                 if (document->ParseString(cruise->xml) == 0) {
-                    logic_->GetDataCenter()->SetCruiseConfig(command.text1, std::move(document));
+                    logic_->GetDataCenter()->SetCruiseConfig(camera.c_str(), std::move(document));
                 } else {
-                    QEL_LOG(LOG_WARNING, "ptz: the cruise document of %s does not parse", command.text1);
+                    QEL_LOG(LOG_WARNING, "ptz: the cruise document of %s does not parse", camera.c_str());
                 }
             }
             if (object != nullptr) {
@@ -270,21 +317,28 @@ int32_t CPTZProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSA
     // The DMS's PTZ answers: a refusal because another user holds the camera names that user.
     const int32_t lockedStatus = command.id == LOT_Ptz_Lock ? kLockTakenStatus : kPtzLockedStatus;
     RUDMessage* object = TakeResponseObject(answer);
-    if (answer.result != LR_OK && answer.param[0] == lockedStatus) {
+    if (answer.result != LR_OK && status == lockedStatus) {
         ReadLockHolder(object, &reply);
         if (command.id == LOT_Ptz_PresetGoto) {
+            const auto sent = records::PtzDeviceRoute::Read(request);
             char channelId[32] = {};
             char title[256] = {};
-            if (logic_->GetDataCenter()->GetChannelIdAndTitle(request.text2, request.param[6], channelId, title) == 0) {
-                OV_CopyString(reply.text1, channelId);
+            if (logic_->GetDataCenter()->GetChannelIdAndTitle(sent.deviceId.c_str(), static_cast<int32_t>(sent.channel),
+                                                              channelId, title) == 0) {
+                records::PtzAnswer held = records::PtzAnswer::Read(reply);
+                held.channelId = channelId;
+                held.Write(reply);
             }
         }
     }
     if (object != nullptr) {
         object->release();
     }
-    if (answer.result == LR_OK && command.id == LOT_Ptz_Lock && command.param[1] == 1) {
-        logic_->GetDataCenter()->AddPtzLock(command.text1);
+    if (answer.result == LR_OK && command.id == LOT_Ptz_Lock) {
+        const auto lock = records::PtzLock::Read(command);
+        if (lock.command == 1) {
+            logic_->GetDataCenter()->AddPtzLock(lock.cameraId.c_str());
+        }
     }
     logic_->PutMessage(reply);
     return 0;

@@ -27,16 +27,22 @@ protected:
     int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request) override;
 
 private:
-    // How one code travels: where the target's device flag is, where the channel number goes and
-    // what happens without a DMS route.
+    // How one code travels: which record names its target, where the processor puts the channel
+    // for the server, and what happens without a DMS route.
     enum class Dest { Cms, Dms };
+    enum class Form {
+        Query,     // records::PtzQuery, the channel and device in the query itself
+        Preset,    // records::PtzPreset, then records::PtzPointRoute
+        Live,      // records::PtzTarget, then records::PtzDeviceRoute
+        Position,  // records::PtzTarget, then records::PtzPointRoute
+        Prepared,  // records::PtzPrepared: the device only
+        IvsRule,   // records::PtzIvsRule, sent on as records::DmsIvsRule
+    };
     enum class NoRoute { NotNeeded, Result1, NoAnswer, Result36 };
     struct Row {
         int32_t code;
         Dest dest;
-        int32_t flagSlot;  // param index of the device flag (64-bit at 4); -1: text1 is a device id
-        bool targetInText2;
-        int32_t channelSlot;  // param index the channel number goes to (64-bit at 4 and 6)
+        Form form;
         NoRoute noRoute;
     };
     static const Row kRows[];

@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "logic/test/collectedmessages.h"
@@ -47,17 +48,21 @@ private:
     std::vector<LOGIC_MESSAGE> requests_;
 };
 
-LOGIC_COMMAND PtzCommand(int32_t id, const char* target, int32_t value, int32_t speed)
+// A UI command to the PTZ processor, its fields those of record.
+LOGIC_COMMAND PtzRequest(int32_t id, const auto& record)
 {
     LOGIC_COMMAND c;
     std::memset(&c, 0, sizeof(c));
     c.id = id;
     c.kind = LK_REQUEST;
     c.seq = 7;
-    OV_CopyString(c.text1, target);
-    c.param[0] = value;
-    c.param[1] = speed;
+    record.Write(c);
     return c;
+}
+
+LOGIC_COMMAND PtzCommand(int32_t id, const char* target, int32_t value, int32_t speed)
+{
+    return PtzRequest(id, records::PtzMove{.code = value, .value = speed, .cameraId = target});
 }
 
 class PtzProxyModeTest : public ::testing::Test {
@@ -98,6 +103,26 @@ protected:
         GetLiveViewSettings().useProxy.store(0);
     }
 
+    // A DMS session stand-in that serves the device "cam"; its key in *key.
+    ProxyStandIn* ServeCamByDms(int64_t* key)
+    {
+        ProxyStandIn* dms = nullptr;
+        DmsAddressSet addresses;
+        std::memset(&addresses, 0, sizeof(addresses));
+        OV_CopyString(addresses.address[0], "127.0.0.1");
+        addresses.port[0] = 9000;
+        *key = logic_.Imp()->CreateDmsSession(addresses, [&](int64_t, const DmsAddressSet&) {
+            auto made = std::make_unique<ProxyStandIn>(logic_.Imp());
+            dms = made.get();
+            return std::unique_ptr<CProcessorBase>(std::move(made));
+        });
+        DMS_ROUTE route;
+        std::memset(&route, 0, sizeof(route));
+        route.connectionKey = *key;
+        EXPECT_EQ(logic_.GetDataCenter()->SetDmsRoute("cam", route), 0);
+        return dms;
+    }
+
     CollectedMessages received_;
     LogicUnderTest logic_{1, false};
     ProxyStandIn* proxy_ = nullptr;
@@ -134,11 +159,9 @@ TEST_F(PtzProxyModeTest, MovementAndCameraOperationsGoToTheStreamProxy)
         const LOGIC_MESSAGE& out = sent.back();
         EXPECT_EQ(out.id, c.proxyCode);
         EXPECT_EQ(out.src.module, LM_PTZ);
-        EXPECT_STREQ(out.text1, "10.1.2.3");
-        EXPECT_EQ(out.param[0], 8000);
-        EXPECT_EQ(out.param[1], c.channel);
-        EXPECT_EQ(GetParam64(out, 4), -3);
-        EXPECT_EQ(GetParam64(out, 6), 6);
+        EXPECT_EQ(
+            records::ProxyOperate::Read(out),
+            (records::ProxyOperate{.port = 8000, .channel = c.channel, .code = -3, .value = 6, .address = "10.1.2.3"}));
     }
 }
 
@@ -157,9 +180,7 @@ TEST_F(PtzProxyModeTest, OtherCodesAndProxyModeOffKeepTheDmsPath)
     GetPtzSettings().proxyPtz.store(0);
     logic_.PostRequest(PtzCommand(LOT_Ptz_Move, "cam$1", 1, 1));
     // A preset command without a route is answered, which marks the end of the burst.
-    LOGIC_COMMAND last = PtzCommand(LOT_Ptz_Preset, "", 0, 0);
-    OV_CopyString(last.text2, "cam$1");
-    logic_.PostRequest(last);
+    logic_.PostRequest(PtzRequest(LOT_Ptz_Preset, records::PtzPreset{.cameraId = "cam$1"}));
     ASSERT_TRUE(received_.WaitFor(1));
     EXPECT_EQ(received_.Message(0).id, LOT_Ptz_Preset);
     EXPECT_EQ(received_.Count(), 1u);
@@ -187,15 +208,85 @@ TEST_F(PtzProxyModeTest, WithTheStreamProxyInUseTheDmsGetsTheProxysChannelNumber
     size_t answered = 0;
     for (const int32_t useProxy : {0, 1}) {
         GetLiveViewSettings().useProxy.store(useProxy);
-        logic_.PostRequest(PtzCommand(LOT_Ptz_PresetGoto, "cam$1", 0, 3));
+        logic_.PostRequest(PtzRequest(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.notify = 3, .cameraId = "cam$1"}));
         ASSERT_TRUE(received_.WaitFor(++answered));
         EXPECT_EQ(received_.Message(answered - 1).result, LR_OK);
         const std::vector<LOGIC_MESSAGE> sent = dms->Requests();
         ASSERT_EQ(sent.size(), answered);
         EXPECT_EQ(sent.back().dst.key, key);
-        EXPECT_STREQ(sent.back().text2, "cam");
-        EXPECT_EQ(GetParam64(sent.back(), 6), useProxy != 0 ? 5 : 1);
+        EXPECT_EQ(records::PtzDeviceRoute::Read(sent.back()),
+                  (records::PtzDeviceRoute{.channel = useProxy != 0 ? 5 : 1, .deviceId = "cam"}));
     }
+    EXPECT_TRUE(proxy_->Requests().empty());
+}
+
+// Each code for a DMS session reaches it with the device and the channel number (0 for the device
+// itself) where the code's record says, the command's own fields as the UI wrote them; each is
+// answered.
+TEST_F(PtzProxyModeTest, EachDmsCodeCarriesTheDeviceAndChannelWhereItsRecordSays)
+{
+    GetPtzSettings().proxyPtz.store(0);
+    int64_t key = 0;
+    ProxyStandIn* dms = ServeCamByDms(&key);
+    ASSERT_NE(dms, nullptr);
+    const records::PtzMove move{.code = 2, .value = 3, .phase = 1, .stop = 0, .stepPosition = 4, .cameraId = "cam$1"};
+    const records::PtzSit sit{.x = 10, .y = 20, .zoom = -4, .cameraId = "cam$1"};
+    const records::PtzPreset preset{.preset = 9, .operation = 2, .change = 1, .name = "Gate", .cameraId = "cam$1"};
+    struct Case {
+        const char* what;
+        LOGIC_COMMAND command;
+        bool pointRoute;  // the channel in records::PtzPointRoute, else records::PtzDeviceRoute
+        int64_t channel;
+    };
+    const Case cases[] = {
+        {"move", PtzRequest(LOT_Ptz_Move, move), false, 1},
+        {"lens", PtzRequest(LOT_Ptz_Camera, move), false, 1},
+        {"light", PtzRequest(LOT_Ptz_Light, records::PtzMove{.code = 1, .cameraId = "cam$1"}), false, 1},
+        {"lock", PtzRequest(LOT_Ptz_Lock, records::PtzLock{.command = 1, .cameraId = "cam$1"}), false, 1},
+        {"goto", PtzRequest(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = 9, .kind = 1, .cameraId = "cam$1"}),
+         false, 1},
+        {"sit", PtzRequest(LOT_Ptz_Sit, sit), true, 1},
+        {"preset", PtzRequest(LOT_Ptz_Preset, preset), true, 1},
+        {"device", PtzRequest(LOT_Ptz_Move, records::PtzMove{.code = 2, .isDevice = 1, .cameraId = "cam"}), false, 0},
+    };
+    size_t answered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logic_.PostRequest(c.command);
+        ASSERT_TRUE(received_.WaitFor(++answered));
+        EXPECT_EQ(received_.Message(answered - 1).result, LR_OK);
+        const std::vector<LOGIC_MESSAGE> sent = dms->Requests();
+        ASSERT_EQ(sent.size(), answered);
+        const LOGIC_MESSAGE& out = sent.back();
+        EXPECT_EQ(out.id, c.command.id);
+        EXPECT_EQ(out.dst.key, key);
+        if (c.pointRoute) {
+            EXPECT_EQ(records::PtzPointRoute::Read(out),
+                      (records::PtzPointRoute{.channel = c.channel, .deviceId = "cam"}));
+        } else {
+            EXPECT_EQ(records::PtzDeviceRoute::Read(out),
+                      (records::PtzDeviceRoute{.channel = c.channel, .deviceId = "cam"}));
+        }
+    }
+    // What the DMS session reads of the commands besides the route.
+    const std::vector<LOGIC_MESSAGE> sent = dms->Requests();
+    const auto moved = records::PtzMove::Read(sent[0]);
+    EXPECT_EQ(moved.code, move.code);
+    EXPECT_EQ(moved.value, move.value);
+    EXPECT_EQ(moved.stop, move.stop);
+    EXPECT_EQ(records::PtzMove::Read(sent[1]).stepPosition, move.stepPosition);
+    EXPECT_EQ(records::PtzLock::Read(sent[3]).command, 1);
+    EXPECT_EQ(records::PtzGotoPreset::Read(sent[4]).preset, 9);
+    const auto sat = records::PtzSit::Read(sent[5]);
+    EXPECT_EQ(sat.x, sit.x);
+    EXPECT_EQ(sat.y, sit.y);
+    EXPECT_EQ(sat.zoom, sit.zoom);
+    const auto set = records::PtzPreset::Read(sent[6]);
+    EXPECT_EQ(set.preset, preset.preset);
+    EXPECT_EQ(set.operation, preset.operation);
+    EXPECT_EQ(set.name, preset.name);
+    // The answer to a move carries the channel number where the command had its device flag.
+    EXPECT_EQ(records::PtzTarget::Read(received_.Message(0)).isDevice, 1);
     EXPECT_TRUE(proxy_->Requests().empty());
 }
 

@@ -1,10 +1,13 @@
 #include "logic/talk/devtalkprocessor.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
@@ -91,27 +94,28 @@ int32_t CDevTalkProcessor::HandleStartTalk(const LOGIC_MESSAGE& msg)
     if (session_ != nullptr) {
         return TALK_ALREADY_RUNNING;
     }
+    const auto start = records::TalkStart::Read(msg);
     auto device = std::make_unique<DEVICE_INFO>();
-    if (Store() == nullptr || Store()->GetDeviceInfo(msg.text1, device.get()) != 0) {
+    if (Store() == nullptr || Store()->GetDeviceInfo(start.deviceId.c_str(), device.get()) != 0) {
         return TALK_DEVICE_UNKNOWN;
     }
     session_ = std::make_unique<CDevTalkSession>();
     request_ = TALK_REQUEST{};
-    TALK_TARGET* target = session_->AddTarget(msg.text1);
-    target->channel = msg.param[9] != 0 ? msg.param[8] : kWholeDevice;
+    TALK_TARGET* target = session_->AddTarget(start.deviceId.c_str());
+    target->channel = start.byChannel != 0 ? start.channel : kWholeDevice;
     if (target->channel >= 0) {
         request_.byChannel = 1;
-        request_.channel = msg.param[8];
+        request_.channel = start.channel;
     }
     target->playerType = device->manufacturer;
-    if (msg.param[0] != 0) {
+    if (start.deviceFormat != 0) {
         session_->SetFormat(TALK_CODEC_PCM_ALT, session_->BitsPerSample(), session_->SampleRate());
         request_.adoptFormat = 1;
     } else {
-        session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
+        session_->SetFormat(start.codec, static_cast<int32_t>(start.bits), static_cast<int32_t>(start.sampleRate));
     }
     request_.requestSeq = msg.seq;
-    SendStartTalk(msg, msg.text1, session_->CodecType(), msg.param[8], msg.param[9]);
+    SendStartTalk(msg, start.deviceId.c_str(), session_->CodecType(), start.channel, start.byChannel);
     return 0;
 }
 
@@ -123,6 +127,7 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
     if (Store() == nullptr) {
         return LR_BAD_PARAM;
     }
+    const auto broadcast = records::TalkBroadcast::Read(msg);
     session_ = std::make_unique<CDevTalkSession>();
     request_ = TALK_REQUEST{};
     AudioGroup group;
@@ -135,7 +140,7 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
         if (member->IsEnabled() != 0) {
             TALK_TARGET* target = session_->AddTarget(member->id);
             target->playerType = device->manufacturer;
-            SendStartTalk(msg, member->id, msg.param[1], kWholeDevice, kWholeDevice);
+            SendStartTalk(msg, member->id, broadcast.codec, kWholeDevice, kWholeDevice);
         }
         for (AudioGroupChannel* channel = member->GetFirstChannel(); channel != nullptr;
              channel = member->GetNextChannel()) {
@@ -149,22 +154,24 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
             TALK_TARGET* target = session_->AddTarget(member->id);
             target->playerType = device->manufacturer;
             target->channel = info.number;
-            SendStartTalk(msg, info.deviceId, msg.param[1], info.number, info.number < 0 ? -1 : 1);
+            SendStartTalk(msg, info.deviceId, broadcast.codec, info.number, info.number < 0 ? -1 : 1);
         }
     }
     if (session_->Targets().empty()) {
         EndSession();
         return LR_BAD_PARAM;
     }
-    session_->SetBroadcast(msg.param[0]);
-    session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
+    session_->SetBroadcast(broadcast.group);
+    session_->SetFormat(broadcast.codec, static_cast<int32_t>(broadcast.bits),
+                        static_cast<int32_t>(broadcast.sampleRate));
     request_.requestSeq = msg.seq;
     return 0;
 }
 
 int32_t CDevTalkProcessor::HandleStopTalk(const LOGIC_MESSAGE& msg)
 {
-    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 ||
+                                session_->FindTarget(records::TalkTarget::Read(msg).deviceId.c_str()) == nullptr)) {
         return LR_BAD_PARAM;
     }
     EndSession();
@@ -181,7 +188,8 @@ int32_t CDevTalkProcessor::HandleStopBroadcast(const LOGIC_MESSAGE& msg)
 
 int32_t CDevTalkProcessor::HandlePauseTalk(const LOGIC_MESSAGE& msg, int32_t paused)
 {
-    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 ||
+                                session_->FindTarget(records::TalkTarget::Read(msg).deviceId.c_str()) == nullptr)) {
         return LR_BAD_PARAM;
     }
     if (session_ != nullptr) {
@@ -197,20 +205,19 @@ void CDevTalkProcessor::SendStartTalk(const LOGIC_MESSAGE& uiRequest, const char
                                       int32_t channel, int32_t channelFlag)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Cms_StartTalk, LK_REQUEST, LM_CMS);
-    OV_CopyString(m.text1, deviceId);
-    m.param[0] = codec;
-    m.param[8] = channel;
-    m.param[9] = channelFlag;
-    m.origId = PushOriginalMsg(uiRequest);
+    records::CmsStartTalk{.codec = codec,
+                          .channel = channel,
+                          .channelFlag = channelFlag,
+                          .deviceId = deviceId,
+                          .origin = PushOriginalMsg(uiRequest)}
+        .Write(m);
     SendRequest(nullptr, m);
 }
 
 void CDevTalkProcessor::SendStopTalkNotice(int32_t talkNumber, int32_t channel, const char* deviceId)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopTalk, LK_NOTIFY, LM_CMS);
-    m.param[0] = talkNumber;
-    m.param[1] = channel;
-    OV_CopyString(m.text1, deviceId);
+    records::CmsStopTalk{.talkNumber = talkNumber, .channel = channel, .deviceId = deviceId}.Write(m);
     SendRequest(nullptr, m);
 }
 
@@ -220,14 +227,14 @@ void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_
         return;
     }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    OV_CopyStringN(m.text1, sizeof(m.text1), target.url, sizeof(m.text1) - 1);
-    m.param[1] = target.token;
+    records::TalkRtspRequest request{.token = target.token, .url = target.url};
     if (code != LOT_Rtsp_Setup) {
-        OV_CopyString(m.text2, target.rtspSession);
+        request.session = target.rtspSession;
     }
     if (uiRequest != nullptr) {
-        m.origId = PushOriginalMsg(*uiRequest);
+        request.origin = PushOriginalMsg(*uiRequest);
     }
+    request.Write(m);
     const int32_t seq = connections_.Send(target.connectionKey, m);
     if (seq >= 0) {
         target.pendingSeq = seq;
@@ -237,8 +244,7 @@ void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_
 void CDevTalkProcessor::AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result, int32_t param0, int32_t param1)
 {
     LOGIC_MESSAGE answer = BuildResponse(uiRequest, result);
-    answer.param[0] = param0;
-    answer.param[1] = param1;
+    records::TalkAnswer{.status = param0, .mismatch = param1}.Write(answer);
     if (Parent() != nullptr) {
         Parent()->PutMessage(answer);
     }
@@ -247,9 +253,8 @@ void CDevTalkProcessor::AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result,
 void CDevTalkProcessor::NotifyUi(int32_t code, const char* deviceId, int32_t result, int32_t param0)
 {
     LOGIC_MESSAGE m = NewMessage(code, LK_NOTIFY, LM_UI);
-    OV_CopyString(m.text1, deviceId);
+    records::TalkEvent{.detail = param0, .deviceId = deviceId}.Write(m);
     m.result = result;
-    m.param[0] = param0;
     SendRequest(nullptr, m);
 }
 
@@ -279,18 +284,20 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     if (answer.result == LR_OK) {
         object = OV_Ref<RUDMessage>::Adopt(TakeResponseObject(answer));
     }
+    const auto asked = records::CmsStartTalk::Read(request);
+    const int32_t status = records::AnswerStatus::Read(answer).status;
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0) {
+    if (PopOriginalMsg(records::CmsStartTalk::Read(answer).origin, &ui) != 0) {
         return;
     }
     auto* talk = dynamic_cast<CFLCUStartTalkResponse*>(object.get());
-    const int32_t channel = request.param[9] != 0 ? request.param[8] : kWholeDevice;
+    const int32_t channel = asked.channelFlag != 0 ? asked.channel : kWholeDevice;
     TALK_TARGET* target = nullptr;
     if (session_ != nullptr && request_.requestSeq == ui.seq) {
         // The first member of that device and channel still waiting for its route: a group may
         // hold a device and channels of it, which share the device id.
         for (TALK_TARGET& candidate : session_->Targets()) {
-            if (candidate.state == TALK_TARGET_NEW && std::strcmp(candidate.deviceId, request.text1) == 0 &&
+            if (candidate.state == TALK_TARGET_NEW && candidate.deviceId == asked.deviceId &&
                 candidate.channel == channel) {
                 target = &candidate;
                 break;
@@ -299,7 +306,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     }
     if (target != nullptr) {
         if (answer.result != LR_OK || talk == nullptr) {
-            FailTarget(*target, ui, LR_HTTP_STATUS, answer.param[0]);
+            FailTarget(*target, ui, LR_HTTP_STATUS, status);
             return;
         }
         int32_t mismatch = TALK_MISMATCH_NONE;
@@ -330,11 +337,12 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
         }
         // The refusal carries the device's own format, so the operator can be told what it speaks.
         LOGIC_MESSAGE refusal = BuildResponse(ui, LR_HTTP_STATUS);
-        refusal.param[0] = answer.param[0];
-        refusal.param[1] = mismatch;
-        refusal.param[2] = static_cast<int32_t>(talk->autiotype);
-        refusal.param[3] = static_cast<int32_t>(talk->audiobit);
-        refusal.param[4] = static_cast<int32_t>(talk->auSampleRate);
+        records::TalkRefusal{.status = status,
+                             .mismatch = mismatch,
+                             .codec = static_cast<int32_t>(talk->autiotype),
+                             .bits = static_cast<int32_t>(talk->audiobit),
+                             .sampleRate = static_cast<int32_t>(talk->auSampleRate)}
+            .Write(refusal);
         if (Parent() != nullptr) {
             Parent()->PutMessage(refusal);
         }
@@ -342,28 +350,31 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     }
     // An answer nobody uses any more: the talk the CMS started is stopped again.
     if (answer.result == LR_OK && talk != nullptr) {
-        const bool whole = request.param[8] == -1 && request.param[9] == -1;
-        SendStopTalkNotice(static_cast<int32_t>(talk->session), whole ? kWholeDevice : request.param[8], request.text1);
+        const bool whole = asked.channel == -1 && asked.channelFlag == -1;
+        SendStopTalkNotice(static_cast<int32_t>(talk->session), whole ? kWholeDevice : asked.channel,
+                           asked.deviceId.c_str());
     }
 }
 
 void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
+    if (PopOriginalMsg(records::TalkRtspRequest::Read(answer).origin, &ui) != 0 || session_ == nullptr ||
+        request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
     if (target == nullptr || target->state != TALK_TARGET_SETUP_SENT) {
         return;
     }
+    const auto setup = records::RtspSetupAnswer::Read(answer);
     int32_t code = answer.result;
     if (code == LR_OK) {
-        OV_CopyString(target->rtspSession, answer.text1);
+        OV_CopyString(target->rtspSession, setup.session.c_str());
         int32_t rtpPort = 0;
         int32_t rtcpPort = 0;
         char serverAddress[RtspAddressList::kAddressSize] = {};
-        if (ParseServerPort(&rtcpPort, answer.text2, &rtpPort) != 0) {
+        if (ParseServerPort(&rtcpPort, setup.serverPorts.c_str(), &rtpPort) != 0) {
             code = TALK_NO_SERVER_PORT;
         } else if (!connections_.CurrentAddress(target->connectionKey, serverAddress, sizeof(serverAddress))) {
             code = TALK_CONNECTION_GONE;
@@ -376,7 +387,7 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
         }
     }
     if (code != LR_OK) {
-        FailTarget(*target, ui, code, answer.param[0]);
+        FailTarget(*target, ui, code, setup.status);
         return;
     }
     target->state = TALK_TARGET_PLAY_SENT;
@@ -386,25 +397,27 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
+    if (PopOriginalMsg(records::TalkRtspRequest::Read(answer).origin, &ui) != 0 || session_ == nullptr ||
+        request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
     if (target == nullptr || target->state != TALK_TARGET_PLAY_SENT) {
         return;
     }
+    const int32_t status = records::AnswerStatus::Read(answer).status;
     if (answer.result != LR_OK) {
-        FailTarget(*target, ui, answer.result, answer.param[0]);
+        FailTarget(*target, ui, answer.result, status);
         return;
     }
     target->state = TALK_TARGET_PLAYING;
     if (session_->Broadcast() != 0) {
-        AnswerIfSettled(ui, answer.param[0]);
+        AnswerIfSettled(ui, status);
         return;
     }
     // A talk (or a broadcast handled as one) answers once every member plays.
     if (session_->AllSettled(nullptr) != 0) {
-        AnswerUi(ui, LR_OK, answer.param[0]);
+        AnswerUi(ui, LR_OK, status);
     }
 }
 
@@ -503,7 +516,7 @@ void CDevTalkProcessor::OnServerGone(const LOGIC_MESSAGE& msg)
         return;
     }
     RtspAddressList route;
-    ParseRtspAddressList(msg.text1, &route);
+    ParseRtspAddressList(records::ServerNotice::Read(msg).addresses.c_str(), &route);
     const int64_t key = connections_.FindMatching(route);
     if (key == 0) {
         return;
@@ -521,8 +534,9 @@ void CDevTalkProcessor::OnTalkEndedByServer(const LOGIC_MESSAGE& msg)
     if (session_ == nullptr) {
         return;
     }
+    const std::string deviceId = records::TalkServerEvent::Read(msg).deviceId;
     for (TALK_TARGET& target : session_->Targets()) {
-        if (target.state != TALK_TARGET_ENDED && std::strcmp(target.deviceId, msg.text1) == 0) {
+        if (target.state != TALK_TARGET_ENDED && target.deviceId == deviceId) {
             DropTarget(target, TALK_END_BY_SERVER);
             break;
         }

@@ -37,7 +37,7 @@ enum TalkResult : int32_t {
     TALK_OUTPUT_FAILED = 22,
 };
 
-// Kinds of format mismatch (param[1] of a 6 answer).
+// Kinds of format mismatch (records::TalkRefusal's mismatch in a result 6 answer).
 enum TalkMismatch : int32_t {
     TALK_MISMATCH_NONE = 0,
     TALK_MISMATCH_CODEC = 1,
@@ -84,14 +84,14 @@ private:
     void OnServerGone(const LOGIC_MESSAGE& msg);
     void OnTalkEndedByServer(const LOGIC_MESSAGE& msg);
 
-    // 1618 for a target: text1 device, param[8], param[9] channel and its flag.
+    // 1618 for a target (records::CmsStartTalk): the device, the channel and its flag.
     void SendStartTalk(const LOGIC_MESSAGE& uiRequest, const char* deviceId, int32_t codec, int32_t channel,
                        int32_t channelFlag);
     void SendStopTalkNotice(int32_t talkNumber, int32_t channel, const char* deviceId);
     void SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_MESSAGE* uiRequest);
     void AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result, int32_t param0, int32_t param1 = 0);
     void NotifyUi(int32_t code, const char* deviceId, int32_t result, int32_t param0);
-    // A member's failure with code (the answer's param[0] as detail): a broadcast reports it and
+    // A member's failure with code (the answer's status as detail): a broadcast reports it and
     // answers once all are settled; a talk answers and ends.
     void FailTarget(TALK_TARGET& target, const LOGIC_MESSAGE& uiRequest, int32_t code, int32_t detail);
     // The broadcast's answer once every member is settled; ends the session when none plays.

@@ -16,6 +16,8 @@
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/media/rtspclientcommmdl.h"
 #include "logic/test/collectedmessages.h"
@@ -65,7 +67,7 @@ protected:
         {
             std::lock_guard<std::mutex> g(lock_);
             received_.push_back(m);
-            answer = answers_[m.text1];
+            answer = answers_[records::CmsStartTalk::Read(m).deviceId];
         }
         if (answer.hold)
             return 0;
@@ -80,7 +82,7 @@ protected:
             talk->auSampleRate = answer.rate;
             AttachResponseObject(reply, talk.get());
         } else {
-            reply.param[0] = 404;
+            records::AnswerStatus{.status = 404}.Write(reply);
         }
         Parent()->PutMessage(reply);
         return 0;
@@ -116,15 +118,28 @@ RUDDevice* MakeDevice(const char* id, int32_t channels)
     return device;
 }
 
-LOGIC_COMMAND TalkCommand(int32_t id, const char* device, int32_t seq)
+// A request of the UI to the talk processor, its fields those of record.
+LOGIC_COMMAND TalkCommand(int32_t id, int32_t seq, const auto& record)
 {
     LOGIC_COMMAND c;
     std::memset(&c, 0, sizeof(c));
     c.id = id;
     c.kind = LK_REQUEST;
     c.seq = seq;
-    OV_CopyString(c.text1, device);
+    record.Write(c);
     return c;
+}
+
+LOGIC_COMMAND TalkCommand(int32_t id, const char* device, int32_t seq)
+{
+    return TalkCommand(id, seq, records::TalkTarget{.deviceId = device});
+}
+
+// A talk with devA in the given format.
+LOGIC_COMMAND TalkWithDevA(int32_t seq, int32_t codec, int64_t bits)
+{
+    return TalkCommand(LOT_Talk_Start, seq,
+                       records::TalkStart{.codec = codec, .sampleRate = 8000, .bits = bits, .deviceId = "devA"});
 }
 
 class TalkProcessorTest : public ::testing::Test {
@@ -204,52 +219,44 @@ TEST_F(TalkProcessorTest, RequestsThatCannotStartAreAnsweredAtOnce)
 TEST_F(TalkProcessorTest, ADeviceFormatThatDiffersRefusesTheTalkAndStopsItsCmsTalk)
 {
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 4, 16, 8000, false});
-    LOGIC_COMMAND c = TalkCommand(LOT_Talk_Start, "devA", 5);
-    c.param[1] = TALK_CODEC_G711A;
-    c.param[4] = 8000;
-    c.param[6] = 16;
+    LOGIC_COMMAND c = TalkWithDevA(5, TALK_CODEC_G711A, 16);
     logic_.PostRequest(c);
     const LOGIC_MESSAGE answer = AnswerOf(LOT_Talk_Start, 5);
     EXPECT_EQ(answer.result, LR_HTTP_STATUS);
-    EXPECT_EQ(answer.param[1], TALK_MISMATCH_CODEC);
     // The device's own format comes with the refusal: codec, bits, rate.
-    EXPECT_EQ(answer.param[2], 4);
-    EXPECT_EQ(answer.param[3], 16);
-    EXPECT_EQ(answer.param[4], 8000);
+    const auto refusal = records::TalkRefusal::Read(answer);
+    EXPECT_EQ(refusal.mismatch, TALK_MISMATCH_CODEC);
+    EXPECT_EQ(refusal.codec, 4);
+    EXPECT_EQ(refusal.bits, 16);
+    EXPECT_EQ(refusal.sampleRate, 8000);
     const std::vector<LOGIC_MESSAGE> asked = cms_->Received(LOT_Cms_StartTalk);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].param[0], TALK_CODEC_G711A);
+    EXPECT_EQ(records::CmsStartTalk::Read(asked[0]).codec, TALK_CODEC_G711A);
     ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StopTalk).size() == 1; }));
-    EXPECT_EQ(cms_->Received(LOT_Cms_StopTalk)[0].param[0], 101);
+    EXPECT_EQ(records::CmsStopTalk::Read(cms_->Received(LOT_Cms_StopTalk)[0]).talkNumber, 101);
     // The processor is idle again; bits and rate are checked in turn.
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 2, 8, 8000, false});
     c.seq = 6;
     logic_.PostRequest(c);
-    EXPECT_EQ(AnswerOf(LOT_Talk_Start, 6).param[1], TALK_MISMATCH_BITS);
+    EXPECT_EQ(records::TalkRefusal::Read(AnswerOf(LOT_Talk_Start, 6)).mismatch, TALK_MISMATCH_BITS);
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 2, 16, 16000, false});
     c.seq = 7;
     logic_.PostRequest(c);
     const LOGIC_MESSAGE rate = AnswerOf(LOT_Talk_Start, 7);
-    EXPECT_EQ(rate.param[1], TALK_MISMATCH_RATE);
-    EXPECT_EQ(rate.param[4], 16000);
+    EXPECT_EQ(records::TalkRefusal::Read(rate).mismatch, TALK_MISMATCH_RATE);
+    EXPECT_EQ(records::TalkRefusal::Read(rate).sampleRate, 16000);
 }
 
 TEST_F(TalkProcessorTest, PcmAgainstTypeOneIsAcceptedAndAnUnreachableMediaServerEndsTheTalk)
 {
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 1, 8, 8000, false});
-    LOGIC_COMMAND c = TalkCommand(LOT_Talk_Start, "devA", 9);
-    c.param[1] = TALK_CODEC_PCM;
-    c.param[4] = 8000;
-    c.param[6] = 8;
-    logic_.PostRequest(c);
+    logic_.PostRequest(TalkWithDevA(9, TALK_CODEC_PCM, 8));
     const LOGIC_MESSAGE answer = AnswerOf(LOT_Talk_Start, 9);
     EXPECT_EQ(answer.result, LR_RTSP_NOT_CONNECTED);
     // The talk the CMS started is stopped with its number.
     ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StopTalk).size() == 1; }));
-    const LOGIC_MESSAGE stop = cms_->Received(LOT_Cms_StopTalk)[0];
-    EXPECT_EQ(stop.param[0], 101);
-    EXPECT_EQ(stop.param[1], -1);
-    EXPECT_STREQ(stop.text1, "devA");
+    EXPECT_EQ(records::CmsStopTalk::Read(cms_->Received(LOT_Cms_StopTalk)[0]),
+              (records::CmsStopTalk{.talkNumber = 101, .channel = -1, .deviceId = "devA"}));
 }
 
 // A media server that accepts the connection and never answers SETUP: the talk ends with the
@@ -261,11 +268,7 @@ TEST_F(TalkProcessorTest, AMediaServerThatNeverAnswersEndsTheTalk)
     TalkAnswer route{LR_OK, 2, 16, 8000, false};
     route.url = "rtsp://127.0.0.1:" + std::to_string(server.port()) + "/talk";
     cms_->SetAnswer("devA", route);
-    LOGIC_COMMAND c = TalkCommand(LOT_Talk_Start, "devA", 11);
-    c.param[1] = TALK_CODEC_G711A;
-    c.param[4] = 8000;
-    c.param[6] = 16;
-    logic_.PostRequest(c);
+    logic_.PostRequest(TalkWithDevA(11, TALK_CODEC_G711A, 16));
     LOGIC_MESSAGE answer{};
     answer.result = -1;
     WaitUntil(
@@ -316,27 +319,27 @@ TEST_F(TalkProcessorTest, ABroadcastWhoseMembersAllFailReportsEachAndAnswersOne)
     store_->SetDeviceStatus("devA", 1);
     store_->SetDeviceStatus("devB", 1);
     cms_->SetAnswer("devA", TalkAnswer{LR_HTTP_STATUS, 0, 0, 0, false});
-    LOGIC_COMMAND c = TalkCommand(LOT_Talk_StartBroadcast, "", 11);
-    c.param[0] = 1;
-    c.param[1] = TALK_CODEC_G711A;
+    LOGIC_COMMAND c =
+        TalkCommand(LOT_Talk_StartBroadcast, 11, records::TalkBroadcast{.group = 1, .codec = TALK_CODEC_G711A});
     logic_.PostRequest(c);
     const LOGIC_MESSAGE answer = AnswerOf(LOT_Talk_StartBroadcast, 11);
     EXPECT_EQ(answer.result, LR_BAD_PARAM);
     const std::vector<LOGIC_MESSAGE> failed = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkMemberFailed);
     ASSERT_EQ(failed.size(), 3u);
-    EXPECT_STREQ(failed[0].text1, "devA");
+    EXPECT_EQ(records::TalkEvent::Read(failed[0]), (records::TalkEvent{.detail = 404, .deviceId = "devA"}));
     EXPECT_EQ(failed[0].result, LR_HTTP_STATUS);
-    EXPECT_EQ(failed[0].param[0], 404);
     EXPECT_EQ(failed[1].result, LR_RTSP_NOT_CONNECTED);
     EXPECT_EQ(failed[2].result, LR_RTSP_NOT_CONNECTED);
     const std::vector<LOGIC_MESSAGE> asked = cms_->Received(LOT_Cms_StartTalk);
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[0].param[8], -1);
-    EXPECT_EQ(asked[0].param[9], -1);
-    EXPECT_STREQ(asked[1].text1, "devB");
-    EXPECT_EQ(asked[1].param[8], 0);
-    EXPECT_EQ(asked[1].param[9], 1);
-    EXPECT_EQ(asked[2].param[8], 1);
+    const auto first = records::CmsStartTalk::Read(asked[0]);
+    EXPECT_EQ(first.channel, -1);
+    EXPECT_EQ(first.channelFlag, -1);
+    const auto second = records::CmsStartTalk::Read(asked[1]);
+    EXPECT_EQ(second.deviceId, "devB");
+    EXPECT_EQ(second.channel, 0);
+    EXPECT_EQ(second.channelFlag, 1);
+    EXPECT_EQ(records::CmsStartTalk::Read(asked[2]).channel, 1);
     // The session ended: both CMS talks are stopped, and a new broadcast may start.
     ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StopTalk).size() == 2; }));
     c.seq = 12;
@@ -362,8 +365,7 @@ TEST_F(TalkProcessorTest, ADeviceGoneFromTheReloadedOrganisationIsDroppedAndTheT
     logic_.Imp()->ProcessorOf(LM_TALK)->PutMessage(changed);
     ASSERT_TRUE(WaitUntil([&] { return received_.OfKind(LK_NOTIFY, LOT_Ui_TalkEnded).size() == 1; }));
     const LOGIC_MESSAGE ended = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkEnded)[0];
-    EXPECT_STREQ(ended.text1, "devA");
-    EXPECT_EQ(ended.param[0], TALK_END_REMOVED);
+    EXPECT_EQ(records::TalkEvent::Read(ended), (records::TalkEvent{.detail = TALK_END_REMOVED, .deviceId = "devA"}));
     // The talk is over: another may start (the first was never answered).
     cms_->SetAnswer("devB", TalkAnswer{LR_OK, 2, 16, 8000, true});
     logic_.PostRequest(TalkCommand(LOT_Talk_Start, "devB", 2));

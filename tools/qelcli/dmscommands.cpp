@@ -5,6 +5,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -20,19 +21,18 @@ constexpr int32_t kLockRelease = 2;
 constexpr int32_t kOutputOn = 1;
 constexpr int32_t kOutputOff = 2;
 
-bool CameraId(CliContext& context, const std::string& word, char (&out)[256])
+bool ValidCameraId(CliContext& context, const std::string& word)
 {
     if (word.empty() || word.size() > 31) {
         context.print("invalid CAMERA \"" + word + "\" (a channel id of up to 31 characters)");
         return false;
     }
-    OV_CopyString(out, word.c_str());
     return true;
 }
 
 // Asks a PTZ command; a refusal because another operator holds the camera also prints who holds
 // it: "CAMERA: held by NAME at level L".
-CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const char* camera)
+CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::string& camera)
 {
     LOGIC_MESSAGE answer;
     if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
@@ -40,9 +40,9 @@ CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const char*
                       " ms");
         return CliOutcome::Failed;
     }
-    if (answer.result == LR_HTTP_STATUS && answer.text2[0] != '\0') {
-        context.print(std::string(camera) + ": held by " + answer.text2 + " at level " +
-                      std::to_string(answer.param[1]));
+    const auto said = records::PtzAnswer::Read(answer);
+    if (answer.result == LR_HTTP_STATUS && !said.holder.empty()) {
+        context.print(camera + ": held by " + said.holder + " at level " + std::to_string(said.level));
     }
     return CliOutcome::Done;
 }
@@ -53,71 +53,78 @@ CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const char*
 // stops), "light" or "wiper" (SPEED 1 on, 0 off).
 CliOutcome CliPtz(CliContext& context, const CliArgs& args)
 {
-    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Move);
-    if (!CameraId(context, args[0], command.text1)) {
+    if (!ValidCameraId(context, args[0])) {
         return CliOutcome::Usage;
     }
     int32_t speed = 0;
     if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
         return CliOutcome::Usage;
     }
+    int32_t code = LOT_Ptz_Move;
+    records::PtzMove move{.cameraId = args[0]};
     const std::string& cmd = args[1];
     if (cmd == "light" || cmd == "wiper") {
-        command.id = cmd == "light" ? LOT_Ptz_Light : LOT_Ptz_Wiper;
-        command.param[0] = speed;
+        code = cmd == "light" ? LOT_Ptz_Light : LOT_Ptz_Wiper;
+        move.code = speed;
     } else if (cmd == "stop") {
-        command.param[0] = speed;
-        command.param[8] = 1;
+        move.code = speed;
+        move.stop = 1;
     } else {
-        if (!CliNumber(context, cmd, "CMD", 1, 8, &command.param[0])) {
+        if (!CliNumber(context, cmd, "CMD", 1, 8, &move.code)) {
             return CliOutcome::Usage;
         }
-        command.param[1] = speed;
+        move.value = speed;
     }
-    return AskPtz(context, command, command.text1);
+    LOGIC_COMMAND command = MakeCliCommand(code);
+    move.Write(command);
+    return AskPtz(context, command, move.cameraId);
 }
 
 // preset CAMERA set|goto|delete N
 CliOutcome CliPreset(CliContext& context, const CliArgs& args)
 {
-    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Preset);
-    if (!CameraId(context, args[0], command.text2)) {
+    if (!ValidCameraId(context, args[0])) {
         return CliOutcome::Usage;
     }
+    records::PtzPreset preset{.cameraId = args[0]};
     const std::string& action = args[1];
     if (action == "set") {
-        command.param[1] = kPresetSet;
+        preset.operation = kPresetSet;
     } else if (action == "goto") {
-        command.param[1] = kPresetGoto;
+        preset.operation = kPresetGoto;
     } else if (action == "delete") {
-        command.param[1] = kPresetDelete;
+        preset.operation = kPresetDelete;
     } else {
         context.print("invalid action \"" + action + "\" (set, goto or delete)");
         return CliOutcome::Usage;
     }
-    if (!CliNumber(context, args[2], "N", 1, 255, &command.param[0])) {
+    if (!CliNumber(context, args[2], "N", 1, 255, &preset.preset)) {
         return CliOutcome::Usage;
     }
-    OV_FormatString(command.text1, sizeof(command.text1), "preset %d", command.param[0]);
-    return AskPtz(context, command, command.text2);
+    preset.name = "preset " + std::to_string(preset.preset);
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Preset);
+    preset.Write(command);
+    return AskPtz(context, command, preset.cameraId);
 }
 
 // ptzlock CAMERA take|release
 CliOutcome CliPtzLock(CliContext& context, const CliArgs& args)
 {
-    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Lock);
-    if (!CameraId(context, args[0], command.text1)) {
+    if (!ValidCameraId(context, args[0])) {
         return CliOutcome::Usage;
     }
+    records::PtzLock lock{.cameraId = args[0]};
     if (args[1] == "take") {
-        command.param[1] = kLockTake;
+        lock.command = kLockTake;
     } else if (args[1] == "release") {
-        command.param[1] = kLockRelease;
+        lock.command = kLockRelease;
     } else {
         context.print("invalid action \"" + args[1] + "\" (take or release)");
         return CliOutcome::Usage;
     }
-    return AskPtz(context, command, command.text1);
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Lock);
+    lock.Write(command);
+    return AskPtz(context, command, lock.cameraId);
 }
 
 // alarmout DEVICE CHANNEL on|off

@@ -3,8 +3,9 @@
 #include <mutex>
 #include <string>
 
-#include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "logic/login/logicdriver.h"
 #include "logic/talk/talkframe.h"
 #include "model/datastore/datacenter.h"
@@ -53,8 +54,7 @@ void AskStatus(CliContext& context, const char* deviceId)
         return;
     }
     LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
-    status.param[0] = 1;
-    OV_CopyString(status.text1, deviceId);
+    records::CmsDeviceStatus{.table = 1, .deviceId = deviceId}.Write(status);
     AskCli(context, status);
 }
 
@@ -75,15 +75,16 @@ int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command)
 // talk CAMERA [tone|FILE]: CAMERA is a device id, or a channel id for one channel of its device.
 CliOutcome TalkStart(CliContext& context, const CliArgs& args)
 {
-    LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_Start);
+    // The device's own format.
+    records::TalkStart talk{.deviceFormat = 1};
     DEVICE_INFO device{};
     CHANNEL_INFO channel{};
     if (context.store->GetDeviceInfo(args[0].c_str(), &device) == 0) {
-        OV_CopyString(command.text1, device.deviceId);
+        talk.deviceId = device.deviceId;
     } else if (context.store->GetChannelInfo(args[0].c_str(), &channel) == 0) {
-        OV_CopyString(command.text1, channel.deviceId);
-        command.param[8] = channel.number;
-        command.param[9] = 1;
+        talk.deviceId = channel.deviceId;
+        talk.channel = channel.number;
+        talk.byChannel = 1;
     } else {
         context.print("unknown camera \"" + args[0] + "\"");
         return CliOutcome::Failed;
@@ -91,7 +92,8 @@ CliOutcome TalkStart(CliContext& context, const CliArgs& args)
     if (!ChooseSource(context, args, 1)) {
         return CliOutcome::Usage;
     }
-    command.param[0] = 1;  // the device's own format
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_Start);
+    talk.Write(command);
     const int32_t result = AskResult(context, command);
     if (result < 0) {
         return CliOutcome::Failed;
@@ -99,10 +101,9 @@ CliOutcome TalkStart(CliContext& context, const CliArgs& args)
     if (result == 0) {
         std::lock_guard<std::mutex> guard(State().lock);
         State().broadcast = false;
-        State().device = command.text1;
+        State().device = talk.deviceId;
     }
-    context.print("talk " + std::string(command.text1) +
-                  (result == 0 ? ": running" : ": result " + std::to_string(result)));
+    context.print("talk " + talk.deviceId + (result == 0 ? ": running" : ": result " + std::to_string(result)));
     return CliOutcome::Done;
 }
 
@@ -129,10 +130,7 @@ CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args)
         return CliOutcome::Usage;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_StartBroadcast);
-    command.param[0] = 1;
-    command.param[1] = TALK_CODEC_G711A;
-    command.param[4] = 8000;
-    command.param[6] = 16;
+    records::TalkBroadcast{.group = 1, .codec = TALK_CODEC_G711A, .sampleRate = 8000, .bits = 16}.Write(command);
     const int32_t result = AskResult(context, command);
     if (result < 0) {
         return CliOutcome::Failed;
@@ -155,7 +153,7 @@ CliOutcome TalkStop(CliContext& context, const CliArgs&)
         std::lock_guard<std::mutex> guard(State().lock);
         if (!State().broadcast && !State().device.empty()) {
             command.id = LOT_Talk_Stop;
-            OV_CopyString(command.text1, State().device.c_str());
+            records::TalkTarget{.deviceId = State().device}.Write(command);
         }
         State().broadcast = false;
         State().device.clear();

@@ -19,6 +19,7 @@
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/ptzrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/dms/dmscommmdl.h"
 #include "logic/ivs/ivslogic.h"
@@ -162,11 +163,10 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
 {
     const int64_t key = CreateSession();
     Register(key);
+    // Direction 3 at speed 5 on channel 2, as the PTZ processor sends it on.
     LOGIC_COMMAND ptz = Command(LOT_Ptz_Move);
-    OV_CopyString(ptz.text2, "dev1_1");
-    ptz.param[0] = 3;  // direction
-    ptz.param[1] = 5;  // speed
-    ptz.param[6] = 2;  // channel
+    records::PtzMove{.code = 3, .value = 5}.Write(ptz);
+    records::PtzDeviceRoute{.channel = 2, .deviceId = "dev1_1"}.Write(ptz);
     EXPECT_EQ(Ask(key, ptz).result, LR_OK);
     ASSERT_EQ(dms_.ReceivedOf("cuPtz").size(), 1u);
     EXPECT_EQ(dms_.ReceivedOf("cuPtz")[0], "id=dev1_1 channelno=2 direct=3 stepX=5 stop=0 clientid=1234");
@@ -174,7 +174,7 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     Control("ptz-lock dev1_1$2 bob");
     const LOGIC_MESSAGE refused = Ask(key, ptz);
     EXPECT_EQ(refused.result, LR_HTTP_STATUS);
-    EXPECT_EQ(refused.param[0], 524);
+    EXPECT_EQ(records::PtzAnswer::Read(refused).status, 524);
     RUDMessage* object = TakeResponseObject(refused);
     ASSERT_NE(object, nullptr);
     auto* holder = dynamic_cast<RUDPtzAnswer*>(object);
@@ -185,7 +185,7 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     // A holder's name longer than the answer's 63 bytes, cut inside its last character.
     Control("ptz-lock dev1_1$2 " + std::string(62, 'b') + "\xE2\x82\xAC 4");
     const LOGIC_MESSAGE longName = Ask(key, ptz);
-    EXPECT_EQ(longName.param[0], 524);
+    EXPECT_EQ(records::PtzAnswer::Read(longName).status, 524);
     object = TakeResponseObject(longName);
     ASSERT_NE(object, nullptr);
     holder = dynamic_cast<RUDPtzAnswer*>(object);
@@ -195,7 +195,7 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     object->release();
 
     // Another channel of the same device is free.
-    ptz.param[6] = 1;
+    records::PtzDeviceRoute{.channel = 1, .deviceId = "dev1_1"}.Write(ptz);
     EXPECT_EQ(Ask(key, ptz).result, LR_OK);
 }
 
@@ -203,20 +203,18 @@ TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
 {
     const int64_t key = CreateSession();
     Register(key);
+    // Store preset 4 as "door" on channel 1.
     LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
-    OV_CopyString(preset.text2, "dev1_1");
-    OV_CopyString(preset.text1, "door");
-    preset.param[0] = 4;
-    preset.param[1] = 2;  // store
-    preset.param[4] = 1;
+    records::PtzPreset{.preset = 4, .operation = 2, .name = "door"}.Write(preset);
+    records::PtzPointRoute{.channel = 1, .deviceId = "dev1_1"}.Write(preset);
     EXPECT_EQ(Ask(key, preset).result, LR_OK);
     EXPECT_EQ(dms_.ReceivedOf("cuPrePoint").at(0), "devid=dev1_1 channelno=1 type=2 point=4 filename=door");
 
     LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
-    OV_CopyString(lock.text2, "dev1_1");
-    lock.param[1] = 7;  // no such command
+    records::PtzDeviceRoute{.deviceId = "dev1_1"}.Write(lock);
+    records::PtzLock{.command = 7}.Write(lock);  // no such command
     EXPECT_EQ(Ask(key, lock).result, LR_BAD_PARAM);
-    lock.param[1] = 1;
+    records::PtzLock{.command = 1}.Write(lock);
     EXPECT_EQ(Ask(key, lock).result, LR_OK);
     EXPECT_EQ(dms_.ReceivedOf("cuPtzArrange").size(), 1u);
 

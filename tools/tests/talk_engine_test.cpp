@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "logic/core/records/talkrecords.h"
 #include "logic/talk/devtalkprocessor.h"
 #include "platform/playsdk/audiocapture.h"
 #include "platform/playsdk/waveout.h"
@@ -95,6 +96,29 @@ protected:
     int playedRate_ = 0;
 };
 
+// A request of the UI to the talk processor, its fields those of record.
+LOGIC_COMMAND TalkRequest(int32_t id, const auto& record)
+{
+    LOGIC_COMMAND c;
+    std::memset(&c, 0, sizeof(c));
+    c.id = id;
+    record.Write(c);
+    return c;
+}
+
+// A talk with the device in its own format.
+LOGIC_COMMAND TalkInDeviceFormat(const std::string& device)
+{
+    return TalkRequest(LOT_Talk_Start, records::TalkStart{.deviceFormat = 1, .deviceId = device});
+}
+
+// A broadcast to the whole group in G.711 A-law, 16 bits at 8 kHz.
+LOGIC_COMMAND GroupBroadcast()
+{
+    return TalkRequest(LOT_Talk_StartBroadcast,
+                       records::TalkBroadcast{.group = 1, .codec = TALK_CODEC_G711A, .sampleRate = 8000, .bits = 16});
+}
+
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -102,9 +126,7 @@ bool Has(const std::string& text, const std::string& part)
 
 TEST_F(TalkEngineTest, ATalkSendsTheToneAndPlaysTheDevicesAudio)
 {
-    LOGIC_COMMAND talk = Command(LOT_Talk_Start, 1);  // the device's own format
-    std::strcpy(talk.text1, vendorDevices_[0].c_str());
-    ASSERT_EQ(Ask(talk).result, LR_OK);
+    ASSERT_EQ(Ask(TalkInDeviceFormat(vendorDevices_[0])).result, LR_OK);
     // The device's 440 Hz comes back as 16-bit PCM at 16 kHz.
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -112,12 +134,8 @@ TEST_F(TalkEngineTest, ATalkSendsTheToneAndPlaysTheDevicesAudio)
             return played_.size() >= 16000;
         },
         kWaitMs));
-    LOGIC_COMMAND again = Command(LOT_Talk_Start, 1);
-    std::strcpy(again.text1, makerDevices_[0].c_str());
-    EXPECT_EQ(Ask(again).result, TALK_ALREADY_RUNNING);
-    LOGIC_COMMAND stop = Command(LOT_Talk_Stop);
-    std::strcpy(stop.text1, vendorDevices_[0].c_str());
-    ASSERT_EQ(Ask(stop).result, LR_OK);
+    EXPECT_EQ(Ask(TalkInDeviceFormat(makerDevices_[0])).result, TALK_ALREADY_RUNNING);
+    ASSERT_EQ(Ask(TalkRequest(LOT_Talk_Stop, records::TalkTarget{.deviceId = vendorDevices_[0]})).result, LR_OK);
     const std::vector<std::string> reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(Has(reports[0], "talk " + vendorDevices_[0] + ":")) << reports[0];
@@ -140,20 +158,14 @@ TEST_F(TalkEngineTest, ABroadcastWithOneFailingMemberReportsItOnceThenAnswersZer
         ->AddChannel(channel.number, channel_.c_str());
     store_->SetBroadcastGroup(group);
     ASSERT_TRUE(media_->Control("media-status SETUP 454 1"));
-    LOGIC_COMMAND broadcast = Command(LOT_Talk_StartBroadcast, 1);
-    broadcast.param[1] = TALK_CODEC_G711A;
-    broadcast.param[4] = 8000;
-    broadcast.param[6] = 16;
-    const LOGIC_MESSAGE answer = Ask(broadcast);
+    const LOGIC_MESSAGE answer = Ask(GroupBroadcast());
     EXPECT_EQ(answer.result, LR_OK);
     const std::vector<LOGIC_MESSAGE> failed = NotificationsOf(LOT_Ui_TalkMemberFailed);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].result, LR_RTSP_STATUS);
-    EXPECT_EQ(failed[0].param[0], 454);
+    EXPECT_EQ(records::TalkEvent::Read(failed[0]).detail, 454);
     // A talk stop does not end a broadcast; a broadcast stop does.
-    LOGIC_COMMAND stopTalk = Command(LOT_Talk_Stop);
-    std::strcpy(stopTalk.text1, makerDevices_[0].c_str());
-    EXPECT_EQ(Ask(stopTalk).result, LR_BAD_PARAM);
+    EXPECT_EQ(Ask(TalkRequest(LOT_Talk_Stop, records::TalkTarget{.deviceId = makerDevices_[0]})).result, LR_BAD_PARAM);
     ASSERT_TRUE(WaitUntil([&] { return media_->TalksHeard().size() >= 2; }, kWaitMs));
     ASSERT_EQ(Ask(Command(LOT_Talk_StopBroadcast)).result, LR_OK);
     const std::vector<std::string> reports = Reports(2);
@@ -171,11 +183,7 @@ TEST_F(TalkEngineTest, WhenTheServerEndsEveryMemberTheBroadcastEndsWithReasonFou
     group.AddDevice(makerDevices_[0].c_str(), 1);
     group.AddDevice(makerDevices_[1].c_str(), 1);
     store_->SetBroadcastGroup(group);
-    LOGIC_COMMAND broadcast = Command(LOT_Talk_StartBroadcast, 1);
-    broadcast.param[1] = TALK_CODEC_G711A;
-    broadcast.param[4] = 8000;
-    broadcast.param[6] = 16;
-    ASSERT_EQ(Ask(broadcast).result, LR_OK);
+    ASSERT_EQ(Ask(GroupBroadcast()).result, LR_OK);
     // A second of sound reaches both devices.
     ASSERT_TRUE(WaitUntil([&] { return media_->TalksHeard().size() >= 2; }, kWaitMs));
     CProcessorBase* talk = logic_.Imp()->ProcessorOf(LM_TALK);
@@ -184,22 +192,19 @@ TEST_F(TalkEngineTest, WhenTheServerEndsEveryMemberTheBroadcastEndsWithReasonFou
         ended.id = LOT_Talk_ServerEvent;
         ended.kind = LK_NOTIFY;
         ended.dst.module = LM_TALK;
-        std::strcpy(ended.text1, device.c_str());
+        records::TalkServerEvent{.deviceId = device}.Write(ended);
         talk->PutMessage(ended);
     }
     ASSERT_TRUE(WaitUntil([&] { return NotificationsOf(LOT_Ui_TalkEnded).size() == 3; }, kWaitMs));
     const std::vector<LOGIC_MESSAGE> ended = NotificationsOf(LOT_Ui_TalkEnded);
-    EXPECT_STREQ(ended[0].text1, makerDevices_[0].c_str());
-    EXPECT_EQ(ended[0].param[0], TALK_END_BY_SERVER);
-    EXPECT_STREQ(ended[1].text1, makerDevices_[1].c_str());
-    EXPECT_STREQ(ended[2].text1, "");
-    EXPECT_EQ(ended[2].param[0], TALK_END_NO_MEMBER);
+    EXPECT_EQ(records::TalkEvent::Read(ended[0]),
+              (records::TalkEvent{.detail = TALK_END_BY_SERVER, .deviceId = makerDevices_[0]}));
+    EXPECT_EQ(records::TalkEvent::Read(ended[1]).deviceId, makerDevices_[1]);
+    EXPECT_EQ(records::TalkEvent::Read(ended[2]), (records::TalkEvent{.detail = TALK_END_NO_MEMBER, .deviceId = ""}));
     // Both device sessions saw the tone, and the processor is free for a new talk.
     for (const std::string& report : Reports(2))
         EXPECT_TRUE(Has(report, "tone 1000 Hz")) << report;
-    LOGIC_COMMAND talkAgain = Command(LOT_Talk_Start, 1);
-    std::strcpy(talkAgain.text1, makerDevices_[0].c_str());
-    EXPECT_EQ(Ask(talkAgain).result, LR_OK);
+    EXPECT_EQ(Ask(TalkInDeviceFormat(makerDevices_[0])).result, LR_OK);
 }
 
 }  // namespace

@@ -5,3 +5,5 @@
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/core/records/playbackrecords.h"
+#include "logic/core/records/ptzrecords.h"
+#include "logic/core/records/talkrecords.h"

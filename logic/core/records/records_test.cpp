@@ -18,7 +18,13 @@ using AllRecords =
                records::LocalRecordStopped, records::LiveStreamEvent, records::CmsMediaSession, records::ServerNotice,
                records::CmsRequestVideo, records::AnswerStatus, records::RtspRequest, records::RtspSetupAnswer,
                records::ProxyStream, records::ProxyChannelRemoved, records::PlayRequest, records::CmsStartPlayback,
-               records::PlayQueryRecord, records::KeyedRequest, records::PlaySeek, records::PlaybackEventNote>;
+               records::PlayQueryRecord, records::KeyedRequest, records::PlaySeek, records::PlaybackEventNote,
+               records::PtzQuery, records::PtzTarget, records::PtzMove, records::PtzGotoPreset, records::PtzLock,
+               records::PtzSit, records::PtzPreset, records::PtzDeviceRoute, records::PtzPointRoute,
+               records::ProxyOperate, records::DmsIvsRule, records::PtzAnswer, records::PtzPrepared,
+               records::PtzOperationLog, records::PtzKept, records::TalkStart, records::TalkBroadcast,
+               records::TalkTarget, records::TalkAnswer, records::TalkRefusal, records::TalkEvent,
+               records::CmsStartTalk, records::CmsStopTalk, records::TalkServerEvent, records::TalkRtspRequest>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
@@ -181,6 +187,186 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         EXPECT_EQ(c.param[0], 2);
         EXPECT_EQ(c.param[5], 9);
     }
+}
+
+// The PTZ and talk messages, slot by slot: each row a record written on a zeroed command and the
+// ten slots, the texts and the origin it must leave.
+struct SlotRow {
+    const char* what;
+    LOGIC_COMMAND written;
+    int32_t slots[10];
+    const char* text1;
+    const char* text2;
+    int32_t origin;
+};
+
+TEST(LogicRecords, PtzAndTalkFieldsLandInTheirSlots)
+{
+    const SlotRow rows[] = {
+        {"ptz query",
+         Written(records::PtzQuery{.isDevice = 1, .channel = 2, .cameraId = "cam", .deviceId = "dev"}),
+         {1, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+         "cam",
+         "dev",
+         0},
+        {"ptz move",
+         Written(records::PtzMove{
+             .code = 3, .value = 5, .isDevice = 1, .phase = 2, .stop = 1, .stepPosition = 6, .cameraId = "cam"}),
+         {3, 5, 0, 0, 1, 0, 2, 0, 1, 6},
+         "cam",
+         "",
+         0},
+        {"ptz target",
+         Written(records::PtzTarget{.isDevice = -1, .cameraId = "cam"}),
+         {0, 0, 0, 0, -1, -1, 0, 0, 0, 0},
+         "cam",
+         "",
+         0},
+        {"ptz goto preset",
+         Written(records::PtzGotoPreset{.preset = 7, .notify = 1, .isDevice = 0, .kind = 2, .cameraId = "cam"}),
+         {7, 1, 0, 0, 0, 0, 2, 0, 0, 0},
+         "cam",
+         "",
+         0},
+        {"ptz lock",
+         Written(records::PtzLock{.command = 2, .isDevice = 1, .cameraId = "cam"}),
+         {0, 2, 0, 0, 1, 0, 0, 0, 0, 0},
+         "cam",
+         "",
+         0},
+        {"ptz sit",
+         Written(records::PtzSit{.x = 10, .y = 20, .isDevice = 0, .zoom = -4, .cameraId = "cam"}),
+         {10, 20, 0, 0, 0, 0, -4, -1, 0, 0},
+         "cam",
+         "",
+         0},
+        {"ptz preset",
+         Written(records::PtzPreset{
+             .preset = 12, .operation = 2, .isDevice = 1, .change = 1, .name = "Yard", .cameraId = "cam"}),
+         {12, 2, 0, 0, 1, 0, 1, 0, 0, 0},
+         "Yard",
+         "cam",
+         0},
+        {"ptz device route",
+         Written(records::PtzDeviceRoute{.channel = 5, .deviceId = "dev"}),
+         {0, 0, 0, 0, 0, 0, 5, 0, 0, 0},
+         "",
+         "dev",
+         0},
+        {"ptz point route",
+         Written(records::PtzPointRoute{.channel = 5, .deviceId = "dev"}),
+         {0, 0, 0, 0, 5, 0, 0, 0, 0, 0},
+         "",
+         "dev",
+         0},
+        {"proxy operate",
+         Written(records::ProxyOperate{.port = 8000, .channel = 1, .code = -3, .value = 6, .address = "10.0.0.1"}),
+         {8000, 1, 0, 0, -3, -1, 6, 0, 0, 0},
+         "10.0.0.1",
+         "",
+         0},
+        {"dms ivs rule",
+         Written(records::DmsIvsRule{.channel = 2, .live = 1, .deviceId = "dev", .ruleName = "fence"}),
+         {2, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev",
+         "fence",
+         0},
+        {"ptz answer",
+         Written(records::PtzAnswer{.status = 524, .level = 3, .channelId = "dev$1", .holder = "ann"}),
+         {524, 3, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev$1",
+         "ann",
+         0},
+        {"ptz prepared",
+         Written(records::PtzPrepared{.status = 6, .object = 41, .deviceId = "dev"}),
+         {6, 0, 41, 0, 0, 0, 0, 0, 0, 0},
+         "dev",
+         "",
+         0},
+        {"ptz operation log",
+         Written(records::PtzOperationLog{.channelId = "dev$1", .text = "Start control"}),
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev$1",
+         "Start control",
+         0},
+        {"ptz kept", Written(records::PtzKept{.origin = 9}), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "", "", 9},
+        {"talk start",
+         Written(records::TalkStart{.deviceFormat = 0,
+                                    .codec = 2,
+                                    .sampleRate = 8000,
+                                    .bits = 16,
+                                    .channel = 3,
+                                    .byChannel = 1,
+                                    .deviceId = "dev"}),
+         {0, 2, 0, 0, 8000, 0, 16, 0, 3, 1},
+         "dev",
+         "",
+         0},
+        {"talk broadcast",
+         Written(records::TalkBroadcast{.group = 1, .codec = 14, .sampleRate = 8000, .bits = 16}),
+         {1, 14, 0, 0, 8000, 0, 16, 0, 0, 0},
+         "",
+         "",
+         0},
+        {"talk target",
+         Written(records::TalkTarget{.channel = 2, .byChannel = 1, .deviceId = "dev"}),
+         {0, 0, 0, 0, 0, 0, 0, 0, 2, 1},
+         "dev",
+         "",
+         0},
+        {"talk refusal",
+         Written(records::TalkRefusal{.status = 200, .mismatch = 3, .codec = 4, .bits = 16, .sampleRate = 16000}),
+         {200, 3, 4, 16, 16000, 0, 0, 0, 0, 0},
+         "",
+         "",
+         0},
+        {"talk answer",
+         Written(records::TalkAnswer{.status = 454, .mismatch = 0}),
+         {454, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "",
+         "",
+         0},
+        {"talk event",
+         Written(records::TalkEvent{.detail = 4, .deviceId = "dev"}),
+         {4, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev",
+         "",
+         0},
+        {"cms start talk",
+         Written(records::CmsStartTalk{.codec = 2, .channel = -1, .channelFlag = -1, .deviceId = "dev", .origin = 5}),
+         {2, 0, 0, 0, 0, 0, 0, 0, -1, -1},
+         "dev",
+         "",
+         5},
+        {"cms stop talk",
+         Written(records::CmsStopTalk{.talkNumber = 101, .channel = -1, .deviceId = "dev"}),
+         {101, -1, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev",
+         "",
+         0},
+        {"talk server event",
+         Written(records::TalkServerEvent{.deviceId = "dev"}),
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "dev",
+         "",
+         0},
+        {"talk rtsp request",
+         Written(records::TalkRtspRequest{.token = 77, .url = "rtsp://h/talk", .session = "S1", .origin = 3}),
+         {0, 77, 0, 0, 0, 0, 0, 0, 0, 0},
+         "rtsp://h/talk",
+         "S1",
+         3},
+    };
+    for (const SlotRow& row : rows) {
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(row.written.param[i], row.slots[i]) << row.what << ", slot " << i;
+        EXPECT_STREQ(row.written.text1, row.text1) << row.what;
+        EXPECT_STREQ(row.written.text2, row.text2) << row.what;
+        EXPECT_EQ(row.written.origId, row.origin) << row.what;
+    }
+    EXPECT_EQ(records::TalkStart::kCode, LOT_Talk_Start);
+    EXPECT_EQ(records::PtzMove::kCode, LOT_Ptz_Move);
+    EXPECT_EQ(records::CmsStartTalk::kCode, LOT_Cms_StartTalk);
 }
 
 // A text that fills its region without a NUL reads as the region, never past it; a longer value
