@@ -85,6 +85,7 @@ protected:
     }
     // A command of code id carrying a record's fields.
     template <class Record>
+    requires requires(const Record& record, LOGIC_COMMAND& c) { record.Write(c); }
     static LOGIC_COMMAND Command(int32_t id, const Record& record)
     {
         LOGIC_COMMAND c = Command(id);
