@@ -10,6 +10,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "model/datastore/datacenter.h"
 
@@ -63,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(&requester, 0, sizeof(requester));
         requester.id = kCodes[(pick >> (seq * 3)) % (sizeof(kCodes) / sizeof(kCodes[0]))];
         requester.kind = LK_REQUEST;
-        requester.param[0] = seq;
+        records::KeyedRequest{.key = seq}.Write(requester);
         requester.src.module = LM_UI;
         requester.dst.module = LM_CMS;
         LOGIC_MESSAGE pending;
         std::memset(&pending, 0, sizeof(pending));
         pending.seq = seq;
-        pending.origId = cms.PushOriginalMsg(requester);
+        records::CmsPending{.origin = cms.PushOriginalMsg(requester)}.Write(pending);
         cms.StorePending(pending);
     }
     cms.onData(0, 0, reinterpret_cast<const char*>(data), static_cast<int32_t>(size));

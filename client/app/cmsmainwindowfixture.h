@@ -16,6 +16,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "tools/tests/childprocess.h"
@@ -66,10 +67,8 @@ protected:
         LOGIC_COMMAND login;
         std::memset(&login, 0, sizeof(login));
         login.id = LOT_Cms_Login;
-        login.param[0] = port_;
-        std::snprintf(login.text1, 20, "%s", "127.0.0.1");
-        std::snprintf(login.text2, 64, "%s", "admin");
-        SetLoginPassword(login, password.c_str());
+        records::CmsLogin{.port = port_, .address = "127.0.0.1", .userName = "admin", .password = password}.Write(
+            login);
         g_cmsLoginResult.store(-1);
         main.SendCommand(login);
         for (int i = 0; i < waitMs / 10 && g_cmsLoginResult.load() == -1; ++i)

@@ -1,6 +1,5 @@
 #include "client/config/alarmschemefetch.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "client/config/configchannel.h"
 #include "client/config/confighelpers.h"
 #include "client/shell/clientconfig.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 
 using namespace qel::config;
@@ -115,7 +115,7 @@ int CAlarmSchemeFetch::Fetch(uint32_t schemeId, int part, bool wait, bool showEr
     if (file == nullptr)
         return 0;
     LOGIC_COMMAND command = NewCommand(LOT_Cms_LoadData);
-    std::snprintf(command.text1, sizeof(command.text1), "%" PRIu32 "-%s", schemeId, file);
+    records::CmsDataFile{.fileName = std::to_string(schemeId) + "-" + file}.Write(command);
     if (!wait) {
         channel_.Send(command);
         return 1;
@@ -173,15 +173,15 @@ void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
     CDataCenter* store = channel_.Store();
     if (answer.result == LR_OK && store != nullptr) {
         SERVER_FILE_BODY body;
-        const int32_t bodyKey = answer.param[0];
-        if (store->GetServerFileData(bodyKey, &body) != 0) {
+        const records::CmsDataFile loaded = records::CmsDataFile::Read(answer);
+        if (store->GetServerFileData(loaded.fileKey, &body) != 0) {
             answer.result = 1;
         } else {
             // "<scheme id>-<part file>"
-            const char* dash = std::strchr(answer.text1, '-');
-            const uint32_t schemeId =
-                dash != nullptr ? static_cast<uint32_t>(std::strtoul(answer.text1, nullptr, 10)) : 0;
-            const int part = dash != nullptr && dash - answer.text1 < 16 ? PartOfFileName(dash + 1) : 0;
+            const char* name = loaded.fileName.c_str();
+            const char* dash = std::strchr(name, '-');
+            const uint32_t schemeId = dash != nullptr ? static_cast<uint32_t>(std::strtoul(name, nullptr, 10)) : 0;
+            const int part = dash != nullptr && dash - name < 16 ? PartOfFileName(dash + 1) : 0;
             if (part != 0) {
                 answer.result = StorePart(schemeId, part, body.data != nullptr ? body.data.get() : "");
                 if (MarkAnswered(schemeId, part) && answer.result == LR_OK) {
@@ -194,7 +194,7 @@ void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
                     }
                 }
             }
-            store->RemoveServerFileData(bodyKey);
+            store->RemoveServerFileData(loaded.fileKey);
         }
     }
     if (waits_.Waiting())

@@ -11,6 +11,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
 #include "model/organization/tvwallorganization.h"
@@ -111,7 +112,9 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 // The answer keeps the request's alarm type where a talk's answer names its audio
                 // format: only the result and the server's error number make the text.
                 LOGIC_COMMAND refusal = answer;
-                refusal.param[1] = 0;
+                records::CmsAlarmUpdate update = records::CmsAlarmUpdate::Read(answer);
+                update.type = 0;
+                update.Write(refusal);
                 const std::string text =
                     answer.result == LR_OK
                         ? std::string()
@@ -131,11 +134,11 @@ void CConfigHandler::OnLogicEvent(const LOGIC_COMMAND& event)
     assert(qel::ui::IsUiThread());
     switch (event.id) {
         case LOT_Ui_ConnectionState:
-            if (event.param[0] == 0)
+            if (records::ConnectionState::Read(event).state == 0)
                 OnCmsConnectionLost();
             break;
         case LOT_Ui_ReloginResult:
-            if (event.param[0] == 0)
+            if (records::ReloginResult::Read(event).failed == 0)
                 OnRelogin();
             break;
         case LOT_Ui_GroupChanged:
@@ -187,7 +190,8 @@ void CConfigHandler::OnRelogin()
 void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
 {
     channel_.AddInfoLine(channel_.EventLine(event));
-    switch (event.param[0]) {
+    const records::CmsFunctionNote note = records::CmsFunctionNote::Read(event);
+    switch (note.code) {
         case FUN_USER_MODIFIED:
         case FUN_ORGANIZATION_MODIFIED_8:
         case FUN_ORGANIZATION_MODIFIED_9:
@@ -204,11 +208,11 @@ void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
             break;
         case FUN_GROUP_MODIFIED:
             QEL_LOG(LOG_INFO, "CConfigHandler::OnCmsMessageNotify MODIFY_GROUP");
-            RefetchGroupOrganization(event.param[1]);
+            RefetchGroupOrganization(note.value);
             break;
         case FUN_GROUP_DELETED:
             QEL_LOG(LOG_INFO, "CConfigHandler::OnCmsMessageNotify DELETE_GROUP");
-            OnGroupDeleted(event.param[1]);
+            OnGroupDeleted(note.value);
             break;
         case FUN_MAP_CHANGED_23:
         case FUN_MAP_CHANGED_24:
@@ -221,7 +225,7 @@ void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
         case FUN_TV_WALL_CHANGED_205:
         case FUN_TV_WALL_CHANGED_206:
         case FUN_TV_WALL_CHANGED_207:
-            RequestTvWallOrganization(event.param[1]);
+            RequestTvWallOrganization(note.value);
             break;
         default:
             break;
@@ -331,10 +335,10 @@ void CConfigHandler::OnUserGroupsAnswer(const LOGIC_COMMAND& answer)
 void CConfigHandler::OnOrganizationAnswer(const LOGIC_COMMAND& request)
 {
     CDataCenter* store = Store();
-    const int64_t chain = GetParam64(request, 6);
+    const records::CmsGroupFile asked = records::CmsGroupFile::Read(request);
     const int32_t groups = store != nullptr ? store->UserGroupCount() : 0;
-    if (chain == 1 && request.param[1] + 1 < groups) {
-        RequestGroupOrganization(request.param[1] + 1);
+    if (asked.chain == 1 && asked.groupIndex + 1 < groups) {
+        RequestGroupOrganization(asked.groupIndex + 1);
         return;
     }
     OnOrganizationComplete();
@@ -361,9 +365,11 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
 {
     CDataCenter* store = Store();
     SERVER_FILE_BODY body;
-    if (store == nullptr || store->GetServerFileData(answer.param[6], &body) != 0)
+    const records::CmsTvWallFile file = records::CmsTvWallFile::Read(answer);
+    const auto fileKey = static_cast<int32_t>(file.fileKey);
+    if (store == nullptr || store->GetServerFileData(fileKey, &body) != 0)
         return;
-    const int32_t groupId = answer.param[0];
+    const int32_t groupId = file.groupId;
     auto organization = std::make_unique<TVWallOrganization>();
     const char* text = body.data != nullptr ? body.data.get() : "";
     if (organization->Parse(text) == 0) {
@@ -372,7 +378,7 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
     } else {
         QEL_LOG(LOG_WARNING, "TV-wall organisation of group %d does not parse", groupId);
     }
-    store->RemoveServerFileData(answer.param[6]);
+    store->RemoveServerFileData(fileKey);
 }
 
 void CConfigHandler::ReloadTvWalls()
@@ -387,17 +393,18 @@ void CConfigHandler::ReloadTvWalls()
 void CConfigHandler::OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     CDataCenter* store = Store();
+    const records::CmsStartMatrix start = records::CmsStartMatrix::Read(request);
     if (answer.result != LR_OK) {
         if (store != nullptr)
-            store->SetStatusBits(request.text1, request.param[0], 0);
+            store->SetStatusBits(start.decoderId.c_str(), start.outputs, 0);
         channel_.AddInfoLine(channel_.EventLine(answer));
     }
     if (store == nullptr)
         return;
     // The pending decoder tasks are tidied whatever the result.
     store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& scheme) {
-        if (GetParam64(request, 4) == 1) {
-            if (MonitorProject* project = scheme.FindProject(request.text2)) {
+        if (start.byProject == 1) {
+            if (MonitorProject* project = scheme.FindProject(start.project.c_str())) {
                 std::vector<int32_t> tasks;
                 for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr;
                      entry = project->GetNextTask())
@@ -405,9 +412,9 @@ void CConfigHandler::OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LO
                 for (int32_t task : tasks)
                     scheme.DeleteTaskById(task);
             }
-            scheme.DeleteProject(request.text2);
+            scheme.DeleteProject(start.project.c_str());
         } else {
-            scheme.DeleteTaskById(request.param[1]);
+            scheme.DeleteTaskById(start.taskId);
         }
     });
 }

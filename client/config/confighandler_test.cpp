@@ -22,6 +22,7 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
 #include "model/documents/monitortask.h"
@@ -116,8 +117,9 @@ protected:
         std::memset(&answer, 0, sizeof(answer));
         answer.id = LOT_Cms_LoadData;
         answer.kind = LK_RESPONSE;
-        answer.param[0] = store_->AddServerFileData(body, static_cast<int32_t>(std::strlen(body)));
-        std::snprintf(answer.text1, sizeof(answer.text1), "%s", name);
+        records::CmsDataFile{.fileKey = store_->AddServerFileData(body, static_cast<int32_t>(std::strlen(body))),
+                             .fileName = name}
+            .Write(answer);
         return answer;
     }
     std::vector<LOGIC_COMMAND> Sent()
@@ -149,7 +151,7 @@ TEST_F(ConfigHandlerTest, AnAlarmSchemePartIsAskedForOnceUntilTheSchemeIsReset)
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 3, false, false), 1);
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].id, LOT_Cms_LoadData);
-    EXPECT_STREQ(Sent()[0].text1, "7-link.xml");
+    EXPECT_EQ(records::CmsDataFile::Read(Sent()[0]).fileName, "7-link.xml");
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 3, false, false), 0);
     EXPECT_EQ(Sent().size(), 1u);
     EXPECT_EQ(handler_->PartState(73), 1);
@@ -162,7 +164,7 @@ TEST_F(ConfigHandlerTest, AnAlarmSchemePartIsAskedForOnceUntilTheSchemeIsReset)
     EXPECT_EQ(handler_->SchemeProgress(7), 0);
     EXPECT_EQ(store_->GetSchemeAlarmLink(7), nullptr);
     EXPECT_EQ(handler_->PartState(81), 1);
-    EXPECT_STREQ(Sent().back().text1, "8-global.xml");
+    EXPECT_EQ(records::CmsDataFile::Read(Sent().back()).fileName, "8-global.xml");
 
     handler_->ResetAlarmSchemeFetch(8);
     EXPECT_EQ(handler_->FetchAlarmScheme(8, 1, false, false), 1);
@@ -193,7 +195,7 @@ TEST_F(ConfigHandlerTest, ThreeAnswersCompleteTheSchemeAndOnlyThenItsSuccessLine
     EXPECT_EQ(info_.lines.size(), 2u);
     EXPECT_NE(store_->GetSchemeAlarmLink(static_cast<int32_t>(id)), nullptr);
     SERVER_FILE_BODY body;
-    EXPECT_NE(store_->GetServerFileData(last.param[0], &body), 0);  // the body was dropped
+    EXPECT_NE(store_->GetServerFileData(records::CmsDataFile::Read(last).fileKey, &body), 0);  // the body was dropped
     handler_->ResetAlarmSchemeFetch(id);
 }
 
@@ -210,7 +212,7 @@ TEST_F(ConfigHandlerTest, APartAnswerWithABadNameIsNotStoredAndItsBodyIsDropped)
         const LOGIC_COMMAND answer = PartAnswer(name, "");
         handler_->OnAnswer(LOGIC_COMMAND{}, answer);
         SERVER_FILE_BODY body;
-        EXPECT_NE(store_->GetServerFileData(answer.param[0], &body), 0);
+        EXPECT_NE(store_->GetServerFileData(records::CmsDataFile::Read(answer).fileKey, &body), 0);
         EXPECT_EQ(store_->GetSchemeAlarmLink(123), nullptr);
     }
 }
@@ -220,14 +222,18 @@ TEST_F(ConfigHandlerTest, AWaitingFetchGetsItsAnswerOrReportsTheFailure)
     ScriptedBoxes boxes;
     AnswerWith([this](LOGIC_COMMAND& answer, const LOGIC_COMMAND&) {
         const LOGIC_COMMAND part = PartAnswer("7-enable.xml", "<this is not xml");
-        answer.param[0] = part.param[0];
+        records::CmsDataFile loaded = records::CmsDataFile::Read(answer);
+        loaded.fileKey = records::CmsDataFile::Read(part).fileKey;
+        loaded.Write(answer);
     });
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 2, true, true), 0);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Failed to get alarm config!"}));
     EXPECT_EQ(store_->GetSchemeAlarmEnable(7), nullptr);
 
     AnswerWith([this](LOGIC_COMMAND& answer, const LOGIC_COMMAND&) {
-        answer.param[0] = PartAnswer("7-global.xml", "").param[0];
+        records::CmsDataFile loaded = records::CmsDataFile::Read(answer);
+        loaded.fileKey = records::CmsDataFile::Read(PartAnswer("7-global.xml", "")).fileKey;
+        loaded.Write(answer);
     });
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 1, true, true), 1);
     EXPECT_NE(store_->GetSchemeAlarmGlobal(7), nullptr);
@@ -247,23 +253,22 @@ TEST_F(ConfigHandlerTest, UploadsSendTheirDocumentByKeyAndReportFailuresByKind)
     std::string uploaded;
     AnswerWith([&](LOGIC_COMMAND& answer, const LOGIC_COMMAND& request) {
         SERVER_FILE_BODY body;
-        if (request.id == LOT_Cms_SaveData && store_->GetServerFileData(request.param[0], &body) == 0 &&
-            body.data != nullptr)
+        if (request.id == LOT_Cms_SaveData &&
+            store_->GetServerFileData(records::CmsDataFile::Read(request).fileKey, &body) == 0 && body.data != nullptr)
             uploaded.assign(body.data.get(), static_cast<size_t>(body.length));
         answer.result = 0;
     });
     EXPECT_EQ(handler_->UploadUserFile(UF_MonitorScheme, nullptr, 0), 1);
     EXPECT_EQ(Sent().back().id, LOT_Cms_UploadMonitorScheme);
-    EXPECT_STREQ(Sent().back().text1, "");
-    EXPECT_EQ(Sent().back().param[0], 0);
+    EXPECT_EQ(records::CmsDataFile::Read(Sent().back()), records::CmsDataFile{});
 
     EXPECT_EQ(handler_->UploadUserFile(UF_AlarmLink, nullptr, 42), 1);
     EXPECT_EQ(Sent().back().id, LOT_Cms_SaveData);
-    EXPECT_STREQ(Sent().back().text1, "42-link.xml");
+    EXPECT_EQ(records::CmsDataFile::Read(Sent().back()).fileName, "42-link.xml");
     EXPECT_NE(uploaded.find("<?xml"), std::string::npos);
 
     EXPECT_EQ(handler_->UploadUserFile(UF_Favorites, nullptr, 0), 1);
-    EXPECT_STREQ(Sent().back().text1, "favorite.xml");
+    EXPECT_EQ(records::CmsDataFile::Read(Sent().back()).fileName, "favorite.xml");
     EXPECT_TRUE(boxes.texts.empty());
 
     AnswerWith([](LOGIC_COMMAND& answer, const LOGIC_COMMAND&) { answer.result = LR_HTTP_STATUS; });
@@ -274,7 +279,7 @@ TEST_F(ConfigHandlerTest, UploadsSendTheirDocumentByKeyAndReportFailuresByKind)
     EXPECT_EQ(boxes.styles.back(), 0x30u);
     // The TV-wall documents report a refusal in the information line, without a box.
     EXPECT_EQ(handler_->UploadUserFile(UF_TvWallScheme, nullptr, 0), 0);
-    EXPECT_STREQ(Sent().back().text1, "MatrixMonitorScheme.xml");
+    EXPECT_EQ(records::CmsDataFile::Read(Sent().back()).fileName, "MatrixMonitorScheme.xml");
     EXPECT_EQ(handler_->UploadUserFile(UF_TvWallAlarmLink, nullptr, 0), 0);
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(std::count(info_.lines.begin(), info_.lines.end(), "Upload failed!"), 2);
@@ -334,10 +339,11 @@ TEST_F(ConfigHandlerTest, ThePasswordChangeNamesTheServersReason)
         SCOPED_TRACE(c.code);
         ScriptedBoxes boxes;
         AnswerWith([&](LOGIC_COMMAND& answer, const LOGIC_COMMAND& request) {
-            EXPECT_STREQ(request.text1, "old-pw");
-            EXPECT_STREQ(request.text2, "new-pw");
+            const records::CmsChangePassword change = records::CmsChangePassword::Read(request);
+            EXPECT_EQ(change.oldPassword, "old-pw");
+            EXPECT_EQ(change.newPassword, "new-pw");
             answer.result = c.result;
-            answer.param[0] = c.code;
+            records::AnswerStatus{.status = c.code}.Write(answer);
         });
         EXPECT_EQ(handler_->ChangePassword("old-pw", "new-pw"), c.expected);
         EXPECT_EQ(boxes.texts, c.boxes);
@@ -356,28 +362,27 @@ TEST_F(ConfigHandlerTest, CmsNotificationsRefetchWhatChanged)
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = FUN_TV_WALL_CHANGED_206;
-    event.param[1] = 12;
+    records::CmsFunctionNote{.code = FUN_TV_WALL_CHANGED_206, .value = 12}.Write(event);
     handler_->OnLogicEvent(event);
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].id, LOT_Cms_GetTvWallOrganization);
-    EXPECT_EQ(Sent()[0].param[0], 12);
-    EXPECT_EQ(Sent()[0].param[1], 2);
+    EXPECT_EQ(records::CmsGroupFile::Read(Sent()[0]), (records::CmsGroupFile{.groupId = 12, .groupIndex = 2}));
 
-    event.param[0] = FUN_MAP_CHANGED_23;  // no e-map window: the fetch still restarts
+    // No e-map window: the fetch still restarts.
+    records::CmsFunctionNote{.code = FUN_MAP_CHANGED_23, .value = 12}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(map->fetchAll, 1);
     EXPECT_NE(std::find(info_.lines.begin(), info_.lines.end(),
                         "Electric map is changed, delete the current map and retrieve it!"),
               info_.lines.end());
 
-    event.param[0] = FUN_GROUP_MODIFIED;
+    records::CmsFunctionNote{.code = FUN_GROUP_MODIFIED, .value = 12}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(Sent().back().id, LOT_Cms_GetOrganization);
-    EXPECT_EQ(Sent().back().param[0], 12);
-    EXPECT_EQ(GetParam64(Sent().back(), 6), 0);
+    EXPECT_EQ(records::CmsGroupFile::Read(Sent().back()).groupId, 12);
+    EXPECT_EQ(records::CmsGroupFile::Read(Sent().back()).chain, 0);
 
-    event.param[0] = FUN_USER_MODIFIED;
+    records::CmsFunctionNote{.code = FUN_USER_MODIFIED, .value = 12}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(Sent().back().id, LOT_Cms_GetUserGroups);
 }
@@ -392,14 +397,14 @@ TEST_F(ConfigHandlerTest, TheOrganisationChainAsksForEachGroupInTurn)
     handler_->OnMainAnswer(answer, answer);
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].id, LOT_Cms_GetOrganization);
-    EXPECT_EQ(Sent()[0].param[0], 21);
-    EXPECT_EQ(GetParam64(Sent()[0], 6), 1);
+    EXPECT_EQ(records::CmsGroupFile::Read(Sent()[0]),
+              (records::CmsGroupFile{.groupId = 21, .groupIndex = 0, .chain = 1}));
 
     LOGIC_COMMAND organization = Sent()[0];
     organization.kind = LK_RESPONSE;
     handler_->OnMainAnswer(Sent()[0], organization);
-    EXPECT_EQ(Sent().back().param[0], 22);
-    EXPECT_EQ(Sent().back().param[1], 1);
+    EXPECT_EQ(records::CmsGroupFile::Read(Sent().back()),
+              (records::CmsGroupFile{.groupId = 22, .groupIndex = 1, .chain = 1}));
 
     // The last group completes the organisation: status polling, the change notice and the
     // device status follow, and the information line says so.
@@ -418,10 +423,8 @@ TEST_F(ConfigHandlerTest, MatrixOutputsSetTheStatusBitsAndAFailedStartClearsThem
     handler_->SendMatrixOutput("decoder-9", 0x5, 3, "");
     const LOGIC_COMMAND request = Sent().back();
     EXPECT_EQ(request.id, LOT_Cms_StartMatrix);
-    EXPECT_STREQ(request.text2, "");
-    EXPECT_EQ(GetParam64(request, 4), 0);
-    EXPECT_EQ(request.param[0], 0x5);
-    EXPECT_EQ(request.param[1], 3);
+    EXPECT_EQ(records::CmsStartMatrix::Read(request),
+              (records::CmsStartMatrix{.outputs = 0x5, .taskId = 3, .byProject = 0, .decoderId = "decoder-9"}));
     EXPECT_EQ(store_->GetStatusBits("decoder-9") & 0x5, 0x5);
 
     LOGIC_COMMAND failed = request;
@@ -431,8 +434,9 @@ TEST_F(ConfigHandlerTest, MatrixOutputsSetTheStatusBitsAndAFailedStartClearsThem
     EXPECT_EQ(store_->GetStatusBits("decoder-9") & 0x5, 0);
 
     handler_->SendMatrixOutput("decoder-9", 0x1, 4, "wall project");
-    EXPECT_STREQ(Sent().back().text2, "wall project");
-    EXPECT_EQ(GetParam64(Sent().back(), 4), 1);
+    const records::CmsStartMatrix byProject = records::CmsStartMatrix::Read(Sent().back());
+    EXPECT_EQ(byProject.project, "wall project");
+    EXPECT_EQ(byProject.byProject, 1);
 }
 
 TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhenItParses)
@@ -448,10 +452,10 @@ TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhe
         std::memset(&answer, 0, sizeof(answer));
         answer.id = LOT_Cms_GetTvWallOrganization;
         answer.kind = LK_RESPONSE;
-        answer.param[0] = 12;
-        answer.param[6] = stored ? store_->AddServerFileData(body.data(), static_cast<int32_t>(body.size())) : 9999;
+        const int32_t key = stored ? store_->AddServerFileData(body.data(), static_cast<int32_t>(body.size())) : 9999;
+        records::CmsTvWallFile{.groupId = 12, .fileKey = static_cast<uint32_t>(key)}.Write(answer);
         handler_->OnMainAnswer(answer, answer);
-        return answer.param[6];
+        return key;
     };
     auto wallDepartments = [this] {
         size_t count = 0;
@@ -482,10 +486,10 @@ TEST_F(ConfigHandlerTest, ALostConnectionGoesOfflineAndAReloginGoesOnlineAndAsks
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_ConnectionState;
     event.kind = LK_NOTIFY;
-    event.param[0] = 1;  // back: nothing changes
+    records::ConnectionState{.state = 1}.Write(event);  // back: nothing changes
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 1);
-    event.param[0] = 0;
+    records::ConnectionState{.state = 0}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 0);
     EXPECT_EQ(map->stops, 1);
@@ -494,11 +498,11 @@ TEST_F(ConfigHandlerTest, ALostConnectionGoesOfflineAndAReloginGoesOnlineAndAsks
     int loggedInAgain = 0;
     handler_->Ui().loggedInAgain = [&loggedInAgain] { ++loggedInAgain; };
     event.id = LOT_Ui_ReloginResult;
-    event.param[0] = 1;  // failed: nothing
+    records::ReloginResult{.failed = 1}.Write(event);  // failed: nothing
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 0);
     EXPECT_EQ(loggedInAgain, 0);
-    event.param[0] = 0;
+    records::ReloginResult{.failed = 0}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 1);
     EXPECT_EQ(loggedInAgain, 1);
@@ -519,8 +523,7 @@ TEST_F(ConfigHandlerTest, ADeletedOrRefusedLastGroupLeavesTheUserWithoutOrganisa
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = FUN_GROUP_DELETED;
-    event.param[1] = 31;
+    records::CmsFunctionNote{.code = FUN_GROUP_DELETED, .value = 31}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"User has no group now, please contact the adminstrator!"}));
     EXPECT_TRUE(Sent().empty());
@@ -548,7 +551,7 @@ TEST_F(ConfigHandlerTest, ADeletedOrLockedUserStopsTheClientsServerWork)
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = FUN_USER_LOCKED;
+    records::CmsFunctionNote{.code = FUN_USER_LOCKED}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"close all", "kill timer", "sleep 2000"}));  // nothing ran
@@ -610,10 +613,8 @@ TEST_F(ConfigHandlerTest, ATaskHandedToADecoderIsSentByItsIdAndRemovedOnTheAnswe
     handler_->SendMatrixOutput("decoder-2", 0x3, taskId);
     const LOGIC_COMMAND request = Sent().back();
     EXPECT_EQ(request.id, LOT_Cms_StartMatrix);
-    EXPECT_STREQ(request.text1, "decoder-2");
-    EXPECT_EQ(request.param[0], 0x3);
-    EXPECT_EQ(request.param[1], taskId);
-    EXPECT_EQ(GetParam64(request, 4), 0);
+    EXPECT_EQ(records::CmsStartMatrix::Read(request),
+              (records::CmsStartMatrix{.outputs = 0x3, .taskId = taskId, .byProject = 0, .decoderId = "decoder-2"}));
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     handler_->OnMainAnswer(request, answer);
@@ -681,7 +682,7 @@ TEST_F(ConfigHandlerTest, ThePanelsAreReachedThroughTheHostItIsHanded)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "reload"}));
 
     event.id = LOT_Ui_GroupChanged;
-    event.param[0] = FUN_USER_DELETED;
+    records::CmsFunctionNote{.code = FUN_USER_DELETED}.Write(event);
     handler_->OnLogicEvent(event);
     EXPECT_EQ(host.calls.back(), "hide");
 

@@ -1,22 +1,13 @@
 #include "client/config/configrequests.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "client/config/configchannel.h"
 #include "client/config/confighelpers.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 
 using namespace qel::config;
-
-namespace {
-
-void CopyText(char (&target)[256], const std::string& text)
-{
-    std::snprintf(target, sizeof(target), "%s", text.c_str());
-}
-
-}  // namespace
 
 void CConfigRequests::RequestUpdateUrl()
 {
@@ -46,9 +37,9 @@ void CConfigRequests::RequestGroupOrganization(int groupIndex)
 {
     CDataCenter* store = channel_.Store();
     LOGIC_COMMAND command = NewCommand(LOT_Cms_GetOrganization);
-    command.param[0] = store != nullptr ? store->UserGroupAt(groupIndex) : 0;
-    command.param[1] = groupIndex;
-    SetParam64(command, 6, 1);
+    records::CmsGroupFile{
+        .groupId = store != nullptr ? store->UserGroupAt(groupIndex) : 0, .groupIndex = groupIndex, .chain = 1}
+        .Write(command);
     channel_.Send(command);
 }
 
@@ -56,8 +47,8 @@ void CConfigRequests::SendGroupRequest(int32_t id, int32_t groupId)
 {
     CDataCenter* store = channel_.Store();
     LOGIC_COMMAND command = NewCommand(id);
-    command.param[0] = groupId;
-    command.param[1] = (store != nullptr ? store->UserGroupCount() : 0) - 1;
+    records::CmsGroupFile{.groupId = groupId, .groupIndex = (store != nullptr ? store->UserGroupCount() : 0) - 1}.Write(
+        command);
     channel_.Send(command);
 }
 
@@ -83,14 +74,12 @@ void CConfigRequests::RequestDeviceStatus()
     store->ForEachDecoder([&](const DECODER_INFO& decoder) { decoders.emplace_back(decoder.decoderId); });
     for (const std::string& id : devices) {
         LOGIC_COMMAND command = NewCommand(LOT_Cms_DeviceStatus);
-        command.param[0] = 1;
-        CopyText(command.text1, id);
+        records::CmsDeviceStatus{.table = 1, .deviceId = id}.Write(command);
         channel_.Send(command);
     }
     for (const std::string& id : decoders) {
         LOGIC_COMMAND command = NewCommand(LOT_Cms_DeviceStatus);
-        command.param[0] = 2;
-        CopyText(command.text1, id);
+        records::CmsDeviceStatus{.table = 2, .deviceId = id}.Write(command);
         channel_.Send(command);
     }
 }
@@ -98,9 +87,7 @@ void CConfigRequests::RequestDeviceStatus()
 void CConfigRequests::SendAlarmOutControl(int32_t command, const std::string& deviceId, int32_t channel)
 {
     LOGIC_COMMAND out = NewCommand(LOT_Alarm_ControlOut);
-    out.param[0] = channel;
-    out.param[1] = command;
-    CopyText(out.text1, deviceId);
+    records::AlarmControlOut{.channel = channel, .command = command, .deviceId = deviceId}.Write(out);
     channel_.Send(out);
 }
 
@@ -108,13 +95,12 @@ void CConfigRequests::SendMatrixOutput(const std::string& decoderId, int32_t out
                                        const std::string& projectName)
 {
     LOGIC_COMMAND command = NewCommand(LOT_Cms_StartMatrix);
-    command.param[0] = outputBits;
-    command.param[1] = taskId;
-    CopyText(command.text1, decoderId);
-    if (!projectName.empty()) {
-        CopyText(command.text2, projectName);
-        SetParam64(command, 4, 1);
-    }
+    records::CmsStartMatrix{.outputs = outputBits,
+                            .taskId = taskId,
+                            .byProject = projectName.empty() ? 0 : 1,
+                            .decoderId = decoderId,
+                            .project = projectName}
+        .Write(command);
     channel_.Send(command);
     if (CDataCenter* store = channel_.Store())
         store->SetStatusBits(decoderId.c_str(), outputBits, 1);
@@ -124,21 +110,18 @@ void CConfigRequests::SendMatrixTask(const std::string& id, int32_t value, const
                                      int32_t firstNumber, int32_t secondNumber)
 {
     LOGIC_COMMAND command = NewCommand(LOT_Cms_ControlMatrix);
-    command.param[0] = value;
     CDataCenter* store = channel_.Store();
+    records::CmsControlMatrix control{.type = value, .screen = firstNumber, .sub = secondNumber, .matrixId = id};
     if (body != nullptr && bodyLength > 0 && store != nullptr)
-        command.param[1] = store->AddServerFileData(body, bodyLength);
-    SetParam64(command, 4, firstNumber);
-    SetParam64(command, 6, secondNumber);
-    CopyText(command.text1, id);
+        control.bodyKey = store->AddServerFileData(body, bodyLength);
+    control.Write(command);
     channel_.Send(command);
 }
 
 void CConfigRequests::SendMatrixClose(const std::string& decoderId, int32_t outputBits)
 {
     LOGIC_COMMAND command = NewCommand(LOT_Cms_CloseMatrix);
-    command.param[0] = outputBits;
-    CopyText(command.text1, decoderId);
+    records::CmsCloseMatrix{.outputs = outputBits, .decoderId = decoderId}.Write(command);
     channel_.Send(command);
     if (CDataCenter* store = channel_.Store())
         store->SetStatusBits(decoderId.c_str(), outputBits, 0);

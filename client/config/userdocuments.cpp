@@ -1,7 +1,6 @@
 #include "client/config/userdocuments.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/log/clogger.h"
@@ -9,6 +8,7 @@
 #include "client/config/configchannel.h"
 #include "client/config/confighelpers.h"
 #include "client/shell/clientconfig.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 
 using namespace qel::config;
@@ -96,11 +96,10 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
             channel_.ShowBox(upload.tooLarge, kStyleExclamation);
             return 0;
         }
-        command.param[0] = store->AddServerFileData(buffer.data(), length);
+        records::CmsDataFile save{.fileKey = store->AddServerFileData(buffer.data(), length), .fileName = upload.name};
         if (kind >= UF_AlarmGlobal && kind <= UF_AlarmLink)
-            std::snprintf(command.text1, sizeof(command.text1), "%" PRIu32 "-%s", schemeId, upload.name);
-        else
-            std::snprintf(command.text1, sizeof(command.text1), "%s", upload.name);
+            save.fileName = std::to_string(schemeId) + "-" + upload.name;
+        save.Write(command);
     }
     channel_.Send(command);
     LOGIC_COMMAND answer{};
@@ -120,8 +119,7 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
 int CUserDocuments::ChangePassword(const std::string& oldPassword, const std::string& newPassword)
 {
     LOGIC_COMMAND command = NewCommand(LOT_Cms_ChangePassword);
-    std::snprintf(command.text1, sizeof(command.text1), "%s", oldPassword.c_str());
-    std::snprintf(command.text2, sizeof(command.text2), "%s", newPassword.c_str());
+    records::CmsChangePassword{.oldPassword = oldPassword, .newPassword = newPassword}.Write(command);
     channel_.Send(command);
     LOGIC_COMMAND answer{};
     while (!waits_.Wait(command.seq, channel_.TimeOutOf(TO_Modify_Password), &answer)) {
@@ -133,7 +131,7 @@ int CUserDocuments::ChangePassword(const std::string& oldPassword, const std::st
         return 1;
     }
     if (answer.result == LR_HTTP_STATUS) {
-        switch (answer.param[0]) {
+        switch (records::AnswerStatus::Read(answer).status) {
             case kPasswordInvalidOld:
                 channel_.ShowBox("Invalid old password!", kStyleExclamation);
                 break;

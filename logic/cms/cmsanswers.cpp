@@ -15,6 +15,7 @@
 #include "logic/cms/cmsstore.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorbase.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
 #include "protocol/clientops/grantops.h"
@@ -53,21 +54,22 @@ void CCmsAnswerReader::OnSaveTagResponse(RUDMessage* message, int32_t status, co
         Answer(requester, LR_BAD_ANSWER);
         return;
     }
-    if (!store_->GetSaveTag(requester.param[0], &tag)) {
+    const int32_t key = records::KeyedRequest::Read(requester).key;
+    if (!store_->GetSaveTag(key, &tag)) {
         return;  // the tag is gone: nobody waits for it
     }
-    QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, requester.param[0]);
+    QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, key);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[1] = status;
-    SetParam64(answer, 4, static_cast<int32_t>(saved->type));
-    SetParam64(answer, 6, static_cast<int32_t>(saved->result));
+    records::CmsSaveTagAnswer{
+        .status = status, .type = static_cast<int32_t>(saved->type), .result = static_cast<int32_t>(saved->result)}
+        .Write(answer);
     AnswerMsg(answer);
 }
 
 void CCmsAnswerReader::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                                            int32_t length)
 {
-    const int32_t key = requester.param[0];
+    const int32_t key = records::KeyedRequest::Read(requester).key;
     switch (op) {
         case RUDOP_cuQueryRecord: {
             CmsRecordQuery query;
@@ -109,7 +111,7 @@ void CCmsAnswerReader::OnEntryListResponse(int32_t op, int32_t status, const LOG
             break;
     }
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = status;
+    records::AnswerStatus{.status = status}.Write(answer);
     AnswerMsg(answer);
 }
 
@@ -218,7 +220,8 @@ void CCmsAnswerReader::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& reque
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     switch (requester.id) {
         case LOT_Cms_GetOrganization:
-            if (store_->StoreOrganisation(requester.param[0], body != nullptr ? body : "", length) < 0) {
+            if (store_->StoreOrganisation(records::CmsGroupFile::Read(requester).groupId, body != nullptr ? body : "",
+                                          length) < 0) {
                 result = LR_BAD_ANSWER;
             }
             break;
@@ -246,8 +249,9 @@ void CCmsAnswerReader::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& reque
         case LOT_Cms_GetTvWallOrganization: {
             // Kept with its terminating zero.
             std::string kept(body != nullptr ? body : "", static_cast<size_t>(length));
-            answer.param[6] = store_->AddFileBody(kept.c_str(), length + 1);
-            answer.param[7] = 0;
+            records::CmsTvWallFile tvWall = records::CmsTvWallFile::Read(requester);
+            tvWall.fileKey = static_cast<uint32_t>(store_->AddFileBody(kept.c_str(), length + 1));
+            tvWall.Write(answer);
             break;
         }
         default:
@@ -270,7 +274,9 @@ void CCmsAnswerReader::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSA
     const size_t decoded = std::strlen(xml);
     const size_t take = load->size < decoded ? load->size : decoded;
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = store_->AddFileBody(xml, static_cast<int32_t>(take));
+    records::CmsDataFile loaded = records::CmsDataFile::Read(requester);
+    loaded.fileKey = store_->AddFileBody(xml, static_cast<int32_t>(take));
+    loaded.Write(answer);
     AnswerMsg(answer);
 }
 
@@ -281,15 +287,16 @@ void CCmsAnswerReader::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_M
         Answer(requester, LR_BAD_ANSWER);
         return;
     }
-    store_->StoreDeviceStatus(requester.param[0], requester.text1, status->status);
+    const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(requester);
+    store_->StoreDeviceStatus(asked.table, asked.deviceId.c_str(), status->status);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = static_cast<int32_t>(status->status);
+    records::AnswerStatus{.status = static_cast<int32_t>(status->status)}.Write(answer);
     AnswerMsg(answer);
 }
 
 void CCmsAnswerReader::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
 {
-    requests_.KeepPassword(requester.text2);
+    requests_.KeepPassword(records::CmsChangePassword::Read(requester).newPassword.c_str());
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     CCmsRequestTable::WipeSecrets(answer);
     AnswerMsg(answer);

@@ -10,6 +10,7 @@
 #include "logic/cms/cmsoperationshelpers.h"
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/grantops.h"
@@ -160,7 +161,7 @@ int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
     reconnecting_.store(1);
     ClearLoginState();
     if (notify == 1) {
-        NotifyUi(LOT_Ui_ConnectionState, 0);
+        NotifyUi(records::ConnectionState{.state = 0});
     }
     if (relogin_ != nullptr) {
         relogin_->stop();
@@ -200,7 +201,7 @@ void CCMSCommMdl::ClearLoginState()
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
 {
     QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResult);
-    if (msg.param[0] == 1 || connected_ == 0) {
+    if (records::ReloginResult::Read(msg).failed == 1 || connected_ == 0) {
         QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResultAgain);
         CallReloginProcess(0);
     }
@@ -216,7 +217,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
                 return 0;
             }
             QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
-            NotifyUi(LOT_Ui_ConnectionState, 1);
+            NotifyUi(records::ConnectionState{.state = 1});
             if (relogin_ == nullptr) {
                 relogin_ = std::make_unique<CReLoginThread>(this);
             }
@@ -309,7 +310,7 @@ int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
     }
     if (out.newTcpFlag >= 0) {
         store_->SetTcpTransportFlag(out.newTcpFlag);
-        NotifyUi(LOT_Ui_TransportSwitch, out.newTcpFlag);
+        NotifyUi(records::TransportSwitch{.tcp = out.newTcpFlag});
     }
     return 0;
 }
@@ -324,13 +325,13 @@ int32_t CCMSCommMdl::onEchoClose(int32_t echoId)
 
 // --- logic messages -----------------------------------------------------------------------
 
-void CCMSCommMdl::NotifyUi(int32_t code, int32_t param0)
+void CCMSCommMdl::NotifyUi(const auto& record)
 {
     LOGIC_MESSAGE note;
     std::memset(&note, 0, sizeof(note));
-    note.id = code;
+    note.id = record.kCode;
     note.kind = LK_NOTIFY;
-    note.param[0] = param0;
+    record.Write(note);
     note.src.module = LM_CMS;
     note.dst.module = LM_UI;
     logic_->PutMessage(note);
@@ -430,7 +431,7 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
             grants_.Pass();
             return 0;
         case LOT_Dms_ConnectionGone:
-            grants_.OnDmsGone(GetParam64(msg, 4));
+            grants_.OnDmsGone(records::DmsConnectionGone::Read(msg).sessionKey);
             return 0;
         case LOT_Cms_StopVideo:
             requests_.SendStopVideo(msg);
@@ -459,7 +460,7 @@ void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
         const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
         LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
         if (!IsSuccessStatus(status)) {
-            answer.param[0] = status;
+            records::AnswerStatus{.status = status}.Write(answer);
         }
         AnswerMsg(answer);
         return;
@@ -525,7 +526,7 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
     if (!IsSuccessStatus(status)) {
         LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
-        answer.param[0] = status;
+        records::AnswerStatus{.status = status}.Write(answer);
         WipeSecrets(answer);
         AnswerMsg(answer);
         if (op == RUDOP_cuLogin && tcp_ != nullptr) {
@@ -564,7 +565,7 @@ void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requ
         heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
     }
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[1] = static_cast<int32_t>(loginId_);
+    records::CmsLoginAnswer{.loginId = static_cast<int32_t>(loginId_)}.Write(answer);
     WipeSecrets(answer);
     AnswerMsg(answer);
 }

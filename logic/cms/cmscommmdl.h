@@ -121,7 +121,8 @@ private:
     void FillRequest(RUDMessageRequest* request);
     void Answer(const LOGIC_MESSAGE& requester, int32_t result);
     void AnswerMsg(const LOGIC_MESSAGE& answer);
-    void NotifyUi(int32_t code, int32_t param0);
+    // A notification to the UI carrying one record (its code the record's).
+    void NotifyUi(const auto& record);
     static void WipeSecrets(LOGIC_MESSAGE& answer) { CCmsRequestTable::WipeSecrets(answer); }
     int32_t ConnectTcpEcho();
     void ClearLoginState();

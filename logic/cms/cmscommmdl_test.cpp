@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "base/test/loopback_socket.h"
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
@@ -83,8 +85,8 @@ TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBa
     ASSERT_TRUE(received_.WaitFor(2));
     const std::vector<LOGIC_MESSAGE> notes = Notifications(LOT_Ui_TransportSwitch);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].param[0], 1);
-    EXPECT_EQ(notes[1].param[0], 0);
+    EXPECT_EQ(records::TransportSwitch::Read(notes[0]).tcp, 1);
+    EXPECT_EQ(records::TransportSwitch::Read(notes[1]).tcp, 0);
     EXPECT_EQ(notes[0].src.module, LM_CMS);
 }
 
@@ -164,17 +166,15 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     const int32_t freePort = FreeLoopbackPort();
     ASSERT_NE(freePort, 0);
     LOGIC_COMMAND login = Command(LOT_Cms_Login, 1);
-    login.param[0] = freePort;
-    std::strcpy(login.text1, "127.0.0.1");
-    std::strcpy(login.text2, "admin");
-    SetLoginPassword(login, "pw");
+    records::CmsLogin{.port = freePort, .address = "127.0.0.1", .userName = "admin", .password = "pw"}.Write(login);
     logic_.PostRequest(login);
     ASSERT_TRUE(received_.WaitFor(1));
     const std::vector<LOGIC_MESSAGE> messages = received_.Messages();
     EXPECT_EQ(messages[0].result, LR_NO_CONNECTION);
     // The answer does not carry the password back.
-    EXPECT_STREQ(LoginPassword(messages[0]), "");
-    EXPECT_STREQ(messages[0].text2, "admin");
+    const records::CmsLogin answered = records::CmsLogin::Read(messages[0]);
+    EXPECT_EQ(answered.password, "");
+    EXPECT_EQ(answered.userName, "admin");
 }
 
 // Kept records whose channel the organisation does not know, and a cruise document too long to
@@ -204,30 +204,31 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     }
     store->SetCruiseConfig("ch1", std::move(cruise));
 
+    const auto playback = [](int32_t key, int32_t mode) {
+        return [=](LOGIC_COMMAND& c) { records::CmsStartPlayback{.playbackId = key, .mode = mode}.Write(c); };
+    };
+    const auto cruiseOf = [](const char* channel) { return [=](LOGIC_COMMAND& c) { std::strcpy(c.text1, channel); }; };
     struct Case {
         int32_t id;
-        int32_t param0;
-        int32_t param1;
-        const char* text1;
+        std::function<void(LOGIC_COMMAND&)> fill;
         int32_t result;
     };
     const Case cases[] = {
-        {LOT_Cms_StartPlayback, 1, 0, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
-        {LOT_Cms_StartPlayback, 2, 4, "", LR_BAD_PARAM},                    // file playback without its chosen file
-        {LOT_Cms_StartPlayback, 1, 1, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
-        {LOT_Cms_StartPlayback, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a file
-        {LOT_Cms_StartPlayback, 3, 2, "", LR_BAD_PARAM},                    // download of a file without its request
-        {LOT_Cms_StartPlayback, 3, 3, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a time span
-        {LOT_Cms_QueryRecord, 1, 0, "", LR_BAD_PARAM},                      // record query of an unknown channel
-        {LOT_Ptz_SaveCruise, 0, 0, "ch1", LR_ENCODE_FAILED},                // cruise document that cannot be written
-        {LOT_Ptz_SaveCruise, 0, 0, "ch2", LR_BAD_PARAM},                    // no cruise document
+        {LOT_Cms_StartPlayback, playback(1, 0), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
+        {LOT_Cms_StartPlayback, playback(2, 4), LR_BAD_PARAM},  // file playback without its chosen file
+        {LOT_Cms_StartPlayback, playback(1, 1), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+        {LOT_Cms_StartPlayback, playback(1, 2), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a file
+        {LOT_Cms_StartPlayback, playback(3, 2), LR_BAD_PARAM},  // download of a file without its request
+        {LOT_Cms_StartPlayback, playback(3, 3), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a time span
+        {LOT_Cms_QueryRecord, [](LOGIC_COMMAND& c) { records::KeyedRequest{.key = 1}.Write(c); },
+         LR_BAD_PARAM},                                           // record query of an unknown channel
+        {LOT_Ptz_SaveCruise, cruiseOf("ch1"), LR_ENCODE_FAILED},  // cruise document that cannot be written
+        {LOT_Ptz_SaveCruise, cruiseOf("ch2"), LR_BAD_PARAM},      // no cruise document
     };
     int32_t seq = 0;
     for (const Case& c : cases) {
         LOGIC_COMMAND command = Command(c.id, ++seq);
-        command.param[0] = c.param0;
-        command.param[1] = c.param1;
-        std::strcpy(command.text1, c.text1);
+        c.fill(command);
         PostToCms(logic_, command);
     }
     ASSERT_TRUE(received_.WaitFor(std::size(cases)));

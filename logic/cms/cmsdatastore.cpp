@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddepartment.h"
 
@@ -372,11 +373,10 @@ int32_t CCmsDataStore::BuildMatrixTask(const LOGIC_MESSAGE& request, std::string
 int32_t CCmsDataStore::BuildMatrixTaskFrom(XMLMonitorSchemeParser& scheme, const LOGIC_MESSAGE& request,
                                            std::string* document)
 {
+    const records::CmsStartMatrix start = records::CmsStartMatrix::Read(request);
     XMLMonitorSchemeParser task;
-    if (request.param[4] != 0) {
-        char name[sizeof(request.text2) + 1];
-        OV_CopyStringN(name, sizeof(name), request.text2, sizeof(request.text2));
-        MonitorProject* project = scheme.FindProject(name);
+    if (static_cast<int32_t>(start.byProject) != 0) {
+        MonitorProject* project = scheme.FindProject(start.project.c_str());
         if (project == nullptr) {
             return 1;
         }
@@ -405,7 +405,7 @@ int32_t CCmsDataStore::BuildMatrixTaskFrom(XMLMonitorSchemeParser& scheme, const
             copied[entry->taskId] = appended->id;
         }
     } else {
-        MonitorTask* found = scheme.FindTaskById(request.param[1]);
+        MonitorTask* found = scheme.FindTaskById(start.taskId);
         if (found == nullptr) {
             return 1;
         }

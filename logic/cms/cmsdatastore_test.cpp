@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddepartment.h"
 
@@ -133,8 +134,8 @@ TEST_F(CmsDataStoreTest, MatrixTaskDocuments)
     ASSERT_EQ(cms_.StoreMonitorScheme(kScheme), 0);
     struct Case {
         const char* name;
-        int32_t project;  // param[4]
-        int32_t taskId;   // param[1]
+        int32_t project;  // 1: by project
+        int32_t taskId;
         const char* projectName;
         int32_t result;
         int32_t tasks;    // in the document
@@ -149,9 +150,7 @@ TEST_F(CmsDataStoreTest, MatrixTaskDocuments)
     for (const Case& c : cases) {
         LOGIC_MESSAGE request;
         std::memset(&request, 0, sizeof(request));
-        request.param[4] = c.project;
-        request.param[1] = c.taskId;
-        std::strcpy(request.text2, c.projectName);
+        records::CmsStartMatrix{.taskId = c.taskId, .byProject = c.project, .project = c.projectName}.Write(request);
         std::string document;
         ASSERT_EQ(cms_.BuildMatrixTask(request, &document), c.result) << c.name;
         if (c.result != 0) {
@@ -187,7 +186,7 @@ TEST_F(CmsDataStoreTest, MatrixTaskDocuments)
     cms_.SetOsdTextSettings(osd);
     LOGIC_MESSAGE request;
     std::memset(&request, 0, sizeof(request));
-    request.param[1] = 5;
+    records::CmsStartMatrix{.taskId = 5}.Write(request);
     std::string document;
     ASSERT_EQ(cms_.BuildMatrixTask(request, &document), 0);
     EXPECT_NE(document.find("fontSize=\"14\""), std::string::npos);

@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmsoperationshelpers.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 #include "logic/dms/dmscommmdl.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/grantops.h"
@@ -138,16 +139,17 @@ int32_t CCmsGrants::AskFor(const LOGIC_MESSAGE& msg)
     if (store == nullptr) {
         return LR_BAD_PARAM;
     }
+    const std::string deviceId = records::CmsDeviceGrant::Read(msg).deviceId;
     bool known = false;
     if (msg.id == LOT_Cms_DoorGrant) {
         DOOR_CONTROLLER_INFO door;
-        known = store->GetDoorControllerInfo(msg.text1, &door) == 0;
+        known = store->GetDoorControllerInfo(deviceId.c_str(), &door) == 0;
     } else if (msg.id == LOT_Cms_AlarmHostGrant) {
         ALARM_HOST_INFO host;
-        known = store->GetAlarmHostInfo(msg.text1, &host) == 0;
+        known = store->GetAlarmHostInfo(deviceId.c_str(), &host) == 0;
     } else {
         PE_DEVICE_INFO pe;
-        known = store->GetPEDeviceInfo(msg.text1, &pe) == 0;
+        known = store->GetPEDeviceInfo(deviceId.c_str(), &pe) == 0;
     }
     if (!known) {
         return LR_BAD_PARAM;
@@ -155,7 +157,7 @@ int32_t CCmsGrants::AskFor(const LOGIC_MESSAGE& msg)
     // These records carry no channel rights: the grant asks for the status right alone, and its
     // answer goes to the requester (result 0, or 6 with the status).
     const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    OV_CopyStringN(request->id, sizeof(request->id), deviceId.c_str(), 31);
     request->diskspace = 1;
     request->diskfailed = 1;
     request->clientid = link_.ClientId();
@@ -210,15 +212,15 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
         std::memset(&connect, 0, sizeof(connect));
         connect.id = LOT_Dms_Connect;
         connect.kind = LK_REQUEST;
-        // The list runs on from text1 into text2 when it is longer.
-        const size_t length = std::strlen(list);
-        std::memcpy(connect.text1, list, std::min(length, sizeof(connect.text1) - 1));
-        if (length >= sizeof(connect.text1)) {
-            OV_CopyStringN(connect.text2, sizeof(connect.text2), list + sizeof(connect.text1) - 1,
-                           length - (sizeof(connect.text1) - 1));
-        }
-        SetParam64(connect, 4, grant->token);
-        SetParam64(connect, 6, link_.ClientId());
+        // The list runs on into the second text when it is longer than the first holds.
+        const std::string addresses(list);
+        records::DmsConnect{.token = grant->token,
+                            .loginId = link_.ClientId(),
+                            .addresses = addresses.substr(0, records::kDmsAddressesFirstPart),
+                            .moreAddresses = addresses.size() > records::kDmsAddressesFirstPart
+                                                 ? addresses.substr(records::kDmsAddressesFirstPart)
+                                                 : std::string()}
+            .Write(connect);
         connect.src.module = LM_CMS;
         connect.dst.module = LM_DMS;
         connect.dst.key = key;

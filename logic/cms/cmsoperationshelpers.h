@@ -11,7 +11,6 @@
 namespace cmsops {
 
 constexpr int32_t kMonitorSchemeLimit = 1048576;  // the writer's buffer
-constexpr size_t kUserFieldOffset = 128;          // text2 of a login: user name, then password
 constexpr size_t kRecordEntrySize = 160;
 constexpr size_t kTagEntrySize = 1304;
 constexpr size_t kAlarmEntrySize = 4424;

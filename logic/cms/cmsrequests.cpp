@@ -15,6 +15,7 @@
 #include "logic/cms/cmsstore.h"
 #include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "logic/playback/playbackmode.h"
 #include "logic/text/logictext.h"
@@ -42,12 +43,7 @@ std::string Decimal(int32_t value)
 // The texts of login and password-change requests hold passwords; their answers go back without.
 void CCmsRequestTable::WipeSecrets(LOGIC_MESSAGE& answer)
 {
-    if (answer.id == LOT_Cms_Login) {
-        std::memset(answer.text2 + kUserFieldOffset, 0, sizeof(answer.text2) - kUserFieldOffset);
-    } else if (answer.id == LOT_Cms_ChangePassword) {
-        std::memset(answer.text1, 0, sizeof(answer.text1));
-        std::memset(answer.text2, 0, sizeof(answer.text2));
-    }
+    records::WipeCmsSecrets(answer);
 }
 CCmsRequestTable::CCmsRequestTable(ICmsLink& link, ICmsStore* store, CCmsGrants& grants)
     : link_(link), store_(store), grants_(grants)
@@ -116,13 +112,14 @@ const CCmsRequestTable::Route CCmsRequestTable::kRoutes[] = {
 
 int32_t CCmsRequestTable::HandleLogin(const LOGIC_MESSAGE& msg)
 {
-    if (msg.param[1] == 0) {
+    const records::CmsLogin login = records::CmsLogin::Read(msg);
+    if (login.relogin == 0) {
         char address[20];
-        OV_CopyStringN(address, sizeof(address), msg.text1, 19);
-        OV_CopyStringN(userName_, sizeof(userName_), msg.text2, 63);
-        OV_CopyStringN(password_, sizeof(password_), LoginPassword(msg), 63);
+        OV_CopyStringN(address, sizeof(address), login.address.c_str(), 19);
+        OV_CopyStringN(userName_, sizeof(userName_), login.userName.c_str(), 63);
+        OV_CopyStringN(password_, sizeof(password_), login.password.c_str(), 63);
         // The old connection goes with everything it still held.
-        if (link_.Reconnect(address, msg.param[0]) < 0) {
+        if (link_.Reconnect(address, login.port) < 0) {
             return LR_NO_CONNECTION;
         }
     }
@@ -147,7 +144,7 @@ int32_t CCmsRequestTable::HandleGetFile(const LOGIC_MESSAGE& msg)
     switch (msg.id) {
         case LOT_Cms_GetOrganization:
             type = 1;
-            filename = Decimal(msg.param[0]);
+            filename = Decimal(records::CmsGroupFile::Read(msg).groupId);
             break;
         case LOT_Cms_GetMonitorScheme:
             type = 4;
@@ -161,15 +158,15 @@ int32_t CCmsRequestTable::HandleGetFile(const LOGIC_MESSAGE& msg)
             type = msg.id == LOT_Cms_GetMapDocument ? 3 : (msg.id == LOT_Cms_GetServerFile6 ? 6 : 7);
             break;
         case LOT_Cms_GetServerFile5:
-            if (msg.text1[0] == '\0') {
+            filename = records::CmsDataFile::Read(msg).fileName;
+            if (filename.empty()) {
                 return LR_BAD_PARAM;
             }
             type = 5;
-            filename.assign(msg.text1, strnlen(msg.text1, 255));
             break;
         case LOT_Cms_GetTvWallOrganization:
             type = 10;
-            filename = Decimal(msg.param[0]);
+            filename = Decimal(records::CmsGroupFile::Read(msg).groupId);
             break;
         default:
             return LR_NOT_HANDLED;
@@ -201,47 +198,50 @@ int32_t CCmsRequestTable::HandleLoadData(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCULoadDataRequest> request = OV_MakeRef<CFLCULoadDataRequest>();
     request->clientid = link_.ClientId();
-    OV_CopyString(request->filename, msg.text1);
+    OV_CopyString(request->filename, records::CmsDataFile::Read(msg).fileName.c_str());
     return link_.SendAndKeep(request.get(), msg);
 }
 
 int32_t CCmsRequestTable::HandleSaveData(const LOGIC_MESSAGE& msg)
 {
+    const records::CmsDataFile save = records::CmsDataFile::Read(msg);
     std::string body;
-    if (!store_->GetFileBody(msg.param[0], &body)) {
+    if (!store_->GetFileBody(save.fileKey, &body)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUSaveDataRequest> request = OV_MakeRef<CFLCUSaveDataRequest>();
     request->clientid = link_.ClientId();
-    OV_CopyString(request->filename, msg.text1);
+    OV_CopyString(request->filename, save.fileName.c_str());
     request->SetData(static_cast<int>(body.size()), body.data());
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
         r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    store_->RemoveFileBody(msg.param[0]);
+    store_->RemoveFileBody(save.fileKey);
     return r;
 }
 
 int32_t CCmsRequestTable::HandleDeviceStatus(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUGetDeviceStatusRequest> request = OV_MakeRef<CFLCUGetDeviceStatusRequest>();
-    request->type = static_cast<uint32_t>(msg.param[0]);
-    OV_CopyString(request->id, msg.text1);
+    const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(msg);
+    request->type = static_cast<uint32_t>(asked.table);
+    OV_CopyString(request->id, asked.deviceId.c_str());
     return link_.SendAndKeep(request.get(), msg);
 }
 
 int32_t CCmsRequestTable::HandleRequestVideo(const LOGIC_MESSAGE& msg)
 {
+    const records::CmsRequestVideo video = records::CmsRequestVideo::Read(msg);
     char cameraId[32];
-    if (msg.text2[0] != '\0') {
-        OV_CopyString(cameraId, msg.text2);
-    } else if (msg.param[0] != 0) {
-        OV_FormatString(cameraId, sizeof(cameraId), "%s$0", msg.text1);
+    if (!video.proxyRoute.empty()) {
+        OV_CopyString(cameraId, video.proxyRoute.c_str());
+    } else if (video.isDevice != 0) {
+        OV_FormatString(cameraId, sizeof(cameraId), "%s$0", video.cameraId.c_str());
     } else {
         std::string device;
         int32_t number = 0;
-        if (!store_->ChannelOf(msg.text1, &device, &number)) {
+        if (!store_->ChannelOf(video.cameraId.c_str(), &device, &number)) {
             return LR_BAD_PARAM;
         }
         OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
@@ -250,16 +250,17 @@ int32_t CCmsRequestTable::HandleRequestVideo(const LOGIC_MESSAGE& msg)
     OV_CopyString(request->cameraid, cameraId);
     request->type = 1;
     request->mobile = 0;
-    request->streamtype = static_cast<uint32_t>(msg.param[1]);
+    request->streamtype = static_cast<uint32_t>(video.streamType);
     return link_.SendAndKeep(request.get(), msg);
 }
 
 int32_t CCmsRequestTable::HandleChangePassword(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUChangePasswordRequest> request = OV_MakeRef<CFLCUChangePasswordRequest>();
+    const records::CmsChangePassword change = records::CmsChangePassword::Read(msg);
     request->unitId = link_.ClientId();
-    OV_CopyString(request->newpassword, msg.text2);
-    OV_CopyString(request->oldpassword, msg.text1);
+    OV_CopyString(request->newpassword, change.newPassword.c_str());
+    OV_CopyString(request->oldpassword, change.oldPassword.c_str());
     return link_.SendAndKeep(request.get(), msg);
 }
 
@@ -274,10 +275,11 @@ int32_t CCmsRequestTable::HandleStartMatrix(const LOGIC_MESSAGE& msg)
         return CMS_RESULT_WRITE_FAILED;
     }
     const OV_Ref<CFLCUMatrixStartRequest> request = OV_MakeRef<CFLCUMatrixStartRequest>();
+    const records::CmsStartMatrix start = records::CmsStartMatrix::Read(msg);
     request->clientid = link_.ClientId();
-    OV_CopyString(request->matrixId, msg.text1);
+    OV_CopyString(request->matrixId, start.decoderId.c_str());
     for (int i = 0; i < 32; ++i) {
-        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
+        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(start.outputs) >> i) & 1u);
     }
     request->SetTask(task.c_str(), static_cast<int>(task.size()));
     int32_t r = LR_ENCODE_FAILED;
@@ -290,18 +292,19 @@ int32_t CCmsRequestTable::HandleStartMatrix(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleControlMatrix(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUMatrixControlRequest> request = OV_MakeRef<CFLCUMatrixControlRequest>();
+    const records::CmsControlMatrix control = records::CmsControlMatrix::Read(msg);
     request->clientid = link_.ClientId();
-    OV_CopyString(request->matrixId, msg.text1);
-    request->type = static_cast<uint32_t>(msg.param[0]);
-    request->tvIndex = static_cast<uint32_t>(msg.param[4]);
+    OV_CopyString(request->matrixId, control.matrixId.c_str());
+    request->type = static_cast<uint32_t>(control.type);
+    request->tvIndex = static_cast<uint32_t>(control.screen);
     if (request->type == 1 || request->type == 2) {
-        request->subTvIndex = static_cast<uint32_t>(msg.param[6]);
+        request->subTvIndex = static_cast<uint32_t>(control.sub);
     } else if (request->type == 3) {
-        request->splitNum = static_cast<uint32_t>(msg.param[6]);
+        request->splitNum = static_cast<uint32_t>(control.sub);
     }
-    if (msg.param[1] > 0) {
+    if (control.bodyKey > 0) {
         std::string task;
-        if (store_->GetFileBody(msg.param[1], &task)) {
+        if (store_->GetFileBody(control.bodyKey, &task)) {
             request->SetTask(task.c_str(), static_cast<int>(strnlen(task.c_str(), task.size())));
         }
     }
@@ -309,19 +312,20 @@ int32_t CCmsRequestTable::HandleControlMatrix(const LOGIC_MESSAGE& msg)
     if (request->BuildBody() == 0) {
         r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    if (msg.param[1] > 0) {
-        store_->RemoveFileBody(msg.param[1]);
+    if (control.bodyKey > 0) {
+        store_->RemoveFileBody(control.bodyKey);
     }
     return r;
 }
 
 int32_t CCmsRequestTable::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
 {
+    const records::CmsCloseMatrix close = records::CmsCloseMatrix::Read(msg);
     const OV_Ref<CFLCUMatrixCloseRequest> request = OV_MakeRef<CFLCUMatrixCloseRequest>();
     request->clientid = link_.ClientId();
-    OV_CopyString(request->matrixId, msg.text1);
+    OV_CopyString(request->matrixId, close.decoderId.c_str());
     for (int i = 0; i < 32; ++i) {
-        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
+        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(close.outputs) >> i) & 1u);
     }
     return link_.SendAndKeep(request.get(), msg);
 }
@@ -342,14 +346,16 @@ int32_t CCmsRequestTable::HandleStartTalk(const LOGIC_MESSAGE& msg)
 
 int32_t CCmsRequestTable::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
 {
-    // text2: device id "@" status "@" channel number.
+    // The target: device id "@" status "@" channel number.
+    const records::CmsAlarmUpdate update = records::CmsAlarmUpdate::Read(msg);
+    const char* target = update.target.c_str();
     char device[256] = {};
     char status[256] = {};
     char channel[256] = {};
-    const char* first = std::strchr(msg.text2, '@');
+    const char* first = std::strchr(target, '@');
     const char* second = first != nullptr ? std::strchr(first + 1, '@') : nullptr;
     if (first != nullptr) {
-        OV_CopyStringN(device, sizeof(device), msg.text2, static_cast<size_t>(first - msg.text2));
+        OV_CopyStringN(device, sizeof(device), target, static_cast<size_t>(first - target));
         if (second != nullptr) {
             OV_CopyStringN(status, sizeof(status), first + 1, static_cast<size_t>(second - first - 1));
             OV_CopyString(channel, second + 1);
@@ -357,19 +363,19 @@ int32_t CCmsRequestTable::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
             OV_CopyString(status, first + 1);
         }
     } else {
-        OV_CopyString(device, msg.text2);
+        OV_CopyString(device, target);
     }
     const OV_Ref<CFLCUAlarmUpdateRequest> request = OV_MakeRef<CFLCUAlarmUpdateRequest>();
     request->channelno = OV_StrToUL(channel, nullptr, 10);
     OV_CopyString(request->devid, device);
-    request->type = static_cast<uint32_t>(msg.param[1]);
+    request->type = static_cast<uint32_t>(update.type);
     request->status = OV_StrToUL(status, nullptr, 10) & 0xFFu;
-    request->alarmLevel = static_cast<uint32_t>(msg.param[0]);
-    request->alarmTime = static_cast<uint32_t>(msg.param[4]);
+    request->alarmLevel = static_cast<uint32_t>(update.level);
+    request->alarmTime = static_cast<uint32_t>(update.alarmTime);
     request->userId = link_.ClientId();
     OV_CopyString(request->username, userName_);
-    request->confirmTime = static_cast<uint32_t>(msg.param[6]);
-    OV_CopyString(request->message, msg.text1);
+    request->confirmTime = static_cast<uint32_t>(update.confirmTime);
+    OV_CopyString(request->message, update.message.c_str());
     return link_.SendAndKeep(request.get(), msg);
 }
 
@@ -381,8 +387,9 @@ int32_t CCmsRequestTable::HandleFunMessage(const LOGIC_MESSAGE& msg)
     request->totype = 3;
     request->param1 = 0;
     request->param2 = 0;
-    OV_CopyString(request->msg1, msg.text1);
-    OV_CopyString(request->msg2, msg.text2);
+    const records::CmsFunMessage fun = records::CmsFunMessage::Read(msg);
+    OV_CopyString(request->msg1, fun.first.c_str());
+    OV_CopyString(request->msg2, fun.second.c_str());
     return link_.SendAndKeep(request.get(), msg);
 }
 
@@ -416,7 +423,7 @@ int32_t CCmsRequestTable::HandlePtzPoint(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleQueryRecord(const LOGIC_MESSAGE& msg)
 {
     CmsRecordQuery query;
-    if (!store_->GetRecordQuery(msg.param[0], &query)) {
+    if (!store_->GetRecordQuery(records::KeyedRequest::Read(msg).key, &query)) {
         return LR_BAD_PARAM;
     }
     char cameraId[32];
@@ -444,7 +451,7 @@ int32_t CCmsRequestTable::HandleQueryRecord(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
 {
     CmsAlarmQuery query;
-    if (!store_->GetAlarmQuery(msg.param[0], &query)) {
+    if (!store_->GetAlarmQuery(records::KeyedRequest::Read(msg).key, &query)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryAlarmRequest> request = OV_MakeRef<CFLCUQueryAlarmRequest>();
@@ -461,7 +468,7 @@ int32_t CCmsRequestTable::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
 {
     CmsAlarmRecordQuery query;
-    if (!store_->GetAlarmRecordQuery(msg.param[0], &query)) {
+    if (!store_->GetAlarmRecordQuery(records::KeyedRequest::Read(msg).key, &query)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryRecordByAlarmRequest> request = OV_MakeRef<CFLCUQueryRecordByAlarmRequest>();
@@ -474,7 +481,7 @@ int32_t CCmsRequestTable::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleQueryTag(const LOGIC_MESSAGE& msg)
 {
     CmsTagQuery query;
-    if (!store_->GetTagQuery(msg.param[0], &query)) {
+    if (!store_->GetTagQuery(records::KeyedRequest::Read(msg).key, &query)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryVideoTagRequest> request = OV_MakeRef<CFLCUQueryVideoTagRequest>();
@@ -522,10 +529,11 @@ bool CCmsRequestTable::CameraIdOf(const char* id, int32_t direct, char* out, siz
 int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
+    const records::CmsStartPlayback start = records::CmsStartPlayback::Read(msg);
     // Playbacks and downloads of a record file go by the file, the others by time.
-    if (IsFileMode(msg.param[1])) {
+    if (IsFileMode(start.mode)) {
         CmsFilePlayback playback;
-        if (!store_->GetFilePlayback(msg.param[0], &playback)) {
+        if (!store_->GetFilePlayback(start.playbackId, &playback)) {
             return LR_BAD_PARAM;
         }
         playback.id[sizeof(playback.id) - 1] = '\0';
@@ -544,7 +552,7 @@ int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
         return link_.SendAndKeep(request.get(), msg);
     }
     CmsTimePlayback playback;
-    if (!store_->GetTimePlayback(msg.param[0], &playback)) {
+    if (!store_->GetTimePlayback(start.playbackId, &playback)) {
         return LR_BAD_PARAM;
     }
     playback.id[sizeof(playback.id) - 1] = '\0';
@@ -563,12 +571,12 @@ int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleSaveTag(const LOGIC_MESSAGE& msg)
 {
     VIDEO_TAG_ENTRY tag;
-    if (!store_->GetSaveTag(msg.param[0], &tag)) {
+    if (!store_->GetSaveTag(records::KeyedRequest::Read(msg).key, &tag)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUSaveVideoTagRequest> request = OV_MakeRef<CFLCUSaveVideoTagRequest>();
     request->SetTag(tag);
-    QEL_LOG(LOG_INFO, cmslog::kSaveTagKept, msg.param[0]);
+    QEL_LOG(LOG_INFO, cmslog::kSaveTagKept, records::KeyedRequest::Read(msg).key);
     return link_.SendAndKeep(request.get(), msg);
 }
 
@@ -602,14 +610,14 @@ int32_t CCmsRequestTable::HandleSaveCruise(const LOGIC_MESSAGE& msg)
 void CCmsRequestTable::SendStopVideo(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopVideoRequest> request = OV_MakeRef<CFLCUStopVideoRequest>();
-    request->session = static_cast<uint32_t>(msg.param[0]);
+    request->session = static_cast<uint32_t>(records::CmsMediaSession::Read(msg).cmsSession);
     link_.SendOnly(request.get());
 }
 
 void CCmsRequestTable::SendStopPlayBack(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopPlayBackRequest> request = OV_MakeRef<CFLCUStopPlayBackRequest>();
-    request->session = static_cast<uint32_t>(msg.param[0]);
+    request->session = static_cast<uint32_t>(records::CmsMediaSession::Read(msg).cmsSession);
     link_.SendOnly(request.get());
 }
 

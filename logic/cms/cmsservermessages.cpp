@@ -13,6 +13,7 @@
 #include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops2/alarmrecordops.h"
 #include "protocol/rud/rudoperationid.h"
@@ -96,7 +97,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
     const int32_t code = fun->code;
     QEL_LOG(LOG_INFO, "function message %d (%u, %u, \"%s\")", code, fun->param1, fun->param2, fun->msg1);
     LOGIC_MESSAGE group = Blank(LOT_Ui_GroupChanged, LM_UI);
-    group.param[0] = code;
+    records::CmsFunctionNote{.code = code}.Write(group);
     char name[32];
     OV_CopyStringN(name, sizeof(name), fun->msg1, 31);
     DECODER_INFO decoder;
@@ -123,7 +124,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
         case FUN_GROUP_MODIFIED:
         case FUN_GROUP_DELETED:
             grants_.ResetAll();
-            group.param[1] = static_cast<int32_t>(fun->param1);
+            records::CmsFunctionNote{.code = code, .value = static_cast<int32_t>(fun->param1)}.Write(group);
             Notify(group);
             return;
         case FUN_USER_DELETED:
@@ -131,7 +132,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
             Notify(group);
             return;
         case FUN_DEVICE_DELETED:
-            OV_CopyString(group.text1, fun->msg1);
+            records::CmsFunctionNote{.code = code, .name = records::Bounded(fun->msg1, sizeof(fun->msg1))}.Write(group);
             Notify(group);
             return;
         case FUN_MAP_CHANGED_23:
@@ -158,8 +159,9 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
                 live ? Blank(LOT_Ui_LiveNotice, LM_UI) : Blank(LOT_Ui_PlaybackNotice, LM_UI),
                 Blank(LOT_Talk_ServerNotice, LM_TALK)};
             for (int i = 0; i < (live ? 3 : 2); ++i) {
-                OV_CopyString(notes[i].text1, fun->msg1);
-                OV_CopyString(notes[i].text2, fun->msg2);
+                records::CmsServerNotice{.first = records::Bounded(fun->msg1, sizeof(fun->msg1)),
+                                         .second = records::Bounded(fun->msg2, sizeof(fun->msg2))}
+                    .Write(notes[i]);
                 Notify(notes[i]);
             }
             return;
@@ -167,7 +169,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
         case FUN_DEVICE_GRANT_CHANGED: {
             grants_.OnDeviceMoved(name);
             LOGIC_MESSAGE moved = Blank(LOT_Ui_MapChanged, LM_UI);
-            OV_CopyString(moved.text1, fun->msg1);
+            records::CmsMapChanged{.deviceId = records::Bounded(fun->msg1, sizeof(fun->msg1))}.Write(moved);
             Notify(moved);
             return;
         }
@@ -177,9 +179,10 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
                 store->SetDecoderStatus(name, static_cast<int32_t>(fun->param2));
                 LOGIC_MESSAGE status = Blank(LOT_Ui_DeviceStatus, LM_UI);
                 status.src.module = LM_DMS;
-                status.param[0] = static_cast<int32_t>(fun->param2);
-                status.param[1] = 2;
-                OV_CopyString(status.text1, fun->msg1);
+                records::DeviceStatus{.status = static_cast<int32_t>(fun->param2),
+                                      .fromDevice = 2,
+                                      .deviceId = records::Bounded(fun->msg1, sizeof(fun->msg1))}
+                    .Write(status);
                 Notify(status);
             }
             return;
@@ -187,7 +190,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
         case FUN_PLAYBACK_STOPPED: {
             LOGIC_MESSAGE event = code == FUN_LIVE_STOPPED ? Blank(LOT_Live_CmsStopped, LM_LIVE_VIEW)
                                                            : Blank(LOT_Play_ServerEvent, LM_PLAYBACK);
-            event.param[0] = static_cast<int32_t>(fun->param1);
+            records::CmsMediaSession{.cmsSession = static_cast<int32_t>(fun->param1)}.Write(event);
             Notify(event);
             return;
         }
@@ -200,7 +203,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
         case FUN_TV_WALL_CHANGED_205:
         case FUN_TV_WALL_CHANGED_206:
         case FUN_TV_WALL_CHANGED_207:
-            group.param[1] = static_cast<int32_t>(fun->param1);
+            records::CmsFunctionNote{.code = code, .value = static_cast<int32_t>(fun->param1)}.Write(group);
             Notify(group);
             return;
         default:
@@ -215,12 +218,13 @@ void CCmsServerMessages::OnSystemAlarm(const RUDMessage& message)
         return;
     }
     LOGIC_MESSAGE note = Blank(LOT_Ui_SystemAlarm, LM_UI);
-    note.param[0] = static_cast<int32_t>(alarm->type);
-    note.param[1] = static_cast<int32_t>(alarm->subType);
-    SetParam64(note, 4, static_cast<int64_t>(alarm->alarmLevel));
-    SetParam64(note, 6, static_cast<int64_t>(alarm->alarmTime));
-    note.param[8] = static_cast<int32_t>(alarm->status);
-    note.param[9] = static_cast<int32_t>(alarm->id);
+    records::CmsSystemAlarm{.type = static_cast<int32_t>(alarm->type),
+                            .subType = static_cast<int32_t>(alarm->subType),
+                            .level = static_cast<int64_t>(alarm->alarmLevel),
+                            .time = static_cast<int64_t>(alarm->alarmTime),
+                            .status = static_cast<int32_t>(alarm->status),
+                            .alarmId = static_cast<int32_t>(alarm->id)}
+        .Write(note);
     Notify(note);
 }
 

@@ -130,9 +130,9 @@ public:
     // The cruise document kept for a channel, written as text: 0, -1 when none is
     // kept, -2 when it cannot be written.
     virtual int32_t GetCruiseDocument(const char* channelId, std::string* xml) = 0;
-    // The task document of 1615 cut from the pending decoder tasks (a project of text2 when
-    // param[4] is set, else the task of param[1]) with the OSD text settings: 0, 1 when the
-    // project or task is unknown, 15 when the document cannot be written.
+    // The task document of 1615 (records::CmsStartMatrix) cut from the pending decoder tasks (the
+    // request's project when it goes by project, else its task) with the OSD text settings: 0, 1
+    // when the project or task is unknown, 15 when the document cannot be written.
     virtual int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) = 0;
     // The alarm-count query (device id and type); false when none is kept.
     virtual bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) = 0;

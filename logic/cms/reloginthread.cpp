@@ -7,6 +7,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/records.h"
 
 CReLoginThread::CReLoginThread(CCMSCommMdl* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
 
@@ -79,7 +80,7 @@ int CReLoginThread::run()
         case kStepLogin:
             QEL_LOG(LOG_INFO, "%s", cmslog::kReloginLogin);
             request.id = LOT_Cms_Login;
-            request.param[1] = 1;
+            records::CmsLogin{.relogin = 1}.Write(request);
             break;
         case kStepGroups:
             request.id = LOT_Cms_GetUserGroups;
@@ -90,7 +91,8 @@ int CReLoginThread::run()
                 return Finish(false, 0, false);
             }
             request.id = LOT_Cms_GetOrganization;
-            request.param[0] = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_));
+            records::CmsGroupFile{.groupId = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_))}.Write(
+                request);
             ++groupIndex_;
             break;
         default:
@@ -124,7 +126,8 @@ int CReLoginThread::run()
         }
         return 0;
     }
-    if (step_ == kStepLogin && answer.param[0] == CMS_ERROR_SESSION_EXIST) {
+    const int32_t status = records::AnswerStatus::Read(answer).status;
+    if (step_ == kStepLogin && status == CMS_ERROR_SESSION_EXIST) {
         QEL_LOG(LOG_INFO, "%s", cmslog::kReloginSessionExists);
         LOGIC_MESSAGE logout;
         std::memset(&logout, 0, sizeof(logout));
@@ -140,7 +143,7 @@ int CReLoginThread::run()
             return -1;
         }
     }
-    return Finish(true, answer.param[0], false);
+    return Finish(true, status, false);
 }
 
 int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
@@ -150,13 +153,14 @@ int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
     note.id = LOT_Ui_ReloginResult;
     note.kind = LK_NOTIFY;
     note.src.module = LM_CMS;
-    note.param[0] = failed ? 1 : 0;
+    records::ReloginResult result{.failed = failed ? 1 : 0};
     if (failed) {
         QEL_LOG(LOG_INFO, "%s", cmslog::kReloginFailed);
-        note.param[1] = status;
-        SetParam64(note, 4, step_);
-        SetParam64(note, 6, timedOut ? 1 : 0);
+        result.status = status;
+        result.step = step_;
+        result.timedOut = timedOut ? 1 : 0;
     }
+    result.Write(note);
     // Cleared before the session can see the result: a failed relogin starts the next reconnect
     // from the session's handling of this notification, which must not find the flag still set.
     session_->ClearReconnecting();

@@ -1,6 +1,6 @@
 // Logs the CMS session in again after a reconnect: login, user groups, then the organisation of
 // each group, one request at a time, each awaited up to the login-process time-out. It ends with
-// notification 3 to the UI and to the session (param[0] 0 done, 1 failed).
+// notification 3 to the UI and to the session (records::ReloginResult).
 //
 // Threads: its own. It touches the session only through the session's sequence counter and
 // pending map (both locked), posting to the logic module, Deliver (called on the session thread)

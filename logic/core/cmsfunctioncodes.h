@@ -1,6 +1,6 @@
 // The codes of the CMS's function messages (cuFunMessage): the one list the CMS session, the UI's
 // handlers and the event texts share. The CMS session passes most of them to the UI as
-// notification 8 with the code in param[0].
+// notification 8 (records::CmsFunctionNote).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/ptzrecords.h"
 #include "logic/core/responseobject.h"
@@ -205,10 +206,11 @@ int32_t CDMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
 
 int32_t CDMSCommMdl::HandleConnect(const LOGIC_MESSAGE& msg)
 {
+    const records::DmsConnect connect = records::DmsConnect::Read(msg);
     DmsAddressSet listed;
-    ParseDmsAddressList(msg.text1, &listed);
-    token_ = static_cast<uint32_t>(msg.param[4]);
-    loginId_ = static_cast<uint32_t>(msg.param[6]);
+    ParseDmsAddressList(connect.addresses.c_str(), &listed);
+    token_ = static_cast<uint32_t>(connect.token);
+    loginId_ = static_cast<uint32_t>(connect.loginId);
     bool connectedNow = false;
     for (int32_t i = 0; i < 4 && !connectedNow; ++i) {
         if (listed.address[i][0] == '\0') {
@@ -455,7 +457,7 @@ int32_t CDMSCommMdl::onClose(int32_t id, int32_t connection)
     }
     inFlight_.MarkConnectionLost();
     LOGIC_MESSAGE gone = Notice(LOT_Dms_ConnectionGone, LM_CMS);
-    SetParam64(gone, 4, sessionKey_);
+    records::DmsConnectionGone{.sessionKey = sessionKey_}.Write(gone);
     Post(gone);
     if (parser_ != nullptr) {
         parser_->Reset();

@@ -5,6 +5,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/rud/rudstatus.h"
 
@@ -61,38 +62,41 @@ int ParseDocument(CDataCenter* store, LoginDocuments* documents, const char* nam
     return -1;
 }
 
-// A document answer: the body kept under param[0] is parsed and then removed from the store.
+// A document answer: the body kept under its file key is parsed and then removed from the store.
 void CheckDocument(CDataCenter* store, LoginDocuments* documents, const char* name, LOGIC_MESSAGE* answer)
 {
     if (answer->result != LR_OK)
         return;
+    const int32_t fileKey = records::CmsDataFile::Read(*answer).fileKey;
     SERVER_FILE_BODY body;
-    if (store->GetServerFileData(answer->param[0], &body) != 0) {
+    if (store->GetServerFileData(fileKey, &body) != 0) {
         answer->result = LR_BAD_PARAM;
         return;
     }
     if (body.length > 0 && body.data != nullptr && ParseDocument(store, documents, name, body.data.get()) != 0)
         answer->result = LR_BAD_ANSWER;
-    store->RemoveServerFileData(answer->param[0]);
+    store->RemoveServerFileData(fileKey);
 }
 
-// A TV-wall organisation answer: the body kept under param[6] (with its terminating zero) is
+// A TV-wall organisation answer: the body kept under its file key (with its terminating zero) is
 // parsed into the group's organisation and removed from the store.
 void CheckTvWallOrganization(CDataCenter* store, LoginDocuments* documents, LOGIC_MESSAGE* answer)
 {
     if (answer->result != LR_OK)
         return;
+    const records::CmsTvWallFile file = records::CmsTvWallFile::Read(*answer);
+    const auto fileKey = static_cast<int32_t>(file.fileKey);
     SERVER_FILE_BODY body;
-    if (store->GetServerFileData(answer->param[6], &body) != 0)
+    if (store->GetServerFileData(fileKey, &body) != 0)
         return;
     if (body.length != 1 && body.data != nullptr) {
         auto organization = std::make_unique<TVWallOrganization>();
         if (organization->Parse(body.data.get()) == 0)
-            documents->tvWallOrganizations[static_cast<uint32_t>(answer->param[0])] = std::move(organization);
+            documents->tvWallOrganizations[static_cast<uint32_t>(file.groupId)] = std::move(organization);
         else
             answer->result = LR_BAD_ANSWER;
     }
-    store->RemoveServerFileData(answer->param[6]);
+    store->RemoveServerFileData(fileKey);
 }
 
 // The merged TV-wall organisation: a copy of the first group's, the others merged into it.
@@ -125,10 +129,11 @@ public:
         documents_->tvWalls.Clear();
 
         LOGIC_COMMAND login = Command(LOT_Cms_Login);
-        login.param[0] = settings_.port;
-        OV_CopyString(login.text1, settings_.host.c_str(), 20);
-        OV_CopyString(login.text2, settings_.user.c_str(), 64);
-        SetLoginPassword(login, settings_.password.c_str());
+        records::CmsLogin{.port = settings_.port,
+                          .address = settings_.host,
+                          .userName = settings_.user,
+                          .password = settings_.password}
+            .Write(login);
         const bool loggedIn = Step(kLoginStepCms, login);
         std::memset(&login, 0, sizeof(login));
         if (!loggedIn || !Step(kLoginStepGroups, Command(LOT_Cms_GetUserGroups)))
@@ -137,14 +142,13 @@ public:
         outcome_.groups = store_->UserGroupCount();
         for (int32_t g = 0; g < outcome_.groups; ++g) {
             LOGIC_COMMAND c = Command(LOT_Cms_GetOrganization);
-            c.param[0] = store_->UserGroupAt(g);
+            records::CmsGroupFile{.groupId = store_->UserGroupAt(g)}.Write(c);
             if (!Step(kLoginStepOrganizations, c))
                 return outcome_;
         }
         for (int32_t g = 0; g < outcome_.groups; ++g) {
             LOGIC_COMMAND c = Command(LOT_Cms_GetTvWallOrganization);
-            c.param[0] = store_->UserGroupAt(g);
-            c.param[1] = g;
+            records::CmsGroupFile{.groupId = store_->UserGroupAt(g), .groupIndex = g}.Write(c);
             if (!Step(kLoginStepTvWallOrganizations, c))
                 return outcome_;
         }
@@ -153,7 +157,7 @@ public:
         int32_t step = kLoginStepFirstDocument;
         for (const char* name : kDocuments) {
             LOGIC_COMMAND c = Command(LOT_Cms_LoadData);
-            OV_CopyString(c.text1, name, sizeof(c.text1));
+            records::CmsDataFile{.fileName = name}.Write(c);
             if (!Step(step++, c))
                 return outcome_;
         }
@@ -176,22 +180,22 @@ private:
             return false;
         }
         if (command.id == LOT_Cms_LoadData)
-            CheckDocument(store_, documents_, command.text1, &answer);
+            CheckDocument(store_, documents_, records::CmsDataFile::Read(command).fileName.c_str(), &answer);
         else if (command.id == LOT_Cms_GetTvWallOrganization) {
             CheckTvWallOrganization(store_, documents_, &answer);
-            if (answer.result == LR_OK && command.param[1] + 1 == outcome_.groups)
+            if (answer.result == LR_OK && records::CmsGroupFile::Read(command).groupIndex + 1 == outcome_.groups)
                 RebuildTvWalls(documents_);
         }
         if (answer.result == LR_OK) {
             if (command.id == LOT_Cms_Login)
-                outcome_.userId = answer.param[1];
+                outcome_.userId = records::CmsLoginAnswer::Read(answer).loginId;
             return true;
         }
-        if (step >= kLoginStepTvWallOrganizations && answer.result == LR_HTTP_STATUS &&
-            answer.param[0] == kStatusNoData)
+        const int32_t status = records::AnswerStatus::Read(answer).status;
+        if (step >= kLoginStepTvWallOrganizations && answer.result == LR_HTTP_STATUS && status == kStatusNoData)
             return true;
         outcome_.result = answer.result;
-        outcome_.error = answer.result == LR_HTTP_STATUS ? answer.param[0] : 0;
+        outcome_.error = answer.result == LR_HTTP_STATUS ? status : 0;
         return false;
     }
 

@@ -19,6 +19,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "logic/live/livesettings.h"
 #include "logic/login/loginsequence.h"
 #include "logic/playback/playbacksession.h"
@@ -130,11 +131,11 @@ void PrintOrganisation()
 // that fetched the groups' organisations again rebuilds it.
 void OnConnectionEvent(const LOGIC_MESSAGE& msg)
 {
-    if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
+    if (msg.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(msg).state == 0) {
         g_store->SetCmsOnline(0);
         g_store->ClearStatus();
         g_store->ClearOrganizationIndex();
-    } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
+    } else if (msg.id == LOT_Ui_ReloginResult && records::ReloginResult::Read(msg).failed == 0) {
         g_store->SetCmsOnline(1);
         g_store->RebuildOrganizationIndex();
         PrintOrganisation();

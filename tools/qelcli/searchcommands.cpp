@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops2/entrylist.h"
@@ -125,7 +126,7 @@ CliOutcome TagSave(CliContext& context, const CliArgs& args)
     const int32_t key = g_nextKey++;
     context.store->AddSaveVideoTag(key, tag);
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_SaveTag);
-    command.param[0] = key;
+    records::KeyedRequest{.key = key}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskFor(context, command, &answer);
     context.store->RemoveSaveVideoTag(key);
@@ -135,11 +136,12 @@ CliOutcome TagSave(CliContext& context, const CliArgs& args)
     if (result != 0) {
         // A refusal carries the status where every refused request does.
         context.print("tag " + verb + ": result " + std::to_string(result) + " status " +
-                      std::to_string(answer.param[0]));
+                      std::to_string(records::AnswerStatus::Read(answer).status));
         return CliOutcome::Done;
     }
-    context.print("tag " + verb + ": result 0 status " + std::to_string(answer.param[1]) + " type " +
-                  std::to_string(GetParam64(answer, 4)) + " server result " + std::to_string(GetParam64(answer, 6)));
+    const records::CmsSaveTagAnswer saved = records::CmsSaveTagAnswer::Read(answer);
+    context.print("tag " + verb + ": result 0 status " + std::to_string(saved.status) + " type " +
+                  std::to_string(saved.type) + " server result " + std::to_string(saved.result));
     return CliOutcome::Done;
 }
 
@@ -178,7 +180,7 @@ CliOutcome TagQuery(CliContext& context, const CliArgs& args)
     const int32_t key = g_nextKey++;
     context.store->AddQueryVideoTags(key, query);
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_QueryTags);
-    command.param[0] = key;
+    records::KeyedRequest{.key = key}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskFor(context, command, &answer);
     context.store->RemoveQueryVideoTags(key);
@@ -190,7 +192,7 @@ CliOutcome TagQuery(CliContext& context, const CliArgs& args)
     }
     if (result != 0) {
         context.print("tags: refused with result " + std::to_string(result) + " status " +
-                      std::to_string(answer.param[0]));
+                      std::to_string(records::AnswerStatus::Read(answer).status));
         return CliOutcome::Done;
     }
     PrintTags(context, kept ? found : VIDEO_TAG_RESULT{});
@@ -225,7 +227,7 @@ CliOutcome AlarmQuery(CliContext& context, const CliArgs& args)
     const int32_t key = g_nextKey++;
     context.store->SetAlarmQuery(key, query);
     LOGIC_COMMAND command = MakeCliCommand(LOT_Alarm_Query);
-    command.param[0] = key;
+    records::KeyedRequest{.key = key}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskFor(context, command, &answer);
     context.store->RemoveAlarmQuery(key);
@@ -237,7 +239,7 @@ CliOutcome AlarmQuery(CliContext& context, const CliArgs& args)
     }
     if (result != 0) {
         context.print("alarms: refused with result " + std::to_string(result) + " status " +
-                      std::to_string(answer.param[0]));
+                      std::to_string(records::AnswerStatus::Read(answer).status));
         return CliOutcome::Done;
     }
     const size_t count = kept && found.records != nullptr ? found.records->size() : 0;
@@ -266,7 +268,7 @@ CliOutcome AlarmRecords(CliContext& context, const CliArgs& args)
     const int32_t key = g_nextKey++;
     context.store->SetRecordByAlarmQuery(key, RECORD_BY_ALARM_QUERY{time, plan, 0});
     LOGIC_COMMAND command = MakeCliCommand(LOT_Alarm_RecordByAlarm);
-    command.param[0] = key;
+    records::KeyedRequest{.key = key}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskFor(context, command, &answer);
     context.store->RemoveRecordByAlarmQuery(key);
@@ -277,8 +279,9 @@ CliOutcome AlarmRecords(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     const size_t count = result == 0 && kept && found.entries != nullptr ? found.entries->size() : 0;
-    context.print("alarm records: result " + std::to_string(result) + " status " + std::to_string(answer.param[0]) +
-                  ", " + std::to_string(count) + " file(s)");
+    context.print("alarm records: result " + std::to_string(result) + " status " +
+                  std::to_string(records::AnswerStatus::Read(answer).status) + ", " + std::to_string(count) +
+                  " file(s)");
     for (size_t i = 0; i < count; ++i) {
         const RECORD_FILE_ENTRY& e = (*found.entries)[i];
         char line[256];

@@ -7,8 +7,10 @@
 
 #include "base/test/temp_dir.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "protocol/rud/rudmessage.h"
 #include "tools/tests/cmsenginefixture.h"
 
 namespace {
@@ -46,11 +48,11 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     // Every kept body was removed once parsed.
     std::vector<int32_t> kept;
     for (const LOGIC_MESSAGE& m : AnswersOf(LOT_Cms_GetTvWallOrganization))
-        kept.push_back(m.param[6]);
+        kept.push_back(static_cast<int32_t>(records::CmsTvWallFile::Read(m).fileKey));
     const std::vector<LOGIC_MESSAGE> documents = AnswersOf(LOT_Cms_LoadData);
     ASSERT_EQ(documents.size(), 6u);
     for (const LOGIC_MESSAGE& m : documents)
-        kept.push_back(m.param[0]);
+        kept.push_back(records::CmsDataFile::Read(m).fileKey);
     ASSERT_EQ(kept.size(), 8u);
     for (int32_t sequence : kept) {
         SERVER_FILE_BODY body;
@@ -86,9 +88,9 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     query.endTime = 200;
     store_->SetRecordQuery(7, query);
     for (int32_t round = 1; round <= 2; ++round) {
-        const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, 7));
+        const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, records::KeyedRequest{.key = 7}));
         ASSERT_EQ(answer.result, 0);
-        EXPECT_EQ(answer.param[0], 200);
+        EXPECT_EQ(records::AnswerStatus::Read(answer).status, 200);
     }
     RECORD_QUERY_RESULT records;
     ASSERT_EQ(store_->GetRecordQueryResult(7, &records), 0);
@@ -101,12 +103,12 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     std::strcpy(file.id, "ch1_1_2");
     file.files.assign(records.entries->begin(), records.entries->end());
     store_->SetFilePlayback(3, file);
-    LOGIC_COMMAND playback = Command(LOT_Cms_StartPlayback, 3);
-    LOGIC_MESSAGE started = Ask(playback);
+    const LOGIC_MESSAGE started = Ask(Command(LOT_Cms_StartPlayback, records::CmsStartPlayback{.playbackId = 3}));
     EXPECT_EQ(started.result, 0);
     // The answer holds a response object for its receiver, which gives it back.
-    ASSERT_NE(started.param[2], 0);
-    DiscardResponseObject(started);
+    RUDMessage* object = TakeResponseObject(started);
+    ASSERT_NE(object, nullptr);
+    object->release();
 
     // Alarm, records-by-alarm and tag queries, answered from what the server logged and keeps.
     Control("alarm-fill 1 dev1_1 3 0");
@@ -115,17 +117,17 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     std::strcpy(alarm.deviceId, "dev1_1");
     alarm.alarmType = -1;
     store_->SetAlarmQuery(4, alarm);
-    EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarm, 4)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarm, records::KeyedRequest{.key = 4})).result, 0);
     ALARM_QUERY_RESULT alarms;
     ASSERT_EQ(store_->GetAlarmQueryResult(4, &alarms), 0);
     EXPECT_EQ(alarms.count, 1);
     store_->SetRecordByAlarmQuery(5, RECORD_BY_ALARM_QUERY{1700000000, 2, 0});
-    EXPECT_EQ(Ask(Command(LOT_Cms_QueryRecordByAlarm, 5)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryRecordByAlarm, records::KeyedRequest{.key = 5})).result, 0);
     ASSERT_EQ(store_->GetRecordQueryResult(5, &records), 0);
     EXPECT_EQ(records.total, 0);  // no recording of that plan
     EXPECT_EQ(records.added, 0);
     store_->AddQueryVideoTags(6, VIDEO_TAG_QUERY{});
-    EXPECT_EQ(Ask(Command(LOT_Cms_QueryTag, 6)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryTag, records::KeyedRequest{.key = 6})).result, 0);
     VIDEO_TAG_RESULT tags;
     ASSERT_EQ(store_->GetVideoTagResult(6, &tags), 0);
     EXPECT_EQ(tags.total, 2);
@@ -142,14 +144,10 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     });
     store_->WithPendingDecoderTasks(
         [&](XMLMonitorSchemeParser& pending) { ASSERT_EQ(pending.ParseString(scheme.c_str()), 0); });
-    LOGIC_COMMAND matrix = Command(LOT_Cms_StartMatrix, 1);
-    matrix.param[1] = 1;  // the task id
-    std::strcpy(matrix.text1, "matrix1");
-    EXPECT_EQ(Ask(matrix).result, 0);
-    LOGIC_COMMAND project = Command(LOT_Cms_StartMatrix, 1);
-    project.param[4] = 1;
-    std::strcpy(project.text2, "Daily");
-    EXPECT_EQ(Ask(project).result, 0);
+    const records::CmsStartMatrix task{.outputs = 1, .taskId = 1, .decoderId = "matrix1"};
+    EXPECT_EQ(Ask(Command(LOT_Cms_StartMatrix, task)).result, 0);
+    const records::CmsStartMatrix project{.outputs = 1, .byProject = 1, .project = "Daily"};
+    EXPECT_EQ(Ask(Command(LOT_Cms_StartMatrix, project)).result, 0);
 
     // The alarm count with the zeroed query goes out too.
     EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarmCount)).result, 0);

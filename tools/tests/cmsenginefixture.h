@@ -83,6 +83,15 @@ protected:
         c.param[0] = param0;
         return c;
     }
+    // A command of code id carrying a record's fields.
+    template <class Record>
+    requires requires(const Record& record, LOGIC_COMMAND& c) { record.Write(c); }
+    static LOGIC_COMMAND Command(int32_t id, const Record& record)
+    {
+        LOGIC_COMMAND c = Command(id);
+        record.Write(c);
+        return c;
+    }
 
     // The client's whole login sequence, then the rebuild the client's shell does.
     void LogIn()

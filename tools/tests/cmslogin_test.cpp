@@ -12,6 +12,7 @@
 
 #include "base/test/temp_dir.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "protocol/rud/rudstatus.h"
 #include "tools/tests/childprocess.h"
 #include "tools/tests/driverline.h"
@@ -22,13 +23,31 @@ constexpr int32_t kStartMs = 30000;
 constexpr int32_t kStepMs = 60000;  // a reconnect comes 5 s after a loss; room for loaded runners
 const char* const kPassword = "s3cret-word";
 
-// Matches a driver line of kind and id whose param[0] is p0 (any when -100).
-std::function<bool(const std::string&)> Message(int32_t kind, int32_t id, int32_t p0 = -100)
+// Matches a driver line of kind and id whose command passes check (any without a check).
+std::function<bool(const std::string&)> Message(int32_t kind, int32_t id,
+                                                std::function<bool(const LOGIC_COMMAND&)> check = nullptr)
 {
     return [=](const std::string& text) {
         DriverLine l;
-        return ParseDriverLine(text, &l) && l.kind == kind && l.id == id && (p0 == -100 || l.param[0] == p0);
+        return ParseDriverLine(text, &l) && l.kind == kind && l.id == id && (!check || check(l.Command()));
     };
+}
+
+// The notifications of the connection's state, of a relogin's end and of the media transport.
+std::function<bool(const std::string&)> ConnectionNote(int32_t state)
+{
+    return Message(LK_NOTIFY, LOT_Ui_ConnectionState,
+                   [=](const LOGIC_COMMAND& c) { return records::ConnectionState::Read(c).state == state; });
+}
+std::function<bool(const std::string&)> ReloginNote(int32_t failed)
+{
+    return Message(LK_NOTIFY, LOT_Ui_ReloginResult,
+                   [=](const LOGIC_COMMAND& c) { return records::ReloginResult::Read(c).failed == failed; });
+}
+std::function<bool(const std::string&)> TransportNote(int32_t tcp)
+{
+    return Message(LK_NOTIFY, LOT_Ui_TransportSwitch,
+                   [=](const LOGIC_COMMAND& c) { return records::TransportSwitch::Read(c).tcp == tcp; });
 }
 
 // Matches a line that contains text.
@@ -127,11 +146,11 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
         EXPECT_EQ(answers[i].id, wantIds[i]) << i;
         EXPECT_EQ(answers[i].result, 0) << i;
     }
-    EXPECT_NE(answers[0].param[1], 0);  // the login id
-    EXPECT_EQ(answers[2].param[0], 1);  // first group
-    EXPECT_EQ(answers[3].param[0], 2);  // second group
-    EXPECT_NE(answers[4].param[6], 0);  // kept TV-wall body
-    EXPECT_NE(answers[7].param[0], 0);  // kept document
+    EXPECT_NE(records::CmsLoginAnswer::Read(answers[0].Command()).loginId, 0);
+    EXPECT_EQ(records::CmsGroupFile::Read(answers[2].Command()).groupId, 1);   // first group
+    EXPECT_EQ(records::CmsGroupFile::Read(answers[3].Command()).groupId, 2);   // second group
+    EXPECT_NE(records::CmsTvWallFile::Read(answers[4].Command()).fileKey, 0);  // kept TV-wall body
+    EXPECT_NE(records::CmsDataFile::Read(answers[7].Command()).fileKey, 0);    // kept document
     ExpectNoPasswordPrinted();
 
     // The organisations crossed the connection as long bodies (the CMS logs each before sending).
@@ -165,7 +184,7 @@ TEST_P(CmsLoginRefusedTest, LoginAnsweredWithStatusFailsWithResultSix)
     DriverLine l;
     ASSERT_TRUE(ParseDriverLine(found, &l));
     EXPECT_EQ(l.result, 6);
-    EXPECT_EQ(l.param[0], GetParam());
+    EXPECT_EQ(records::AnswerStatus::Read(l.Command()).status, GetParam());
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
     ExpectNoPasswordPrinted();
 }
@@ -183,7 +202,7 @@ TEST_F(CmsLoginTest, WrongPasswordIsRefusedWithInvalidPassword)
     DriverLine l;
     ASSERT_TRUE(ParseDriverLine(found, &l));
     EXPECT_EQ(l.result, 6);
-    EXPECT_EQ(l.param[0], 424);
+    EXPECT_EQ(records::AnswerStatus::Read(l.Command()).status, 424);
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
 }
 
@@ -344,12 +363,12 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
     ASSERT_TRUE(cms_->WriteLine("close"));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onClose", kStepMs));
     ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));  // connection lost
+    ASSERT_TRUE(cli_->WaitFor(ConnectionNote(0), kStepMs));  // connection lost
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
     // Connection back and relogin started. The notice goes out through the message queue while
     // the relogin thread prints its first step itself: the two lines come in either order.
-    ASSERT_TRUE(cli_->WaitForAll({Message(2, 2, 1), Text("CReLoginThread::run Login_Step_Login")}, kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
+    ASSERT_TRUE(cli_->WaitForAll({ConnectionNote(1), Text("CReLoginThread::run Login_Step_Login")}, kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ReloginNote(0), kStepMs));  // relogin done
     // The organisations fetched again make the resident tree again.
     ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 12 device(s) and 48 channel(s)", kStepMs));
     // The relogin sent login, groups and both organisations on the new connection.
@@ -381,10 +400,10 @@ TEST_F(CmsLoginTest, RestartedServerIsLoggedInAgain)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
     const int32_t port = port_;
     cms_->Stop();
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ConnectionNote(0), kStepMs));
     StartCms({}, port);
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 1), kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ConnectionNote(1), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ReloginNote(0), kStepMs));
 }
 
 // A platform killed and back on the same port only after some checks failed: the first check
@@ -396,7 +415,7 @@ TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
     const int32_t port = port_;
     cms_->Stop();
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ConnectionNote(0), kStepMs));
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::CheckConnection go to start", kStepMs));
     StartCms({}, port);
@@ -412,7 +431,7 @@ TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
     // The one that connected, and at most one begun while the platform was still starting.
     EXPECT_GE(checks, 1);
     EXPECT_LE(checks, 2);
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(ReloginNote(0), kStepMs));
     EXPECT_TRUE(cms_->WaitForText("recv cuLogin", kStepMs));
 }
 
@@ -429,12 +448,13 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     // Relogin failed and the next cycle asked for. The result goes to the driver and to the session
     // by two queues served by different threads: the two lines come in either order.
     std::vector<std::string> found;
-    ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
+    ASSERT_TRUE(cli_->WaitForAll({ReloginNote(1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
     DriverLine l;
     ASSERT_TRUE(ParseDriverLine(found[0], &l));
-    EXPECT_EQ(l.param[1], CMS_ERROR_SESSION_EXIST);
-    EXPECT_EQ(l.param[4], 1);                                   // in the login step
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds
+    const records::ReloginResult result = records::ReloginResult::Read(l.Command());
+    EXPECT_EQ(result.status, CMS_ERROR_SESSION_EXIST);
+    EXPECT_EQ(result.step, 1);                                // in the login step
+    ASSERT_TRUE(cli_->WaitFor(ReloginNote(0), 2 * kStepMs));  // the next cycle succeeds
 }
 
 TEST_F(CmsLoginTest, LostUdpEchoesSwitchMediaToTcpAndBack)
@@ -442,9 +462,9 @@ TEST_F(CmsLoginTest, LostUdpEchoesSwitchMediaToTcpAndBack)
     StartCms({"--fault", "udp-echo off"});
     StartCli(60);
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 6, 1), 2 * kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(TransportNote(1), 2 * kStepMs));
     ASSERT_TRUE(cms_->WriteLine("udp-echo on"));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 6, 0), 2 * kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(TransportNote(0), 2 * kStepMs));
 }
 
 }  // namespace

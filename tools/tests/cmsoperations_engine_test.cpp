@@ -10,6 +10,7 @@
 #include "base/test/temp_dir.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlalarmmatrixparser.h"
@@ -94,11 +95,9 @@ TEST_F(CmsOperationsTest, DeviceStatusCodesKeepTheAnswerInTheirTable)
                           {LOT_Cms_PeDeviceStatus, 4, "host-1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        LOGIC_COMMAND command = Command(c.code, c.table);
-        std::strcpy(command.text1, c.id);
-        const LOGIC_MESSAGE answer = Ask(command);
+        const LOGIC_MESSAGE answer = Ask(Command(c.code, records::CmsDeviceStatus{.table = c.table, .deviceId = c.id}));
         ASSERT_EQ(answer.result, 0);
-        EXPECT_EQ(answer.param[0], 1);  // the server's status
+        EXPECT_EQ(records::AnswerStatus::Read(answer).status, 1);  // the server's status
         const CSimCms::Received sent = Sent("cuGetDeviceStatus", static_cast<size_t>(&c - cases) + 1);
         EXPECT_TRUE(Has(sent.body + sent.uri, std::string("id=") + c.id)) << sent.uri << " " << sent.body;
     }
@@ -109,13 +108,10 @@ TEST_F(CmsOperationsTest, DeviceStatusCodesKeepTheAnswerInTheirTable)
 TEST_F(CmsOperationsTest, ChangedPasswordIsTheServersAndTheAnswerCarriesNoSecret)
 {
     LogIn();
-    LOGIC_COMMAND change = Command(LOT_Cms_ChangePassword);
-    std::strcpy(change.text1, kPassword);
-    std::strcpy(change.text2, "fresh-pw");
-    const LOGIC_MESSAGE answer = Ask(change);
+    const LOGIC_MESSAGE answer = Ask(Command(
+        LOT_Cms_ChangePassword, records::CmsChangePassword{.oldPassword = kPassword, .newPassword = "fresh-pw"}));
     ASSERT_EQ(answer.result, 0);
-    EXPECT_EQ(answer.text1[0], '\0');
-    EXPECT_EQ(answer.text2[0], '\0');
+    EXPECT_EQ(records::CmsChangePassword::Read(answer), records::CmsChangePassword{});
     const CSimCms::Received sent = Sent("cuChangePassword");
     EXPECT_TRUE(Has(sent.body, "newpassword=fresh-pw&oldpassword=engine-pw")) << sent.body;
 
@@ -141,16 +137,12 @@ TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)
     // same name gives it back.
     const std::string document = "<?xml version=\"1.0\"?>\n<history><entry name=\"a&b\"/></history>\n";
     const int32_t kept = store_->AddServerFileData(document.c_str(), static_cast<int32_t>(document.size()));
-    LOGIC_COMMAND save = Command(LOT_Cms_SaveData, kept);
-    std::strcpy(save.text1, "saved.xml");
-    ASSERT_EQ(Ask(save).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_SaveData, records::CmsDataFile{.fileKey = kept, .fileName = "saved.xml"})).result, 0);
     SERVER_FILE_BODY body;
     EXPECT_EQ(store_->GetServerFileData(kept, &body), -1);
-    LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
-    std::strcpy(load.text1, "saved.xml");
-    const LOGIC_MESSAGE loaded = Ask(load);
+    const LOGIC_MESSAGE loaded = Ask(Command(LOT_Cms_LoadData, records::CmsDataFile{.fileName = "saved.xml"}));
     ASSERT_EQ(loaded.result, 0);
-    ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+    ASSERT_EQ(store_->GetServerFileData(records::CmsDataFile::Read(loaded).fileKey, &body), 0);
     EXPECT_EQ(std::string(body.data.get(), static_cast<size_t>(body.length)), document);
 }
 
@@ -208,19 +200,17 @@ TEST_F(CmsOperationsTest, ASavedDocumentsFolderServesTheFavouritesAfterARestart)
         ASSERT_EQ(sim_->Start(), 0);
         StartSimThread();
         LogIn();
-        LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
-        std::strcpy(load.text1, "favorite.xml");
-        const LOGIC_MESSAGE loaded = Ask(load);
+        const LOGIC_MESSAGE loaded = Ask(Command(LOT_Cms_LoadData, records::CmsDataFile{.fileName = "favorite.xml"}));
         ASSERT_EQ(loaded.result, 0);
         SERVER_FILE_BODY body;
-        ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+        ASSERT_EQ(store_->GetServerFileData(records::CmsDataFile::Read(loaded).fileKey, &body), 0);
         const std::string served(body.data.get(), static_cast<size_t>(body.length));
         if (run == 0) {
             EXPECT_FALSE(Has(served, "Gate")) << served;
             const int32_t kept = store_->AddServerFileData(favourites.c_str(), static_cast<int32_t>(favourites.size()));
-            LOGIC_COMMAND save = Command(LOT_Cms_SaveData, kept);
-            std::strcpy(save.text1, "favorite.xml");
-            ASSERT_EQ(Ask(save).result, 0);
+            ASSERT_EQ(Ask(Command(LOT_Cms_SaveData, records::CmsDataFile{.fileKey = kept, .fileName = "favorite.xml"}))
+                          .result,
+                      0);
         } else {
             EXPECT_EQ(served, favourites);
         }
@@ -230,9 +220,7 @@ TEST_F(CmsOperationsTest, ASavedDocumentsFolderServesTheFavouritesAfterARestart)
 TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
 {
     LogIn();
-    LOGIC_COMMAND plan = Command(LOT_Cms_GetServerFile5);
-    std::strcpy(plan.text1, "plan.xml");
-    ASSERT_EQ(Ask(plan).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetServerFile5, records::CmsDataFile{.fileName = "plan.xml"})).result, 0);
     EXPECT_TRUE(Has(Last("cuGetFile").body + Last("cuGetFile").uri, "plan.xml"));
     store_->LockServerFiles();
     int32_t length = 0;
@@ -241,9 +229,7 @@ TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
     store_->UnlockServerFiles();
     EXPECT_TRUE(Has(fiveText, "plan.xml")) << fiveText;
     // The map document of the linked domain "007".
-    LOGIC_COMMAND domain = Command(LOT_Cms_GetServerFile5);
-    std::strcpy(domain.text1, "007");
-    ASSERT_EQ(Ask(domain).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetServerFile5, records::CmsDataFile{.fileName = "007"})).result, 0);
     store_->LockServerFiles();
     five = store_->GetServerFile5(&length);
     const std::string domainText = five != nullptr ? std::string(five, static_cast<size_t>(length)) : "";
@@ -275,11 +261,8 @@ TEST_F(CmsOperationsTest, FileServerListIsWrittenToFilesvrXml)
 TEST_F(CmsOperationsTest, AlarmUpdateSplitsDeviceStatusAndChannel)
 {
     LogIn();
-    LOGIC_COMMAND update = Command(LOT_Cms_AlarmUpdate, 3);
-    update.param[1] = 7;
-    std::strcpy(update.text1, "checked");
-    std::strcpy(update.text2, "dev1_1@2@5");
-    ASSERT_EQ(Ask(update).result, 0);
+    const records::CmsAlarmUpdate update{.level = 3, .type = 7, .message = "checked", .target = "dev1_1@2@5"};
+    ASSERT_EQ(Ask(Command(LOT_Cms_AlarmUpdate, update)).result, 0);
     const std::string body = Sent("cuAlarmUpdate").body;
     for (const char* part : {"devid=dev1_1", "status=2", "channelno=5", "alarmLevel=3", "message=checked"})
         EXPECT_TRUE(Has(body, part)) << part << " in " << body;
@@ -288,10 +271,9 @@ TEST_F(CmsOperationsTest, AlarmUpdateSplitsDeviceStatusAndChannel)
 TEST_F(CmsOperationsTest, FunctionMessageGoesOutAndIsNotAnswered)
 {
     LogIn();
-    LOGIC_COMMAND message = Command(LOT_Cms_FunMessage);
+    LOGIC_COMMAND message =
+        Command(LOT_Cms_FunMessage, records::CmsFunMessage{.first = "dev1_1$1", .second = "PTZ up"});
     message.kind = LK_REQUEST;
-    std::strcpy(message.text1, "dev1_1$1");
-    std::strcpy(message.text2, "PTZ up");
     logic_.PostRequest(message);
     const std::string body = Sent("cuFunMessage").body;
     EXPECT_TRUE(Has(body, "code=191&fromtype=7&totype=3")) << body;
@@ -304,8 +286,8 @@ TEST_F(CmsOperationsTest, FunctionMessageGoesOutAndIsNotAnswered)
 TEST_F(CmsOperationsTest, StopNotificationsSendTheirSessions)
 {
     LogIn();
-    Notify(Command(LOT_Cms_StopVideo, 77));
-    Notify(Command(LOT_Cms_StopPlayback, 78));
+    Notify(Command(LOT_Cms_StopVideo, records::CmsMediaSession{.cmsSession = 77}));
+    Notify(Command(LOT_Cms_StopPlayback, records::CmsMediaSession{.cmsSession = 78}));
     LOGIC_COMMAND talk = Command(LOT_Cms_StopTalk, 79);
     talk.param[1] = 3;
     std::strcpy(talk.text1, "dev1_1");
@@ -333,9 +315,9 @@ TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
     tag.videoTime = 1700000000;
     std::strcpy(tag.subject, "door opened");
     ASSERT_EQ(store_->AddSaveVideoTag(9, tag), 0);
-    const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_SaveTag, 9));
+    const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_SaveTag, records::KeyedRequest{.key = 9}));
     ASSERT_EQ(answer.result, 0);
-    EXPECT_EQ(answer.param[1], 200);
+    EXPECT_EQ(records::CmsSaveTagAnswer::Read(answer).status, 200);
     const std::string body = Sent("cuSaveVideoTag").body;
     for (const char* part : {"type=2&", "cameraid=dev1_1$1", "videoTime=1700000000", "subject=door opened"})
         EXPECT_TRUE(Has(body, part)) << part << " in " << body;
@@ -375,16 +357,12 @@ TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
 {
     LogIn();
     // A camera id given whole, then one found from a channel of the organisation.
-    LOGIC_COMMAND video = Command(LOT_Cms_RequestVideo);
-    video.param[1] = 1;
-    std::strcpy(video.text2, "dev1_1$3");
-    const LOGIC_MESSAGE direct = Ask(video);
+    const LOGIC_MESSAGE direct =
+        Ask(Command(LOT_Cms_RequestVideo, records::CmsRequestVideo{.streamType = 1, .proxyRoute = "dev1_1$3"}));
     ASSERT_EQ(direct.result, 0);
     ExpectResponseObject<CFLCUVideoResponse>(direct);
     EXPECT_TRUE(Has(Sent("cuRequestVideo", 1).body, "cameraid=dev1_1$3")) << Sent("cuRequestVideo", 1).body;
-    LOGIC_COMMAND byChannel = Command(LOT_Cms_RequestVideo);
-    std::strcpy(byChannel.text1, "ch1_1_2");
-    const LOGIC_MESSAGE found = Ask(byChannel);
+    const LOGIC_MESSAGE found = Ask(Command(LOT_Cms_RequestVideo, records::CmsRequestVideo{.cameraId = "ch1_1_2"}));
     ASSERT_EQ(found.result, 0);
     ExpectResponseObject<CFLCUVideoResponse>(found);
     EXPECT_TRUE(Has(Sent("cuRequestVideo", 2).body, "cameraid=dev1_1$1")) << Sent("cuRequestVideo", 2).body;
@@ -403,18 +381,14 @@ TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
 TEST_F(CmsOperationsTest, MatrixControlAndCloseAreAnswered)
 {
     LogIn();
-    LOGIC_COMMAND control = Command(LOT_Cms_ControlMatrix, 3);
-    control.param[4] = 1;
-    control.param[6] = 4;
-    std::strcpy(control.text1, "matrix1");
-    ASSERT_EQ(Ask(control).result, 0);
+    const records::CmsControlMatrix control{.type = 3, .screen = 1, .sub = 4, .matrixId = "matrix1"};
+    ASSERT_EQ(Ask(Command(LOT_Cms_ControlMatrix, control)).result, 0);
     const std::string controlBody = Sent("cuControlMatrix").body;
     for (const char* part : {"matrixId=matrix1", "type=3", "tvIndex=1", "splitNum=4", "task="})
         EXPECT_TRUE(Has(controlBody, part)) << part << " in " << controlBody;
 
-    LOGIC_COMMAND close = Command(LOT_Cms_CloseMatrix, 5);
-    std::strcpy(close.text1, "matrix1");
-    ASSERT_EQ(Ask(close).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_CloseMatrix, records::CmsCloseMatrix{.outputs = 5, .decoderId = "matrix1"})).result,
+              0);
     const std::string closeBody = Sent("cuCloseMatrix").body;
     EXPECT_TRUE(Has(closeBody, "output=5") && Has(closeBody, "matrixId=matrix1")) << closeBody;
 }
@@ -434,20 +408,16 @@ TEST_F(CmsOperationsTest, AMatrixStartSendsTheTaskHandedToTheDecoderNotTheScheme
         task->GetWindow(1)->AddItem("ch1_2_2", 1, 10, -1);
         taskId = task->id;
     });
-    LOGIC_COMMAND start = Command(LOT_Cms_StartMatrix, 0x3);
-    start.param[1] = taskId;
-    std::strcpy(start.text1, "dec1_1");
-    ASSERT_EQ(Ask(start).result, 0);
+    const records::CmsStartMatrix start{.outputs = 0x3, .taskId = taskId, .decoderId = "dec1_1"};
+    ASSERT_EQ(Ask(Command(LOT_Cms_StartMatrix, start)).result, 0);
     const std::string body = Sent("cuStartMatrix").body;
     for (const char* part : {"matrixId=dec1_1", "output=3", "task=", "ch1_2_1", "ch1_2_2"})
         EXPECT_TRUE(Has(body, part)) << part << " in " << body;
     EXPECT_FALSE(Has(body, "ch1_1_1")) << body;
 
     // A task that is only in the scheme in force is not a decoder's task.
-    LOGIC_COMMAND unknown = Command(LOT_Cms_StartMatrix, 0x1);
-    unknown.param[1] = taskId + 100;
-    std::strcpy(unknown.text1, "dec1_1");
-    EXPECT_EQ(Ask(unknown).result, 1);
+    const records::CmsStartMatrix unknown{.outputs = 0x1, .taskId = taskId + 100, .decoderId = "dec1_1"};
+    EXPECT_EQ(Ask(Command(LOT_Cms_StartMatrix, unknown)).result, 1);
 }
 
 TEST_F(CmsOperationsTest, AnAlarmMatrixDocumentSavedIsServedBackWhole)
@@ -464,18 +434,16 @@ TEST_F(CmsOperationsTest, AnAlarmMatrixDocumentSavedIsServedBackWhole)
     std::vector<char> text(1 << 20);
     int length = 0;
     ASSERT_EQ(working.ToString(text.data(), static_cast<int>(text.size()), &length), 0);
-    LOGIC_COMMAND save = Command(LOT_Cms_SaveData, store_->AddServerFileData(text.data(), length));
-    std::strcpy(save.text1, "alarmMatrix.xml");
-    ASSERT_EQ(Ask(save).result, 0);
+    const records::CmsDataFile save{.fileKey = store_->AddServerFileData(text.data(), length),
+                                    .fileName = "alarmMatrix.xml"};
+    ASSERT_EQ(Ask(Command(LOT_Cms_SaveData, save)).result, 0);
     EXPECT_TRUE(Has(Sent("cuSaveData").body, "dec1_1")) << Sent("cuSaveData").body;
 
     // Read back as the login reads it.
-    LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
-    std::strcpy(load.text1, "alarmMatrix.xml");
-    const LOGIC_MESSAGE loaded = Ask(load);
+    const LOGIC_MESSAGE loaded = Ask(Command(LOT_Cms_LoadData, records::CmsDataFile{.fileName = "alarmMatrix.xml"}));
     ASSERT_EQ(loaded.result, 0);
     SERVER_FILE_BODY body;
-    ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+    ASSERT_EQ(store_->GetServerFileData(records::CmsDataFile::Read(loaded).fileKey, &body), 0);
     const std::string document(body.data.get(), static_cast<size_t>(body.length));
     XMLAlarmMatrixParser read;
     ASSERT_EQ(read.ParseString(document.c_str()), 0) << document;

@@ -13,6 +13,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/tests/cmsenginefixture.h"
 
@@ -72,8 +73,7 @@ TEST_F(CmsServerMessagesTest, GroupModifiedResetsEveryGrantBeforeTheUiHearsOfIt)
     Control("notify 3 12");
     ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_GroupChanged).empty(); }, kWaitMs));
     const LOGIC_MESSAGE note = Notices(LOT_Ui_GroupChanged)[0];
-    EXPECT_EQ(note.param[0], 3);
-    EXPECT_EQ(note.param[1], 12);
+    EXPECT_EQ(records::CmsFunctionNote::Read(note), (records::CmsFunctionNote{.code = 3, .value = 12}));
     EXPECT_EQ(Routes(), 0u);
     // Both grants are cancelled on the server; the DMS session stays (only 29 closes them).
     EXPECT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("cuCancelGrant").size() == 2; }, kWaitMs));
@@ -86,14 +86,14 @@ TEST_F(CmsServerMessagesTest, UserLockedOnlyTellsTheUiAndOrganisationModified29A
     // The user locked (17): the UI alone acts (it stops the session); grants and DMS sessions stay.
     Control("notify " + std::to_string(FUN_USER_LOCKED));
     ASSERT_TRUE(WaitUntil([&] { return Notices(LOT_Ui_GroupChanged).size() == 1; }, kWaitMs));
-    EXPECT_EQ(Notices(LOT_Ui_GroupChanged)[0].param[0], 17);
+    EXPECT_EQ(records::CmsFunctionNote::Read(Notices(LOT_Ui_GroupChanged)[0]).code, 17);
     EXPECT_EQ(Routes(), 2u);
     EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
     EXPECT_TRUE(sim_->ReceivedOf("cuCancelGrant").empty());
     // The organisation modified (29): every grant is reset and every DMS session closed first.
     Control("notify " + std::to_string(FUN_ORGANIZATION_MODIFIED_29));
     ASSERT_TRUE(WaitUntil([&] { return Notices(LOT_Ui_GroupChanged).size() == 2; }, kWaitMs));
-    EXPECT_EQ(Notices(LOT_Ui_GroupChanged)[1].param[0], 29);
+    EXPECT_EQ(records::CmsFunctionNote::Read(Notices(LOT_Ui_GroupChanged)[1]).code, 29);
     EXPECT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
     EXPECT_TRUE(WaitUntil([&] { return dms_.RegisteredCount() == 0; }, kWaitMs));
 }
@@ -118,11 +118,13 @@ TEST_F(CmsServerMessagesTest, NoticesFanOutAndADeviceMoveTakesItsRoute)
     Control("notify 999");
     ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_MapChanged).empty(); }, kWaitMs));
     ASSERT_EQ(Notices(LOT_Ui_LiveNotice).size(), 1u);
-    EXPECT_STREQ(Notices(LOT_Ui_LiveNotice)[0].text1, "first");
-    EXPECT_STREQ(Notices(LOT_Ui_LiveNotice)[0].text2, "second");
+    EXPECT_EQ(records::CmsServerNotice::Read(Notices(LOT_Ui_LiveNotice)[0]),
+              (records::CmsServerNotice{.first = "first", .second = "second"}));
     ASSERT_EQ(Notices(LOT_Ui_PlaybackNotice).size(), 1u);
-    EXPECT_STREQ(Notices(LOT_Ui_PlaybackNotice)[0].text1, "third");
-    EXPECT_STREQ(Notices(LOT_Ui_MapChanged)[0].text1, "dev1_1");
+    EXPECT_EQ(records::CmsServerNotice::Read(Notices(LOT_Ui_PlaybackNotice)[0]),
+              (records::CmsServerNotice{.first = "third", .second = "fourth"}));
+    EXPECT_EQ(records::CmsMapChanged::Read(Notices(LOT_Ui_MapChanged)[0]),
+              (records::CmsMapChanged{.deviceId = "dev1_1"}));
     EXPECT_EQ(Routes(), 1u);  // dev1_1's route went; it is asked for again in the next pass
     DMS_ROUTE route;
     EXPECT_NE(store_->GetDmsRoute("dev1_1", &route), 0);
@@ -137,12 +139,9 @@ TEST_F(CmsServerMessagesTest, SystemAlarmsAndTagTypes)
     Control("tag-types 1:door 2:fence");
     ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_SystemAlarm).empty(); }, kWaitMs));
     const LOGIC_MESSAGE alarm = Notices(LOT_Ui_SystemAlarm)[0];
-    EXPECT_EQ(alarm.param[0], 5);
-    EXPECT_EQ(alarm.param[1], 6);
-    EXPECT_EQ(GetParam64(alarm, 4), 3);
-    EXPECT_EQ(GetParam64(alarm, 6), 1700000000);
-    EXPECT_EQ(alarm.param[8], 1);
-    EXPECT_EQ(alarm.param[9], 77);
+    EXPECT_EQ(
+        records::CmsSystemAlarm::Read(alarm),
+        (records::CmsSystemAlarm{.type = 5, .subType = 6, .level = 3, .time = 1700000000, .status = 1, .alarmId = 77}));
     ASSERT_TRUE(WaitUntil([&] { return store_->GetVideoTagTypes().size() == 2; }, kWaitMs));
     EXPECT_EQ(store_->GetVideoTagTypes()[2], "fence");
 }
@@ -199,9 +198,7 @@ TEST_F(CmsServerMessagesTest, GrantsOfUnknownDoorControllersAlarmHostsAndPeDevic
 {
     LogIn();
     for (int32_t code : {LOT_Cms_DoorGrant, LOT_Cms_AlarmHostGrant, LOT_Cms_PeDeviceGrant}) {
-        LOGIC_COMMAND grant = Command(code);
-        OV_CopyString(grant.text1, "nosuchrecord");
-        EXPECT_EQ(Ask(grant).result, LR_BAD_PARAM) << code;
+        EXPECT_EQ(Ask(Command(code, records::CmsDeviceGrant{.deviceId = "nosuchrecord"})).result, LR_BAD_PARAM) << code;
     }
     EXPECT_TRUE(sim_->ReceivedOf("cuDeviceGrant").empty());
 }
@@ -317,8 +314,7 @@ namespace {
 TEST_F(CmsServerMessagesTest, AnAlarmCountIsNeverAnsweredButItsKeptCommandGoes)
 {
     LogIn();
-    LOGIC_COMMAND count = Command(LOT_Ivs_AlarmCount);
-    OV_CopyString(count.text1, "dev1_1");
+    const LOGIC_COMMAND count = Command(LOT_Ivs_AlarmCount, records::IvsAlarmCount{.deviceId = "dev1_1"});
     LOGIC_MESSAGE none;
     EXPECT_FALSE(driver_->Ask(count, 500, &none));
     CProcessorBase* ivs = logic_.Imp()->ProcessorOf(LM_IVS);

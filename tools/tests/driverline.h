@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
+
+#include "logic/core/logicmessage.h"
 
 struct DriverLine {
     int32_t kind = -1;
@@ -13,6 +16,18 @@ struct DriverLine {
     int32_t result = -1;
     int32_t param[10] = {};
     std::string rest;  // the texts, as printed
+
+    // The command the numbers were printed from, without its texts, for a record to read.
+    LOGIC_COMMAND Command() const
+    {
+        LOGIC_COMMAND c{};
+        c.id = id;
+        c.kind = kind;
+        c.seq = seq;
+        c.result = result;
+        std::memcpy(c.param, param, sizeof c.param);
+        return c;
+    }
 };
 
 // False for a line that does not start with fourteen numbers.

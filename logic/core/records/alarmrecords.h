@@ -47,6 +47,14 @@ QEL_LOGIC_RECORD(DeviceMessage, LOT_Ui_DeviceMessage, QEL_DEVICE_MESSAGE_FIELDS)
     F(int32_t, alarmNumber, OrigId)
 QEL_SLOT_RECORD(AlarmEvent, QEL_ALARM_EVENT_FIELDS)
 
+// Open (command 1) or close (2) a device's alarm output (LOT_Alarm_ControlOut; passed on to the
+// device's DMS session as LOT_Dms_ControlOut).
+#define QEL_ALARM_CONTROL_OUT_FIELDS(F) \
+    F(int32_t, channel, Slot<0>)        \
+    F(int32_t, command, Slot<1>)        \
+    F(std::string, deviceId, Text1)
+QEL_LOGIC_RECORD(AlarmControlOut, LOT_Alarm_ControlOut, QEL_ALARM_CONTROL_OUT_FIELDS)
+
 // A stored alarm-video link the window fetches by its key (the client's UEV_AlarmVideo).
 #define QEL_ALARM_VIDEO_EVENT_FIELDS(F) F(int32_t, videoKey, Slot<0>)
 QEL_SLOT_RECORD(AlarmVideoEvent, QEL_ALARM_VIDEO_EVENT_FIELDS)

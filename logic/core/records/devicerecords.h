@@ -8,7 +8,7 @@
 namespace records {
 
 // A device's status changed (LOT_Ui_DeviceStatus); fromDevice is 1 when the device's own session
-// reports it.
+// reports it, 2 for a decoder's status the CMS reports.
 #define QEL_DEVICE_STATUS_FIELDS(F) \
     F(int32_t, status, Slot<0>)     \
     F(int32_t, fromDevice, Slot<1>) \
@@ -35,8 +35,13 @@ QEL_LOGIC_RECORD(CmsDeviceStatus, LOT_Cms_DeviceStatus, QEL_CMS_DEVICE_STATUS_FI
 #define QEL_CONNECTION_STATE_FIELDS(F) F(int32_t, state, Slot<0>)
 QEL_LOGIC_RECORD(ConnectionState, LOT_Ui_ConnectionState, QEL_CONNECTION_STATE_FIELDS)
 
-// A relogin ended (LOT_Ui_ReloginResult): failed 0 done, 1 failed.
-#define QEL_RELOGIN_RESULT_FIELDS(F) F(int32_t, failed, Slot<0>)
+// A relogin ended (LOT_Ui_ReloginResult): failed 0 done, 1 failed; a failed one says the server's
+// status, the step it failed in and whether the answer timed out (1).
+#define QEL_RELOGIN_RESULT_FIELDS(F) \
+    F(int32_t, failed, Slot<0>)      \
+    F(int32_t, status, Slot<1>)      \
+    F(int64_t, step, Slot64<4>)      \
+    F(int64_t, timedOut, Slot64<6>)
 QEL_LOGIC_RECORD(ReloginResult, LOT_Ui_ReloginResult, QEL_RELOGIN_RESULT_FIELDS)
 
 // The analytics rules of a channel, for drawing them in a window (LOT_Ptz_IvsRule): live 1 for a

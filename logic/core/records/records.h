@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/core/records/playbackrecords.h"

@@ -24,7 +24,14 @@ using AllRecords =
                records::ProxyOperate, records::DmsIvsRule, records::PtzAnswer, records::PtzPrepared,
                records::PtzOperationLog, records::PtzKept, records::TalkStart, records::TalkBroadcast,
                records::TalkTarget, records::TalkAnswer, records::TalkRefusal, records::TalkEvent,
-               records::CmsStartTalk, records::CmsStopTalk, records::TalkServerEvent, records::TalkRtspRequest>;
+               records::CmsStartTalk, records::CmsStopTalk, records::TalkServerEvent, records::TalkRtspRequest,
+               records::ConnectionState, records::ReloginResult, records::CmsDeviceStatus, records::AlarmControlOut,
+               records::CmsLogin, records::CmsLoginAnswer, records::CmsGroupFile, records::CmsTvWallFile,
+               records::CmsDataFile, records::CmsChangePassword, records::CmsStartMatrix, records::CmsControlMatrix,
+               records::CmsCloseMatrix, records::CmsAlarmUpdate, records::CmsDeviceGrant, records::IvsAlarmCount,
+               records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
+               records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
+               records::DmsConnect, records::DmsConnectionGone>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
@@ -187,6 +194,150 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         EXPECT_EQ(c.param[0], 2);
         EXPECT_EQ(c.param[5], 9);
     }
+    {
+        // A login's address, user name and password share the texts: the password from byte 128.
+        const LOGIC_COMMAND c = Written(
+            records::CmsLogin{.port = 9000, .relogin = 1, .address = "10.1.2.3", .userName = "op", .password = "pw"});
+        EXPECT_EQ(c.param[0], 9000);
+        EXPECT_EQ(c.param[1], 1);
+        EXPECT_STREQ(c.text1, "10.1.2.3");
+        EXPECT_STREQ(c.text2, "op");
+        EXPECT_STREQ(LoginPassword(c), "pw");
+        EXPECT_EQ(records::CmsLogin::kCode, LOT_Cms_Login);
+    }
+    // The CMS session's records: every slot, both texts and the origin, as the peers expect them.
+    struct Row {
+        const char* name;
+        LOGIC_COMMAND written;
+        int32_t slots[10];
+        const char* text1;
+        const char* text2;
+        int32_t origId;
+    };
+    const Row rows[] = {
+        {"login answer", Written(records::CmsLoginAnswer{.loginId = 77}), {0, 77}, "", "", 0},
+        {"group file",
+         Written(records::CmsGroupFile{.groupId = 21, .groupIndex = 1, .chain = 1}),
+         {21, 1, 0, 0, 0, 0, 1, 0},
+         "",
+         "",
+         0},
+        {"tv-wall file",
+         Written(records::CmsTvWallFile{.groupId = 12, .fileKey = 0xFFFFFFF0}),
+         {12, 0, 0, 0, 0, 0, -16, 0},
+         "",
+         "",
+         0},
+        {"data file", Written(records::CmsDataFile{.fileKey = 5, .fileName = "7-link.xml"}), {5}, "7-link.xml", "", 0},
+        {"password",
+         Written(records::CmsChangePassword{.oldPassword = "old", .newPassword = "new"}),
+         {},
+         "old",
+         "new",
+         0},
+        {"matrix start",
+         Written(records::CmsStartMatrix{
+             .outputs = 0x5, .taskId = 3, .byProject = 1, .decoderId = "dec", .project = "wall"}),
+         {5, 3, 0, 0, 1, 0},
+         "dec",
+         "wall",
+         0},
+        {"matrix control",
+         Written(records::CmsControlMatrix{.type = 3, .bodyKey = 8, .screen = 1, .sub = 4, .matrixId = "m1"}),
+         {3, 8, 0, 0, 1, 0, 4, 0},
+         "m1",
+         "",
+         0},
+        {"matrix close", Written(records::CmsCloseMatrix{.outputs = 6, .decoderId = "dec"}), {6}, "dec", "", 0},
+        {"alarm update",
+         Written(records::CmsAlarmUpdate{.level = 2,
+                                         .type = 7,
+                                         .alarmTime = 1700000000,
+                                         .confirmTime = 1700000100,
+                                         .message = "ok",
+                                         .target = "d@1@2"}),
+         {2, 7, 0, 0, 1700000000, 0, 1700000100, 0},
+         "ok",
+         "d@1@2",
+         0},
+        {"device grant", Written(records::CmsDeviceGrant{.deviceId = "door-1"}), {}, "door-1", "", 0},
+        {"alarm count", Written(records::IvsAlarmCount{.deviceId = "dev"}), {}, "dev", "", 0},
+        {"function message", Written(records::CmsFunMessage{.first = "a", .second = "b"}), {}, "a", "b", 0},
+        {"saved tag",
+         Written(records::CmsSaveTagAnswer{.status = 200, .type = 2, .result = -1}),
+         {0, 200, 0, 0, 2, 0, -1, -1},
+         "",
+         "",
+         0},
+        {"transport", Written(records::TransportSwitch{.tcp = 1}), {1}, "", "", 0},
+        {"pending", Written(records::CmsPending{.origin = 41}), {}, "", "", 41},
+        {"function note",
+         Written(records::CmsFunctionNote{.code = 3, .value = 12, .name = "dev"}),
+         {3, 12},
+         "dev",
+         "",
+         0},
+        {"server notice", Written(records::CmsServerNotice{.first = "x", .second = "y"}), {}, "x", "y", 0},
+        {"map changed", Written(records::CmsMapChanged{.deviceId = "dev1_1"}), {}, "dev1_1", "", 0},
+        {"system alarm",
+         Written(records::CmsSystemAlarm{
+             .type = 5, .subType = 6, .level = 3, .time = 1700000000, .status = 1, .alarmId = 77}),
+         {5, 6, 0, 0, 3, 0, 1700000000, 0, 1, 77},
+         "",
+         "",
+         0},
+        {"relogin",
+         Written(records::ReloginResult{.failed = 1, .status = 427, .step = 1, .timedOut = 1}),
+         {1, 427, 0, 0, 1, 0, 1, 0},
+         "",
+         "",
+         0},
+        {"dms connect",
+         Written(records::DmsConnect{.token = 9, .loginId = 0x80000001, .addresses = "a|b", .moreAddresses = "c"}),
+         {0, 0, 0, 0, 9, 0, static_cast<int32_t>(0x80000001), 0},
+         "a|b",
+         "c",
+         0},
+        {"dms gone", Written(records::DmsConnectionGone{.sessionKey = (5LL << 32) | 3}), {0, 0, 0, 0, 3, 5}, "", "", 0},
+        {"alarm out",
+         Written(records::AlarmControlOut{.channel = 2, .command = 1, .deviceId = "dev"}),
+         {2, 1},
+         "dev",
+         "",
+         0},
+    };
+    for (const Row& row : rows) {
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(row.written.param[i], row.slots[i]) << row.name << " slot " << i;
+        EXPECT_STREQ(row.written.text1, row.text1) << row.name;
+        EXPECT_STREQ(row.written.text2, row.text2) << row.name;
+        EXPECT_EQ(row.written.origId, row.origId) << row.name;
+    }
+}
+
+// An answer to a login or a password change keeps nothing of the secrets its request carried;
+// other answers keep their texts.
+TEST(LogicRecords, CmsAnswersLoseTheirSecrets)
+{
+    LOGIC_COMMAND login{};
+    login.id = LOT_Cms_Login;
+    records::CmsLogin{.address = "h", .userName = "op", .password = "pw"}.Write(login);
+    records::WipeCmsSecrets(login);
+    EXPECT_EQ(records::CmsLogin::Read(login), (records::CmsLogin{.address = "h", .userName = "op"}));
+    for (size_t i = kLoginPasswordOffset; i < sizeof login.text2; ++i)
+        ASSERT_EQ(login.text2[i], 0) << i;
+
+    LOGIC_COMMAND change{};
+    change.id = LOT_Cms_ChangePassword;
+    records::CmsChangePassword{.oldPassword = "old", .newPassword = "new"}.Write(change);
+    records::WipeCmsSecrets(change);
+    EXPECT_EQ(records::CmsChangePassword::Read(change), records::CmsChangePassword{});
+
+    LOGIC_COMMAND other{};
+    other.id = LOT_Cms_FunMessage;
+    records::CmsFunMessage{.first = "a", .second = "b"}.Write(other);
+    records::WipeCmsSecrets(other);
+    EXPECT_EQ(records::CmsFunMessage::Read(other), (records::CmsFunMessage{.first = "a", .second = "b"}));
 }
 
 // The PTZ and talk messages, slot by slot: each row a record written on a zeroed command and the
@@ -391,6 +542,19 @@ TEST(LogicRecords, TextsStayInsideTheirRegion)
     e.cameraId = std::string(300, 'c');
     e.Write(cmd);
     EXPECT_EQ(std::strlen(cmd.text1), sizeof cmd.text1 - 1);
+
+    // A login's regions: the address's 20 bytes, the user name's 64 and the password's 64.
+    std::memset(&cmd, 'x', sizeof cmd);
+    const records::CmsLogin login = records::CmsLogin::Read(cmd);
+    EXPECT_EQ(login.address, std::string(20, 'x'));
+    EXPECT_EQ(login.userName, std::string(64, 'x'));
+    EXPECT_EQ(login.password, std::string(kLoginPasswordSize, 'x'));
+    records::CmsLogin{
+        .address = std::string(30, 'a'), .userName = std::string(80, 'u'), .password = std::string(80, 'p')}
+        .Write(cmd);
+    EXPECT_EQ(std::string(cmd.text1), std::string(19, 'a'));
+    EXPECT_EQ(std::string(cmd.text2), std::string(63, 'u'));
+    EXPECT_EQ(std::string(LoginPassword(cmd)), std::string(kLoginPasswordSize - 1, 'p'));
 }
 
 }  // namespace
