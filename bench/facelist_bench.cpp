@@ -88,7 +88,7 @@ void BM_FaceWindowsTenEventsPerSecond(benchmark::State& state)
         }
         for (int tick = 0; tick < 2; ++tick) {
             faceTickSeconds += timed([&] {
-                faces.Strip().TakeFace();
+                faces.Strip().TakeNext();
                 while (faces.Strip().IsSliding())
                     faces.Strip().SlideStep();
                 faces.Strip().RenderVisible();
@@ -96,7 +96,7 @@ void BM_FaceWindowsTenEventsPerSecond(benchmark::State& state)
             ++faceTicks;
         }
         matchTickSeconds += timed([&] {
-            matches.List().TakeResult();
+            matches.List().TakeNext();
             while (matches.List().IsSliding())
                 matches.List().SlideStep();
             matches.List().RenderVisible();

@@ -369,36 +369,50 @@ int CAlarmProcessor::RecheckPendingAlarms()
     return 0;
 }
 
+namespace {
+
+// The id the link documents know an alarm's source by: the camera (an IP camera is its own) or the
+// alarm input ("<device>A<channel>"); empty for another type. false for an input the device does
+// not have: the alarm is not handled.
+bool AlarmSourceId(const DEVICE_INFO& device, const std::string& deviceId, int32_t type, int32_t channel,
+                   std::string* sourceId)
+{
+    const bool inTable = static_cast<uint32_t>(channel) < kDeviceTableSlots;
+    switch (type) {
+        case 1:
+        case 3:
+        case 4:
+        case kIvsAlarmType:
+            if (device.deviceType == kIpcDeviceType)
+                *sourceId = deviceId;
+            else if (inTable)
+                *sourceId = BoundedText(device.channelIds[channel], sizeof(device.channelIds[0]));
+            return true;
+        case kAlarmInputType:
+            if (!inTable)
+                return true;
+            // The device's node must have the input; the index keeps the inputs it has.
+            if (device.node == nullptr || device.alarmInputIds[channel][0] == '\0')
+                return false;
+            char id[128];
+            std::snprintf(id, sizeof(id), "%sA%d", deviceId.c_str(), channel);
+            *sourceId = id;
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmDocuments& documents, const Alarm& alarm)
 {
     auto device = std::make_unique<DEVICE_INFO>();
     if (store.GetDeviceInfo(alarm.deviceId.c_str(), device.get()) != 0)
         return;
-
     std::string sourceId;
-    switch (alarm.type) {
-        case 1:
-        case 3:
-        case 4:
-        case kIvsAlarmType:
-            if (device->deviceType == kIpcDeviceType)
-                sourceId = alarm.deviceId;
-            else if (static_cast<uint32_t>(alarm.channel) < kDeviceTableSlots)
-                sourceId = BoundedText(device->channelIds[alarm.channel], sizeof(device->channelIds[0]));
-            break;
-        case kAlarmInputType:
-            if (static_cast<uint32_t>(alarm.channel) < kDeviceTableSlots) {
-                // The device's node must have the input; the index keeps the inputs it has.
-                if (device->node == nullptr || device->alarmInputIds[alarm.channel][0] == '\0')
-                    return;
-                char id[128];
-                std::snprintf(id, sizeof(id), "%sA%d", alarm.deviceId.c_str(), alarm.channel);
-                sourceId = id;
-            }
-            break;
-        default:
-            break;
-    }
+    if (!AlarmSourceId(*device, alarm.deviceId, alarm.type, alarm.channel, &sourceId))
+        return;
 
     CClientConfig* config = services_.config ? services_.config() : nullptr;
     bool soundAllowed = true;
@@ -480,6 +494,61 @@ XMLAlarmLinkTvWallParser* CAlarmProcessor::CurrentMission(int32_t* missionId)
     return mission_.get();
 }
 
+namespace {
+
+// A linked camera as a channel first, else as a device (channel number 0); false when the store
+// knows neither.
+bool FindLinkedCamera(CDataCenter& store, const std::string& cameraId, std::string* deviceId, int32_t* number,
+                      bool* isDevice)
+{
+    CHANNEL_INFO channel{};
+    if (store.GetChannelInfo(cameraId.c_str(), &channel) == 0) {
+        *deviceId = BoundedText(channel.deviceId, sizeof(channel.deviceId));
+        *number = channel.number;
+        return true;
+    }
+    auto cameraDevice = std::make_unique<DEVICE_INFO>();
+    if (store.GetDeviceInfo(cameraId.c_str(), cameraDevice.get()) != 0)
+        return false;
+    *isDevice = true;
+    *deviceId = cameraId;
+    return true;
+}
+
+// The temporary task of one linked window: four windows, the linked one cut into its decoder's
+// split with the camera in its sub-TV (and, for a decoder that visits the devices itself, how to
+// log in to the camera's device); false when the task could not be made.
+bool FillLinkTask(CDataCenter& store, XMLTVWallSchemeParser& scheme, const AlarmLinkWindowExtern& decoder,
+                  const AlarmLinkCfgWindow& window, const AlarmLinkCfgPolicy& policy, const std::string& cameraId,
+                  bool* found, bool* isDevice)
+{
+    TVWallTask* task = scheme.AddTask("Temp", kTaskWindows, 1);
+    TVWallWindow* taskWindow = task != nullptr ? task->GetWindow(window.wndNO) : nullptr;
+    if (taskWindow == nullptr)
+        return false;
+    // The decoder output is the record's TV index, where the split went and where the window is
+    // given back.
+    taskWindow->SetDecoder(decoder.decodeId, decoder.tvIdx, decoder.splitNum, decoder.visitorMode);
+    taskWindow->CreateSubTvs(decoder.splitNum);
+    TVWallSubTv* subTv = taskWindow->GetSubTv(window.subTvIdx);
+    std::string deviceId;
+    int32_t number = 0;
+    *found = FindLinkedCamera(store, cameraId, &deviceId, &number, isDevice);
+    if (*found && subTv != nullptr)
+        subTv->AddItem(cameraId.c_str(), deviceId.c_str(), number, window.subStream, window.stay, policy.prePoint, 0);
+    if (*found && decoder.visitorMode == 1) {
+        auto login = std::make_unique<DEVICE_INFO>();
+        if (store.GetDeviceInfo(deviceId.c_str(), login.get()) == 0 && login->node != nullptr) {
+            const RUDDevice* node = login->node;
+            scheme.AddChannelExtern(cameraId.c_str(), node->ip.c_str(), node->port, node->user.c_str(),
+                                    node->password.c_str(), number);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm)
 {
     if (alarm.state != 1)
@@ -495,7 +564,6 @@ void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId
     if (source == nullptr)
         return;
     for (AlarmLinkCfgPolicy* policy = source->GetFirstPolicy(); policy != nullptr; policy = source->GetNextPolicy()) {
-        const std::string cameraId = BoundedText(policy->cameraId, sizeof(policy->cameraId));
         for (AlarmLinkCfgWindow* window = policy->GetFirstWindow(); window != nullptr;
              window = policy->GetNextWindow()) {
             const AlarmLinkWindowExtern* decoder = mission->FindWindowExtern(window->wndNO);
@@ -507,70 +575,42 @@ void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId
                 decoder->splitNum > static_cast<int32_t>(TVWallWindow::kMaxSubTvs) || window->subTvIdx < 0 ||
                 window->subTvIdx >= decoder->splitNum)
                 continue;
-            const std::string decoderId = BoundedText(decoder->decodeId, sizeof(decoder->decodeId));
-            config->DecoderWindowUses().Enter(decoderId, decoder->tvIdx, window->subTvIdx, Now(), alarm.alarmTime,
-                                              window->stay);
-            if (services_.sendMatrixTask)
-                services_.sendMatrixTask(decoderId, 3, nullptr, 0, decoder->tvIdx, decoder->splitNum);
-
-            XMLTVWallSchemeParser scheme;
-            TVWallTask* task = scheme.AddTask("Temp", kTaskWindows, 1);
-            TVWallWindow* taskWindow = task != nullptr ? task->GetWindow(window->wndNO) : nullptr;
-            if (taskWindow == nullptr)
-                continue;
-            // The decoder output is the record's TV index, where the split went and where the window
-            // is given back.
-            taskWindow->SetDecoder(decoder->decodeId, decoder->tvIdx, decoder->splitNum, decoder->visitorMode);
-            taskWindow->CreateSubTvs(decoder->splitNum);
-            TVWallSubTv* subTv = taskWindow->GetSubTv(window->subTvIdx);
-
-            // The camera as a channel first, else as a device (channel number 0).
-            bool found = false;
-            bool isDevice = false;
-            std::string deviceId;
-            int32_t number = 0;
-            CHANNEL_INFO channel{};
-            if (store.GetChannelInfo(cameraId.c_str(), &channel) == 0) {
-                found = true;
-                deviceId = BoundedText(channel.deviceId, sizeof(channel.deviceId));
-                number = channel.number;
-            } else {
-                auto cameraDevice = std::make_unique<DEVICE_INFO>();
-                if (store.GetDeviceInfo(cameraId.c_str(), cameraDevice.get()) == 0) {
-                    found = true;
-                    isDevice = true;
-                    deviceId = cameraId;
-                }
-            }
-            if (found && subTv != nullptr)
-                subTv->AddItem(cameraId.c_str(), deviceId.c_str(), number, window->subStream, window->stay,
-                               policy->prePoint, 0);
-            if (found && decoder->visitorMode == 1) {
-                auto login = std::make_unique<DEVICE_INFO>();
-                if (store.GetDeviceInfo(deviceId.c_str(), login.get()) == 0 && login->node != nullptr) {
-                    const RUDDevice* node = login->node;
-                    scheme.AddChannelExtern(cameraId.c_str(), node->ip.c_str(), node->port, node->user.c_str(),
-                                            node->password.c_str(), number);
-                }
-            }
-
-            std::unique_ptr<char[]> buffer(new (std::nothrow) char[kSchemeBufferSize]);
-            if (buffer == nullptr)
+            if (!LinkTvWallWindow(store, *config, *decoder, *window, *policy, alarm))
                 return;  // the split of this window has gone; the rest of this alarm's link stops
-            int length = 0;
-            if (scheme.ToString(buffer.get(), kSchemeBufferSize, &length) == 0 && services_.sendMatrixTask) {
-                const char* first = scheme.GetFirstDecoder();
-                services_.sendMatrixTask(first != nullptr ? std::string(first) : decoderId, 1, buffer.get(), length,
-                                         window->wndNO, window->subTvIdx);
-            }
-            if (found && policy->prePoint != kNoPreset && services_.postToUi && services_.gotoPreset) {
-                // The PTZ panel applies its lock rules on the UI thread; this thread touches no window.
-                services_.postToUi([move = services_.gotoPreset, cameraId, isDevice, preset = policy->prePoint] {
-                    move(cameraId, isDevice, preset);
-                });
-            }
         }
     }
+}
+
+bool CAlarmProcessor::LinkTvWallWindow(CDataCenter& store, CClientConfig& config, const AlarmLinkWindowExtern& decoder,
+                                       const AlarmLinkCfgWindow& window, const AlarmLinkCfgPolicy& policy,
+                                       const Alarm& alarm)
+{
+    const std::string cameraId = BoundedText(policy.cameraId, sizeof(policy.cameraId));
+    const std::string decoderId = BoundedText(decoder.decodeId, sizeof(decoder.decodeId));
+    config.DecoderWindowUses().Enter(decoderId, decoder.tvIdx, window.subTvIdx, Now(), alarm.alarmTime, window.stay);
+    if (services_.sendMatrixTask)
+        services_.sendMatrixTask(decoderId, 3, nullptr, 0, decoder.tvIdx, decoder.splitNum);
+    XMLTVWallSchemeParser scheme;
+    bool found = false;
+    bool isDevice = false;
+    if (!FillLinkTask(store, scheme, decoder, window, policy, cameraId, &found, &isDevice))
+        return true;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kSchemeBufferSize]);
+    if (buffer == nullptr)
+        return false;
+    int length = 0;
+    if (scheme.ToString(buffer.get(), kSchemeBufferSize, &length) == 0 && services_.sendMatrixTask) {
+        const char* first = scheme.GetFirstDecoder();
+        services_.sendMatrixTask(first != nullptr ? std::string(first) : decoderId, 1, buffer.get(), length,
+                                 window.wndNO, window.subTvIdx);
+    }
+    if (found && policy.prePoint != kNoPreset && services_.postToUi && services_.gotoPreset) {
+        // The PTZ panel applies its lock rules on the UI thread; this thread touches no window.
+        services_.postToUi([move = services_.gotoPreset, cameraId, isDevice, preset = policy.prePoint] {
+            move(cameraId, isDevice, preset);
+        });
+    }
+    return true;
 }
 
 void CAlarmProcessor::PostRecord(const LOGIC_COMMAND& event)

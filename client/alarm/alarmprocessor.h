@@ -40,6 +40,9 @@
 
 class CClientConfig;
 class XMLAlarmLinkTvWallParser;
+class AlarmLinkCfgPolicy;
+class AlarmLinkCfgWindow;
+struct AlarmLinkWindowExtern;
 
 // What the processor reaches outside itself; set before the thread starts.
 struct AlarmProcessorServices {
@@ -149,6 +152,10 @@ private:
     void KeepPendingAlarm(const Alarm& alarm);
     // REQUIRES the documents lock.
     void LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm);
+    // One linked window: the decoder window noted as used, split, given the temporary task and the
+    // camera's preset called; false when the task's buffer could not be had.
+    bool LinkTvWallWindow(CDataCenter& store, CClientConfig& config, const AlarmLinkWindowExtern& decoder,
+                          const AlarmLinkCfgWindow& window, const AlarmLinkCfgPolicy& policy, const Alarm& alarm);
     void PostRecord(const LOGIC_COMMAND& event);
     // Appends when there is room (a scheme change always finds it): true when the record is in.
     bool TryAppend(const LOGIC_COMMAND& record);

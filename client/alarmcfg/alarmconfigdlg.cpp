@@ -14,6 +14,7 @@
 #include "model/documents/xmlalarmglobalparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/documents/xmlalarmschemeparser.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -37,12 +38,11 @@ CAlarmConfigDlg::~CAlarmConfigDlg()
 void CAlarmConfigDlg::RegisterTemplate()
 {
     // Wide and tall enough for the largest page (the arming page, 470 x 306) below the tab headers.
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplateOnce(IDD_ALARM_CONFIG, 484, 374, WS_POPUP | DS_SETFONT,
                                {
-                                   {"Button", "Apply", IDC_CONFIG_APPLY, 328, 354, 46, 14, button},
-                                   {"Button", "OK", IDOK, 378, 354, 46, 14, button},
-                                   {"Button", "Cancel", IDCANCEL, 428, 354, 46, 14, button},
+                                   {"Button", "Apply", IDC_CONFIG_APPLY, 328, 354, 46, 14, dlgitem::kTabStop},
+                                   {"Button", "OK", IDOK, 378, 354, 46, 14, dlgitem::kTabStop},
+                                   {"Button", "Cancel", IDCANCEL, 428, 354, 46, 14, dlgitem::kTabStop},
                                });
 }
 
@@ -55,9 +55,11 @@ BOOL CAlarmConfigDlg::Create(CWnd* owner)
 void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_CONFIG_APPLY, applyButton_);
-    DDX_Control(dx, IDOK, okButton_);
-    DDX_Control(dx, IDCANCEL, cancelButton_);
+    DDX_Controls(dx, {
+                         {IDC_CONFIG_APPLY, applyButton_},
+                         {IDOK, okButton_},
+                         {IDCANCEL, cancelButton_},
+                     });
 }
 
 BOOL CAlarmConfigDlg::OnInitDialog()

@@ -11,6 +11,8 @@
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmenableparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -43,14 +45,13 @@ void CAlarmEnablePage::RegisterTemplate()
     t.cx = 470;
     t.cy = 306;
     t.style = WS_CHILD | DS_SETFONT;
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD box = child | WS_TABSTOP | BS_AUTOCHECKBOX;
+    const DWORD box = dlgitem::kTabStop | BS_AUTOCHECKBOX;
     const DWORD tree =
-        child | WS_TABSTOP | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+        dlgitem::kTabStop | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     t.items = {
-        {"Button", "Alarm Device", 0xFFFF, 4, 4, 150, 298, child | BS_GROUPBOX},
+        {"Button", "Alarm Device", 0xFFFF, 4, 4, 150, 298, dlgitem::kGroup},
         {"SysTreeView32", "", IDC_ENABLE_TREE, 9, 16, 140, 280, tree},
-        {"Button", "Alarm Type", 0xFFFF, 160, 4, 306, 38, child | BS_GROUPBOX},
+        {"Button", "Alarm Type", 0xFFFF, 160, 4, 306, 38, dlgitem::kGroup},
         {"Button", "Dynamic Detect", IDC_ENABLE_TYPE_FIRST, 166, 14, 90, 10, box},
         {"Button", "Video Lose", IDC_ENABLE_TYPE_FIRST + 1, 266, 14, 90, 10, box},
         {"Button", "Video Cover", IDC_ENABLE_TYPE_FIRST + 2, 366, 14, 90, 10, box},
@@ -58,12 +59,12 @@ void CAlarmEnablePage::RegisterTemplate()
         {"Button", "Intel Alarm", IDC_ENABLE_TYPE_FIRST + 5, 266, 27, 90, 10, box},
         // In the template without being shown.
         {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 27, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, child | BS_GROUPBOX},
+        {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, dlgitem::kGroup},
         {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 54, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Static", "Dynamic Detect", 0xFFFF, 200, 62, 50, 10, child},
-        {"Static", "Video Lose", 0xFFFF, 250, 62, 50, 10, child},
-        {"Static", "Video Cover", 0xFFFF, 300, 62, 50, 10, child},
-        {"Static", "Intel Alarm", 0xFFFF, 350, 62, 50, 10, child},
+        {"Static", "Dynamic Detect", 0xFFFF, 200, 62, 50, 10, dlgitem::kChild},
+        {"Static", "Video Lose", 0xFFFF, 250, 62, 50, 10, dlgitem::kChild},
+        {"Static", "Video Cover", 0xFFFF, 300, 62, 50, 10, dlgitem::kChild},
+        {"Static", "Intel Alarm", 0xFFFF, 350, 62, 50, 10, dlgitem::kChild},
     };
     for (int r = 0; r < kRows; ++r) {
         const int y = 74 + r * 13;
@@ -77,7 +78,7 @@ void CAlarmEnablePage::RegisterTemplate()
         t.items.push_back({"Button", "", id(IDC_ENABLE_INPUT_FIRST), 444, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
     }
     const int y = 74 + kRows * 13 + 2;
-    t.items.push_back({"Static", "SelectAll", 0xFFFF, 166, y, 40, 10, child});
+    t.items.push_back({"Static", "SelectAll", 0xFFFF, 166, y, 40, 10, dlgitem::kChild});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_MOTION, 214, y, 12, 10, box});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_LOST, 264, y, 12, 10, box});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_COVER, 314, y, 12, 10, box});

@@ -10,6 +10,8 @@
 #include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmglobalparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
@@ -76,30 +78,30 @@ void CAlarmGlobalPage::RegisterTemplate()
     t.cx = 300;
     t.cy = 214;
     t.style = WS_CHILD | DS_SETFONT;
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD check = child | WS_TABSTOP | BS_AUTOCHECKBOX;
-    const DWORD edit = child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 205, 104, child | BS_GROUPBOX});
-    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 214, 4, 81, 104, child | BS_GROUPBOX});
+    const DWORD check = dlgitem::kTabStop | BS_AUTOCHECKBOX;
+    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 205, 104, dlgitem::kGroup});
+    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 214, 4, 81, 104, dlgitem::kGroup});
     int row = 0;
     for (const GlobalSoundRow& r : GlobalSoundRows()) {
         const int y = 16 + row * 14;
         const DWORD shown = r.shown ? WS_VISIBLE : 0;
         t.items.push_back({"Button", r.label, r.sound, 11, y, 72, 12, (check & ~WS_VISIBLE) | shown});
-        t.items.push_back({"Edit", "", r.file, 85, y, 86, 12, (edit & ~WS_VISIBLE) | shown});
-        t.items.push_back({"Button", "Browser", r.browse, 173, y, 33, 12, (child & ~WS_VISIBLE) | shown | WS_TABSTOP});
+        t.items.push_back({"Edit", "", r.file, 85, y, 86, 12, (dlgitem::kEdit & ~WS_VISIBLE) | shown});
+        t.items.push_back(
+            {"Button", "Browser", r.browse, 173, y, 33, 12, (dlgitem::kChild & ~WS_VISIBLE) | shown | WS_TABSTOP});
         t.items.push_back({"Button", r.label, r.view, 220, y, 72, 12, (check & ~WS_VISIBLE) | shown});
         if (r.shown)
             ++row;
     }
     t.items.push_back({"Button", "Sel All", IDC_GLOBAL_SOUND_ALL, 11, 92, 72, 12, check});
     t.items.push_back({"Button", "Sel All", IDC_GLOBAL_VIEW_ALL, 220, 92, 72, 12, check});
-    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 290, 98, child | BS_GROUPBOX});
-    t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 126, 80, 10, child});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 94, 124, 110, 12, edit});
-    t.items.push_back({"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 160, 10, child});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 174, 140, 24, 12, edit | ES_NUMBER});
-    t.items.push_back({"Static", "second change for read", 0xFFFF, 202, 142, 90, 10, child});
+    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 290, 98, dlgitem::kGroup});
+    t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 126, 80, 10, dlgitem::kChild});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 94, 124, 110, 12, dlgitem::kEdit});
+    t.items.push_back(
+        {"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 160, 10, dlgitem::kChild});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 174, 140, 24, 12, dlgitem::kEdit | ES_NUMBER});
+    t.items.push_back({"Static", "second change for read", 0xFFFF, 202, 142, 90, 10, dlgitem::kChild});
     t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 156, 138, 12, check});
     t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 152, 156, 138, 12, check});
     t.items.push_back(
@@ -377,9 +379,11 @@ void CAlarmGlobalPage::OnMatrixSettings()
 void CAlarmGlobalPage::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_GLOBAL_SOUND_GROUP, groups_[0]);
-    DDX_Control(dx, IDC_GLOBAL_VIEW_GROUP, groups_[1]);
-    DDX_Control(dx, IDC_GLOBAL_OTHER_GROUP, groups_[2]);
+    DDX_Controls(dx, {
+                         {IDC_GLOBAL_SOUND_GROUP, groups_[0]},
+                         {IDC_GLOBAL_VIEW_GROUP, groups_[1]},
+                         {IDC_GLOBAL_OTHER_GROUP, groups_[2]},
+                     });
 }
 
 BOOL CAlarmGlobalPage::OnInitDialog()

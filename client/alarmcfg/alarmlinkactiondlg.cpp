@@ -5,7 +5,7 @@
 #include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/documents/xmlalarmlinkparser.h"
-#include "platform/ui/dialogtemplates.h"
+#include "platform/ui/dialogitems.h"
 
 using alarmcfg::Warn;
 
@@ -19,28 +19,17 @@ CAlarmLinkActionDlg::CAlarmLinkActionDlg(AlarmPageServices services)
 
 void CAlarmLinkActionDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
-    const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    RegisterDialogTemplateOnce(
-        IDD_ALARM_LINK_ACTION, 456, 252, WS_POPUP | DS_SETFONT,
+    RegisterLinkTemplate(
+        IDD_ALARM_LINK_ACTION, IDC_LINK_ACTION_SOURCE,
+        {"AlarmOut List", "LinkageAction", "Existed Action", IDC_LINK_ACTION_GROUP, 124, 166},
         {
-            {"Static", "AlarmOut List", 0xFFFF, 10, 24, 160, 10, child},
-            {"SysTreeView32", "", IDC_LINK_ACTION_SOURCE, 10, 36, 160, 184, tree},
-            {"Button", "LinkageAction", IDC_LINK_ACTION_GROUP, 176, 32, 104, 124, child | BS_GROUPBOX},
-            {"Static", "Action", 0xFFFF, 180, 48, 54, 10, child},
-            {"ComboBox", "", IDC_LINK_ACTION_ACTION, 236, 46, 40, 60, button | CBS_DROPDOWNLIST},
-            {"Static", "Control", 0xFFFF, 180, 72, 54, 10, child},
-            {"ComboBox", "", IDC_LINK_ACTION_CONTROL, 236, 70, 40, 60, button | CBS_DROPDOWNLIST},
-            {"Static", "StayTime(s)", 0xFFFF, 180, 96, 54, 10, child},
-            {"Edit", "", IDC_LINK_ACTION_STAY, 236, 94, 40, 12, button | WS_BORDER | ES_NUMBER},
-            {"Static", "StayTime is enable only when auto control", 0xFFFF, 182, 114, 94, 36, child},
-            {"Button", ">>", IDC_LINK_ADD, 200, 166, 56, 14, button},
-            {"Button", "<<", IDC_LINK_REMOVE, 200, 188, 56, 14, button},
-            {"Static", "Existed Action", 0xFFFF, 286, 24, 160, 10, child},
-            {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
-            {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
-            {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
+            {"Static", "Action", 0xFFFF, 180, 48, 54, 10, dlgitem::kChild},
+            {"ComboBox", "", IDC_LINK_ACTION_ACTION, 236, 46, 40, 60, dlgitem::kTabStop | CBS_DROPDOWNLIST},
+            {"Static", "Control", 0xFFFF, 180, 72, 54, 10, dlgitem::kChild},
+            {"ComboBox", "", IDC_LINK_ACTION_CONTROL, 236, 70, 40, 60, dlgitem::kTabStop | CBS_DROPDOWNLIST},
+            {"Static", "StayTime(s)", 0xFFFF, 180, 96, 54, 10, dlgitem::kChild},
+            {"Edit", "", IDC_LINK_ACTION_STAY, 236, 94, 40, 12, dlgitem::kTabStop | WS_BORDER | ES_NUMBER},
+            {"Static", "StayTime is enable only when auto control", 0xFFFF, 182, 114, 94, 36, dlgitem::kChild},
         });
 }
 

@@ -15,6 +15,8 @@
 #include "model/organization/rightcodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace alarmcfg {
@@ -96,6 +98,27 @@ void Warn(CWnd* owner, const Translator& translate, const std::string& text)
 
 }  // namespace alarmcfg
 
+void CAlarmLinkDlgBase::RegisterLinkTemplate(UINT templateId, UINT sourceTreeId, const LinkFrame& frame,
+                                             const std::vector<DialogItemTemplate>& settings)
+{
+    const DWORD tree = dlgitem::kTabStop | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    std::vector<DialogItemTemplate> items{
+        {"Static", frame.sourceTitle, 0xFFFF, 10, 24, 160, 10, dlgitem::kChild},
+        {"SysTreeView32", "", sourceTreeId, 10, 36, 160, 184, tree},
+        {"Button", frame.groupTitle, frame.groupId, 176, 32, 104, frame.groupHeight, dlgitem::kGroup},
+    };
+    items.insert(items.end(), settings.begin(), settings.end());
+    items.insert(items.end(), {
+                                  {"Button", ">>", IDC_LINK_ADD, 200, frame.addTop, 56, 14, dlgitem::kTabStop},
+                                  {"Button", "<<", IDC_LINK_REMOVE, 200, frame.addTop + 22, 56, 14, dlgitem::kTabStop},
+                                  {"Static", frame.linkedTitle, 0xFFFF, 286, 24, 160, 10, dlgitem::kChild},
+                                  {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
+                                  {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, dlgitem::kTabStop},
+                                  {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, dlgitem::kTabStop},
+                              });
+    RegisterDialogTemplateOnce(templateId, 456, 252, WS_POPUP | DS_SETFONT, std::move(items));
+}
+
 CAlarmLinkDlgBase::CAlarmLinkDlgBase(UINT templateId, UINT sourceTreeId, AlarmPageServices services)
     : CPopDlgFrame("", templateId, nullptr, kFrameCloseButton, true),
       services_(std::move(services)),
@@ -119,11 +142,13 @@ void CAlarmLinkDlgBase::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
     DDX_Control(dx, static_cast<int>(sourceTreeId_), sourceTree_);
-    DDX_Control(dx, IDC_LINK_LINKED, linkedTree_);
-    DDX_Control(dx, IDC_LINK_ADD, linkButton_);
-    DDX_Control(dx, IDC_LINK_REMOVE, unlinkButton_);
-    DDX_Control(dx, IDC_LINK_OK, okButton_);
-    DDX_Control(dx, IDC_LINK_CANCEL, cancelButton_);
+    DDX_Controls(dx, {
+                         {IDC_LINK_LINKED, linkedTree_},
+                         {IDC_LINK_ADD, linkButton_},
+                         {IDC_LINK_REMOVE, unlinkButton_},
+                         {IDC_LINK_OK, okButton_},
+                         {IDC_LINK_CANCEL, cancelButton_},
+                     });
 }
 
 BOOL CAlarmLinkDlgBase::OnInitDialog()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/alarmcfg/alarmlinkrules.h"
 #include "client/alarmcfg/alarmpageservices.h"
@@ -69,6 +70,20 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnCancel() override;
     void CloseFrame() override;
+
+    // What a link dialog's template holds beside its own settings: the source list over its tree,
+    // the settings' group box, the add and remove buttons (from addTop down), the linked list over
+    // its tree, OK and Cancel.
+    struct LinkFrame {
+        const char* sourceTitle;
+        const char* groupTitle;
+        const char* linkedTitle;
+        UINT groupId;
+        int groupHeight;
+        int addTop;
+    };
+    static void RegisterLinkTemplate(UINT templateId, UINT sourceTreeId, const LinkFrame& frame,
+                                     const std::vector<DialogItemTemplate>& settings);
 
     // Tree flags of the source tree; the setting lists filled; the linked items of the entry.
     virtual unsigned SourceFlags() const = 0;

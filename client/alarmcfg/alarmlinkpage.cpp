@@ -12,6 +12,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -54,30 +55,30 @@ CAlarmLinkPage::~CAlarmLinkPage()
 
 void CAlarmLinkPage::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
-    const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    const DWORD list = child | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+    const DWORD tree = dlgitem::kTabStop | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    const DWORD list = dlgitem::kTabStop | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
     RegisterDialogTemplateOnce(
         IDD_ALARM_LINK_PAGE, 470, 300, WS_CHILD | DS_SETFONT,
         {
-            {"Button", "Alarm Device", IDC_LINKPAGE_TREE_GROUP, 4, 4, 150, 292, child | BS_GROUPBOX},
+            {"Button", "Alarm Device", IDC_LINKPAGE_TREE_GROUP, 4, 4, 150, 292, dlgitem::kGroup},
             {"SysTreeView32", "", IDC_LINKPAGE_TREE, 9, 16, 140, 274, tree},
-            {"Static", "Type", 0xFFFF, 162, 10, 30, 10, child},
-            {"ComboBox", "", IDC_LINKPAGE_TYPE, 194, 8, 90, 80, button | CBS_DROPDOWNLIST},
+            {"Static", "Type", 0xFFFF, 162, 10, 30, 10, dlgitem::kChild},
+            {"ComboBox", "", IDC_LINKPAGE_TYPE, 194, 8, 90, 80, dlgitem::kTabStop | CBS_DROPDOWNLIST},
             {"Button", "Don't show in alarm information window", IDC_LINKPAGE_DONT_SHOW, 292, 8, 172, 12,
-             button | BS_AUTOCHECKBOX},
-            {"Button", "Disable sound", IDC_LINKPAGE_DISABLE_SOUND, 162, 26, 90, 12, button | BS_AUTOCHECKBOX},
-            {"Static", "Owner soundPath", 0xFFFF, 162, 44, 70, 10, child},
-            {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 234, 42, 130, 12, child | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
-            {"Button", "Browser", IDC_LINKPAGE_BROWSE, 370, 41, 44, 14, button},
-            {"Button", "Clear", IDC_LINKPAGE_CLEAR, 418, 41, 44, 14, button},
-            {"Button", "Existed Video", IDC_LINKPAGE_VIDEO_GROUP, 160, 60, 306, 116, child | BS_GROUPBOX},
+             dlgitem::kTabStop | BS_AUTOCHECKBOX},
+            {"Button", "Disable sound", IDC_LINKPAGE_DISABLE_SOUND, 162, 26, 90, 12,
+             dlgitem::kTabStop | BS_AUTOCHECKBOX},
+            {"Static", "Owner soundPath", 0xFFFF, 162, 44, 70, 10, dlgitem::kChild},
+            {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 234, 42, 130, 12,
+             dlgitem::kChild | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
+            {"Button", "Browser", IDC_LINKPAGE_BROWSE, 370, 41, 44, 14, dlgitem::kTabStop},
+            {"Button", "Clear", IDC_LINKPAGE_CLEAR, 418, 41, 44, 14, dlgitem::kTabStop},
+            {"Button", "Existed Video", IDC_LINKPAGE_VIDEO_GROUP, 160, 60, 306, 116, dlgitem::kGroup},
             {"SysListView32", "", IDC_LINKPAGE_VIDEO_LIST, 166, 72, 294, 80, list},
-            {"Button", "Modify", IDC_LINKPAGE_VIDEO_MODIFY, 410, 156, 50, 14, button},
-            {"Button", "Existed Action", IDC_LINKPAGE_ACTION_GROUP, 160, 180, 306, 116, child | BS_GROUPBOX},
+            {"Button", "Modify", IDC_LINKPAGE_VIDEO_MODIFY, 410, 156, 50, 14, dlgitem::kTabStop},
+            {"Button", "Existed Action", IDC_LINKPAGE_ACTION_GROUP, 160, 180, 306, 116, dlgitem::kGroup},
             {"SysListView32", "", IDC_LINKPAGE_ACTION_LIST, 166, 192, 294, 80, list},
-            {"Button", "Modify", IDC_LINKPAGE_ACTION_MODIFY, 410, 276, 50, 14, button},
+            {"Button", "Modify", IDC_LINKPAGE_ACTION_MODIFY, 410, 276, 50, 14, dlgitem::kTabStop},
         });
 }
 
@@ -89,14 +90,16 @@ XMLAlarmLinkParser* CAlarmLinkPage::Document() const
 void CAlarmLinkPage::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_LINKPAGE_TREE, tree_);
-    DDX_Control(dx, IDC_LINKPAGE_TYPE, typeBox_);
-    DDX_Control(dx, IDC_LINKPAGE_VIDEO_LIST, videoList_);
-    DDX_Control(dx, IDC_LINKPAGE_ACTION_LIST, actionList_);
-    DDX_Control(dx, IDC_LINKPAGE_BROWSE, browseButton_);
-    DDX_Control(dx, IDC_LINKPAGE_CLEAR, clearButton_);
-    DDX_Control(dx, IDC_LINKPAGE_VIDEO_MODIFY, videoButton_);
-    DDX_Control(dx, IDC_LINKPAGE_ACTION_MODIFY, actionButton_);
+    DDX_Controls(dx, {
+                         {IDC_LINKPAGE_TREE, tree_},
+                         {IDC_LINKPAGE_TYPE, typeBox_},
+                         {IDC_LINKPAGE_VIDEO_LIST, videoList_},
+                         {IDC_LINKPAGE_ACTION_LIST, actionList_},
+                         {IDC_LINKPAGE_BROWSE, browseButton_},
+                         {IDC_LINKPAGE_CLEAR, clearButton_},
+                         {IDC_LINKPAGE_VIDEO_MODIFY, videoButton_},
+                         {IDC_LINKPAGE_ACTION_MODIFY, actionButton_},
+                     });
     DDX_Check(dx, IDC_LINKPAGE_DISABLE_SOUND, disableSound_);
     DDX_Check(dx, IDC_LINKPAGE_DONT_SHOW, dontShow_);
     DDX_Text(dx, IDC_LINKPAGE_SOUND_PATH, soundPath_);

@@ -9,7 +9,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/organization/rightcodes.h"
-#include "platform/ui/dialogtemplates.h"
+#include "platform/ui/dialogitems.h"
 
 using alarmcfg::Warn;
 
@@ -23,27 +23,16 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(AlarmPageServices services)
 
 void CAlarmLinkVideoDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
-    const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    RegisterDialogTemplateOnce(
-        IDD_ALARM_LINK_VIDEO, 456, 252, WS_POPUP | DS_SETFONT,
+    RegisterLinkTemplate(
+        IDD_ALARM_LINK_VIDEO, IDC_LINK_VIDEO_SOURCE,
+        {"VideoChannel List", "LinkageVideo", "Existed Video", IDC_LINK_VIDEO_GROUP, 104, 150},
         {
-            {"Static", "VideoChannel List", 0xFFFF, 10, 24, 160, 10, child},
-            {"SysTreeView32", "", IDC_LINK_VIDEO_SOURCE, 10, 36, 160, 184, tree},
-            {"Button", "LinkageVideo", IDC_LINK_VIDEO_GROUP, 176, 32, 104, 104, child | BS_GROUPBOX},
-            {"Static", "Window", 0xFFFF, 180, 48, 54, 10, child},
-            {"ComboBox", "", IDC_LINK_VIDEO_WINDOW, 236, 46, 40, 120, button | CBS_DROPDOWNLIST | WS_VSCROLL},
-            {"Static", "PresetPoint", 0xFFFF, 180, 72, 54, 10, child},
-            {"Edit", "", IDC_LINK_VIDEO_PRESET, 236, 70, 40, 12, button | WS_BORDER | ES_NUMBER},
-            {"Static", "StayTime(s)", 0xFFFF, 180, 96, 54, 10, child},
-            {"Edit", "", IDC_LINK_VIDEO_STAY, 236, 94, 40, 12, button | WS_BORDER | ES_NUMBER},
-            {"Button", ">>", IDC_LINK_ADD, 200, 150, 56, 14, button},
-            {"Button", "<<", IDC_LINK_REMOVE, 200, 172, 56, 14, button},
-            {"Static", "Existed Video", 0xFFFF, 286, 24, 160, 10, child},
-            {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
-            {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
-            {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
+            {"Static", "Window", 0xFFFF, 180, 48, 54, 10, dlgitem::kChild},
+            {"ComboBox", "", IDC_LINK_VIDEO_WINDOW, 236, 46, 40, 120, dlgitem::kCombo},
+            {"Static", "PresetPoint", 0xFFFF, 180, 72, 54, 10, dlgitem::kChild},
+            {"Edit", "", IDC_LINK_VIDEO_PRESET, 236, 70, 40, 12, dlgitem::kTabStop | WS_BORDER | ES_NUMBER},
+            {"Static", "StayTime(s)", 0xFFFF, 180, 96, 54, 10, dlgitem::kChild},
+            {"Edit", "", IDC_LINK_VIDEO_STAY, 236, 94, 40, 12, dlgitem::kTabStop | WS_BORDER | ES_NUMBER},
         });
 }
 

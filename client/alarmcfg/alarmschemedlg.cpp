@@ -13,6 +13,8 @@
 #include "model/documents/xmlalarmglobalparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/documents/xmlalarmschemeparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
 std::string WithNumbers(std::string text, const std::vector<int>& numbers)
@@ -68,36 +70,34 @@ void CAlarmSchemeDlg::RegisterTemplate()
     t.cx = 300;
     t.cy = 232;
     t.style = WS_POPUP | DS_SETFONT;
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
-    const DWORD edit = child | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_CENTER;
+    const DWORD edit = dlgitem::kTabStop | WS_BORDER | ES_NUMBER | ES_CENTER;
     t.items = {
-        {"Button", "Alarm Scheme", IDC_SCHEME_GROUP, 6, 22, 112, 180, child | BS_GROUPBOX},
+        {"Button", "Alarm Scheme", IDC_SCHEME_GROUP, 6, 22, 112, 180, dlgitem::kGroup},
         {"SysTreeView32", "", IDC_SCHEME_TREE, 12, 34, 100, 144,
-         button | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
-        {"Button", "New", IDC_SCHEME_NEW, 12, 184, 31, 13, button},
-        {"Button", "Modify", IDC_SCHEME_MODIFY, 46, 184, 31, 13, button},
-        {"Button", "Delete", IDC_SCHEME_DELETE, 80, 184, 31, 13, button},
-        {"Button", "Period Settings", IDC_SCHEME_PERIOD_GROUP, 124, 22, 170, 180, child | BS_GROUPBOX},
+         dlgitem::kTabStop | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
+        {"Button", "New", IDC_SCHEME_NEW, 12, 184, 31, 13, dlgitem::kTabStop},
+        {"Button", "Modify", IDC_SCHEME_MODIFY, 46, 184, 31, 13, dlgitem::kTabStop},
+        {"Button", "Delete", IDC_SCHEME_DELETE, 80, 184, 31, 13, dlgitem::kTabStop},
+        {"Button", "Period Settings", IDC_SCHEME_PERIOD_GROUP, 124, 22, 170, 180, dlgitem::kGroup},
     };
     for (int p = 0; p < kPeriodCount; ++p) {
         const PeriodControlIds ids = PeriodControls(p);
         const int y = 44 + p * 25;
-        t.items.push_back({"Static", "Period " + std::to_string(p + 1), 0xFFFF, 130, y - 9, 60, 8, child});
+        t.items.push_back({"Static", "Period " + std::to_string(p + 1), 0xFFFF, 130, y - 9, 60, 8, dlgitem::kChild});
         t.items.push_back({"Edit", "", ids.beginHour, 130, y, 14, 12, edit});
-        t.items.push_back({"Static", ":", 0xFFFF, 145, y + 2, 4, 8, child});
+        t.items.push_back({"Static", ":", 0xFFFF, 145, y + 2, 4, 8, dlgitem::kChild});
         t.items.push_back({"Edit", "", ids.beginMinute, 150, y, 14, 12, edit});
-        t.items.push_back({"Static", "-", 0xFFFF, 166, y + 2, 5, 8, child});
+        t.items.push_back({"Static", "-", 0xFFFF, 166, y + 2, 5, 8, dlgitem::kChild});
         t.items.push_back({"Edit", "", ids.endHour, 172, y, 14, 12, edit});
-        t.items.push_back({"Static", ":", 0xFFFF, 187, y + 2, 4, 8, child});
+        t.items.push_back({"Static", ":", 0xFFFF, 187, y + 2, 4, 8, dlgitem::kChild});
         t.items.push_back({"Edit", "", ids.endMinute, 192, y, 14, 12, edit});
-        t.items.push_back({"ComboBox", "", ids.box, 212, y, 76, 80, button | CBS_DROPDOWNLIST});
+        t.items.push_back({"ComboBox", "", ids.box, 212, y, 76, 80, dlgitem::kTabStop | CBS_DROPDOWNLIST});
     }
-    t.items.push_back({"Button", "Import", IDC_SCHEME_IMPORT, 6, 210, 40, 14, button});
-    t.items.push_back({"Button", "Export", IDC_SCHEME_EXPORT, 50, 210, 40, 14, button});
-    t.items.push_back({"Button", "OK", IDOK, 160, 210, 40, 14, button});
-    t.items.push_back({"Button", "Cancel", IDCANCEL, 204, 210, 40, 14, button});
-    t.items.push_back({"Button", "Apply", IDC_SCHEME_APPLY, 248, 210, 40, 14, button});
+    t.items.push_back({"Button", "Import", IDC_SCHEME_IMPORT, 6, 210, 40, 14, dlgitem::kTabStop});
+    t.items.push_back({"Button", "Export", IDC_SCHEME_EXPORT, 50, 210, 40, 14, dlgitem::kTabStop});
+    t.items.push_back({"Button", "OK", IDOK, 160, 210, 40, 14, dlgitem::kTabStop});
+    t.items.push_back({"Button", "Cancel", IDCANCEL, 204, 210, 40, 14, dlgitem::kTabStop});
+    t.items.push_back({"Button", "Apply", IDC_SCHEME_APPLY, 248, 210, 40, 14, dlgitem::kTabStop});
     RegisterDialogTemplate(t);
 }
 

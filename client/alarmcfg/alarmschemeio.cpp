@@ -57,6 +57,49 @@ bool SavePart(Document* document, const std::string& path, std::vector<std::stri
     return document->SaveFile(path.c_str()) == 0;
 }
 
+// The three part documents of each imported scheme, by the scheme's id.
+struct ImportedParts {
+    PartMap<XMLAlarmGlobalParser> globals;
+    PartMap<XMLAlarmEnableParser> enables;
+    PartMap<XMLAlarmLinkParser> links;
+};
+
+// Every scheme of the list has its three part files read from the folder and parsed; false at the
+// first that is missing (missing set) or does not parse, its name in failed.
+bool ReadImportedParts(XMLAlarmSchemeParser& list, const std::string& folder, ImportedParts* parts, std::string* failed,
+                       bool* missing)
+{
+    std::error_code error;
+    std::string text;
+    for (AlarmSchemeInfo* s = list.GetFirstScheme(); s != nullptr; s = list.GetNextScheme()) {
+        const auto id = static_cast<int32_t>(s->id);
+        for (int part = kSchemeGlobal; part <= kSchemeLink; ++part) {
+            *failed = SchemePartFile(s->id, part);
+            const std::string path = folder + *failed;
+            *missing = !std::filesystem::exists(path, error);
+            if (*missing)
+                return false;
+            bool parsed = ReadBoundedFile(path, kSchemeFileLimit, &text) && !text.empty();
+            if (parsed && part == kSchemeGlobal) {
+                auto document = std::make_unique<XMLAlarmGlobalParser>();
+                parsed = document->ParseString(text.c_str()) == 0;
+                parts->globals[id] = std::move(document);
+            } else if (parsed && part == kSchemeEnable) {
+                auto document = std::make_unique<XMLAlarmEnableParser>();
+                parsed = document->ParseString(text.c_str()) == 0;
+                parts->enables[id] = std::move(document);
+            } else if (parsed) {
+                auto document = std::make_unique<XMLAlarmLinkParser>();
+                parsed = document->ParseString(text.c_str()) == 0;
+                parts->links[id] = std::move(document);
+            }
+            if (!parsed)
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void CAlarmSchemeFileIo::OnExport()
@@ -146,38 +189,15 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
         owner_.Tell(FillIn(owner_.tr_("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
-    PartMap<XMLAlarmGlobalParser> globals;
-    PartMap<XMLAlarmEnableParser> enables;
-    PartMap<XMLAlarmLinkParser> links;
-    for (AlarmSchemeInfo* s = list.GetFirstScheme(); s != nullptr; s = list.GetNextScheme()) {
-        const auto id = static_cast<int32_t>(s->id);
-        for (int part = kSchemeGlobal; part <= kSchemeLink; ++part) {
-            const std::string name = SchemePartFile(s->id, part);
-            const std::string path = folder + name;
-            if (!std::filesystem::exists(path, error)) {
-                owner_.Tell(FillIn(owner_.tr_("Not found file %s!"), {name}), MB_ICONEXCLAMATION);
-                return false;
-            }
-            bool parsed = ReadBoundedFile(path, kSchemeFileLimit, &text) && !text.empty();
-            if (parsed && part == kSchemeGlobal) {
-                auto document = std::make_unique<XMLAlarmGlobalParser>();
-                parsed = document->ParseString(text.c_str()) == 0;
-                globals[id] = std::move(document);
-            } else if (parsed && part == kSchemeEnable) {
-                auto document = std::make_unique<XMLAlarmEnableParser>();
-                parsed = document->ParseString(text.c_str()) == 0;
-                enables[id] = std::move(document);
-            } else if (parsed) {
-                auto document = std::make_unique<XMLAlarmLinkParser>();
-                parsed = document->ParseString(text.c_str()) == 0;
-                links[id] = std::move(document);
-            }
-            if (!parsed) {
-                owner_.Tell(FillIn(owner_.tr_("Failed to parse file %s!"), {name}), MB_ICONEXCLAMATION);
-                return false;
-            }
-        }
+    ImportedParts parts;
+    std::string failed;
+    bool missing = false;
+    if (!ReadImportedParts(list, folder, &parts, &failed, &missing)) {
+        owner_.Tell(FillIn(owner_.tr_(missing ? "Not found file %s!" : "Failed to parse file %s!"), {failed}),
+                    MB_ICONEXCLAMATION);
+        return false;
     }
+    auto& [globals, enables, links] = parts;
     const auto uploadFailed = [&](int32_t id, int part) {
         owner_.Tell(FillIn(owner_.tr_("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
                     MB_ICONEXCLAMATION);

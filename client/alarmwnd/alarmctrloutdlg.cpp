@@ -14,6 +14,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -27,14 +28,13 @@ CAlarmCtrlOutDlg::CAlarmCtrlOutDlg(CWnd* parent, const AlarmWindowServices& serv
 
 void CAlarmCtrlOutDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
     RegisterDialogTemplateOnce(IDD_ALARM_CTRL_OUT, 150, 220, WS_CHILD,
                                {
-                                   {"Button", "AlarmOut", IDC_ALARM_OUT_GROUP, 0, 0, 150, 190, child | BS_GROUPBOX},
+                                   {"Button", "AlarmOut", IDC_ALARM_OUT_GROUP, 0, 0, 150, 190, dlgitem::kGroup},
                                    {"SysTreeView32", "", IDC_ALARM_OUT_TREE, 7, 13, 136, 170,
-                                    child | WS_BORDER | TVS_SHOWSELALWAYS | WS_TABSTOP},
-                                   {"Button", "Open", IDC_ALARM_OUT_OPEN, 7, 200, 64, 14, child | WS_TABSTOP},
-                                   {"Button", "Close", IDC_ALARM_OUT_CLOSE, 79, 200, 64, 14, child | WS_TABSTOP},
+                                    dlgitem::kChild | WS_BORDER | TVS_SHOWSELALWAYS | WS_TABSTOP},
+                                   {"Button", "Open", IDC_ALARM_OUT_OPEN, 7, 200, 64, 14, dlgitem::kTabStop},
+                                   {"Button", "Close", IDC_ALARM_OUT_CLOSE, 79, 200, 64, 14, dlgitem::kTabStop},
                                });
 }
 
@@ -45,9 +45,11 @@ BOOL CAlarmCtrlOutDlg::Create(CWnd* parent)
 
 void CAlarmCtrlOutDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IDC_ALARM_OUT_TREE, tree_);
-    DDX_Control(dx, IDC_ALARM_OUT_OPEN, open_);
-    DDX_Control(dx, IDC_ALARM_OUT_CLOSE, close_);
+    DDX_Controls(dx, {
+                         {IDC_ALARM_OUT_TREE, tree_},
+                         {IDC_ALARM_OUT_OPEN, open_},
+                         {IDC_ALARM_OUT_CLOSE, close_},
+                     });
 }
 
 BOOL CAlarmCtrlOutDlg::OnInitDialog()

@@ -12,6 +12,7 @@
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmmatrixparser.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -30,22 +31,20 @@ CAlarmMatrixSetDlg::~CAlarmMatrixSetDlg()
 
 void CAlarmMatrixSetDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
     const DWORD tree =
-        child | WS_TABSTOP | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+        dlgitem::kTabStop | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     RegisterDialogTemplateOnce(
         IDD_ALARM_MATRIX_SET, 173, 247, WS_POPUP | DS_SETFONT,
         {
-            {"Static", "Alarm Video Windows", 0xFFFF, 10, 26, 80, 10, child},
-            {"ComboBox", "", IDC_ALARM_MATRIX_WINDOWS, 96, 24, 66, 80, button | CBS_DROPDOWNLIST},
-            {"Button", "Select Matrixs", IDC_ALARM_MATRIX_GROUP, 7, 42, 159, 176, child | BS_GROUPBOX},
+            {"Static", "Alarm Video Windows", 0xFFFF, 10, 26, 80, 10, dlgitem::kChild},
+            {"ComboBox", "", IDC_ALARM_MATRIX_WINDOWS, 96, 24, 66, 80, dlgitem::kTabStop | CBS_DROPDOWNLIST},
+            {"Button", "Select Matrixs", IDC_ALARM_MATRIX_GROUP, 7, 42, 159, 176, dlgitem::kGroup},
             {"SysTreeView32", "", IDC_ALARM_MATRIX_TREE, 13, 54, 147, 158, tree},
             // Never shown and without effect.
             {"Button", "", IDC_ALARM_MATRIX_UNUSED, 13, 200, 10, 10, WS_CHILD | BS_AUTOCHECKBOX},
             {"Static", "", 0xFFFF, 26, 200, 60, 10, WS_CHILD},
-            {"Button", "Save", IDOK, 34, 226, 48, 14, button},
-            {"Button", "Exit", IDCANCEL, 92, 226, 48, 14, button},
+            {"Button", "Save", IDOK, 34, 226, 48, 14, dlgitem::kTabStop},
+            {"Button", "Exit", IDCANCEL, 92, 226, 48, 14, dlgitem::kTabStop},
         });
 }
 
@@ -62,11 +61,13 @@ void CAlarmMatrixSetDlg::Warn(const std::string& text)
 void CAlarmMatrixSetDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDOK, saveButton_);
-    DDX_Control(dx, IDCANCEL, exitButton_);
-    DDX_Control(dx, IDC_ALARM_MATRIX_WINDOWS, windowCount_);
-    DDX_Control(dx, IDC_ALARM_MATRIX_TREE, tree_);
-    DDX_Control(dx, IDC_ALARM_MATRIX_GROUP, group_);
+    DDX_Controls(dx, {
+                         {IDOK, saveButton_},
+                         {IDCANCEL, exitButton_},
+                         {IDC_ALARM_MATRIX_WINDOWS, windowCount_},
+                         {IDC_ALARM_MATRIX_TREE, tree_},
+                         {IDC_ALARM_MATRIX_GROUP, group_},
+                     });
 }
 
 BOOL CAlarmMatrixSetDlg::OnInitDialog()

@@ -4,6 +4,7 @@
 
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/talk/talkskin.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
@@ -29,20 +30,19 @@ CAlarmOptionDlg::CAlarmOptionDlg(CAlarmVideoDlg& owner) : CDialog(IDD_ALARM_OPTI
 
 void CAlarmOptionDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = child | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
+    const DWORD edit = dlgitem::kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
     RegisterDialogTemplateOnce(IDD_ALARM_OPTION, 560, 40, WS_CHILD,
                                {
-                                   {"Static", "Number of pending alarms", 0, 4, 4, 110, 10, child},
+                                   {"Static", "Number of pending alarms", 0, 4, 4, 110, 10, dlgitem::kChild},
                                    {"Edit", "0", IDC_ALARM_PENDING, 116, 3, 30, 12, edit},
-                                   {"Static", "Next link video:", 0, 4, 22, 64, 10, child},
+                                   {"Static", "Next link video:", 0, 4, 22, 64, 10, dlgitem::kChild},
                                    {"Edit", "", IDC_ALARM_NEXT_VIDEO, 70, 21, 110, 12, edit},
-                                   {"Static", "Next alarm source:", 0, 186, 22, 76, 10, child},
+                                   {"Static", "Next alarm source:", 0, 186, 22, 76, 10, dlgitem::kChild},
                                    {"Edit", "", IDC_ALARM_NEXT_SOURCE, 264, 21, 130, 12, edit},
-                                   {"Button", "StartTalk", IDC_ALARM_TALK, 410, 3, 64, 14, child | WS_TABSTOP},
-                                   {"Button", "ScreenDivision", IDC_ALARM_SPLIT, 480, 3, 64, 14, child | WS_TABSTOP},
-                                   {"Button", "Next", IDC_ALARM_NEXT, 410, 21, 64, 14, child | WS_TABSTOP},
-                                   {"Button", "Exit", IDC_ALARM_EXIT, 480, 21, 64, 14, child | WS_TABSTOP},
+                                   {"Button", "StartTalk", IDC_ALARM_TALK, 410, 3, 64, 14, dlgitem::kTabStop},
+                                   {"Button", "ScreenDivision", IDC_ALARM_SPLIT, 480, 3, 64, 14, dlgitem::kTabStop},
+                                   {"Button", "Next", IDC_ALARM_NEXT, 410, 21, 64, 14, dlgitem::kTabStop},
+                                   {"Button", "Exit", IDC_ALARM_EXIT, 480, 21, 64, 14, dlgitem::kTabStop},
                                });
 }
 

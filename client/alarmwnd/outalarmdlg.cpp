@@ -6,6 +6,7 @@
 #include "client/shell/uihelpers.h"
 #include "client/talk/talkskin.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/profile.h"
@@ -45,22 +46,21 @@ COutAlarmDlg::~COutAlarmDlg()
 
 void COutAlarmDlg::RegisterTemplate()
 {
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const DWORD button = child | WS_TABSTOP;
-    RegisterDialogTemplateOnce(IDD_OUT_ALARM, 419, 25, WS_CHILD | DS_SETFONT,
-                               {
-                                   {"Static", "Alarm color set", IDC_OUTALARM_CAPTION, 8, 6, 62, 10, child},
-                                   {"Static", "AlarmLevel1", IDC_OUTALARM_LABEL1, 72, 6, 44, 10, child},
-                                   {"Static", "", IDC_OUTALARM_SWATCH1, 118, 6, 12, 10, child},
-                                   {"Button", "...", IDC_OUTALARM_CHOOSE1, 131, 4, 20, 14, button},
-                                   {"Static", "AlarmLevel2", IDC_OUTALARM_LABEL2, 157, 6, 53, 10, child},
-                                   {"Static", "", IDC_OUTALARM_SWATCH2, 212, 6, 12, 10, child},
-                                   {"Button", "...", IDC_OUTALARM_CHOOSE2, 225, 4, 20, 14, button},
-                                   {"Static", "AlarmLevel3", IDC_OUTALARM_LABEL3, 251, 6, 56, 10, child},
-                                   {"Static", "", IDC_OUTALARM_SWATCH3, 309, 6, 12, 10, child},
-                                   {"Button", "...", IDC_OUTALARM_CHOOSE3, 323, 4, 20, 14, button},
-                                   {"ComboBox", "", IDC_OUTALARM_FILTER, 356, 5, 60, 80, button | CBS_DROPDOWNLIST},
-                               });
+    RegisterDialogTemplateOnce(
+        IDD_OUT_ALARM, 419, 25, WS_CHILD | DS_SETFONT,
+        {
+            {"Static", "Alarm color set", IDC_OUTALARM_CAPTION, 8, 6, 62, 10, dlgitem::kChild},
+            {"Static", "AlarmLevel1", IDC_OUTALARM_LABEL1, 72, 6, 44, 10, dlgitem::kChild},
+            {"Static", "", IDC_OUTALARM_SWATCH1, 118, 6, 12, 10, dlgitem::kChild},
+            {"Button", "...", IDC_OUTALARM_CHOOSE1, 131, 4, 20, 14, dlgitem::kTabStop},
+            {"Static", "AlarmLevel2", IDC_OUTALARM_LABEL2, 157, 6, 53, 10, dlgitem::kChild},
+            {"Static", "", IDC_OUTALARM_SWATCH2, 212, 6, 12, 10, dlgitem::kChild},
+            {"Button", "...", IDC_OUTALARM_CHOOSE2, 225, 4, 20, 14, dlgitem::kTabStop},
+            {"Static", "AlarmLevel3", IDC_OUTALARM_LABEL3, 251, 6, 56, 10, dlgitem::kChild},
+            {"Static", "", IDC_OUTALARM_SWATCH3, 309, 6, 12, 10, dlgitem::kChild},
+            {"Button", "...", IDC_OUTALARM_CHOOSE3, 323, 4, 20, 14, dlgitem::kTabStop},
+            {"ComboBox", "", IDC_OUTALARM_FILTER, 356, 5, 60, 80, dlgitem::kTabStop | CBS_DROPDOWNLIST},
+        });
 }
 
 BOOL COutAlarmDlg::Create(CWnd* parent)
@@ -85,16 +85,20 @@ COLORREF COutAlarmDlg::LastChosenColor()
 void COutAlarmDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_OUTALARM_CAPTION, caption_);
-    DDX_Control(dx, IDC_OUTALARM_LABEL1, labels_[0]);
-    DDX_Control(dx, IDC_OUTALARM_LABEL2, labels_[1]);
-    DDX_Control(dx, IDC_OUTALARM_LABEL3, labels_[2]);
+    DDX_Controls(dx, {
+                         {IDC_OUTALARM_CAPTION, caption_},
+                         {IDC_OUTALARM_LABEL1, labels_[0]},
+                         {IDC_OUTALARM_LABEL2, labels_[1]},
+                         {IDC_OUTALARM_LABEL3, labels_[2]},
+                     });
     for (int i = 0; i < 3; ++i)
         DDX_Control(dx, kSwatches[i], swatches_[i]);
-    DDX_Control(dx, IDC_OUTALARM_CHOOSE1, choose_[0]);
-    DDX_Control(dx, IDC_OUTALARM_CHOOSE2, choose_[1]);
-    DDX_Control(dx, IDC_OUTALARM_CHOOSE3, choose_[2]);
-    DDX_Control(dx, IDC_OUTALARM_FILTER, levelBox_);
+    DDX_Controls(dx, {
+                         {IDC_OUTALARM_CHOOSE1, choose_[0]},
+                         {IDC_OUTALARM_CHOOSE2, choose_[1]},
+                         {IDC_OUTALARM_CHOOSE3, choose_[2]},
+                         {IDC_OUTALARM_FILTER, levelBox_},
+                     });
 }
 
 BOOL COutAlarmDlg::OnInitDialog()

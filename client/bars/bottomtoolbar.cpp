@@ -570,34 +570,12 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 main->SendMessage(WM_CLOSE);
             return TRUE;
         case IDC_TALK_CONTINUE:
-            if (host_.ResumeTalk() == 0) {
-                m_talk.m_btnContinue.ShowWindow(SW_HIDE);
-                m_talk.m_btnPause.ShowWindow(SW_SHOW);
-            }
-            return TRUE;
         case IDC_TALK_PAUSE:
-            if (host_.PauseTalk() == 0) {
-                m_talk.m_btnContinue.ShowWindow(SW_SHOW);
-                m_talk.m_btnPause.ShowWindow(SW_HIDE);
-            }
-            return TRUE;
         case IDC_TALK_STOP:
-            host_.StopTalk();
+            OnTalkButton(id);
             return TRUE;
         case ID_OTHERS_LOCALSET:
-            if (runLocalSettings) {
-                runLocalSettings();
-            } else {
-                LocalSetHooks hooks;
-                hooks.setSyncTime = [this](int flag) { host_.ApplySyncTime(flag); };
-                hooks.setPicturePath = [this](const std::string& folder) { host_.ApplyPicturePath(folder); };
-                if (host_.AutoAudioFormat() >= 0) {
-                    hooks.isAutoAudioFormat = [this] { return host_.AutoAudioFormat(); };
-                    hooks.setAutoAudioFormat = [this](int flag) { host_.SetAutoAudioFormat(flag); };
-                }
-                CLocalSetDlgNew sheet(context_, this, hooks);
-                sheet.DoModal();
-            }
+            OnLocalSettings();
             return TRUE;
         case ID_OTHERS_SERIAL:
             if (runSerialSettings)
@@ -614,6 +592,37 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         default:
             return CToolBarBase::OnCommand(wParam, lParam);
     }
+}
+
+void CBottomToolDlg::OnTalkButton(UINT id)
+{
+    if (id == IDC_TALK_STOP) {
+        host_.StopTalk();
+        return;
+    }
+    // Resuming shows the pause button again, pausing the continue button.
+    const bool resume = id == IDC_TALK_CONTINUE;
+    if ((resume ? host_.ResumeTalk() : host_.PauseTalk()) != 0)
+        return;
+    m_talk.m_btnContinue.ShowWindow(resume ? SW_HIDE : SW_SHOW);
+    m_talk.m_btnPause.ShowWindow(resume ? SW_SHOW : SW_HIDE);
+}
+
+void CBottomToolDlg::OnLocalSettings()
+{
+    if (runLocalSettings) {
+        runLocalSettings();
+        return;
+    }
+    LocalSetHooks hooks;
+    hooks.setSyncTime = [this](int flag) { host_.ApplySyncTime(flag); };
+    hooks.setPicturePath = [this](const std::string& folder) { host_.ApplyPicturePath(folder); };
+    if (host_.AutoAudioFormat() >= 0) {
+        hooks.isAutoAudioFormat = [this] { return host_.AutoAudioFormat(); };
+        hooks.setAutoAudioFormat = [this](int flag) { host_.SetAutoAudioFormat(flag); };
+    }
+    CLocalSetDlgNew sheet(context_, this, hooks);
+    sheet.DoModal();
 }
 
 LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -146,6 +146,10 @@ private:
     void OnPauseResume();
     void OnLanguage(UINT id);
     void OnFurtherWindows();
+    // The talk bar's continue, pause and stop buttons.
+    void OnTalkButton(UINT id);
+    // "LocalSet": the local settings sheet (or the hook that runs it).
+    void OnLocalSettings();
     void PopMenu(CMenu& menu);
 
     CMenu m_menuMonitor;

@@ -5,6 +5,7 @@
 #include "client/bars/lockrules.h"
 #include "client/services/loginpassword.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 
@@ -29,9 +30,11 @@ void CLockDlg::RegisterTemplate()
 void CLockDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_LOCK_PASSWORD, edit_);
-    DDX_Control(dx, IDC_LOCK_PROMPT, prompt_);
-    DDX_Control(dx, IDOK, okButton_);
+    DDX_Controls(dx, {
+                         {IDC_LOCK_PASSWORD, edit_},
+                         {IDC_LOCK_PROMPT, prompt_},
+                         {IDOK, okButton_},
+                     });
     DDX_Text(dx, IDC_LOCK_PASSWORD, typed_);
     DDV_MaxChars(dx, typed_, 20);
 }

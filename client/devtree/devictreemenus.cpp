@@ -26,78 +26,21 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
     Node node = owner_.NodeOf(*tree, item);
     if (node == nullptr)
         return menu;
-    const bool visitor = owner_.services_.visitorMode && owner_.services_.visitorMode();
-    const auto target = owner_.services_.talkTarget ? owner_.services_.talkTarget() : std::pair<std::string, int>{};
-    const bool talkRuns = !target.first.empty();
-    const std::vector<std::string> tvWalls = TvWallNames();
-    auto tvWallMenu = [&](bool build) {
-        TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), true, true, {}};
-        if (build)
-            for (size_t i = 0; i < tvWalls.size(); ++i)
-                output.children.push_back({static_cast<UINT>(ID_TREE_TVWALL_FIRST + i), tvWalls[i], true, false, {}});
-        return output;
-    };
-    auto hasSubStream = [&](Node device) {
-        if (owner_.services_.hasSubStream)
-            return owner_.services_.hasSubStream(owner_.view_->Id(device));
-        return owner_.view_ == &owner_.snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
-    };
+    MenuContext c;
+    c.visitor = owner_.services_.visitorMode && owner_.services_.visitorMode();
+    c.target = owner_.services_.talkTarget ? owner_.services_.talkTarget() : std::pair<std::string, int>{};
+    c.talkRuns = !c.target.first.empty();
+    c.tvWalls = TvWallNames();
     const int type = owner_.view_->Type(node);
     if (type == IOrganizationView::kDecoder)
         return MatrixOutputMenu(owner_.view_->IsOnline(node), false, owner_.view_->IsOnline(node));
-    if (type == IOrganizationView::kChannel) {
-        Node device = owner_.view_->DeviceOf(node);
-        if (device != nullptr && owner_.view_->Type(device) == IOrganizationView::kDecoder)
-            return MatrixOutputMenu(true, true, true);
-        if (!owner_.IsDeviceOrMatrix(device))
-            return menu;
-        const bool right = owner_.view_->Grants(device, RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node));
-        if (owner_.view_->TypeText(device) == "SVR") {
-            const bool mine =
-                target.first == owner_.view_->Id(device) && target.second == owner_.view_->ChannelNumber(node);
-            menu.push_back({ID_TREE_START_TALK,
-                            owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
-                            mine || !talkRuns,
-                            false,
-                            {}});
-        }
-        if (hasSubStream(device) && !visitor) {
-            menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
-        }
-        if (!tvWalls.empty()) {
-            TreeMenuItem output = tvWallMenu(true);
-            output.enabled = right;
-            menu.push_back(output);
-        }
-        return menu;
-    }
-    if (type == IOrganizationView::kDevice) {
-        if (owner_.view_->TypeText(node) == "SVR")
-            return menu;
-        if (tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut)
-            return menu;
-        const bool online = owner_.view_->IsOnline(node);
-        const bool mine = target.first == owner_.view_->Id(node) && target.second == -1;
-        menu.push_back({ID_TREE_START_TALK,
-                        owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
-                        mine || (!talkRuns && online),
-                        false,
-                        {}});
-        if (owner_.services_.deviceKnown && !owner_.services_.deviceKnown(owner_.view_->Id(node)))
-            menu.push_back({ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), false, false, {}});
-        else
-            menu.push_back(tvWallMenu(online));
-        if (owner_.IsIpc(node) && hasSubStream(node) && online && !visitor) {
-            const bool right = owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
-            menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
-        }
-        return menu;
-    }
+    if (type == IOrganizationView::kChannel)
+        return ChannelMenu(node, c);
+    if (type == IOrganizationView::kDevice)
+        return DeviceMenu(node, tree, c);
     if (type == IOrganizationView::kMatrix) {
-        if (!tvWalls.empty())
-            menu.push_back(tvWallMenu(owner_.view_->IsOnline(node)));
+        if (!c.tvWalls.empty())
+            menu.push_back(TvWallMenu(c, owner_.view_->IsOnline(node)));
         if (owner_.services_.openMatrixStatus)
             menu.push_back({ID_TREE_MATRIX_STATUS, owner_.services_.translate("MatrixDevStatus"), true, false, {}});
         return menu;
@@ -105,6 +48,78 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
     if (type == IOrganizationView::kAlarmOut && tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut) {
         menu.push_back({1, owner_.services_.translate("Open"), true, false, {}});
         menu.push_back({2, owner_.services_.translate("Close"), true, false, {}});
+    }
+    return menu;
+}
+
+TreeMenuItem CDevicTreeMenus::TvWallMenu(const MenuContext& c, bool build)
+{
+    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), true, true, {}};
+    if (build)
+        for (size_t i = 0; i < c.tvWalls.size(); ++i)
+            output.children.push_back({static_cast<UINT>(ID_TREE_TVWALL_FIRST + i), c.tvWalls[i], true, false, {}});
+    return output;
+}
+
+bool CDevicTreeMenus::HasSubStream(Node device) const
+{
+    if (owner_.services_.hasSubStream)
+        return owner_.services_.hasSubStream(owner_.view_->Id(device));
+    return owner_.view_ == &owner_.snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
+}
+
+std::vector<TreeMenuItem> CDevicTreeMenus::ChannelMenu(Node node, const MenuContext& c)
+{
+    std::vector<TreeMenuItem> menu;
+    Node device = owner_.view_->DeviceOf(node);
+    if (device != nullptr && owner_.view_->Type(device) == IOrganizationView::kDecoder)
+        return MatrixOutputMenu(true, true, true);
+    if (!owner_.IsDeviceOrMatrix(device))
+        return menu;
+    const bool right = owner_.view_->Grants(device, RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node));
+    if (owner_.view_->TypeText(device) == "SVR") {
+        const bool mine =
+            c.target.first == owner_.view_->Id(device) && c.target.second == owner_.view_->ChannelNumber(node);
+        menu.push_back({ID_TREE_START_TALK,
+                        owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
+                        mine || !c.talkRuns,
+                        false,
+                        {}});
+    }
+    if (HasSubStream(device) && !c.visitor) {
+        menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
+        menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
+    }
+    if (!c.tvWalls.empty()) {
+        TreeMenuItem output = TvWallMenu(c, true);
+        output.enabled = right;
+        menu.push_back(output);
+    }
+    return menu;
+}
+
+std::vector<TreeMenuItem> CDevicTreeMenus::DeviceMenu(Node node, CMyTreeCtrl* tree, const MenuContext& c)
+{
+    std::vector<TreeMenuItem> menu;
+    if (owner_.view_->TypeText(node) == "SVR")
+        return menu;
+    if (tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut)
+        return menu;
+    const bool online = owner_.view_->IsOnline(node);
+    const bool mine = c.target.first == owner_.view_->Id(node) && c.target.second == -1;
+    menu.push_back({ID_TREE_START_TALK,
+                    owner_.services_.translate(mine ? "StopTalk" : "StartTalk"),
+                    mine || (!c.talkRuns && online),
+                    false,
+                    {}});
+    if (owner_.services_.deviceKnown && !owner_.services_.deviceKnown(owner_.view_->Id(node)))
+        menu.push_back({ID_TREE_MATRIX_OUTPUT, owner_.services_.translate("MatrixOutput"), false, false, {}});
+    else
+        menu.push_back(TvWallMenu(c, online));
+    if (owner_.IsIpc(node) && HasSubStream(node) && online && !c.visitor) {
+        const bool right = owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
+        menu.push_back({ID_TREE_MAJOR, owner_.services_.translate("Major"), right, false, {}});
+        menu.push_back({ID_TREE_ACCESSORY, owner_.services_.translate("Accessory"), right, false, {}});
     }
     return menu;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/devtree/devictreedlg.h"
@@ -28,5 +29,20 @@ public:
     void OnTalkCommand();
 
 private:
+    using Node = IOrganizationView::Node;
+    // What the menus of one right click read alike: visitor mode, the talk running (and to
+    // what: a device id and a channel, -1 for the device) and the TV walls.
+    struct MenuContext {
+        bool visitor = false;
+        std::pair<std::string, int> target;
+        bool talkRuns = false;
+        std::vector<std::string> tvWalls;
+    };
+    // "MatrixOutput" with the TV walls below it when build.
+    TreeMenuItem TvWallMenu(const MenuContext& c, bool build);
+    bool HasSubStream(Node device) const;
+    std::vector<TreeMenuItem> ChannelMenu(Node node, const MenuContext& c);
+    std::vector<TreeMenuItem> DeviceMenu(Node node, CMyTreeCtrl* tree, const MenuContext& c);
+
     CDevicTreeDlg& owner_;
 };

@@ -44,6 +44,59 @@ void COrganizationSnapshot::Clear()
     texts_.clear();
 }
 
+// Devices and matrices share their fields; a matrix is kept apart from the devices.
+const COrganizationSnapshot::OrgNode* COrganizationSnapshot::CopyDevice(RUDDevice* source, int type)
+{
+    OrgNode& device = Add(type);
+    DeviceTexts& texts = AddTexts(device);
+    device.title = source->title.c_str();
+    device.id = source->id.c_str();
+    texts.ip = source->ip.c_str();
+    texts.typeText = source->type.c_str();
+    texts.manufacturer = source->manufacturer.c_str();
+    texts.model = source->model.c_str();
+    texts.description = source->desc.c_str();
+    device.rights = source->rights;
+    device.subStream = source->assiststream;
+    device.typeCode = GetDeviceTypeCode(source->type.c_str());
+    device.channelCount = source->channel > 0 ? source->channel : 0;
+    device.alarmInCount = source->alert > 0 ? source->alert : 0;
+    for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
+        OrgNode& channel = Add(kChannel);
+        channel.title = c->title.c_str();
+        channel.id = c->id.c_str();
+        channel.number = c->number;
+        channel.kind = GetCameraKind(c->camera.c_str());
+        channel.device = &device;
+        device.channels.push_back(&channel);
+        if (c->number >= 0 && c->number < 256) {
+            texts.channelFlags.set(static_cast<size_t>(c->number));
+            device.channelCount = std::max(device.channelCount, c->number + 1);
+        }
+    }
+    for (RUDAlarm* a = source->GetFirstAlarm(); a != nullptr; a = source->GetNextAlarm()) {
+        OrgNode& in = Add(kAlarmIn);
+        in.title = a->title.c_str();
+        in.id = a->id.c_str();
+        in.number = a->number;
+        in.device = &device;
+        device.alarmIns.push_back(&in);
+        if (a->number >= 0 && a->number < 256) {
+            texts.alarmInFlags.set(static_cast<size_t>(a->number));
+            device.alarmInCount = std::max(device.alarmInCount, a->number + 1);
+        }
+    }
+    for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
+        OrgNode& out = Add(kAlarmOut);
+        out.title = a->title.c_str();
+        out.id = a->id.c_str();
+        out.number = a->number;
+        out.device = &device;
+        device.alarmOuts.push_back(&out);
+    }
+    return &device;
+}
+
 void COrganizationSnapshot::Reload()
 {
     Clear();
@@ -51,57 +104,6 @@ void COrganizationSnapshot::Reload()
     if (store_ == nullptr)
         return;
     store_->WithResidentTree([this](RUDOrganization& tree) {
-        // Devices and matrices share their fields; a matrix is kept apart from the devices.
-        auto copyDevice = [this](RUDDevice* source, int type) -> const OrgNode* {
-            OrgNode& device = Add(type);
-            DeviceTexts& texts = AddTexts(device);
-            device.title = source->title.c_str();
-            device.id = source->id.c_str();
-            texts.ip = source->ip.c_str();
-            texts.typeText = source->type.c_str();
-            texts.manufacturer = source->manufacturer.c_str();
-            texts.model = source->model.c_str();
-            texts.description = source->desc.c_str();
-            device.rights = source->rights;
-            device.subStream = source->assiststream;
-            device.typeCode = GetDeviceTypeCode(source->type.c_str());
-            device.channelCount = source->channel > 0 ? source->channel : 0;
-            device.alarmInCount = source->alert > 0 ? source->alert : 0;
-            for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
-                OrgNode& channel = Add(kChannel);
-                channel.title = c->title.c_str();
-                channel.id = c->id.c_str();
-                channel.number = c->number;
-                channel.kind = GetCameraKind(c->camera.c_str());
-                channel.device = &device;
-                device.channels.push_back(&channel);
-                if (c->number >= 0 && c->number < 256) {
-                    texts.channelFlags.set(static_cast<size_t>(c->number));
-                    device.channelCount = std::max(device.channelCount, c->number + 1);
-                }
-            }
-            for (RUDAlarm* a = source->GetFirstAlarm(); a != nullptr; a = source->GetNextAlarm()) {
-                OrgNode& in = Add(kAlarmIn);
-                in.title = a->title.c_str();
-                in.id = a->id.c_str();
-                in.number = a->number;
-                in.device = &device;
-                device.alarmIns.push_back(&in);
-                if (a->number >= 0 && a->number < 256) {
-                    texts.alarmInFlags.set(static_cast<size_t>(a->number));
-                    device.alarmInCount = std::max(device.alarmInCount, a->number + 1);
-                }
-            }
-            for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
-                OrgNode& out = Add(kAlarmOut);
-                out.title = a->title.c_str();
-                out.id = a->id.c_str();
-                out.number = a->number;
-                out.device = &device;
-                device.alarmOuts.push_back(&out);
-            }
-            return &device;
-        };
         // Departments nest; the walk keeps the organisation's order.
         std::function<void(RUDXmlNode*, OrgNode&)> copyChildren = [&](RUDXmlNode* source, OrgNode& target) {
             for (RUDDepartment* d = source->GetFirstDepartment(); d != nullptr; d = source->GetNextDepartment()) {
@@ -112,9 +114,9 @@ void COrganizationSnapshot::Reload()
                 copyChildren(d, department);
             }
             for (RUDDevice* d = source->GetFirstDevice(); d != nullptr; d = source->GetNextDevice())
-                target.devices.push_back(copyDevice(d, kDevice));
+                target.devices.push_back(CopyDevice(d, kDevice));
             for (RUDMatrix* m = source->GetFirstMatrix(); m != nullptr; m = source->GetNextMatrix())
-                target.matrices.push_back(copyDevice(m, kMatrix));
+                target.matrices.push_back(CopyDevice(m, kMatrix));
             for (RUDServer* d = source->GetFirstDecoder(); d != nullptr; d = source->GetNextDecoder()) {
                 OrgNode& decoder = Add(kDecoder);
                 decoder.title = d->title.c_str();

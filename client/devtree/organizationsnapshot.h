@@ -16,6 +16,7 @@
 #include "ui/toolkit/devicetree.h"
 
 class CDataCenter;
+class RUDDevice;
 
 class COrganizationSnapshot : public IOrganizationView {
 public:
@@ -122,6 +123,8 @@ private:
 
     OrgNode& Add(int type);
     DeviceTexts& AddTexts(OrgNode& node);
+    // A device or matrix (type) with its channels, alarm inputs and outputs.
+    const OrgNode* CopyDevice(RUDDevice* source, int type);
 
     CDataCenter* store_ = nullptr;
     std::deque<OrgNode> nodes_;      // stable addresses; the first is the root

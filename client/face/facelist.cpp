@@ -16,13 +16,15 @@ using qel::ui::ToQRect;
 
 namespace {
 
+constexpr int kListMaxFaces = 50;
+constexpr int kListTrimFaces = 5;  // dropped, oldest first, when a new face finds the strip full
+constexpr int kListMaxQueued = 2;  // ids waiting behind the one taken; more are dropped
 constexpr int kCellStep[2] = {116, 241};
 constexpr int kSlideStep[2] = {50, 80};
 constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
 constexpr int kTakeTimerMs = 500;
 constexpr int kVisibleWidth[2] = {937, 231};
 constexpr int kVisibleHeight[2] = {140, 968};
-constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
 constexpr DWORD kLayoutButtonStyle = 0x5000000B;  // child, visible, owner-drawn
 constexpr UINT kHandCursor = 156;
 
@@ -40,10 +42,9 @@ CImagePanelOpt::~CImagePanelOpt()
 
 BOOL CImagePanelOpt::Create(CWnd* parent)
 {
-    if (!CWnd::Create("QelFacePanel", "CItemPanel", kPanelStyle, RECT{}, parent, 0))
+    if (!CreateStrip("QelFacePanel", parent, kTakeTimerMs))
         return FALSE;
     LayoutCells();
-    SetTimer(kTakeTimer, kTakeTimerMs);
     return TRUE;
 }
 
@@ -100,67 +101,27 @@ int CImagePanelOpt::CellAt(POINT point) const
     const SIZE visible = VisibleSize();
     if (point.x < 0 || point.y < 0 || point.x >= visible.cx || point.y >= visible.cy)
         return -1;
-    const POINT strip{point.x + origin.x, point.y + origin.y};
-    for (size_t i = 0; i < cells_.size(); ++i)
-        if (Inside(cells_[i], strip))
-            return static_cast<int>(i);
-    return -1;
+    return facewindows::CellIndex(cells_, POINT{point.x + origin.x, point.y + origin.y});
 }
 
-bool CImagePanelOpt::CursorOverCell() const
-{
-    if (GetSafeHwnd() == 0 || !owner_.Services().cursorPos)
-        return false;
-    POINT p = owner_.Services().cursorPos();
-    ScreenToClient(&p);
-    RECT client{};
-    GetClientRect(&client);
-    return Inside(client, p) && CellAt(p) >= 0;
-}
-
-void CImagePanelOpt::OnTimer(UINT_PTR id)
-{
-    if (id == kTakeTimer)
-        TakeFace();
-    else if (id == kSlideTimer)
-        SlideStep();
-    else
-        CWnd::OnTimer(id);
-}
-
-void CImagePanelOpt::TakeFace()
+void CImagePanelOpt::TakeNext()
 {
     std::deque<int>& queue = owner_.Queue();
-    if (sliding_ || queue.empty())
+    int id = 0;
+    if (!PopNext(queue, &id))
         return;
     FaceWindowServices& services = owner_.Services();
-    CDataCenter* store = services.store ? services.store() : nullptr;
-    auto fetch = [store](int id, FACE_DETECT_RECORD* record) {
-        if (store == nullptr)
-            return false;
-        const bool found = store->GetFaceDetectRecord(id, record) == 0;
-        store->RemoveFaceDetectRecord(id);
-        return found;
-    };
-    int id = queue.front();
-    queue.pop_front();
     QEL_LOG(LOG_FINE, "UI Size: %d", static_cast<int>(queue.size()));
-    FACE_DETECT_RECORD record{};
-    bool found = fetch(id, &record);
-    while (queue.size() > static_cast<size_t>(kMaxQueuedFaces)) {
+    auto drop = [&services](const FACE_DETECT_RECORD& record, bool found) {
         QEL_LOG(LOG_FINE, found ? "Delete a valid file from being displayed in face detection list."
                                 : "Delete a invalid file from face detection list.");
-        const std::string dropped = found ? FacePicturePath(record) : std::string();
-        id = queue.front();
-        queue.pop_front();
-        services.deleteFile(dropped);
-        record = FACE_DETECT_RECORD{};
-        found = fetch(id, &record);
-    }
-    if (!found)
+        services.deleteFile(found ? FacePicturePath(record) : std::string());
+    };
+    FACE_DETECT_RECORD record{};
+    if (!TakeQueuedRecord(services.store ? services.store() : nullptr, queue, kListMaxQueued, drop, &id, &record))
         return;
     AddFace(id, FacePicturePath(record));
-    if (!CursorOverCell()) {
+    if (!facewindows::CursorIn(*this, services, [this](POINT p) { return CellAt(p) >= 0; })) {
         offset_[0] = offset_[1] = 0;
         sliding_ = true;
         SetTimer(kSlideTimer, kSlideTimerMs);
@@ -171,12 +132,8 @@ void CImagePanelOpt::TakeFace()
 void CImagePanelOpt::AddFace(int id, const std::string& path)
 {
     FaceWindowServices& services = owner_.Services();
-    if (faces_.size() >= static_cast<size_t>(kMaxFaces)) {
-        for (int i = 0; i < kTrimFaces && !faces_.empty(); ++i) {
-            services.deleteFile(faces_.front().path);
-            faces_.pop_front();
-        }
-    }
+    facewindows::TrimOldest(faces_, kListMaxFaces, kListTrimFaces,
+                            [&services](const FaceSlot& slot) { services.deleteFile(slot.path); });
     FaceSlot slot;
     slot.id = id;
     slot.path = path;
@@ -246,10 +203,7 @@ QImage CImagePanelOpt::RenderVisible()
 
 void CImagePanelOpt::OnPaint()
 {
-    CPaintDC dc(this);
-    const QImage image = RenderVisible();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    facewindows::PaintImage(*this, RenderVisible());
 }
 
 void CImagePanelOpt::OnMouseMove(UINT flags, POINT point)
@@ -305,16 +259,14 @@ void CFaceList::SetMatchList(CWnd* matchList, std::function<void()> placeBelow)
 
 BOOL CFaceList::OnInitDialog()
 {
-    CPopDlgFrame::OnInitDialog();
-    SetDragEnabled(false);  // the snapping manager drags the window
-    RECT client{};
-    GetClientRect(&client);
+    InitFrame();
     strip_.Create(this);
-    strip_.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
-    strip_.ShowWindow(SW_SHOW);
+    ShowBody(strip_);
     layoutButton_.Create("", kLayoutButtonStyle, RECT{}, this, IDC_FACE_LIST_LAYOUT);
     FrameSkin& skin = Skin();
     layoutButton_.SetSkin(skin.close[0], skin.close[1], skin.close[2], skin.close[3], 0, 1, 0, kHandCursor);
+    RECT client{};
+    GetClientRect(&client);
     layoutButton_.MoveWindow(client.right - 71, 0, 30, 18);
     return TRUE;
 }

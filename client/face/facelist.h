@@ -25,15 +25,10 @@ inline constexpr UINT IDC_FACE_LIST_LAYOUT = 10180;
 
 // The strip of faces: cells of 110 x 130 in a horizontal row of nine (newest on the right) or a
 // vertical column of five 219 x 235 cells (newest on top).
-class CImagePanelOpt : public CWnd {
+class CImagePanelOpt : public CFaceFeedWnd {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CImagePanelOpt)
 
-    static constexpr int kMaxFaces = 50;
-    static constexpr int kTrimFaces = 5;
-    static constexpr int kMaxQueuedFaces = 2;
-    static constexpr UINT_PTR kTakeTimer = 1;
-    static constexpr UINT_PTR kSlideTimer = 2;
     static constexpr int kHorizontal = 0;
     static constexpr int kVertical = 1;
 
@@ -51,11 +46,10 @@ public:
     int Mode() const { return mode_; }
 
     // Timer 1: takes the next face from the owner's queue; timer 2: one slide-in step.
-    void TakeFace();
-    void SlideStep();
+    void TakeNext() override;
+    void SlideStep() override;
 
     const std::deque<FaceSlot>& Faces() const { return faces_; }
-    bool IsSliding() const { return sliding_; }
     int HoverCell() const { return hover_; }
     const std::vector<RECT>& Cells() const { return cells_; }
     // Ids drawn in each cell at the last paint (-1 for an empty cell).
@@ -69,7 +63,6 @@ public:
     int FaceOfCell(int cell) const;
 
 protected:
-    void OnTimer(UINT_PTR id) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnMouseMove(UINT flags, POINT point) override;
@@ -79,7 +72,6 @@ private:
     void LayoutCells();
     void AddFace(int id, const std::string& path);
     void RemoveFace(size_t index);
-    bool CursorOverCell() const;
     POINT VisibleOrigin() const;
     SIZE VisibleSize() const;
     int StripSize() const;
@@ -90,7 +82,6 @@ private:
     std::vector<RECT> cells_;
     std::vector<int> cellIds_;
     int offset_[2] = {0, 0};
-    bool sliding_ = false;
     int hover_ = -1;
 };
 

@@ -17,26 +17,15 @@ using qel::ui::ToQRect;
 
 namespace {
 
-constexpr UINT_PTR kTakeTimer = 1;
-constexpr UINT_PTR kSlideTimer = 2;
 constexpr int kTakeTimerMs = 500;
 constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
 constexpr int kSlideStep = 30;
 constexpr int kCellStep = 116;
+constexpr int kStripMaxFaces = 20;
+constexpr int kStripTrimFaces = 2;  // dropped, oldest first, when a new face finds the strip full
 constexpr int kEntryHeight = CMatchItem::kHeight;
 constexpr int kListHeight = 225;
 constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
-
-bool CursorIn(const CWnd& wnd, const FaceWindowServices& services, const std::function<bool(POINT)>& test)
-{
-    if (wnd.GetSafeHwnd() == 0 || !services.cursorPos)
-        return false;
-    POINT p = services.cursorPos();
-    wnd.ScreenToClient(&p);
-    RECT client{};
-    wnd.GetClientRect(&client);
-    return Inside(client, p) && test(p);
-}
 
 QImage PictureOrPlaceholder(const FaceWindowServices& services, const std::string& path)
 {
@@ -56,10 +45,9 @@ CImagePanel::~CImagePanel()
 
 BOOL CImagePanel::Create(CWnd* parent)
 {
-    if (!CWnd::Create("QelFaceStrip", "CItemPanel", kPanelStyle, RECT{}, parent, 0))
+    if (!CreateStrip("QelFaceStrip", parent, kTakeTimerMs))
         return FALSE;
     LayoutCells();
-    SetTimer(kTakeTimer, kTakeTimerMs);
     return TRUE;
 }
 
@@ -96,44 +84,21 @@ void CImagePanel::OnSize(UINT type, int cx, int cy)
 int CImagePanel::CellAt(POINT point) const
 {
     const int originX = StripWidth() - VisibleWidth() - (sliding_ ? kCellStep - offset_ : 0);
-    const POINT strip{point.x + originX, point.y};
-    for (size_t i = 0; i < cells_.size(); ++i)
-        if (Inside(cells_[i], strip))
-            return static_cast<int>(i);
-    return -1;
+    return facewindows::CellIndex(cells_, POINT{point.x + originX, point.y});
 }
 
-void CImagePanel::OnTimer(UINT_PTR id)
+void CImagePanel::TakeNext()
 {
-    if (id == kTakeTimer)
-        TakeFace();
-    else if (id == kSlideTimer)
-        SlideStep();
-    else
-        CWnd::OnTimer(id);
-}
-
-void CImagePanel::TakeFace()
-{
-    std::deque<int>& queue = owner_.FaceQueue();
-    if (sliding_ || queue.empty())
+    int id = 0;
+    if (!PopNext(owner_.FaceQueue(), &id))
         return;
-    const int id = queue.front();
-    queue.pop_front();
     FaceWindowServices& services = owner_.Services();
-    CDataCenter* store = services.store ? services.store() : nullptr;
     FACE_DETECT_RECORD record{};
-    if (store != nullptr && store->GetFaceDetectRecord(id, &record) == 0) {
-        if (paths_.size() >= static_cast<size_t>(kMaxFaces)) {
-            for (int i = 0; i < kTrimFaces && !paths_.empty(); ++i) {
-                services.deleteFile(paths_.front());
-                paths_.pop_front();
-            }
-        }
+    if (TakeFaceRecord(services.store ? services.store() : nullptr, id, &record)) {
+        facewindows::TrimOldest(paths_, kStripMaxFaces, kStripTrimFaces, services.deleteFile);
         paths_.push_back(FacePicturePath(record));
-        store->RemoveFaceDetectRecord(id);
     }
-    if (!CursorIn(*this, services, [this](POINT p) { return CellAt(p) >= 0; })) {
+    if (!facewindows::CursorIn(*this, services, [this](POINT p) { return CellAt(p) >= 0; })) {
         offset_ = 0;
         sliding_ = true;
         SetTimer(kSlideTimer, kSlideTimerMs);
@@ -186,10 +151,7 @@ QImage CImagePanel::RenderVisible()
 
 void CImagePanel::OnPaint()
 {
-    CPaintDC dc(this);
-    const QImage image = RenderVisible();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    facewindows::PaintImage(*this, RenderVisible());
 }
 
 void CImagePanel::OnMouseMove(UINT flags, POINT point)
@@ -286,10 +248,8 @@ void CMatchItem::OnMouseMove(UINT flags, POINT point)
 // ---- CItemPanel ----------------------------------------------------------------------------------
 
 CItemPanel::CItemPanel(CFaceRecognizeDlg& owner)
-    : CSnapList({kEntryHeight, kPage, 10, kTakeTimerMs, kSlideStep, facewindows::kLightBack, Qt::AlignCenter}),
-      owner_(owner),
-      item0_(*this),
-      item1_(*this)
+    : CSnapListOver({kEntryHeight, kPage, 10, kTakeTimerMs, kSlideStep, facewindows::kLightBack, Qt::AlignCenter},
+                    owner, *this)
 {
 }
 
@@ -303,11 +263,6 @@ CItemPanel::~CItemPanel()
     }
 }
 
-FaceWindowServices& CItemPanel::Services()
-{
-    return owner_.Services();
-}
-
 BOOL CItemPanel::Create(CWnd* parent)
 {
     if (!CWnd::Create("QelMatchPanelOld", "CItemPanel", kPanelStyle | WS_VSCROLL, RECT{}, parent, 0))
@@ -318,24 +273,18 @@ BOOL CItemPanel::Create(CWnd* parent)
     return TRUE;
 }
 
-void CItemPanel::TakeResult()
+void CItemPanel::TakeNext()
 {
-    std::deque<int>& queue = owner_.ResultQueue();
-    if (sliding_ || queue.empty())
+    int id = 0;
+    if (!PopNext(owner_.ResultQueue(), &id))
         return;
-    const int id = queue.front();
-    queue.pop_front();
     FaceWindowServices& services = Services();
-    CDataCenter* store = services.store ? services.store() : nullptr;
     auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
-    if (store != nullptr && store->GetFaceRecognitionRecord(id, record.get()) == 0) {
-        if (entries_.size() >= static_cast<size_t>(kMaxEntries)) {
-            for (int i = 0; i < kTrimEntries && !entries_.empty(); ++i) {
-                services.deleteFile(entries_.front().facePath);
-                services.deleteFile(entries_.front().candidatePath);
-                entries_.pop_front();
-            }
-        }
+    if (TakeFaceRecord(services.store ? services.store() : nullptr, id, record.get())) {
+        facewindows::TrimOldest(entries_, kMaxEntries, kTrimEntries, [&services](const MatchItemEntry& entry) {
+            services.deleteFile(entry.facePath);
+            services.deleteFile(entry.candidatePath);
+        });
         FaceMatchEntry texts;
         FillFaceMatchEntry(*record, &texts);
         MatchItemEntry entry;
@@ -346,35 +295,8 @@ void CItemPanel::TakeResult()
         entry.name = texts.name;
         entry.sequence = nextSequence_++;
         entries_.push_back(std::move(entry));
-        store->RemoveFaceRecognitionRecord(id);
     }
-    EntryAdded(CursorIn(*this, services, [](POINT) { return true; }));
-}
-
-void CItemPanel::OnVScroll(UINT code, int trackPosition)
-{
-    switch (code) {
-        case kScrollLineUp:
-        case kScrollPageUp:
-            ScrollTo(std::max(position_ - 1, 0));
-            break;
-        case kScrollLineDown:
-        case kScrollPageDown:
-            ScrollTo(std::min(position_ + 1, MaxPosition()));
-            break;
-        case kScrollThumbPosition:
-        case kScrollThumbTrack:
-            ScrollTo(trackPosition);
-            break;
-        case kScrollTop:
-            ScrollTo(0);
-            break;
-        case kScrollBottom:
-            ScrollTo(MaxPosition());
-            break;
-        default:
-            break;
-    }
+    EntryAdded(facewindows::CursorIn(*this, services, [](POINT) { return true; }));
 }
 
 void CItemPanel::OnMouseMove(UINT flags, POINT point)
@@ -385,13 +307,7 @@ void CItemPanel::OnMouseMove(UINT flags, POINT point)
 
 void CItemPanel::ShowEntry(int slot, int index)
 {
-    CMatchItem& item = slot == 0 ? item0_ : item1_;
-    item.SetEntry(index >= 0 ? &entries_[static_cast<size_t>(index)] : nullptr);
-}
-
-std::string CItemPanel::EmptyText() const
-{
-    return owner_.Services().translate("Nothing to be painted here!");
+    Item(slot).SetEntry(index >= 0 ? &entries_[static_cast<size_t>(index)] : nullptr);
 }
 
 // ---- CFaceRecognizeDlg ---------------------------------------------------------------------------
@@ -534,10 +450,6 @@ void CFaceRecognizeDlg::OnLButtonUp(UINT flags, POINT point)
 
 BOOL CFaceRecognizeDlg::OnMouseWheel(UINT, short delta, POINT point)
 {
-    RECT r{};
-    results_.GetClientRect(&r);
-    results_.ClientToScreen(&r);
-    if (Inside(r, point))
-        results_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
+    facewindows::ForwardWheel(results_, delta, point);
     return TRUE;
 }

@@ -22,25 +22,20 @@ class CFaceRecognizeDlg;
 class CItemPanel;
 
 // The face strip: one horizontal row of 110 x 130 cells sized from its width, at most 20 faces.
-class CImagePanel : public CWnd {
+class CImagePanel : public CFaceFeedWnd {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CImagePanel)
-
-    static constexpr int kMaxFaces = 20;
-    static constexpr int kTrimFaces = 2;
 
     explicit CImagePanel(CFaceRecognizeDlg& owner) : owner_(owner) {}
     ~CImagePanel() override;
     BOOL Create(CWnd* parent);
-    void TakeFace();
-    void SlideStep();
+    void TakeNext() override;
+    void SlideStep() override;
     const std::deque<std::string>& Paths() const { return paths_; }
-    bool IsSliding() const { return sliding_; }
     int CellCount() const { return static_cast<int>(cells_.size()); }
     QImage RenderVisible();
 
 protected:
-    void OnTimer(UINT_PTR id) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override;
@@ -56,7 +51,6 @@ private:
     std::deque<std::string> paths_;
     std::vector<RECT> cells_;
     int offset_ = 0;
-    bool sliding_ = false;
     int hover_ = -1;
 };
 
@@ -95,36 +89,20 @@ private:
 };
 
 // The result list: entries of 225 pixels (45 scroll units), at most 20, newest on top.
-class CItemPanel : public CSnapList {
+class CItemPanel : public CSnapListOver<MatchItemEntry, CMatchItem, CFaceRecognizeDlg> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CItemPanel)
 
-    static constexpr int kUnitsPerEntry = 45;
     static constexpr int kPage = 45;
 
     explicit CItemPanel(CFaceRecognizeDlg& owner);
     ~CItemPanel() override;
     BOOL Create(CWnd* parent);
-    void TakeResult() override;
-    const std::deque<MatchItemEntry>& Entries() const { return entries_; }
-    FaceWindowServices& Services();
-    CFaceRecognizeDlg& Owner() { return owner_; }
+    void TakeNext() override;
 
 protected:
     void OnMouseMove(UINT flags, POINT point) override;
-    int EntryCount() const override { return static_cast<int>(entries_.size()); }
-    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
-    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
     void ShowEntry(int slot, int index) override;
-    std::string EmptyText() const override;
-    void OnVScroll(UINT code, int trackPosition) override;
-
-private:
-    CFaceRecognizeDlg& owner_;
-    std::deque<MatchItemEntry> entries_;
-    CMatchItem item0_;
-    CMatchItem item1_;
-    int nextSequence_ = 0;
 };
 
 class CFaceRecognizeDlg : public CFaceWindow {

@@ -83,3 +83,30 @@ void FillFaceMatchDevice(CDataCenter* store, const FACE_RECOGNITION_RECORD& reco
     if (const RUDChannel* channel = info.node->GetChannel(record.face.channel))
         entry->channelName = channel->title.c_str();
 }
+
+namespace {
+
+template <class Record>
+bool TakeStoredRecord(CDataCenter* store, int id, Record* record, int (CMediaRecordStore::*get)(int32_t, Record*),
+                      int (CMediaRecordStore::*remove)(int32_t))
+{
+    if (store == nullptr)
+        return false;
+    const bool found = (store->*get)(id, record) == 0;
+    (store->*remove)(id);
+    return found;
+}
+
+}  // namespace
+
+bool TakeFaceRecord(CDataCenter* store, int id, FACE_DETECT_RECORD* record)
+{
+    return TakeStoredRecord(store, id, record, &CMediaRecordStore::GetFaceDetectRecord,
+                            &CMediaRecordStore::RemoveFaceDetectRecord);
+}
+
+bool TakeFaceRecord(CDataCenter* store, int id, FACE_RECOGNITION_RECORD* record)
+{
+    return TakeStoredRecord(store, id, record, &CMediaRecordStore::GetFaceRecognitionRecord,
+                            &CMediaRecordStore::RemoveFaceRecognitionRecord);
+}

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "model/datastore/datastorerecords.h"
@@ -43,3 +44,23 @@ void FillFaceMatchEntry(const FACE_RECOGNITION_RECORD& record, FaceMatchEntry* e
 // The device's title and, unless it is an IP camera, its channel's title; both empty when the
 // device is not known.
 void FillFaceMatchDevice(CDataCenter* store, const FACE_RECOGNITION_RECORD& record, FaceMatchEntry* entry);
+// A record taken out of the store (the store lets the id go whether it had it or not); false
+// without a store or when it had no record of that id.
+bool TakeFaceRecord(CDataCenter* store, int id, FACE_DETECT_RECORD* record);
+bool TakeFaceRecord(CDataCenter* store, int id, FACE_RECOGNITION_RECORD* record);
+// The record of the id taken off a face window's queue taken out of the store; while more than
+// maxQueued ids still wait, that record is dropped (drop: the record and whether the store had
+// it) and the next id's taken instead. True when the store had the record taken last.
+template <class Record, class Drop>
+bool TakeQueuedRecord(CDataCenter* store, std::deque<int>& queue, size_t maxQueued, Drop drop, int* id, Record* record)
+{
+    bool found = TakeFaceRecord(store, *id, record);
+    while (queue.size() > maxQueued) {
+        drop(*record, found);
+        *id = queue.front();
+        queue.pop_front();
+        *record = Record{};
+        found = TakeFaceRecord(store, *id, record);
+    }
+    return found;
+}

@@ -122,28 +122,19 @@ void CFaceScrollBar::Send(UINT code, int position)
 
 void CFaceScrollBar::OnLButtonDown(UINT, POINT point)
 {
-    switch (HitTest(point)) {
-        case kArrowUp:
-            Send(kSbLineUp, 0);
-            break;
-        case kArrowDown:
-            Send(kSbLineDown, 0);
-            break;
-        case kPageUp:
-            Send(kSbPageUp, 0);
-            break;
-        case kPageDown:
-            Send(kSbPageDown, 0);
-            break;
-        case kThumb:
-            dragging_ = true;
-            dragPosition_ = position_;
-            grab_ = point.y - TrackOf().thumbStart;
-            SetCapture();
-            return;
-        case kNone:
-            return;
+    // The code each part sends, by Part (the thumb drags, kNone does nothing).
+    static constexpr UINT kPartCodes[] = {0, kSbLineUp, kSbPageUp, 0, kSbPageDown, kSbLineDown};
+    const Part part = HitTest(point);
+    if (part == kThumb) {
+        dragging_ = true;
+        dragPosition_ = position_;
+        grab_ = point.y - TrackOf().thumbStart;
+        SetCapture();
+        return;
     }
+    if (part == kNone)
+        return;
+    Send(kPartCodes[part], 0);
     Send(kSbEndScroll, 0);
 }
 
@@ -203,8 +194,5 @@ QImage CFaceScrollBar::Render() const
 
 void CFaceScrollBar::OnPaint()
 {
-    CPaintDC dc(this);
-    const QImage image = Render();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    facewindows::PaintImage(*this, Render());
 }

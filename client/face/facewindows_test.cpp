@@ -153,19 +153,19 @@ TEST_F(FaceWindows, FiveIdsAtOnceDropTwoWithTheirFilesThenShowOnePerTick)
     }
     EXPECT_TRUE(faceList_->IsWindowVisible());  // shown by the first face
     CImagePanelOpt& strip = faceList_->Strip();
-    strip.TakeFace();
+    strip.TakeNext();
     EXPECT_EQ(FaceIds(), (std::vector<int>{3}));
     EXPECT_EQ(FilesLeft(), 2u);  // the two dropped and the shown one deleted
     FACE_DETECT_RECORD record{};
     for (int id = 1; id <= 3; ++id)
         EXPECT_EQ(store_.GetFaceDetectRecord(id, &record), -1) << id;
     EXPECT_TRUE(strip.IsSliding());
-    strip.TakeFace();  // nothing while sliding
+    strip.TakeNext();  // nothing while sliding
     EXPECT_EQ(FaceIds().size(), 1u);
     FinishSlide(strip);
-    strip.TakeFace();
+    strip.TakeNext();
     FinishSlide(strip);
-    strip.TakeFace();
+    strip.TakeNext();
     EXPECT_EQ(FaceIds(), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(FilesLeft(), 0u);
     FinishSlide(strip);
@@ -187,7 +187,7 @@ TEST_F(FaceWindows, MissingRecordsAndUnreadablePictures)
 {
     faceList_->SendMessage(WM_FACE_DETECT_ARRIVED, 77, 104);  // no record
     CImagePanelOpt& strip = faceList_->Strip();
-    strip.TakeFace();
+    strip.TakeNext();
     EXPECT_TRUE(faceList_->Queue().empty());
     EXPECT_TRUE(strip.Faces().empty());
     FACE_DETECT_RECORD record{};
@@ -199,7 +199,7 @@ TEST_F(FaceWindows, MissingRecordsAndUnreadablePictures)
     std::strncpy(record.picturePath, broken.c_str(), sizeof record.picturePath - 1);
     store_.AddFaceDetectRecord(78, record);
     faceList_->SendMessage(WM_FACE_DETECT_ARRIVED, 78, 104);
-    strip.TakeFace();
+    strip.TakeNext();
     ASSERT_EQ(strip.Faces().size(), 1u);
     EXPECT_EQ(strip.Faces()[0].picture.pixel(5, 5), kPlaceholderColour);
     EXPECT_TRUE(fs::exists(broken));  // kept while it could not be shown
@@ -211,7 +211,7 @@ TEST_F(FaceWindows, TheFiftyFirstFaceDropsTheFiveOldest)
     for (int id = 1; id <= 51; ++id) {
         AddFace(id);
         faceList_->SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
-        strip.TakeFace();
+        strip.TakeNext();
         FinishSlide(strip);
     }
     ASSERT_EQ(strip.Faces().size(), 46u);
@@ -226,7 +226,7 @@ TEST_F(FaceWindows, AFaceUnderTheRestingCursorComesWithoutSlidingAndDoubleClickR
     for (int id = 1; id <= 2; ++id) {
         AddFace(id);
         faceList_->SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
-        strip.TakeFace();
+        strip.TakeNext();
         FinishSlide(strip);
     }
     POINT cell = CellCentre(8);
@@ -234,7 +234,7 @@ TEST_F(FaceWindows, AFaceUnderTheRestingCursorComesWithoutSlidingAndDoubleClickR
     cursor_ = cell;
     AddFace(3);
     faceList_->SendMessage(WM_FACE_DETECT_ARRIVED, 3, 104);
-    strip.TakeFace();
+    strip.TakeNext();
     EXPECT_FALSE(strip.IsSliding());
     EXPECT_EQ(FaceIds(), (std::vector<int>{1, 2, 3}));
     // Double click: an empty cell does nothing, a face cell removes exactly its face.
@@ -284,14 +284,14 @@ TEST_F(FaceWindows, SevenResultsDropTheFirstWithAllItsFilesThenComeOnePerTick)
     }
     EXPECT_EQ(FilesLeft(), 7u * 6u);
     CItemPanelOpt& list = matchList_->List();
-    list.TakeResult();
+    list.TakeNext();
     ASSERT_EQ(list.Entries().size(), 1u);
     EXPECT_EQ(list.Entries().back().name, "Name2-1");
     // Result 1 dropped with its six files, result 2 shown: every one of its files is gone.
     EXPECT_EQ(FilesLeft(), 5u * 6u);
     for (int tick = 0; tick < 5; ++tick) {
         FinishSlide(list);
-        list.TakeResult();
+        list.TakeNext();
     }
     EXPECT_EQ(list.Entries().size(), 6u);
     EXPECT_EQ(FilesLeft(), 0u);
@@ -304,7 +304,7 @@ TEST_F(FaceWindows, TheTwentyFirstEntryDropsTheTwoOldest)
     for (int id = 1; id <= 21; ++id) {
         AddMatch(id, {0});  // a candidate never loaded keeps its file until the entry goes
         matchList_->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-        list.TakeResult();
+        list.TakeNext();
         FinishSlide(list);
     }
     ASSERT_EQ(list.Entries().size(), 19u);
@@ -350,7 +350,7 @@ TEST_F(FaceWindows, EntryTextsCaptionsAndSex)
     for (const Case& c : cases) {
         AddMatch(id, c.similarities, c.sex);
         matchList_->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-        list.TakeResult();
+        list.TakeNext();
         FinishSlide(list);
         const FaceMatchEntry& entry = list.Entries().back();
         const MatchItemTexts texts = MatchEntryTexts(entry, matchList_->Services());
@@ -464,7 +464,7 @@ TEST_F(FaceWindows, ScrollingKeepsThePositionInRange)
     for (int id = 1; id <= 4; ++id) {
         AddMatch(id, {50});
         matchList_->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-        list.TakeResult();
+        list.TakeNext();
         FinishSlide(list);
     }
     list.ScrollBy(1000);
@@ -499,7 +499,7 @@ TEST_F(FaceWindows, TheScrollBarFollowsTheListAndScrollsIt)
     for (int id = 1; id <= 4; ++id) {
         AddMatch(id, {50});
         matchList_->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-        list.TakeResult();
+        list.TakeNext();
         FinishSlide(list);
         if (id == 1) {
             EXPECT_FALSE(bar.Needed());  // one entry is one page
@@ -547,8 +547,8 @@ TEST_F(FaceWindows, TheRecognitionWindowTakesItsOwnMessageAndItsBarCollapsesTheR
     CFaceRecognizeDlg dialog(nullptr, services_);
     ASSERT_TRUE(dialog.Create(IDD_FACE_RECOGNIZE_DLG, nullptr));
     // Nothing queued: both panels stay empty.
-    dialog.Strip().TakeFace();
-    dialog.Results().TakeResult();
+    dialog.Strip().TakeNext();
+    dialog.Results().TakeNext();
     EXPECT_TRUE(dialog.Strip().Paths().empty());
     EXPECT_TRUE(dialog.Results().Entries().empty());
     // Sent directly, an id reaches both panels; the files stay while shown.
@@ -556,8 +556,8 @@ TEST_F(FaceWindows, TheRecognitionWindowTakesItsOwnMessageAndItsBarCollapsesTheR
         AddFace(id);
         AddMatch(id, {70});
         dialog.SendMessage(WM_FACE_RECOGNIZE_ARRIVED, static_cast<WPARAM>(id), 0);
-        dialog.Strip().TakeFace();
-        dialog.Results().TakeResult();
+        dialog.Strip().TakeNext();
+        dialog.Results().TakeNext();
         for (int step = 0; step < 20 && (dialog.Strip().IsSliding() || dialog.Results().IsSliding()); ++step) {
             if (dialog.Strip().IsSliding())
                 dialog.Strip().SlideStep();

@@ -1,5 +1,6 @@
 #include "client/face/facewindowservices.h"
 
+#include <QPainter>
 #include <QString>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
+#include "platform/ui/cdc.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/gdi.h"
@@ -27,6 +29,68 @@ QImage ResourcePicture(const ClientContext* context, int id)
 
 }  // namespace
 
+void CFaceFeedWnd::OnTimer(UINT_PTR id)
+{
+    if (id == kTakeTimer)
+        TakeNext();
+    else if (id == kSlideTimer)
+        SlideStep();
+    else
+        CWnd::OnTimer(id);
+}
+
+int facewindows::CellIndex(const std::vector<RECT>& cells, POINT p)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (Inside(cells[i], p))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void facewindows::ForwardWheel(CWnd& list, short delta, POINT point)
+{
+    RECT r{};
+    list.GetClientRect(&r);
+    list.ClientToScreen(&r);
+    if (Inside(r, point))
+        list.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
+}
+
+void facewindows::PaintImage(CWnd& wnd, const QImage& image)
+{
+    CPaintDC dc(&wnd);
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+BOOL CFaceFeedWnd::CreateStrip(const char* windowClass, CWnd* parent, UINT takeMs)
+{
+    if (!CWnd::Create(windowClass, "CItemPanel", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, RECT{}, parent, 0))
+        return FALSE;
+    SetTimer(kTakeTimer, takeMs);
+    return TRUE;
+}
+
+bool CFaceFeedWnd::PopNext(std::deque<int>& queue, int* id)
+{
+    if (sliding_ || queue.empty())
+        return false;
+    *id = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+bool facewindows::CursorIn(const CWnd& wnd, const FaceWindowServices& services, const std::function<bool(POINT)>& test)
+{
+    if (wnd.GetSafeHwnd() == 0 || !services.cursorPos)
+        return false;
+    POINT p = services.cursorPos();
+    wnd.ScreenToClient(&p);
+    RECT client{};
+    wnd.GetClientRect(&client);
+    return Inside(client, p) && test(p);
+}
+
 void FillFaceWindowServices(FaceWindowServices* s)
 {
     const ClientContext* context = s->context;
@@ -37,7 +101,7 @@ void FillFaceWindowServices(FaceWindowServices* s)
         };
     }
     if (!s->translate)
-        s->translate = [context](const std::string& text) { return context != nullptr ? context->Tr(text) : text; };
+        s->translate = Translator(context);
     if (!s->loadPicture) {
         s->loadPicture = [](const std::string& path) {
             QImage image;
@@ -102,6 +166,20 @@ CFaceWindow::CFaceWindow(UINT templateId, int cx, int cy, const std::string& tit
     FillFaceWindowServices(&services_);
     title_ = services_.translate(title);
     RegisterFaceWindowTemplate(templateId, cx, cy);
+}
+
+void CFaceWindow::InitFrame()
+{
+    CPopDlgFrame::OnInitDialog();
+    SetDragEnabled(false);  // the snapping manager drags the window
+}
+
+void CFaceWindow::ShowBody(CWnd& body)
+{
+    RECT client{};
+    GetClientRect(&client);
+    body.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
+    body.ShowWindow(SW_SHOW);
 }
 
 void CFaceWindow::CloseFrame()

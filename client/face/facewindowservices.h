@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "client/shell/clientcontext.h"
 #include "platform/ui/wintypes.h"
@@ -65,11 +66,56 @@ inline bool Inside(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
+// Whether the cursor is over the window's client area and passes test there (client coordinates);
+// false for a window not made or services without a cursor.
+bool CursorIn(const CWnd& wnd, const FaceWindowServices& services, const std::function<bool(POINT)>& test);
+// The index of the cell that holds the point; -1 none.
+int CellIndex(const std::vector<RECT>& cells, POINT p);
+// A wheel turn over a face window handed to its list when the point (screen coordinates) is over
+// it.
+void ForwardWheel(CWnd& list, short delta, POINT point);
+// A face window's part painted: its picture as rendered, at the client area's top left.
+void PaintImage(CWnd& wnd, const QImage& image);
+// Room for a new item: a list of max items or more drops its trim oldest, each handed to drop first.
+template <class List, class Drop>
+void TrimOldest(List& list, size_t max, int trim, Drop drop)
+{
+    if (list.size() < max)
+        return;
+    for (int i = 0; i < trim && !list.empty(); ++i) {
+        drop(list.front());
+        list.pop_front();
+    }
+}
 // Each "%s" of a translated format takes the next value (two at the most); other text is kept as
 // it stands.
 std::string Join(const std::string& format, const std::string& a, const std::string& b);
 
 }  // namespace facewindows
+
+// A face window's strip or list, fed by two timers: the take timer brings the next waiting face or
+// result in, the slide timer moves the slide-in on by a step.
+class CFaceFeedWnd : public CWnd {
+public:
+    static constexpr UINT_PTR kTakeTimer = 1;
+    static constexpr UINT_PTR kSlideTimer = 2;
+
+    // The next waiting face or result taken in (nothing while sliding).
+    virtual void TakeNext() = 0;
+    // One step of the slide-in.
+    virtual void SlideStep() = 0;
+    bool IsSliding() const { return sliding_; }
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    // The strip made as a child of the parent (a window of that class) with its take timer
+    // running every takeMs.
+    BOOL CreateStrip(const char* windowClass, CWnd* parent, UINT takeMs);
+    // The next id off the queue; false while sliding or when none waits.
+    bool PopNext(std::deque<int>& queue, int* id);
+
+    bool sliding_ = false;
+};
 
 // A face window: a pop-up frame with a close button over the face windows' services (the empty
 // ones get their defaults), its title translated and its dialog template of cx x cy units
@@ -90,6 +136,10 @@ protected:
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
+    // The frame made, the window dragged by the snapping manager only.
+    void InitFrame();
+    // The window's own part (its strip or list) shown inside the frame's border.
+    void ShowBody(CWnd& body);
 
     FaceWindowServices services_;
     CWndSnapManager* snap_;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kTakeTimerMs = 1000;
 constexpr int kSlideStep = 80;
+constexpr int kMatchMaxQueued = 5;  // ids waiting behind the one taken; more are dropped
 constexpr int kEntryHeight = CMatchItemOpt::kHeight;
 constexpr int kPictureX[4] = {18, 166, 314, 462};
 constexpr int kTextX = 640;
@@ -211,11 +212,9 @@ BOOL CMatchItemOpt::PreTranslateMessage(MSG* msg)
 // ---- CItemPanelOpt -------------------------------------------------------------------------------
 
 CItemPanelOpt::CItemPanelOpt(CMatchList& owner)
-    : CSnapList({kEntryHeight, kPage, kWheelStep, kTakeTimerMs, kSlideStep, facewindows::kLightBack,
-                 Qt::AlignCenter | Qt::TextSingleLine}),
-      owner_(owner),
-      item0_(*this),
-      item1_(*this)
+    : CSnapListOver({kEntryHeight, kPage, kWheelStep, kTakeTimerMs, kSlideStep, facewindows::kLightBack,
+                     Qt::AlignCenter | Qt::TextSingleLine, 3},
+                    owner, *this)
 {
 }
 
@@ -223,11 +222,6 @@ CItemPanelOpt::~CItemPanelOpt()
 {
     for (const FaceMatchEntry& entry : entries_)
         DeleteFiles(entry);
-}
-
-FaceWindowServices& CItemPanelOpt::Services()
-{
-    return owner_.Services();
 }
 
 BOOL CItemPanelOpt::Create(CWnd* parent)
@@ -250,61 +244,33 @@ void CItemPanelOpt::DeleteFiles(const FaceMatchEntry& entry)
         services.deleteFile(path);
 }
 
-bool CItemPanelOpt::CursorInside() const
-{
-    if (GetSafeHwnd() == 0 || !owner_.Services().cursorPos)
-        return false;
-    POINT p = owner_.Services().cursorPos();
-    ScreenToClient(&p);
-    RECT client{};
-    GetClientRect(&client);
-    return Inside(client, p);
-}
-
 FaceMatchEntry& CItemPanelOpt::AddEntry()
 {
-    if (entries_.size() >= static_cast<size_t>(kMaxEntries)) {
-        for (int i = 0; i < kTrimEntries && !entries_.empty(); ++i) {
-            DeleteFiles(entries_.front());
-            entries_.pop_front();
-        }
-    }
+    facewindows::TrimOldest(entries_, kMaxEntries, kTrimEntries,
+                            [this](const FaceMatchEntry& entry) { DeleteFiles(entry); });
     entries_.emplace_back();
     entries_.back().sequence = nextSequence_++;
     return entries_.back();
 }
 
-void CItemPanelOpt::TakeResult()
+void CItemPanelOpt::TakeNext()
 {
     std::deque<int>& queue = owner_.Queue();
-    if (sliding_ || queue.empty())
+    int id = 0;
+    if (!PopNext(queue, &id))
         return;
     FaceWindowServices& services = Services();
     CDataCenter* store = services.store ? services.store() : nullptr;
-    auto fetch = [store](int id, FACE_RECOGNITION_RECORD* record) {
-        if (store == nullptr)
-            return false;
-        const bool found = store->GetFaceRecognitionRecord(id, record) == 0;
-        store->RemoveFaceRecognitionRecord(id);
-        return found;
-    };
-    int id = queue.front();
-    queue.pop_front();
-    auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
-    bool found = fetch(id, record.get());
-    while (queue.size() > static_cast<size_t>(kMaxQueued)) {
+    auto drop = [this](const FACE_RECOGNITION_RECORD& record, bool found) {
         QEL_LOG(LOG_FINE, found ? "Delete a valid file from being displayed in match list."
                                 : "Delete a invalid file from match list.");
         FaceMatchEntry dropped;
         if (found)
-            FillFaceMatchEntry(*record, &dropped);
-        id = queue.front();
-        queue.pop_front();
+            FillFaceMatchEntry(record, &dropped);
         DeleteFiles(dropped);
-        *record = FACE_RECOGNITION_RECORD{};
-        found = fetch(id, record.get());
-    }
-    if (!found)
+    };
+    auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
+    if (!TakeQueuedRecord(store, queue, kMatchMaxQueued, drop, &id, record.get()))
         return;
     FaceMatchEntry& entry = AddEntry();
     FillFaceMatchEntry(*record, &entry);
@@ -322,42 +288,7 @@ void CItemPanelOpt::TakeResult()
     entry.face = load(entry.facePath);
     for (size_t k = 0; k < entry.candidates.size(); ++k)
         entry.candidates[k] = entry.similarities[k] != 0 ? load(entry.candidatePaths[k]) : services.placeholder();
-    EntryAdded(CursorInside());
-}
-
-void CItemPanelOpt::ScrollBy(int delta)
-{
-    ScrollTo(std::clamp(position_ + delta, 0, MaxPosition()));
-}
-
-void CItemPanelOpt::OnVScroll(UINT code, int trackPosition)
-{
-    switch (code) {
-        case kScrollLineUp:
-            ScrollBy(-3);
-            break;
-        case kScrollLineDown:
-            ScrollBy(3);
-            break;
-        case kScrollPageUp:
-            ScrollBy(-1);
-            break;
-        case kScrollPageDown:
-            ScrollBy(1);
-            break;
-        case kScrollThumbPosition:
-        case kScrollThumbTrack:
-            ScrollTo(trackPosition);
-            break;
-        case kScrollTop:
-            ScrollTo(0);
-            break;
-        case kScrollBottom:
-            ScrollTo(static_cast<int>(entries_.size()) * kUnitsPerEntry - 1);
-            break;
-        default:
-            break;
-    }
+    EntryAdded(facewindows::CursorIn(*this, services, [](POINT) { return true; }));
 }
 
 void CItemPanelOpt::RemoveEntry(int sequence)
@@ -379,11 +310,6 @@ void CItemPanelOpt::ShowEntry(int slot, int index)
         Item(slot).SetEntry(entries_[static_cast<size_t>(index)]);
 }
 
-std::string CItemPanelOpt::EmptyText() const
-{
-    return owner_.Services().translate("Nothing to be painted here!");
-}
-
 // ---- CMatchList ----------------------------------------------------------------------------------
 
 CMatchList::CMatchList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap)
@@ -395,13 +321,9 @@ CMatchList::~CMatchList() = default;
 
 BOOL CMatchList::OnInitDialog()
 {
-    CPopDlgFrame::OnInitDialog();
-    SetDragEnabled(false);  // the snapping manager drags the window
-    RECT client{};
-    GetClientRect(&client);
+    InitFrame();
     list_.Create(this);
-    list_.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
-    list_.ShowWindow(SW_SHOW);
+    ShowBody(list_);
     return TRUE;
 }
 
@@ -432,10 +354,6 @@ LRESULT CMatchList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMatchList::OnMouseWheel(UINT, short delta, POINT point)
 {
-    RECT r{};
-    list_.GetClientRect(&r);
-    list_.ClientToScreen(&r);
-    if (Inside(r, point))
-        list_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
+    facewindows::ForwardWheel(list_, delta, point);
     return TRUE;
 }

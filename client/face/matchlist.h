@@ -60,12 +60,10 @@ private:
 };
 
 // The scrolling list of results: at most 20 entries of 200 pixels (40 scroll units of 5 pixels).
-class CItemPanelOpt : public CSnapList {
+class CItemPanelOpt : public CSnapListOver<FaceMatchEntry, CMatchItemOpt, CMatchList> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CItemPanelOpt)
 
-    static constexpr int kMaxQueued = 5;
-    static constexpr int kUnitsPerEntry = 40;
     static constexpr int kPage = 40;
     static constexpr int kWheelStep = 10;
 
@@ -73,33 +71,16 @@ public:
     ~CItemPanelOpt() override;
     BOOL Create(CWnd* parent);
 
-    void TakeResult() override;
+    void TakeNext() override;
     // Removes the entry with that sequence number (none: nothing), scrolls to the top.
     void RemoveEntry(int sequence);
-    void ScrollBy(int delta);
-    void OnVScroll(UINT code, int trackPosition) override;
-
-    const std::deque<FaceMatchEntry>& Entries() const { return entries_; }
-    CMatchItemOpt& Item(int index) { return index == 0 ? item0_ : item1_; }
-    FaceWindowServices& Services();
 
 protected:
-    int EntryCount() const override { return static_cast<int>(entries_.size()); }
-    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
-    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
     void ShowEntry(int slot, int index) override;
-    std::string EmptyText() const override;
 
 private:
     FaceMatchEntry& AddEntry();
     void DeleteFiles(const FaceMatchEntry& entry);
-    bool CursorInside() const;
-
-    CMatchList& owner_;
-    std::deque<FaceMatchEntry> entries_;
-    CMatchItemOpt item0_;
-    CMatchItemOpt item1_;
-    int nextSequence_ = 0;
 };
 
 class CMatchList : public CFaceWindow {

@@ -141,10 +141,10 @@ int main(int argc, char** argv)
             for (int id = 1; id <= 7; ++id) {
                 AddSamples(store, pictures, id);
                 faces.SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
-                faces.Strip().TakeFace();
+                faces.Strip().TakeNext();
                 Settle(faces.Strip());
                 matches.SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-                matches.List().TakeResult();
+                matches.List().TakeNext();
                 Settle(matches.List());
             }
             CWnd* shown = &faces;
@@ -156,9 +156,9 @@ int main(int argc, char** argv)
                 for (int id = 11; id <= 16; ++id) {
                     AddSamples(store, pictures, id);
                     recognize.SendMessage(WM_FACE_RECOGNIZE_ARRIVED, static_cast<WPARAM>(id), 0);
-                    recognize.Strip().TakeFace();
+                    recognize.Strip().TakeNext();
                     Settle(recognize.Strip());
-                    recognize.Results().TakeResult();
+                    recognize.Results().TakeNext();
                     Settle(recognize.Results());
                 }
                 shown = &recognize;

@@ -52,16 +52,6 @@ void CSnapList::FinishCreate()
     LayoutItems();
 }
 
-void CSnapList::OnTimer(UINT_PTR id)
-{
-    if (id == kTakeTimer)
-        TakeResult();
-    else if (id == kSlideTimer)
-        SlideStep();
-    else
-        CWnd::OnTimer(id);
-}
-
 void CSnapList::EntryAdded(bool cursorInside)
 {
     position_ = std::min(position_, MaxPosition());
@@ -91,6 +81,30 @@ void CSnapList::SlideStep()
         return;
     }
     LayoutItems();
+}
+
+void CSnapList::OnVScroll(UINT code, int trackPosition)
+{
+    switch (code) {
+        case kScrollLineUp:
+        case kScrollLineDown:
+            ScrollBy(code == kScrollLineUp ? -style_.lineStep : style_.lineStep);
+            break;
+        case kScrollPageUp:
+        case kScrollPageDown:
+            ScrollBy(code == kScrollPageUp ? -1 : 1);
+            break;
+        case kScrollThumbPosition:
+        case kScrollThumbTrack:
+            ScrollTo(trackPosition);
+            break;
+        case kScrollTop:
+        case kScrollBottom:
+            ScrollTo(code == kScrollTop ? 0 : MaxPosition());
+            break;
+        default:
+            break;
+    }
 }
 
 int CSnapList::MaxPosition() const
@@ -215,8 +229,5 @@ QImage CSnapList::RenderVisible() const
 
 void CSnapList::OnPaint()
 {
-    CPaintDC dc(this);
-    const QImage image = RenderBackground();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    facewindows::PaintImage(*this, RenderBackground());
 }

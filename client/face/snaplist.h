@@ -2,13 +2,17 @@
 // list's CItemPanelOpt and the combined window's CItemPanel): entries of a fixed height, newest on
 // top, drawn by two reusable item windows; the scroll position counts units of 5 pixels and
 // snaps the top entry to the units; a new entry slides in from the top edge unless the mouse is
-// over the list. A list supplies its entries, its item windows and what its scroll bar's codes
-// do. UI thread only.
+// over the list. A list supplies its entries and its item windows; its style says how far a
+// scroll bar line moves. UI thread only.
 #pragma once
 
 #include <QImage>
+#include <algorithm>
+#include <deque>
+#include <string>
 
 #include "client/face/facescrollbar.h"
+#include "client/face/facewindowservices.h"
 #include "platform/ui/cwnd.h"
 
 // The scroll bar's codes (WM_VSCROLL's low word).
@@ -45,10 +49,8 @@ private:
     int pictures_;
 };
 
-class CSnapList : public CWnd {
+class CSnapList : public CFaceFeedWnd {
 public:
-    static constexpr UINT_PTR kTakeTimer = 1;
-    static constexpr UINT_PTR kSlideTimer = 2;
     static constexpr int kMaxEntries = 20;
     static constexpr int kTrimEntries = 2;  // dropped, oldest first, when a new entry finds the list full
     static constexpr int kUnitPixels = 5;
@@ -62,20 +64,20 @@ public:
         int slideStep = 0;       // pixels per step of the slide-in
         QRgb back = 0;           // the background behind the items
         int emptyTextFlags = 0;  // Qt alignment of "Nothing to be painted here!"
+        int lineStep = 1;        // units of a scroll bar line (a page button moves one unit)
     };
 
     explicit CSnapList(const Style& style);
 
-    // The next waiting result taken into the list.
-    virtual void TakeResult() = 0;
     // One step of the slide-in; at its end the list scrolls back to the top.
-    void SlideStep();
+    void SlideStep() override;
     void ScrollTo(int position);
+    // The position moved by delta units, kept inside the list.
+    void ScrollBy(int delta) { ScrollTo(std::clamp(position_ + delta, 0, MaxPosition())); }
 
     int Position() const { return position_; }
     int TopIndex() const { return topIndex_; }
     int TopHeight() const { return topHeight_; }
-    bool IsSliding() const { return sliding_; }
     CFaceScrollBar& ScrollBar() { return bar_; }
     // The list's background as painted (the empty text when there is no entry).
     QImage RenderBackground() const;
@@ -102,9 +104,8 @@ protected:
     // The text of an empty list, translated.
     virtual std::string EmptyText() const = 0;
     // A scroll bar code (line, page, thumb, top, bottom).
-    virtual void OnVScroll(UINT code, int trackPosition) = 0;
+    void OnVScroll(UINT code, int trackPosition);
 
-    void OnTimer(UINT_PTR id) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override;
@@ -114,9 +115,38 @@ protected:
     int position_ = 0;
     int topIndex_ = 0;
     int topHeight_ = 0;
-    bool sliding_ = false;
 
 private:
     Style style_;
     CFaceScrollBar bar_;
+};
+
+// A snapping list of entries of one kind, shown by its two item windows of one kind, in a face
+// window (its owner) whose services and texts it uses.
+template <class EntryT, class ItemT, class OwnerT>
+class CSnapListOver : public CSnapList {
+public:
+    const std::deque<EntryT>& Entries() const { return entries_; }
+    ItemT& Item(int slot) { return slot == 0 ? item0_ : item1_; }
+    OwnerT& Owner() { return owner_; }
+    FaceWindowServices& Services() { return owner_.Services(); }
+
+protected:
+    // The item windows are made over the list itself (the derived list, list).
+    template <class ListT>
+    CSnapListOver(const Style& style, OwnerT& owner, ListT& list)
+        : CSnapList(style), owner_(owner), item0_(list), item1_(list)
+    {
+    }
+
+    int EntryCount() const override { return static_cast<int>(entries_.size()); }
+    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    std::string EmptyText() const override { return owner_.Services().translate("Nothing to be painted here!"); }
+
+    OwnerT& owner_;
+    std::deque<EntryT> entries_;
+    ItemT item0_;
+    ItemT item1_;
+    int nextSequence_ = 0;
 };

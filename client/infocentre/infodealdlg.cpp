@@ -8,6 +8,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/textcodec.h"
 #include "ui/toolkit/messagedlg.h"
@@ -170,19 +171,18 @@ CInfoDealDlg::~CInfoDealDlg() = default;
 void CInfoDealDlg::RegisterTemplate()
 {
     const DWORD box = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
     RegisterDialogTemplate(
         IDD_INFO_DEAL, 281, 181, WS_POPUP | DS_SETFONT,
         {
-            {"Static", "SerialNum", 0xFFFF, 10, 22, 50, 10, label},
+            {"Static", "SerialNum", 0xFFFF, 10, 22, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_INFO_DEAL_SERIAL, 62, 20, 74, 13, box},
-            {"Static", "Time", 0xFFFF, 144, 22, 30, 10, label},
+            {"Static", "Time", 0xFFFF, 144, 22, 30, 10, dlgitem::kLabel},
             {"Edit", "", IDC_INFO_DEAL_TIME, 176, 20, 95, 13, box},
-            {"Static", "Type", 0xFFFF, 10, 40, 50, 10, label},
+            {"Static", "Type", 0xFFFF, 10, 40, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_INFO_DEAL_TYPE, 62, 38, 209, 13, box},
-            {"Static", "Description", 0xFFFF, 10, 58, 50, 10, label},
+            {"Static", "Description", 0xFFFF, 10, 58, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_INFO_DEAL_DESCRIPTION, 62, 56, 209, 40, box | ES_MULTILINE},
-            {"Static", "Suggestion", 0xFFFF, 10, 104, 50, 10, label},
+            {"Static", "Suggestion", 0xFFFF, 10, 104, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_INFO_DEAL_SUGGESTION, 62, 102, 114, 52, box | ES_MULTILINE},
             {"Button", "<- Add", IDC_INFO_DEAL_ADD, 180, 102, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
             {"SysListView32", "", IDC_INFO_DEAL_PRESETS, 214, 102, 57, 52,
@@ -195,15 +195,17 @@ void CInfoDealDlg::RegisterTemplate()
 void CInfoDealDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_INFO_DEAL_SERIAL, serialEdit_);
-    DDX_Control(dx, IDC_INFO_DEAL_TIME, timeEdit_);
-    DDX_Control(dx, IDC_INFO_DEAL_TYPE, typeEdit_);
-    DDX_Control(dx, IDC_INFO_DEAL_DESCRIPTION, description_);
-    DDX_Control(dx, IDC_INFO_DEAL_SUGGESTION, suggestion_);
-    DDX_Control(dx, IDC_INFO_DEAL_OK, okButton_);
-    DDX_Control(dx, IDC_INFO_DEAL_CANCEL, cancelButton_);
-    DDX_Control(dx, IDC_INFO_DEAL_PRESETS, presets_);
-    DDX_Control(dx, IDC_INFO_DEAL_ADD, addButton_);
+    DDX_Controls(dx, {
+                         {IDC_INFO_DEAL_SERIAL, serialEdit_},
+                         {IDC_INFO_DEAL_TIME, timeEdit_},
+                         {IDC_INFO_DEAL_TYPE, typeEdit_},
+                         {IDC_INFO_DEAL_DESCRIPTION, description_},
+                         {IDC_INFO_DEAL_SUGGESTION, suggestion_},
+                         {IDC_INFO_DEAL_OK, okButton_},
+                         {IDC_INFO_DEAL_CANCEL, cancelButton_},
+                         {IDC_INFO_DEAL_PRESETS, presets_},
+                         {IDC_INFO_DEAL_ADD, addButton_},
+                     });
     DDX_Text(dx, IDC_INFO_DEAL_SUGGESTION, suggestionText_);
     DDV_MaxChars(dx, suggestionText_, kSuggestionLimit);
 }

@@ -1,5 +1,6 @@
 #include "client/infocentre/multiconfirmdlg.h"
 
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -32,12 +33,14 @@ void CMultiConfirmDlg::RegisterTemplate()
 void CMultiConfirmDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_SERIALS, serialsEdit_);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_SUGGESTION, suggestion_);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_OK, okButton_);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_CANCEL, cancelButton_);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_PRESETS, presets_);
-    DDX_Control(dx, IDC_MULTI_CONFIRM_ADD, addButton_);
+    DDX_Controls(dx, {
+                         {IDC_MULTI_CONFIRM_SERIALS, serialsEdit_},
+                         {IDC_MULTI_CONFIRM_SUGGESTION, suggestion_},
+                         {IDC_MULTI_CONFIRM_OK, okButton_},
+                         {IDC_MULTI_CONFIRM_CANCEL, cancelButton_},
+                         {IDC_MULTI_CONFIRM_PRESETS, presets_},
+                         {IDC_MULTI_CONFIRM_ADD, addButton_},
+                     });
 }
 
 void CMultiConfirmDlg::SetMultiRecords(CInfoDealReply* reply, bool centreMode, const std::string& serials)

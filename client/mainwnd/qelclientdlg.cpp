@@ -223,8 +223,9 @@ BOOL CQelClientDlg::OnInitDialog()
         ui->SetMainWindow(this);
 
     if (!CreatePanels()) {
-        ShowMessageBoxEx(this, Tr("Failed to create windows, maybe OCX is not registered. Please try to restart it!"),
-                         Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(
+            this, context_.Tr("Failed to create windows, maybe OCX is not registered. Please try to restart it!"),
+            context_.Tr("System Prompt"), MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -252,7 +253,7 @@ BOOL CQelClientDlg::OnInitDialog()
     MoveWindow(0, 0, m_nWindowWidth, m_nWindowHeight);
 
     CClientConfig* config = &context_.Config();
-    SetWindowText(Tr("QelClient") + " " + config->Version());
+    SetWindowText(context_.Tr("QelClient") + " " + config->Version());
 
     if (CConfigHandler* handler = context_.ConfigHandler()) {
         handler->RequestDeviceStatus();
@@ -275,8 +276,8 @@ BOOL CQelClientDlg::OnInitDialog()
     m_BackgroundBrush.CreateSolidBrush(config->Skin().m_DrelmarPlayColor);
     ModifyStyle(0, kMinimizeBoxStyle | WS_SYSMENU);
     char label[1024];
-    g_upstairLabel = WideToAnsi(label, QString::fromStdString(Tr("UPSTAIR")).toStdWString());
-    g_downstairLabel = WideToAnsi(label, QString::fromStdString(Tr("DOWNSTAIR")).toStdWString());
+    g_upstairLabel = WideToAnsi(label, QString::fromStdString(context_.Tr("UPSTAIR")).toStdWString());
+    g_downstairLabel = WideToAnsi(label, QString::fromStdString(context_.Tr("DOWNSTAIR")).toStdWString());
     m_TaskbarCreatedMessage = RegisterWindowMessage("TaskbarCreated");
     LayoutPanels();
     return TRUE;
@@ -331,7 +332,7 @@ void CQelClientDlg::AddTrayIcon()
     data.uID = kTrayIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = WM_TRAY_ICON;
-    const std::string tip = Tr("QelClient");
+    const std::string tip = context_.Tr("QelClient");
     std::snprintf(data.szTip, sizeof(data.szTip), "%s", tip.c_str());
     Shell_NotifyIcon(NIM_ADD, &data);
 }
@@ -563,7 +564,7 @@ void CQelClientDlg::OnTrayIcon(LPARAM mouseMessage)
     } else if (mouseMessage == WM_RBUTTONUP) {
         CMenu menu;
         menu.CreatePopupMenu();
-        menu.AppendMenu(MF_STRING, kTrayQuitCommand, Tr("quit").c_str());
+        menu.AppendMenu(MF_STRING, kTrayQuitCommand, context_.Tr("quit").c_str());
         POINT cursor{};
         GetCursorPos(&cursor);
         SetForegroundWindow();
@@ -576,7 +577,7 @@ void CQelClientDlg::OnTrayIcon(LPARAM mouseMessage)
 void CQelClientDlg::OnShowLock()
 {
     const int request = m_Hooks.keyboardLockRequest ? m_Hooks.keyboardLockRequest() : 0;
-    const std::string title = request == 1 ? Tr("Frame Lock") : Tr("Input Password Exit");
+    const std::string title = request == 1 ? context_.Tr("Frame Lock") : context_.Tr("Input Password Exit");
     if (m_Hooks.runLockScreen)
         m_Hooks.runLockScreen(title);
 }
@@ -602,8 +603,8 @@ void CQelClientDlg::OnRestart()
 
 void CQelClientDlg::OnClose()
 {
-    if (ShowMessageBoxEx(this, Tr("Are you sure to exit system?"), Tr("System Prompt"), MB_YESNO | MB_ICONQUESTION) !=
-        IDYES) {
+    if (ShowMessageBoxEx(this, context_.Tr("Are you sure to exit system?"), context_.Tr("System Prompt"),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
     if (m_Hooks.stopTalks)
@@ -732,7 +733,7 @@ void CQelClientDlg::ShowWindowText(int windowIndex, const std::string& text, COL
 
 void CQelClientDlg::ShowNotice(const std::string& text)
 {
-    m_pNotifier->AddNotice(Tr("System Prompt"), text, 2, 500, 2000, 500, 1);
+    m_pNotifier->AddNotice(context_.Tr("System Prompt"), text, 2, 500, 2000, 500, 1);
 }
 
 void CQelClientDlg::AddInfoText(const std::string& text)

@@ -225,7 +225,6 @@ private:
     void OnAlarmVideo(const LOGIC_COMMAND& record) override;
     void OnStreamTypeError(const LOGIC_COMMAND& record) override;
 
-    std::string Tr(const std::string& text) const { return context_.Tr(text); }
     CDataCenter* DataStore() const;
 
     const ClientContext& context_;

@@ -184,7 +184,7 @@ void CQelClientDlg::OnStreamTypeError(const LOGIC_COMMAND& record)
 {
     const int window = record.param[0];
     SetWindowState(window, 1);
-    ShowWindowText(window, Tr("The stream type is error"), 0);
+    ShowWindowText(window, context_.Tr("The stream type is error"), 0);
 }
 
 void CQelClientDlg::OnCmsConnection(const LOGIC_COMMAND& record)

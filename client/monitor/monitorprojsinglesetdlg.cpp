@@ -1,6 +1,8 @@
 #include "client/monitor/monitorprojsinglesetdlg.h"
 
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 
 CMonitorProjSingleSetDlg::CMonitorProjSingleSetDlg(const MonitorPageServices& services, CWnd* parent)
     : CSchemeProjectEditor("", IDD_MONITOR_PROJ_SINGLE_SET, parent,
@@ -17,12 +19,11 @@ CMonitorProjSingleSetDlg::CMonitorProjSingleSetDlg(const MonitorPageServices& se
 
 void CMonitorProjSingleSetDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterEditorTemplate(IDD_MONITOR_PROJ_SINGLE_SET,
                            {.width = 300,
                             .projectCaption = "MonitorProject",
-                            .footer = {{"Button", "OK", IDOK, 96, 0, 50, 14, button},
-                                       {"Button", "Exit", IDCANCEL, 154, 0, 50, 14, button}}},
+                            .footer = {{"Button", "OK", IDOK, 96, 0, 50, 14, dlgitem::kTabStop},
+                                       {"Button", "Exit", IDCANCEL, 154, 0, 50, 14, dlgitem::kTabStop}}},
                            false);
 }
 

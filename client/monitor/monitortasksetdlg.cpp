@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincombo.h"
@@ -38,64 +39,62 @@ CMonitorTaskSetDlg::~CMonitorTaskSetDlg()
 
 void CMonitorTaskSetDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
-    const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
-    RegisterDialogTemplateOnce(
-        IDD_MONITOR_TASK_SET, 440, 330, WS_POPUP | DS_SETFONT,
-        {
-            {"Static", "MissionName", 0xFFFF, 10, 26, 50, 10, label},
-            {"Edit", "", IDC_TASK_NAME, 62, 24, 120, 13, edit},
-            {"Static", "WindowNum", 0xFFFF, 200, 26, 50, 10, label},
-            {"ComboBox", "", IDC_TASK_WINDOW_COUNT, 252, 24, 60, 120, combo},
-            {"Static", "Window", 0xFFFF, 10, 46, 50, 10, label},
-            {"ComboBox", "", IDC_TASK_ITEM_WINDOW, 62, 44, 50, 160, combo},
-            {"Static", "CameraName", 0xFFFF, 116, 46, 52, 10, label},
-            {"Edit", "", IDC_TASK_CAMERA_NAME, 168, 44, 90, 13, edit | ES_READONLY},
-            {"Static", "CameraID", 0xFFFF, 262, 46, 46, 10, label},
-            {"Edit", "", IDC_TASK_CAMERA_ID, 308, 44, 120, 13, edit | ES_READONLY},
-            {"Static", "StayTime(s)", 0xFFFF, 10, 64, 50, 10, label},
-            {"Edit", "", IDC_TASK_STAY, 62, 62, 50, 13, edit | ES_NUMBER},
-            {"Static", "PresetPoint", 0xFFFF, 116, 64, 52, 10, label},
-            {"Edit", "", IDC_TASK_PRESET, 168, 62, 50, 13, edit | ES_NUMBER},
-            {"Static", "StreamType", 0xFFFF, 262, 64, 46, 10, label},
-            {"ComboBox", "", IDC_TASK_STREAM, 308, 62, 70, 60, combo},
-            {"Button", "Add", IDC_TASK_ITEM_ADD, 62, 82, 50, 14, button},
-            {"Button", "Delete", IDC_TASK_ITEM_DELETE, 118, 82, 50, 14, button},
-            {"Button", "Update", IDC_TASK_ITEM_UPDATE, 174, 82, 50, 14, button},
-            {"Button", "Cancel", IDC_TASK_ITEM_CANCEL, 230, 82, 50, 14, button},
-            {"Static", "DropChannel from rigth devicetree to this list", IDC_TASK_DROP_HINT, 10, 102, 300, 10, label},
-            {"SysTabControl32", "", IDC_TASK_TABS, 10, 114, 384, 186, WS_CHILD | WS_VISIBLE},
-            {"Button", "Up", IDC_TASK_ITEM_UP, 400, 170, 32, 14, button},
-            {"Button", "Down", IDC_TASK_ITEM_DOWN, 400, 196, 32, 14, button},
-            {"Button", "OK", IDC_TASK_OK, 214, 308, 50, 14, button},
-            {"Button", "Cancel", IDC_TASK_CANCEL, 270, 308, 50, 14, button},
-            {"Button", "Apply", IDC_TASK_APPLY, 326, 308, 50, 14, button},
-        });
+    RegisterDialogTemplateOnce(IDD_MONITOR_TASK_SET, 440, 330, WS_POPUP | DS_SETFONT,
+                               {
+                                   {"Static", "MissionName", 0xFFFF, 10, 26, 50, 10, dlgitem::kLabel},
+                                   {"Edit", "", IDC_TASK_NAME, 62, 24, 120, 13, dlgitem::kEdit},
+                                   {"Static", "WindowNum", 0xFFFF, 200, 26, 50, 10, dlgitem::kLabel},
+                                   {"ComboBox", "", IDC_TASK_WINDOW_COUNT, 252, 24, 60, 120, dlgitem::kCombo},
+                                   {"Static", "Window", 0xFFFF, 10, 46, 50, 10, dlgitem::kLabel},
+                                   {"ComboBox", "", IDC_TASK_ITEM_WINDOW, 62, 44, 50, 160, dlgitem::kCombo},
+                                   {"Static", "CameraName", 0xFFFF, 116, 46, 52, 10, dlgitem::kLabel},
+                                   {"Edit", "", IDC_TASK_CAMERA_NAME, 168, 44, 90, 13, dlgitem::kEdit | ES_READONLY},
+                                   {"Static", "CameraID", 0xFFFF, 262, 46, 46, 10, dlgitem::kLabel},
+                                   {"Edit", "", IDC_TASK_CAMERA_ID, 308, 44, 120, 13, dlgitem::kEdit | ES_READONLY},
+                                   {"Static", "StayTime(s)", 0xFFFF, 10, 64, 50, 10, dlgitem::kLabel},
+                                   {"Edit", "", IDC_TASK_STAY, 62, 62, 50, 13, dlgitem::kEdit | ES_NUMBER},
+                                   {"Static", "PresetPoint", 0xFFFF, 116, 64, 52, 10, dlgitem::kLabel},
+                                   {"Edit", "", IDC_TASK_PRESET, 168, 62, 50, 13, dlgitem::kEdit | ES_NUMBER},
+                                   {"Static", "StreamType", 0xFFFF, 262, 64, 46, 10, dlgitem::kLabel},
+                                   {"ComboBox", "", IDC_TASK_STREAM, 308, 62, 70, 60, dlgitem::kCombo},
+                                   {"Button", "Add", IDC_TASK_ITEM_ADD, 62, 82, 50, 14, dlgitem::kTabStop},
+                                   {"Button", "Delete", IDC_TASK_ITEM_DELETE, 118, 82, 50, 14, dlgitem::kTabStop},
+                                   {"Button", "Update", IDC_TASK_ITEM_UPDATE, 174, 82, 50, 14, dlgitem::kTabStop},
+                                   {"Button", "Cancel", IDC_TASK_ITEM_CANCEL, 230, 82, 50, 14, dlgitem::kTabStop},
+                                   {"Static", "DropChannel from rigth devicetree to this list", IDC_TASK_DROP_HINT, 10,
+                                    102, 300, 10, dlgitem::kLabel},
+                                   {"SysTabControl32", "", IDC_TASK_TABS, 10, 114, 384, 186, WS_CHILD | WS_VISIBLE},
+                                   {"Button", "Up", IDC_TASK_ITEM_UP, 400, 170, 32, 14, dlgitem::kTabStop},
+                                   {"Button", "Down", IDC_TASK_ITEM_DOWN, 400, 196, 32, 14, dlgitem::kTabStop},
+                                   {"Button", "OK", IDC_TASK_OK, 214, 308, 50, 14, dlgitem::kTabStop},
+                                   {"Button", "Cancel", IDC_TASK_CANCEL, 270, 308, 50, 14, dlgitem::kTabStop},
+                                   {"Button", "Apply", IDC_TASK_APPLY, 326, 308, 50, 14, dlgitem::kTabStop},
+                               });
 }
 
 void CMonitorTaskSetDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_TASK_NAME, nameEdit_);
-    DDX_Control(dx, IDC_TASK_WINDOW_COUNT, countCombo_);
-    DDX_Control(dx, IDC_TASK_ITEM_WINDOW, windowCombo_);
-    DDX_Control(dx, IDC_TASK_CAMERA_NAME, cameraNameEdit_);
-    DDX_Control(dx, IDC_TASK_CAMERA_ID, cameraIdEdit_);
-    DDX_Control(dx, IDC_TASK_STAY, stayEdit_);
-    DDX_Control(dx, IDC_TASK_PRESET, presetEdit_);
-    DDX_Control(dx, IDC_TASK_STREAM, streamCombo_);
-    DDX_Control(dx, IDC_TASK_TABS, tabs_);
-    DDX_Control(dx, IDC_TASK_ITEM_ADD, addButton_);
-    DDX_Control(dx, IDC_TASK_ITEM_DELETE, deleteButton_);
-    DDX_Control(dx, IDC_TASK_ITEM_UPDATE, updateButton_);
-    DDX_Control(dx, IDC_TASK_ITEM_CANCEL, cancelItemButton_);
-    DDX_Control(dx, IDC_TASK_ITEM_UP, upButton_);
-    DDX_Control(dx, IDC_TASK_ITEM_DOWN, downButton_);
-    DDX_Control(dx, IDC_TASK_OK, okButton_);
-    DDX_Control(dx, IDC_TASK_CANCEL, cancelButton_);
-    DDX_Control(dx, IDC_TASK_APPLY, applyButton_);
+    DDX_Controls(dx, {
+                         {IDC_TASK_NAME, nameEdit_},
+                         {IDC_TASK_WINDOW_COUNT, countCombo_},
+                         {IDC_TASK_ITEM_WINDOW, windowCombo_},
+                         {IDC_TASK_CAMERA_NAME, cameraNameEdit_},
+                         {IDC_TASK_CAMERA_ID, cameraIdEdit_},
+                         {IDC_TASK_STAY, stayEdit_},
+                         {IDC_TASK_PRESET, presetEdit_},
+                         {IDC_TASK_STREAM, streamCombo_},
+                         {IDC_TASK_TABS, tabs_},
+                         {IDC_TASK_ITEM_ADD, addButton_},
+                         {IDC_TASK_ITEM_DELETE, deleteButton_},
+                         {IDC_TASK_ITEM_UPDATE, updateButton_},
+                         {IDC_TASK_ITEM_CANCEL, cancelItemButton_},
+                         {IDC_TASK_ITEM_UP, upButton_},
+                         {IDC_TASK_ITEM_DOWN, downButton_},
+                         {IDC_TASK_OK, okButton_},
+                         {IDC_TASK_CANCEL, cancelButton_},
+                         {IDC_TASK_APPLY, applyButton_},
+                     });
 }
 
 BOOL CMonitorTaskSetDlg::OnInitDialog()

@@ -11,6 +11,7 @@
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
@@ -62,39 +63,37 @@ CPicQueryDlg::~CPicQueryDlg()
 void CPicQueryDlg::RegisterTemplate()
 {
     const DWORD picker = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    RegisterDialogTemplate(
-        IDD_PICTURE_QUERY, 506, 322, WS_POPUP | DS_SETFONT,
-        {
-            {"Button", "QueryCondition", IDC_PICQUERY_CONDITION_GROUP, 6, 22, 160, 100,
-             WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-            {"Static", "StartTime", 0xFFFF, 12, 34, 140, 9, kLabel},
-            {"SysDateTimePick32", "", IDC_PICQUERY_START_DATE, 12, 44, 72, 13, picker},
-            {"SysDateTimePick32", "", IDC_PICQUERY_START_TIME, 88, 44, 72, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-            {"Static", "EndTime", 0xFFFF, 12, 62, 140, 9, kLabel},
-            {"SysDateTimePick32", "", IDC_PICQUERY_END_DATE, 12, 72, 72, 13, picker},
-            {"SysDateTimePick32", "", IDC_PICQUERY_END_TIME, 88, 72, 72, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-            {"Button", "", IDC_PICQUERY_LIMIT, 12, 100, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
-            {"Static", "Limit equipment", 0xFFFF, 24, 101, 70, 9, kLabel},
-            {"Button", "Query", IDC_PICQUERY_QUERY, 104, 98, 56, 15, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-            {"Button", "PictureList", IDC_PICQUERY_LIST_GROUP, 172, 22, 158, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-            {"Button", "PictureInfo", IDC_PICQUERY_INFO_GROUP, 336, 22, 164, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-            {"Static", "", IDC_PICQUERY_PICTURE, 342, 34, 152, 114, WS_CHILD | WS_VISIBLE},
-            {"Static", "DeviceName", 0xFFFF, 342, 158, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_DEVICE, 400, 156, 94, 13, kReadOnlyEdit},
-            {"Static", "ChannelName", 0xFFFF, 342, 176, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_CHANNEL, 400, 174, 94, 13, kReadOnlyEdit},
-            {"Static", "CaptureTime", 0xFFFF, 342, 194, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_TIME, 400, 192, 94, 13, kReadOnlyEdit},
-            {"Static", "CaptureReason", 0xFFFF, 342, 212, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_REASON, 400, 210, 94, 13, kReadOnlyEdit},
-            {"Static", "PictureSize", 0xFFFF, 342, 230, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_SIZE, 400, 228, 94, 13, kReadOnlyEdit},
-            {"Static", "Remark", 0xFFFF, 342, 248, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_REMARK, 400, 246, 94, 13, kReadOnlyEdit},
-            {"Static", "OperatorTime", 0xFFFF, 342, 266, 56, 9, kLabel},
-            {"Edit", "", IDC_PICQUERY_OPERATOR_TIME, 400, 264, 94, 13, kReadOnlyEdit},
-        },
-        "PictureQuery");
+    std::vector<DialogItemTemplate> items{
+        {"Button", "QueryCondition", IDC_PICQUERY_CONDITION_GROUP, 6, 22, 160, 100,
+         WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+        {"Static", "StartTime", 0xFFFF, 12, 34, 140, 9, kLabel},
+        {"SysDateTimePick32", "", IDC_PICQUERY_START_DATE, 12, 44, 72, 13, picker},
+        {"SysDateTimePick32", "", IDC_PICQUERY_START_TIME, 88, 44, 72, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
+        {"Static", "EndTime", 0xFFFF, 12, 62, 140, 9, kLabel},
+        {"SysDateTimePick32", "", IDC_PICQUERY_END_DATE, 12, 72, 72, 13, picker},
+        {"SysDateTimePick32", "", IDC_PICQUERY_END_TIME, 88, 72, 72, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
+        {"Button", "", IDC_PICQUERY_LIMIT, 12, 100, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"Static", "Limit equipment", 0xFFFF, 24, 101, 70, 9, kLabel},
+        {"Button", "Query", IDC_PICQUERY_QUERY, 104, 98, 56, 15, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {"Button", "PictureList", IDC_PICQUERY_LIST_GROUP, 172, 22, 158, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+        {"Button", "PictureInfo", IDC_PICQUERY_INFO_GROUP, 336, 22, 164, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+        {"Static", "", IDC_PICQUERY_PICTURE, 342, 34, 152, 114, WS_CHILD | WS_VISIBLE},
+    };
+    // The picture's facts below it: a label and a read-only box a row, 18 units apart.
+    static constexpr struct {
+        const char* label;
+        UINT id;
+    } kInfoRows[] = {{"DeviceName", IDC_PICQUERY_DEVICE},         {"ChannelName", IDC_PICQUERY_CHANNEL},
+                     {"CaptureTime", IDC_PICQUERY_TIME},          {"CaptureReason", IDC_PICQUERY_REASON},
+                     {"PictureSize", IDC_PICQUERY_SIZE},          {"Remark", IDC_PICQUERY_REMARK},
+                     {"OperatorTime", IDC_PICQUERY_OPERATOR_TIME}};
+    int y = 156;
+    for (const auto& row : kInfoRows) {
+        items.push_back({"Static", row.label, 0xFFFF, 342, y + 2, 56, 9, kLabel});
+        items.push_back({"Edit", "", row.id, 400, y, 94, 13, kReadOnlyEdit});
+        y += 18;
+    }
+    RegisterDialogTemplate(IDD_PICTURE_QUERY, 506, 322, WS_POPUP | DS_SETFONT, std::move(items), "PictureQuery");
 }
 
 void CPicQueryDlg::Warn(const std::string& text)
@@ -120,23 +119,25 @@ BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
 void CPicQueryDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_PICQUERY_START_DATE, startDate_);
-    DDX_Control(dx, IDC_PICQUERY_START_TIME, startTime_);
-    DDX_Control(dx, IDC_PICQUERY_END_DATE, endDate_);
-    DDX_Control(dx, IDC_PICQUERY_END_TIME, endTime_);
-    DDX_Control(dx, IDC_PICQUERY_LIMIT, limit_);
-    DDX_Control(dx, IDC_PICQUERY_QUERY, query_);
-    DDX_Control(dx, IDC_PICQUERY_PICTURE, picture_);
-    DDX_Control(dx, IDC_PICQUERY_DEVICE, device_);
-    DDX_Control(dx, IDC_PICQUERY_CHANNEL, channel_);
-    DDX_Control(dx, IDC_PICQUERY_TIME, time_);
-    DDX_Control(dx, IDC_PICQUERY_REASON, reason_);
-    DDX_Control(dx, IDC_PICQUERY_SIZE, size_);
-    DDX_Control(dx, IDC_PICQUERY_REMARK, remark_);
-    DDX_Control(dx, IDC_PICQUERY_OPERATOR_TIME, operatorTime_);
-    DDX_Control(dx, IDC_PICQUERY_INFO_GROUP, infoGroup_);
-    DDX_Control(dx, IDC_PICQUERY_CONDITION_GROUP, conditionGroup_);
-    DDX_Control(dx, IDC_PICQUERY_LIST_GROUP, listGroup_);
+    DDX_Controls(dx, {
+                         {IDC_PICQUERY_START_DATE, startDate_},
+                         {IDC_PICQUERY_START_TIME, startTime_},
+                         {IDC_PICQUERY_END_DATE, endDate_},
+                         {IDC_PICQUERY_END_TIME, endTime_},
+                         {IDC_PICQUERY_LIMIT, limit_},
+                         {IDC_PICQUERY_QUERY, query_},
+                         {IDC_PICQUERY_PICTURE, picture_},
+                         {IDC_PICQUERY_DEVICE, device_},
+                         {IDC_PICQUERY_CHANNEL, channel_},
+                         {IDC_PICQUERY_TIME, time_},
+                         {IDC_PICQUERY_REASON, reason_},
+                         {IDC_PICQUERY_SIZE, size_},
+                         {IDC_PICQUERY_REMARK, remark_},
+                         {IDC_PICQUERY_OPERATOR_TIME, operatorTime_},
+                         {IDC_PICQUERY_INFO_GROUP, infoGroup_},
+                         {IDC_PICQUERY_CONDITION_GROUP, conditionGroup_},
+                         {IDC_PICQUERY_LIST_GROUP, listGroup_},
+                     });
 }
 
 BOOL CPicQueryDlg::OnInitDialog()

@@ -3,6 +3,7 @@
 #include "client/services/keyboardcontext.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/monitorhandler.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -46,7 +47,6 @@ CPictureManagerDlg::~CPictureManagerDlg()
 
 void CPictureManagerDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplate(
         IDD_PICTURE_MANAGER, 420, 252, WS_POPUP | DS_SETFONT,
         {
@@ -64,13 +64,13 @@ void CPictureManagerDlg::RegisterTemplate()
             {"Static", "PictureSize", 0xFFFF, 216, 116, 64, 9, kLabel},
             {"Edit", "", IDC_PICMGR_SIZE, 282, 114, 130, 13, kReadOnlyEdit},
             {"Static", "CaptureReason", 0xFFFF, 216, 134, 64, 9, kLabel},
-            {"ComboBox", "", IDC_PICMGR_REASON, 282, 132, 130, 80, button | CBS_DROPDOWNLIST},
+            {"ComboBox", "", IDC_PICMGR_REASON, 282, 132, 130, 80, dlgitem::kTabStop | CBS_DROPDOWNLIST},
             {"Static", "Remark", 0xFFFF, 216, 154, 64, 9, kLabel},
-            {"Edit", "", IDC_PICMGR_REMARK, 282, 152, 130, 13, button | ES_AUTOHSCROLL},
+            {"Edit", "", IDC_PICMGR_REMARK, 282, 152, 130, 13, dlgitem::kTabStop | ES_AUTOHSCROLL},
             {"Button", "PictureList", IDC_PICMGR_LIST_GROUP, 8, 180, 404, 44, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-            {"Button", "OK", IDC_PICMGR_OK, 226, 230, 56, 15, button},
-            {"Button", "Cancel", IDC_PICMGR_CANCEL, 290, 230, 56, 15, button},
-            {"Button", "Delete", IDC_PICMGR_DELETE, 354, 230, 56, 15, button},
+            {"Button", "OK", IDC_PICMGR_OK, 226, 230, 56, 15, dlgitem::kTabStop},
+            {"Button", "Cancel", IDC_PICMGR_CANCEL, 290, 230, 56, 15, dlgitem::kTabStop},
+            {"Button", "Delete", IDC_PICMGR_DELETE, 354, 230, 56, 15, dlgitem::kTabStop},
         },
         "PictureManager");
 }
@@ -78,19 +78,21 @@ void CPictureManagerDlg::RegisterTemplate()
 void CPictureManagerDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_PICMGR_PICTURE, picture_);
-    DDX_Control(dx, IDC_PICMGR_DEVICE, device_);
-    DDX_Control(dx, IDC_PICMGR_CHANNEL, channel_);
-    DDX_Control(dx, IDC_PICMGR_DATE, date_);
-    DDX_Control(dx, IDC_PICMGR_OPERATOR, operator_);
-    DDX_Control(dx, IDC_PICMGR_SIZE, size_);
-    DDX_Control(dx, IDC_PICMGR_TIME, time_);
-    DDX_Control(dx, IDC_PICMGR_REASON, reason_);
-    DDX_Control(dx, IDC_PICMGR_REMARK, remark_);
-    DDX_Control(dx, IDC_PICMGR_OK, ok_);
-    DDX_Control(dx, IDC_PICMGR_CANCEL, cancel_);
-    DDX_Control(dx, IDC_PICMGR_DELETE, delete_);
-    DDX_Control(dx, IDC_PICMGR_LIST_GROUP, listGroup_);
+    DDX_Controls(dx, {
+                         {IDC_PICMGR_PICTURE, picture_},
+                         {IDC_PICMGR_DEVICE, device_},
+                         {IDC_PICMGR_CHANNEL, channel_},
+                         {IDC_PICMGR_DATE, date_},
+                         {IDC_PICMGR_OPERATOR, operator_},
+                         {IDC_PICMGR_SIZE, size_},
+                         {IDC_PICMGR_TIME, time_},
+                         {IDC_PICMGR_REASON, reason_},
+                         {IDC_PICMGR_REMARK, remark_},
+                         {IDC_PICMGR_OK, ok_},
+                         {IDC_PICMGR_CANCEL, cancel_},
+                         {IDC_PICMGR_DELETE, delete_},
+                         {IDC_PICMGR_LIST_GROUP, listGroup_},
+                     });
 }
 
 BOOL CPictureManagerDlg::OnInitDialog()

@@ -149,18 +149,14 @@ bool QueriesFor(const IOrganizationView& view, IOrganizationView::Node node, int
         case IOrganizationView::kDevice:
             AddDeviceQueries(view, node, type, begin, end, isCamera, queries);
             return true;
-        case IOrganizationView::kChannel: {
-            IOrganizationView::Node device = view.DeviceOf(node);
-            if (device == nullptr)
-                return false;
-            queries->push_back(MakeQuery(view.Id(device), view.ChannelNumber(node), type, begin, end));
-            return true;
-        }
+        case IOrganizationView::kChannel:
         case IOrganizationView::kAlarmIn: {
             IOrganizationView::Node device = view.DeviceOf(node);
             if (device == nullptr)
                 return false;
-            queries->push_back(MakeQuery(view.Id(device), view.ChannelNumber(node), kOutAlarm, begin, end));
+            // An alarm input is searched for its own alarms whatever the type.
+            const int32_t asked = view.Type(node) == IOrganizationView::kAlarmIn ? kOutAlarm : type;
+            queries->push_back(MakeQuery(view.Id(device), view.ChannelNumber(node), asked, begin, end));
             return true;
         }
         default:
@@ -206,6 +202,7 @@ CPlaybackAlarmSearchDlg::CPlaybackAlarmSearchDlg(AlarmSearchHost host)
                         WS_CHILD | WS_VISIBLE}})
 {
     SetSearchBoxStyle({2, 0, true});
+    SetRecordListButton(IDC_ALARMSEARCH_ALARMLIST);
 }
 
 CPlaybackAlarmSearchDlg::~CPlaybackAlarmSearchDlg()
@@ -313,14 +310,6 @@ BOOL CPlaybackAlarmSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (OnPageCommand(id, HIWORD(wParam)))
         return TRUE;
-    switch (id) {
-        case IDC_ALARMSEARCH_ALARMLIST:
-            if (host_.showRecordList)
-                host_.showRecordList();
-            return TRUE;
-        default:
-            break;
-    }
     return CDialog::OnCommand(wParam, lParam);
 }
 
@@ -490,8 +479,8 @@ void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
     total_ = static_cast<int>(queries_.size());
     answered_ = 0;
     QEL_LOG(LOG_INFO, "playback: alarm search of %d quer%s", total_, total_ == 1 ? "y" : "ies");
-    if (host_.recordListVisible && !host_.recordListVisible() && host_.showRecordList)
-        host_.showRecordList();
+    if (host_.recordListVisible && !host_.recordListVisible())
+        ShowRecordList();
     searching_ = true;
     SendCurrent();
 }
@@ -568,8 +557,7 @@ void CPlaybackAlarmSearchDlg::OnAlarmAnswer()
             return;
         }
         ShowFoundAlarms();
-        if (host_.showRecordList)
-            host_.showRecordList();
+        ShowRecordList();
         if (host_.setRecordListTitle)
             host_.setRecordListTitle("");
         return;

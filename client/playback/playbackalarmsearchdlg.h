@@ -44,7 +44,7 @@ enum PlaybackAlarmSearchControl : UINT {
 
 namespace alarmsearch {
 
-constexpr UINT_PTR kQueryTimer = 1;
+using searchpage::kQueryTimer;
 // The alarm log of the centre.
 constexpr int32_t kCenterSource = 3;
 // Alarm type codes; kAll asks for every type.
@@ -77,14 +77,10 @@ std::string ProgressTitle(const std::function<std::string(const std::string&)>& 
 
 // What the page asks of the playback window and the rest of the client, beside what every search
 // page asks.
-struct AlarmSearchHost : SearchPageHost {
-    std::function<int(LOGIC_COMMAND& command)> sendCommand;
-    // The configuration's interlocked counter.
-    std::function<int32_t()> nextSequence;
-    // The playback window's record list: whether it is shown, showing it, emptying it, handing it
+struct AlarmSearchHost : RequestPageHost {
+    // The playback window's record list: whether it is shown, emptying it, handing it
     // the found alarms (it lists the pages it has not shown yet) and its title.
     std::function<bool()> recordListVisible;
-    std::function<void()> showRecordList;
     std::function<void()> clearRecordList;
     std::function<void(AlarmResultPages& results)> showAlarms;
     std::function<void(const std::string& text)> setRecordListTitle;

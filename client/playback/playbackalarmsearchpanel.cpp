@@ -10,9 +10,7 @@ AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
 {
     AlarmSearchHost h;
     FillSearchPageServices(h, services);
-    if (IMainWindowServices* main = services.main)
-        h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
-    h.nextSequence = services.nextNumber;
+    FillRequestServices(h, services);
     h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
 }

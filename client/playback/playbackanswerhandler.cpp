@@ -124,77 +124,34 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     owner_.fileSwitchPending_ = 0;
     const int32_t id = request.param[0];
     const int32_t mode = request.param[1];
-    const bool failed = answer.result != LR_OK;
     if (owner_.services_.store == nullptr)
         return;
     if (mode == CPlaybackDlg::kDownloadFile || mode == CPlaybackDlg::kDownloadTime) {
-        if (!failed) {
-            owner_.parts_.downloadList->SetState(id, 2, "");
-            return;
-        }
-        const std::string text = Text(answer.text1, sizeof(answer.text1));
-        QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
-        if (mode == CPlaybackDlg::kDownloadFile)
-            owner_.services_.store->RemoveFilePlayback(id);
-        else
-            owner_.services_.store->RemoveTimePlayback(id);
-        const bool stopped = answer.param[0] == kRefusedCode || answer.result == kStoppedFailure;
-        owner_.parts_.downloadList->SetState(id, stopped ? 1 : 5, text);
-        if (stopped || request.param[6] == 1 || answer.result == kFileExists)
-            return;
-        // Only the file &owner_ download wrote goes: the name the download list keeps for it, and
-        // only inside the record folder. The answer's texts are error texts on a failure.
-        std::string folder;
-        std::string name;
-        if (!owner_.parts_.downloadList->DownloadFile(id, &folder, &name) || name.empty() ||
-            owner_.services_.recordFolder.empty())
-            return;
-        namespace fs = std::filesystem;
-        std::error_code error;
-        // Both are stored with the "\" the system writes before a name.
-        const fs::path root = fs::weakly_canonical(OV_NativePath(owner_.services_.recordFolder), error);
-        const fs::path file = fs::weakly_canonical(fs::path(OV_NativePath(folder)) / OV_NativePath(name), error);
-        const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-        if (error || rootEnd != root.end() || fileAt == file.end())
-            return;
-        fs::remove(file, error);
+        OnDownloadStartAnswer(request, answer);
         return;
     }
-    if (mode == CPlaybackDlg::kByTime) {
-        auto held = owner_.services_.store->GetTimePlayback(id);
+    CDataCenter& store = *owner_.services_.store;
+    const bool byTime = mode == CPlaybackDlg::kByTime;
+    int window = -1;
+    if (byTime) {
+        auto held = store.GetTimePlayback(id);
         if (!held)
             return;
-        const int window = playbackreq::Window(*held);
-        WND_VIDEO_INFO* r = owner_.Record(window);
-        if (r != nullptr && r->playNumber == id)
-            r->playStarted = 1;
-        if (!failed) {
-            owner_.UpdatePanels();
+        window = playbackreq::Window(*held);
+    } else {
+        auto held = store.GetFilePlayback(id);
+        if (!held)
             return;
-        }
-        const std::string text = Text(answer.text1, sizeof(answer.text1));
-        QEL_LOG(LOG_WARNING, "QelClient TimePlayback ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
-        if (r != nullptr && r->playNumber == id) {
-            owner_.starter_->RemoveAlarmQueryOf(r);
-            r->Reset();
-            owner_.RefreshWindowAfterFailure(window);
-            if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(text);
-        }
-        owner_.services_.store->RemoveTimePlayback(id);
-        return;
+        window = playbackreq::Window(*held);
     }
-    auto held = owner_.services_.store->GetFilePlayback(id);
-    if (!held)
-        return;
-    const int window = playbackreq::Window(*held);
     WND_VIDEO_INFO* r = owner_.Record(window);
     const bool current = r != nullptr && r->playNumber == id;
     if (current)
         r->playStarted = 1;
-    if (failed) {
+    if (answer.result != LR_OK) {
         const std::string text = Text(answer.text1, sizeof(answer.text1));
-        QEL_LOG(LOG_WARNING, "QelClient Playback ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
+        QEL_LOG(LOG_WARNING, "QelClient %s ID[%ld] failed, error=[%s]", byTime ? "TimePlayback" : "Playback",
+                static_cast<long>(id), text.c_str());
         if (current) {
             owner_.starter_->RemoveAlarmQueryOf(r);
             r->Reset();
@@ -202,14 +159,57 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
             if (owner_.services_.main != nullptr)
                 owner_.services_.main->ShowNotice(text);
         }
-        owner_.services_.store->RemoveFilePlayback(id);
+        if (byTime)
+            store.RemoveTimePlayback(id);
+        else
+            store.RemoveFilePlayback(id);
         return;
     }
-    if (current && r->overFiles != 0 && r->seekTime != 0) {
+    // A file playback that goes on over several files seeks to where the operator asked.
+    if (!byTime && current && r->overFiles != 0 && r->seekTime != 0) {
         owner_.starter_->SendSeek(id, r->seekTime, r->endTime, window);
         r->seekAnswered = 0;
     }
     owner_.UpdatePanels();
+}
+
+void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    const int32_t id = request.param[0];
+    if (answer.result == LR_OK) {
+        owner_.parts_.downloadList->SetState(id, 2, "");
+        return;
+    }
+    const std::string text = Text(answer.text1, sizeof(answer.text1));
+    QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
+    if (request.param[1] == CPlaybackDlg::kDownloadFile)
+        owner_.services_.store->RemoveFilePlayback(id);
+    else
+        owner_.services_.store->RemoveTimePlayback(id);
+    const bool stopped = answer.param[0] == kRefusedCode || answer.result == kStoppedFailure;
+    owner_.parts_.downloadList->SetState(id, stopped ? 1 : 5, text);
+    if (!stopped && request.param[6] != 1 && answer.result != kFileExists)
+        RemoveFailedDownloadFile(id);
+}
+
+void CPlaybackAnswerHandler::RemoveFailedDownloadFile(int32_t id)
+{
+    // Only the file this download wrote goes: the name the download list keeps for it, and only
+    // inside the record folder. The answer's texts are error texts on a failure.
+    std::string folder;
+    std::string name;
+    if (!owner_.parts_.downloadList->DownloadFile(id, &folder, &name) || name.empty() ||
+        owner_.services_.recordFolder.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Both are stored with the "\" the system writes before a name.
+    const fs::path root = fs::weakly_canonical(OV_NativePath(owner_.services_.recordFolder), error);
+    const fs::path file = fs::weakly_canonical(fs::path(OV_NativePath(folder)) / OV_NativePath(name), error);
+    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (error || rootEnd != root.end() || fileAt == file.end())
+        return;
+    fs::remove(file, error);
 }
 
 void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)

@@ -26,5 +26,8 @@ public:
     void OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
 
 private:
+    // A download's start answer: its row's state, and on a failure the file it began removed.
+    void OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void RemoveFailedDownloadFile(int32_t id);
     CPlaybackDlg& owner_;
 };

@@ -70,6 +70,7 @@ CPlaybackLocalRecSearchDlg::CPlaybackLocalRecSearchDlg(LocalRecordSearchHost hos
                         searchpage::kItemStyle | DTS_TIMEFORMAT | DTS_UPDOWN},
                        {"Button", "FileList", IDC_LOCALSEARCH_FILELIST, 2, 400, 50, 14, searchpage::kItemStyle}})
 {
+    SetRecordListButton(IDC_LOCALSEARCH_FILELIST);
 }
 
 CPlaybackLocalRecSearchDlg::~CPlaybackLocalRecSearchDlg()
@@ -141,10 +142,6 @@ BOOL CPlaybackLocalRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (OnPageCommand(id, code))
         return TRUE;
     switch (id) {
-        case IDC_LOCALSEARCH_FILELIST:
-            if (host_.showRecordList)
-                host_.showRecordList();
-            return TRUE;
         case IDC_LOCALSEARCH_LIMIT:
             if (code == BN_CLICKED)
                 SetLimitEquipment(!limitEquipment_);

@@ -67,8 +67,6 @@ struct LocalRecordSearchHost : SearchPageHost {
     // text when nothing was found.
     std::function<void(LocalRecordMap& records)> listRecords;
     std::function<void()> emptyStatus;
-    // "FileList": the record list shown.
-    std::function<void()> showRecordList;
 };
 
 // The page's skin ("playback_search_local_config.ini"): the four page buttons and the labels of

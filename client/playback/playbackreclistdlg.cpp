@@ -14,6 +14,7 @@
 #include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
@@ -72,16 +73,15 @@ CPlaybackRecListDlg::~CPlaybackRecListDlg()
 
 void CPlaybackRecListDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplate(
         IDD_PLAYBACK_RECLIST, 440, 260, WS_POPUP | DS_SETFONT,
         {
-            {"Button", "play", IDC_RECLIST_PLAY, 250, 240, 58, 14, button},
-            {"Button", "download", IDC_RECLIST_DOWNLOAD, 312, 240, 58, 14, button},
-            {"Button", "Hide", IDC_RECLIST_HIDE, 374, 240, 58, 14, button},
-            {"Button", "Delete", IDC_RECLIST_DELETE, 250, 240, 58, 14, button},
-            {"Button", "Save As", IDC_RECLIST_SAVEAS, 250, 240, 58, 14, button},
-            {"Button", "Sel All", IDC_RECLIST_SELALL, 8, 242, 60, 10, button | BS_AUTOCHECKBOX},
+            {"Button", "play", IDC_RECLIST_PLAY, 250, 240, 58, 14, dlgitem::kTabStop},
+            {"Button", "download", IDC_RECLIST_DOWNLOAD, 312, 240, 58, 14, dlgitem::kTabStop},
+            {"Button", "Hide", IDC_RECLIST_HIDE, 374, 240, 58, 14, dlgitem::kTabStop},
+            {"Button", "Delete", IDC_RECLIST_DELETE, 250, 240, 58, 14, dlgitem::kTabStop},
+            {"Button", "Save As", IDC_RECLIST_SAVEAS, 250, 240, 58, 14, dlgitem::kTabStop},
+            {"Button", "Sel All", IDC_RECLIST_SELALL, 8, 242, 60, 10, dlgitem::kTabStop | BS_AUTOCHECKBOX},
             {"Static", "AlarmList", IDC_RECLIST_ALARM_CAPTION, 8, 20, 200, 9, WS_CHILD | WS_VISIBLE},
             {"Static", "Alarm Link Record List", IDC_RECLIST_LINKED_CAPTION, 8, 128, 200, 9, WS_CHILD | WS_VISIBLE},
             {"Static", "", IDC_RECLIST_STATUS, 220, 128, 200, 9, WS_CHILD | WS_VISIBLE},

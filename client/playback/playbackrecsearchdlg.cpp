@@ -47,36 +47,13 @@ namespace recsearch {
 
 int RecordTypeFor(int source, int uiType)
 {
-    if (source == 1 || source == 2) {
-        switch (uiType) {
-            case 1:
-                return 1;
-            case 3:
-                return 2;
-            case 4:
-                return 3;
-            case 5:
-                return 5;
-            default:
-                return 6;
-        }
-    }
-    if (source == 3) {
-        switch (uiType) {
-            case 1:
-                return 1;
-            case 3:
-                return 2;
-            case 4:
-                return 3;
-            case 5:
-                return 8;
-            case 6:
-                return 7;
-            default:
-                return 6;
-        }
-    }
+    // The operator's type, the type a device (source 1 or 2) asks for, the type the centre (3) asks for.
+    static constexpr int kRecordTypes[][3] = {{1, 1, 1}, {3, 2, 2}, {4, 3, 3}, {5, 5, 8}, {6, 6, 7}};
+    if (source < 1 || source > 3)
+        return 6;
+    for (const auto& row : kRecordTypes)
+        if (row[0] == uiType)
+            return source == 3 ? row[2] : row[1];
     return 6;
 }
 
@@ -151,6 +128,7 @@ CPlaybackRecSearchDlg::CPlaybackRecSearchDlg(RecordSearchHost host)
                        {"Static", "", IDC_RECSEARCH_QUERY_STATUS, 2, 390, 80, 8, WS_CHILD},
                        {"Static", "", IDC_RECSEARCH_DEVICE_NAME, 84, 390, 80, 8, WS_CHILD}})
 {
+    SetRecordListButton(IDC_RECSEARCH_FILELIST);
 }
 
 CPlaybackRecSearchDlg::~CPlaybackRecSearchDlg()
@@ -279,10 +257,6 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case ID_RECSEARCH_CONVERT_TOOL2:
             OnConvertTool(2);
-            return TRUE;
-        case IDC_RECSEARCH_FILELIST:
-            if (host_.showRecordList)
-                host_.showRecordList();
             return TRUE;
         case IDC_RECSEARCH_MULTIPLAY:
             OnMultiPlayToggled();

@@ -53,7 +53,7 @@ namespace recsearch {
 constexpr int kMaxMultiPlay = 4;
 // Re-sends of a query that got no answer before "Query Timeout".
 constexpr int32_t kMaxRetries = 10;
-constexpr UINT_PTR kQueryTimer = 1;
+using searchpage::kQueryTimer;
 // Where the records are searched: the where-to-search choice.
 enum Choice { kAll = 0, kDevice = 1, kPlatform = 2 };
 // Request modes of a 1202.
@@ -76,19 +76,15 @@ std::vector<std::string> ToolArguments(int tool);
 
 // What the page asks of the playback window and the rest of the client, beside what every search
 // page asks.
-struct RecordSearchHost : SearchPageHost {
-    std::function<int(LOGIC_COMMAND& command)> sendCommand;
-    // The configuration's interlocked counter.
-    std::function<int32_t()> nextSequence;
+struct RecordSearchHost : RequestPageHost {
     // The playback window's selected video window (-1 none) and whether its record is in use.
     std::function<int()> selectedWindow;
     std::function<bool(int window)> windowBusy;
     // The playback window drops the previous search: the queries (ResetQueries), its time line and
     // record list.
     std::function<void()> resetSearch;
-    // The playback window shows the record-search layout, the record list.
+    // The playback window shows the record-search layout.
     std::function<void()> showRecordSearch;
-    std::function<void()> showRecordList;
     // The time line and the record list show a query's results.
     std::function<void(int32_t sequence)> refreshTypeView;
     // The playback window stops a multi-play row's camera and lets its query and results go.

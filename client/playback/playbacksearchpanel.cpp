@@ -14,9 +14,7 @@ RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
 {
     RecordSearchHost h;
     FillSearchPageServices(h, services);
-    if (IMainWindowServices* main = services.main)
-        h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
-    h.nextSequence = services.nextNumber;
+    FillRequestServices(h, services);
     h.programFolder = GetModulePathInfo().folder;
     h.recordSearchTimeoutMs = RecordSearchTimeoutOf(services, h.recordSearchTimeoutMs);
     return h;
@@ -52,15 +50,11 @@ void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearc
         host.pageThere = [w](UINT pageCommand) { return w->HasSearchPage(pageCommand); };
 }
 
-void FillSearchPageServices(SearchPageHost& host, const CPlaybackDlg::Services& services)
+void FillRequestServices(RequestPageHost& host, const CPlaybackDlg::Services& services)
 {
-    host.store = services.store;
-    host.translate = services.translate;
-    host.context = services.context;
-    if (services.messageBox) {
-        auto box = services.messageBox;
-        host.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
-    }
+    if (IMainWindowServices* main = services.main)
+        host.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
+    host.nextSequence = services.nextNumber;
 }
 
 bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show)

@@ -16,15 +16,25 @@
 void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page);
 // The record search's time-out of the services' configuration; fallback without one.
 UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);
-// What every search page's host takes from the playback window's services: the data store, the
-// texts and the message box (its caption left to the window).
-void FillSearchPageServices(SearchPageHost& host, const CPlaybackDlg::Services& services);
+// What every search page's host (and the tagging dialog's) takes from the playback window's
+// services: the data store, the texts and the message box (its caption left to the window).
+template <class PageHostT>
+void FillSearchPageServices(PageHostT& host, const CPlaybackDlg::Services& services)
+{
+    host.store = services.store;
+    host.translate = services.translate;
+    host.context = services.context;
+    if (services.messageBox) {
+        auto box = services.messageBox;
+        host.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
+    }
+}
+// A page that asks the platform: its requests go through the main window's services and are
+// numbered by the services' counter.
+void FillRequestServices(RequestPageHost& host, const CPlaybackDlg::Services& services);
 // The page made in the playback window at the place's top left, its own size kept, shown or
 // hidden; false when it was not made.
 bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show);
-
-// The record search's time-out of the services' configuration; fallback without one.
-UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);
 
 class CPlaybackSearchPanel : public IPlaybackRecordSearch {
 public:

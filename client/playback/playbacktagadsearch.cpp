@@ -6,6 +6,7 @@
 #include "client/skin/comboskin.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/localmoment.h"
 #include "ui/toolkit/skincommon.h"
@@ -92,15 +93,14 @@ CPlaybackTagAdSearch::~CPlaybackTagAdSearch()
 
 void CPlaybackTagAdSearch::RegisterTemplate()
 {
-    const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD check = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
     const DWORD date = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD time = date | DTS_TIMEFORMAT;
     RegisterDialogTemplateOnce(IDD_PLAYBACK_TAG_ADSEARCH, 162, 170, WS_CHILD | DS_SETFONT,
                                {
-                                   {"Static", "Department", IDC_TAGAD_DEPARTMENT_LABEL, 2, 4, 60, 10, label},
-                                   {"Static", "Device Name", IDC_TAGAD_DEVICE_LABEL, 2, 20, 60, 10, label},
-                                   {"Static", "Channel Name", IDC_TAGAD_CHANNEL_LABEL, 2, 36, 60, 10, label},
+                                   {"Static", "Department", IDC_TAGAD_DEPARTMENT_LABEL, 2, 4, 60, 10, dlgitem::kLabel},
+                                   {"Static", "Device Name", IDC_TAGAD_DEVICE_LABEL, 2, 20, 60, 10, dlgitem::kLabel},
+                                   {"Static", "Channel Name", IDC_TAGAD_CHANNEL_LABEL, 2, 36, 60, 10, dlgitem::kLabel},
                                    {"Button", "Video Time", IDC_TAGAD_VIDEO_TIME, 2, 52, 100, 10, check},
                                    {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_DATE, 2, 64, 78, 12, date},
                                    {"SysDateTimePick32", "", IDC_TAGAD_VIDEO_FROM_TIME, 82, 64, 78, 12, time},

@@ -5,11 +5,13 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/playback/playbackfields.h"
 #include "client/playback/playbacktagadsearch.h"
 #include "client/skin/comboskin.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
@@ -21,20 +23,8 @@ constexpr int kNameLimit = 64;
 constexpr int kTextLimit = 128;
 constexpr size_t kShortNameLength = 15;
 
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-template <size_t N>
-void Copy(char (&field)[N], const std::string& text)
-{
-    OV_CopyStringN(field, N, text.c_str(), std::min(text.size(), N - 1));
-}
+using playbackwnd::Copy;
+using playbackwnd::Trim;
 
 }  // namespace
 
@@ -66,36 +56,34 @@ CPlaybackTaggingVideoDlg::~CPlaybackTaggingVideoDlg()
 
 void CPlaybackTaggingVideoDlg::RegisterTemplate()
 {
-    const DWORD label = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    RegisterDialogTemplateOnce(IDD_PLAYBACK_TAGGING, 260, 250, WS_POPUP | DS_SETFONT | DS_MODALFRAME,
-                               {
-                                   {"Button", "Video Information", IDC_TAGGING_VIDEO_GROUP, 6, 22, 248, 70, group},
-                                   {"Static", "Department:", 0, 14, 34, 60, 10, label},
-                                   {"Static", "", IDC_TAGGING_DEPARTMENT, 76, 34, 170, 10, label},
-                                   {"Static", "Device Name:", 0, 14, 48, 60, 10, label},
-                                   {"Static", "", IDC_TAGGING_DEVICE, 76, 48, 170, 10, label},
-                                   {"Static", "Channel Name:", 0, 14, 62, 60, 10, label},
-                                   {"Static", "", IDC_TAGGING_CHANNEL, 76, 62, 170, 10, label},
-                                   {"Static", "Video Time:", 0, 14, 76, 60, 10, label},
-                                   {"Static", "", IDC_TAGGING_TIME, 76, 76, 170, 10, label},
-                                   {"Button", "Tag Information", IDC_TAGGING_TAG_GROUP, 6, 98, 248, 124, group},
-                                   {"Static", "Tag Name:", 0, 14, 112, 60, 10, label},
-                                   {"Edit", "", IDC_TAGGING_NAME, 76, 110, 170, 13, edit},
-                                   {"Static", "Tag Content:", 0, 14, 132, 60, 10, label},
-                                   {"Edit", "", IDC_TAGGING_CONTENT, 76, 130, 170, 13, edit},
-                                   {"Static", "Tag Note.1:", 0, 14, 152, 60, 10, label},
-                                   {"Edit", "", IDC_TAGGING_NOTE1, 76, 150, 170, 13, edit},
-                                   {"Static", "Tag Note.2:", 0, 14, 172, 60, 10, label},
-                                   {"Edit", "", IDC_TAGGING_NOTE2, 76, 170, 170, 13, edit},
-                                   {"Static", "Tag Note.3:", 0, 14, 192, 60, 10, label},
-                                   {"Edit", "", IDC_TAGGING_NOTE3, 76, 190, 170, 13, edit},
-                                   {"Button", "Save", IDC_TAGGING_SAVE, 130, 228, 56, 15, button},
-                                   {"Button", "Cancel", IDCANCEL, 194, 228, 56, 15, button},
-                               },
-                               "PlaybackTaggingVideo");
+    RegisterDialogTemplateOnce(
+        IDD_PLAYBACK_TAGGING, 260, 250, WS_POPUP | DS_SETFONT | DS_MODALFRAME,
+        {
+            {"Button", "Video Information", IDC_TAGGING_VIDEO_GROUP, 6, 22, 248, 70, dlgitem::kGroup},
+            {"Static", "Department:", 0, 14, 34, 60, 10, dlgitem::kLabel},
+            {"Static", "", IDC_TAGGING_DEPARTMENT, 76, 34, 170, 10, dlgitem::kLabel},
+            {"Static", "Device Name:", 0, 14, 48, 60, 10, dlgitem::kLabel},
+            {"Static", "", IDC_TAGGING_DEVICE, 76, 48, 170, 10, dlgitem::kLabel},
+            {"Static", "Channel Name:", 0, 14, 62, 60, 10, dlgitem::kLabel},
+            {"Static", "", IDC_TAGGING_CHANNEL, 76, 62, 170, 10, dlgitem::kLabel},
+            {"Static", "Video Time:", 0, 14, 76, 60, 10, dlgitem::kLabel},
+            {"Static", "", IDC_TAGGING_TIME, 76, 76, 170, 10, dlgitem::kLabel},
+            {"Button", "Tag Information", IDC_TAGGING_TAG_GROUP, 6, 98, 248, 124, dlgitem::kGroup},
+            {"Static", "Tag Name:", 0, 14, 112, 60, 10, dlgitem::kLabel},
+            {"Edit", "", IDC_TAGGING_NAME, 76, 110, 170, 13, dlgitem::kEdit},
+            {"Static", "Tag Content:", 0, 14, 132, 60, 10, dlgitem::kLabel},
+            {"Edit", "", IDC_TAGGING_CONTENT, 76, 130, 170, 13, dlgitem::kEdit},
+            {"Static", "Tag Note.1:", 0, 14, 152, 60, 10, dlgitem::kLabel},
+            {"Edit", "", IDC_TAGGING_NOTE1, 76, 150, 170, 13, dlgitem::kEdit},
+            {"Static", "Tag Note.2:", 0, 14, 172, 60, 10, dlgitem::kLabel},
+            {"Edit", "", IDC_TAGGING_NOTE2, 76, 170, 170, 13, dlgitem::kEdit},
+            {"Static", "Tag Note.3:", 0, 14, 192, 60, 10, dlgitem::kLabel},
+            {"Edit", "", IDC_TAGGING_NOTE3, 76, 190, 170, 13, dlgitem::kEdit},
+            {"Button", "Save", IDC_TAGGING_SAVE, 130, 228, 56, 15, button},
+            {"Button", "Cancel", IDCANCEL, 194, 228, 56, 15, button},
+        },
+        "PlaybackTaggingVideo");
 }
 
 void CPlaybackTaggingVideoDlg::Prompt(const std::string& text)

@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackanswers.h"
+#include "client/playback/playbackfields.h"
 #include "client/playback/playbacksearchpanel.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -33,20 +34,8 @@ const COLORREF kHintColor = RGB(150, 150, 150);
 constexpr int32_t kOwnChannelCamera = 1;
 constexpr int32_t kDeviceGone = 2;  // the device status of an offline or missing device
 
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-template <size_t N>
-void Copy(char (&field)[N], const std::string& text)
-{
-    OV_CopyStringN(field, N, text.c_str(), std::min(text.size(), N - 1));
-}
+using playbackwnd::Copy;
+using playbackwnd::Trim;
 
 template <size_t N>
 std::string Read(const char (&field)[N])
@@ -247,6 +236,8 @@ BOOL CPlaybackTagSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
+    if (OnPageButton(id))
+        return TRUE;
     switch (id) {
         case IDC_TAGSEARCH_SEARCH:
             OnBnClickedButtonOk();
@@ -271,13 +262,6 @@ BOOL CPlaybackTagSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_TAGSEARCH_DEFAULT_DETAIL:
         case ID_TAGSEARCH_DEFAULT_DELETE:
             defaultAction_ = static_cast<int>(id - ID_TAGSEARCH_DEFAULT_PLAY);
-            return TRUE;
-        case searchpage::kPageRecord:
-        case searchpage::kPageAlarm:
-        case searchpage::kPageLocal:
-            SwitchPage(id);
-            return TRUE;
-        case searchpage::kPageTag:
             return TRUE;
         default:
             return CDialog::OnCommand(wParam, lParam);
@@ -372,31 +356,30 @@ void CPlaybackTagSearchDlg::OnPageTimer(UINT_PTR id)
             if (host_.store != nullptr && keptSearch_ != 0)
                 host_.store->RemoveVideoTagResult(keptSearch_);
             FinishTagQuery();
-            Prompt(PageHost().translate("Query tag time out,Please try again."));
-            QEL_LOG(LOG_FINE,
-                    "CPlaybackTagSearchDlg::OnTimer->tag query time out, completed clearing the request "
-                    "and result from datacent\n");
+            ReportTimeout("Query tag time out,Please try again.", "tag query");
             break;
         case kRemoveTimer:
             FinishTagRemoval();
-            Prompt(PageHost().translate("Remove tag time out,Please try again."));
-            QEL_LOG(LOG_FINE,
-                    "CPlaybackTagSearchDlg::OnTimer->tag remove time out, completed clearing the request "
-                    "and result from datacent\n");
+            ReportTimeout("Remove tag time out,Please try again.", "tag remove");
             break;
         case kVideoTimer:
             StopPageTimer(kVideoTimer);
             EndWait();
             QApplication::restoreOverrideCursor();
             ClearVideoQuery();
-            Prompt(PageHost().translate("Query tag video time out,Please try again."));
-            QEL_LOG(LOG_FINE,
-                    "CPlaybackTagSearchDlg::OnTimer->query tag video time out, completed clearing the "
-                    "request and result from datacent\n");
+            ReportTimeout("Query tag video time out,Please try again.", "query tag video");
             break;
         default:
             break;
     }
+}
+
+void CPlaybackTagSearchDlg::ReportTimeout(const char* prompt, const char* what)
+{
+    Prompt(PageHost().translate(prompt));
+    QEL_LOG(LOG_FINE,
+            "CPlaybackTagSearchDlg::OnTimer->%s time out, completed clearing the request and result from datacent\n",
+            what);
 }
 
 // ---- search ------------------------------------------------------------------------------
@@ -661,37 +644,9 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     }
     if (host_.clearRecordSearch)
         host_.clearRecordSearch();
-    videoQuery_ = RECORD_QUERY{};
     const std::string deviceId = Read(tag.devid);
-    auto device = std::make_unique<DEVICE_INFO>();
-    if (host_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
-        Prompt(PageHost().translate("The device of this tag specified doesn't exist."));
+    if (!SetVideoCamera(tag))
         return;
-    }
-    std::string cameraId;
-    if (device->deviceType == kOwnChannelCamera) {
-        cameraId = deviceId;
-        videoQuery_.wholeDevice = 1;
-        videoQuery_.channel = 0;
-    } else {
-        cameraId = Read(tag.cameraid);
-        CHANNEL_INFO channel{};
-        if (host_.store->GetChannelInfo(cameraId.c_str(), &channel) != 0) {
-            Prompt(PageHost().translate("The channel of this tag specified doesn't exist."));
-            return;
-        }
-        videoQuery_.wholeDevice = 0;
-        videoQuery_.channel = channel.number;
-    }
-    Copy(videoQuery_.id, cameraId);
-    const bool isDevice = videoQuery_.wholeDevice != 0;
-    const bool right = host_.playbackRight
-                           ? host_.playbackRight(cameraId, isDevice)
-                           : host_.store->CheckPlaybackRight(cameraId.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
-    if (!right) {
-        Prompt(PageHost().translate("you have no right to playback"));
-        return;
-    }
     DayOf(static_cast<int64_t>(tag.videoTime), &videoQuery_.beginTime, &videoQuery_.endTime);
     if (host_.store->GetDeviceStatus(deviceId.c_str()) == kDeviceGone) {
         if (source == 1) {
@@ -705,6 +660,47 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
     videoQuery_.visitor = visitor;
     videoQuery_.source = visitor != 0 ? 2 : source + 1;
     videoQuery_.type = (videoQuery_.source >= 1 && videoQuery_.source <= 3) ? 1 : 6;
+    SendVideoQuery(tag);
+}
+
+bool CPlaybackTagSearchDlg::SetVideoCamera(const VIDEO_TAG_ENTRY& tag)
+{
+    videoQuery_ = RECORD_QUERY{};
+    const std::string deviceId = Read(tag.devid);
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (host_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+        Prompt(PageHost().translate("The device of this tag specified doesn't exist."));
+        return false;
+    }
+    std::string cameraId;
+    if (device->deviceType == kOwnChannelCamera) {
+        cameraId = deviceId;
+        videoQuery_.wholeDevice = 1;
+        videoQuery_.channel = 0;
+    } else {
+        cameraId = Read(tag.cameraid);
+        CHANNEL_INFO channel{};
+        if (host_.store->GetChannelInfo(cameraId.c_str(), &channel) != 0) {
+            Prompt(PageHost().translate("The channel of this tag specified doesn't exist."));
+            return false;
+        }
+        videoQuery_.wholeDevice = 0;
+        videoQuery_.channel = channel.number;
+    }
+    Copy(videoQuery_.id, cameraId);
+    const bool isDevice = videoQuery_.wholeDevice != 0;
+    const bool right = host_.playbackRight
+                           ? host_.playbackRight(cameraId, isDevice)
+                           : host_.store->CheckPlaybackRight(cameraId.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
+    if (!right) {
+        Prompt(PageHost().translate("you have no right to playback"));
+        return false;
+    }
+    return true;
+}
+
+void CPlaybackTagSearchDlg::SendVideoQuery(const VIDEO_TAG_ENTRY& tag)
+{
     const int32_t sequence = host_.nextSequence();
     videoQuery_.sequence = sequence;
     host_.store->SetRecordQuery(sequence, videoQuery_);
@@ -809,17 +805,8 @@ CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& s
     : services_(services), page_(TagSearchHost{})
 {
     TagSearchHost& h = page_.Host();
-    h.store = services.store;
-    if (IMainWindowServices* main = services.main)
-        h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
-    h.nextSequence = services.nextNumber;
-    h.translate = services.translate;
-    h.context = services.context;
-    if (services.messageBox) {
-        h.messageBox = [box = services.messageBox](const std::string& text, const std::string&, UINT style) {
-            return box(text, style);
-        };
-    }
+    FillSearchPageServices(h, services);
+    FillRequestServices(h, services);
     h.eventText = services.eventText;
     h.playbackRight = services.playbackRight;
     h.tagOperationTimeoutMs = TagTimeoutOf(services.context, TO_TagOperationTimeOut);
@@ -874,17 +861,10 @@ void CPlaybackTagSearchPanel::Show(bool show)
 TaggingHost CPlaybackTagSearchPanel::TaggingHostOf(CPlaybackDlg& window) const
 {
     TaggingHost h;
-    h.store = services_.store;
+    FillSearchPageServices(h, services_);
     CPlaybackDlg* w = &window;
     h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
     h.nextSequence = services_.nextNumber;
-    h.translate = services_.translate;
-    h.context = services_.context;
-    if (services_.messageBox) {
-        h.messageBox = [box = services_.messageBox](const std::string& text, const std::string&, UINT style) {
-            return box(text, style);
-        };
-    }
     h.saveState = [w] { return w->GetTagSaveState(); };
     h.setSaveState = [w](int state) { w->SetTagSaveState(state); };
     h.tagOperationTimeoutMs = page_.Host().tagOperationTimeoutMs;

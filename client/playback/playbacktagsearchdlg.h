@@ -44,9 +44,8 @@ enum PlaybackTagSearchControl : UINT {
 
 namespace tagsearch {
 
-constexpr UINT_PTR kSearchTimer = 2;
-constexpr UINT_PTR kRemoveTimer = 3;
-constexpr UINT_PTR kVideoTimer = 5;
+// The page's timers: the tag query, the tag removal and the tag's video query.
+enum Timer : UINT_PTR { kSearchTimer = 2, kRemoveTimer = 3, kVideoTimer = 5 };
 // Slots 7-8 of the page's 1202: its answers come back to it.
 constexpr int32_t kVideoMarker = 11027;
 constexpr int64_t kDay = 86400;
@@ -65,9 +64,7 @@ std::string TagText(const char* field, size_t size);
 
 // What the page asks of the playback window and the client, beside what every search page asks
 // (the timers: 2, 3 and 5; the wait: the mouse captured, the wait cursor for a video query).
-struct TagSearchHost : SearchPageHost {
-    std::function<int(LOGIC_COMMAND& command)> sendCommand;
-    std::function<int32_t()> nextSequence;
+struct TagSearchHost : RequestPageHost {
     // The playback window's selected video window (-1 none).
     std::function<int()> selectedWindow;
     // The playback window drops the record search's results (tree selection, time line, list).
@@ -153,7 +150,14 @@ protected:
     void OnCancel() override { SetKeyword(""); }
 
 private:
+    // The time-out's prompt shown and logged (what: the question that timed out).
+    void ReportTimeout(const char* prompt, const char* what);
     void ClearVideoQuery();
+    // The video query's camera: the tag's device, or its channel, when they exist and the operator
+    // may play them back (false: the operator was told why not).
+    bool SetVideoCamera(const VIDEO_TAG_ENTRY& tag);
+    // The video query, with its times and source set, kept and sent; the wait begins.
+    void SendVideoQuery(const VIDEO_TAG_ENTRY& tag);
     void BuildMaps();
     int FirstSelectedRow() const;
     void ShowContextMenu();

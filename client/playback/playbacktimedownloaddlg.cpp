@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/shell/initlanguage.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/localmoment.h"
 #include "ui/toolkit/messagedlg.h"
@@ -74,19 +75,17 @@ CPlaybackTimeDownloadDlg::CPlaybackTimeDownloadDlg(CWnd* parent, Translator tran
 void CPlaybackTimeDownloadDlg::RegisterTemplate()
 {
     const DWORD picker = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplateOnce(
         IDD_PLAYBACK_TIMEDOWNLOAD, 214, 104, WS_POPUP | DS_SETFONT,
         {
-            {"Static", "StartTime", IDC_TIMEDL_START_LABEL, 12, 30, 44, 10, label},
+            {"Static", "StartTime", IDC_TIMEDL_START_LABEL, 12, 30, 44, 10, dlgitem::kLabel},
             {"SysDateTimePick32", "", IDC_TIMEDL_START_DATE, 60, 28, 74, 13, picker},
             {"SysDateTimePick32", "", IDC_TIMEDL_START_TIME, 138, 28, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-            {"Static", "endtime", IDC_TIMEDL_END_LABEL, 12, 52, 44, 10, label},
+            {"Static", "endtime", IDC_TIMEDL_END_LABEL, 12, 52, 44, 10, dlgitem::kLabel},
             {"SysDateTimePick32", "", IDC_TIMEDL_END_DATE, 60, 50, 74, 13, picker},
             {"SysDateTimePick32", "", IDC_TIMEDL_END_TIME, 138, 50, 64, 13, picker | DTS_TIMEFORMAT | DTS_UPDOWN},
-            {"Button", "OK", IDOK, 50, 78, 50, 16, button | BS_DEFPUSHBUTTON},
-            {"Button", "Cancel", IDCANCEL, 114, 78, 50, 16, button},
+            {"Button", "OK", IDOK, 50, 78, 50, 16, dlgitem::kTabStop | BS_DEFPUSHBUTTON},
+            {"Button", "Cancel", IDCANCEL, 114, 78, 50, 16, dlgitem::kTabStop},
         });
 }
 
@@ -105,14 +104,16 @@ void CPlaybackTimeDownloadDlg::SetPresetDate(int year, int month, int day)
 void CPlaybackTimeDownloadDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_TIMEDL_START_DATE, startDate_);
-    DDX_Control(dx, IDC_TIMEDL_START_TIME, startTime_);
-    DDX_Control(dx, IDC_TIMEDL_END_DATE, endDate_);
-    DDX_Control(dx, IDC_TIMEDL_END_TIME, endTime_);
-    DDX_Control(dx, IDC_TIMEDL_START_LABEL, startLabel_);
-    DDX_Control(dx, IDC_TIMEDL_END_LABEL, endLabel_);
-    DDX_Control(dx, IDOK, okButton_);
-    DDX_Control(dx, IDCANCEL, cancelButton_);
+    DDX_Controls(dx, {
+                         {IDC_TIMEDL_START_DATE, startDate_},
+                         {IDC_TIMEDL_START_TIME, startTime_},
+                         {IDC_TIMEDL_END_DATE, endDate_},
+                         {IDC_TIMEDL_END_TIME, endTime_},
+                         {IDC_TIMEDL_START_LABEL, startLabel_},
+                         {IDC_TIMEDL_END_LABEL, endLabel_},
+                         {IDOK, okButton_},
+                         {IDCANCEL, cancelButton_},
+                     });
 }
 
 BOOL CPlaybackTimeDownloadDlg::OnInitDialog()

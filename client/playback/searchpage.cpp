@@ -424,6 +424,19 @@ bool CSearchPage::OnPageCommand(UINT id, UINT code)
         case kClearText:
             SetSearchText("");
             return true;
+        default:
+            if (OnPageButton(id))
+                return true;
+            if (id == 0 || id != recordListButton_)
+                return false;
+            ShowRecordList();
+            return true;
+    }
+}
+
+bool CSearchPage::OnPageButton(UINT id)
+{
+    switch (id) {
         case kPageRecord:
         case kPageAlarm:
         case kPageLocal:
@@ -434,6 +447,12 @@ bool CSearchPage::OnPageCommand(UINT id, UINT code)
         default:
             return false;
     }
+}
+
+void CSearchPage::ShowRecordList() const
+{
+    if (PageHost().showRecordList)
+        PageHost().showRecordList();
 }
 
 // ---- the query wait --------------------------------------------------------------------------
@@ -470,14 +489,8 @@ void CSearchPage::OnTimer(UINT_PTR id)
 
 void CSearchPage::BeginWait(bool cursor)
 {
-    if (waiting_)
+    if (!SetWaiting(true))
         return;
-    waiting_ = true;
-    const SearchPageHost& host = PageHost();
-    if (host.waitCursor) {
-        host.waitCursor(true);
-        return;
-    }
     waitCursorSet_ = cursor;
     if (cursor)
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -487,17 +500,23 @@ void CSearchPage::BeginWait(bool cursor)
 
 void CSearchPage::EndWait()
 {
-    if (!waiting_)
+    if (!SetWaiting(false))
         return;
-    waiting_ = false;
-    const SearchPageHost& host = PageHost();
-    if (host.waitCursor) {
-        host.waitCursor(false);
-        return;
-    }
     if (CWnd::GetCapture() == this)
         CWnd::ReleaseCapture();
     if (waitCursorSet_)
         QApplication::restoreOverrideCursor();
     waitCursorSet_ = false;
+}
+
+bool CSearchPage::SetWaiting(bool on)
+{
+    if (waiting_ == on)
+        return false;
+    waiting_ = on;
+    const SearchPageHost& host = PageHost();
+    if (!host.waitCursor)
+        return true;
+    host.waitCursor(on);
+    return false;
 }

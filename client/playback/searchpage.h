@@ -25,8 +25,12 @@
 #include "ui/toolkit/skinbutton.h"
 
 class CDataCenter;
+struct LOGIC_COMMAND;
 
 namespace searchpage {
+
+// The timer of a page's query (the record and the alarm search).
+inline constexpr UINT_PTR kQueryTimer = 1;
 
 // The controls every search page numbers alike.
 enum Control : UINT {
@@ -75,6 +79,16 @@ struct SearchPageHost {
     // The wait while an answer is due (the wait cursor and the mouse captured by the page);
     // absent: the page's own.
     std::function<void(bool on)> waitCursor;
+    // The playback window's record list shown (a page's "FileList" button, and the alarm page's
+    // search).
+    std::function<void()> showRecordList;
+};
+
+// The host of a page that asks the platform: its requests, numbered by the configuration's
+// interlocked counter.
+struct RequestPageHost : SearchPageHost {
+    std::function<int(LOGIC_COMMAND& command)> sendCommand;
+    std::function<int32_t()> nextSequence;
 };
 
 // A search page's skin: the row of four page buttons every page carries, with their captions;
@@ -178,8 +192,13 @@ protected:
     // ---- Commands every page takes: the search box, the mode menu and the page buttons ----
     // true when the command was one of them.
     bool OnPageCommand(UINT id, UINT code);
+    // The page buttons alone (a page without the search row numbers its own controls freely).
+    bool OnPageButton(UINT id);
     // Another page shown when it is there, this one hidden.
     void SwitchPage(UINT pageCommand);
+    // The page's button that shows the record list (OnPageCommand takes it); none by default.
+    void SetRecordListButton(UINT id) { recordListButton_ = id; }
+    void ShowRecordList() const;
 
     // ---- The query wait ----
     void StartPageTimer(UINT_PTR id, UINT ms);
@@ -192,6 +211,9 @@ protected:
     // through the host's hook when it has one.
     void BeginWait(bool cursor);
     void EndWait();
+    // The wait begun or ended: true when the page's own cursor and capture are to follow (not
+    // already so, and the host has no hook of its own, which is told instead).
+    bool SetWaiting(bool on);
 
     CDataCenter* Store() const { return PageHost().store; }
 
@@ -205,6 +227,7 @@ private:
     UINT pageTemplate_;
     CSearchPageSkin* skin_;
     UINT ownPage_;
+    UINT recordListButton_ = 0;
     CMenu searchMenu_;
     SearchBoxStyle boxStyle_;
     std::set<UINT_PTR> timers_;  // running

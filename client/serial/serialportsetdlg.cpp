@@ -4,6 +4,7 @@
 
 #include "client/serial/serialporthandler.h"
 #include "client/skin/barskin.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
@@ -73,39 +74,39 @@ CSerialPortSetDlg::CSerialPortSetDlg(const ClientContext& context, CWnd* parent,
 
 void CSerialPortSetDlg::RegisterTemplate()
 {
-    const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplate(IDD_SERIAL_PORT_SET, 196, 176, WS_POPUP | DS_SETFONT,
                            {
-                               {"Static", "Serial port", 0xFFFF, 16, 30, 64, 10, label},
+                               {"Static", "Serial port", 0xFFFF, 16, 30, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_PORT, 84, 28, 96, 120, combo},
-                               {"Static", "Baudrate", 0xFFFF, 16, 50, 64, 10, label},
+                               {"Static", "Baudrate", 0xFFFF, 16, 50, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_BAUDRATE, 84, 48, 96, 120, combo},
-                               {"Static", "Parity", 0xFFFF, 16, 70, 64, 10, label},
+                               {"Static", "Parity", 0xFFFF, 16, 70, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_PARITY, 84, 68, 96, 60, combo},
-                               {"Static", "Data Bits", 0xFFFF, 16, 90, 64, 10, label},
+                               {"Static", "Data Bits", 0xFFFF, 16, 90, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_DATABITS, 84, 88, 96, 60, combo},
-                               {"Static", "Stop Bits", 0xFFFF, 16, 110, 64, 10, label},
+                               {"Static", "Stop Bits", 0xFFFF, 16, 110, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_STOPBITS, 84, 108, 96, 60, combo},
-                               {"Static", "Serial Purpose", 0xFFFF, 16, 130, 64, 10, label},
+                               {"Static", "Serial Purpose", 0xFFFF, 16, 130, 64, 10, dlgitem::kLabel},
                                {"ComboBox", "", IDC_SERIAL_PURPOSE, 84, 128, 96, 60, combo},
-                               {"Button", "Save", IDOK, 40, 152, 50, 14, button | BS_DEFPUSHBUTTON},
-                               {"Button", "Exit", IDCANCEL, 106, 152, 50, 14, button},
+                               {"Button", "Save", IDOK, 40, 152, 50, 14, dlgitem::kTabStop | BS_DEFPUSHBUTTON},
+                               {"Button", "Exit", IDCANCEL, 106, 152, 50, 14, dlgitem::kTabStop},
                            });
 }
 
 void CSerialPortSetDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_SERIAL_PORT, port_);
-    DDX_Control(dx, IDC_SERIAL_BAUDRATE, rate_);
-    DDX_Control(dx, IDC_SERIAL_PARITY, parity_);
-    DDX_Control(dx, IDC_SERIAL_DATABITS, dataBits_);
-    DDX_Control(dx, IDC_SERIAL_STOPBITS, stopBits_);
-    DDX_Control(dx, IDC_SERIAL_PURPOSE, purpose_);
-    DDX_Control(dx, IDOK, saveButton_);
-    DDX_Control(dx, IDCANCEL, exitButton_);
+    DDX_Controls(dx, {
+                         {IDC_SERIAL_PORT, port_},
+                         {IDC_SERIAL_BAUDRATE, rate_},
+                         {IDC_SERIAL_PARITY, parity_},
+                         {IDC_SERIAL_DATABITS, dataBits_},
+                         {IDC_SERIAL_STOPBITS, stopBits_},
+                         {IDC_SERIAL_PURPOSE, purpose_},
+                         {IDOK, saveButton_},
+                         {IDCANCEL, exitButton_},
+                     });
 }
 
 CSkinCbx& CSerialPortSetDlg::Combo(UINT id)

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "client/skin/barskin.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
@@ -112,18 +113,17 @@ CStepDialog::CStepDialog(const std::string& title, const ClientContext& context,
 
 void CStepDialog::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     RegisterDialogTemplate(
         kTemplateId, 366, 212, WS_POPUP | DS_SETFONT,
         {
             {"ListBox", "", IDC_STEP_LIST, 8, 26, 108, 156, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
             {"Static", "Step Title", IDC_STEP_TITLE, 124, 26, 234, 12, WS_CHILD | WS_VISIBLE},
             {"Static", "Place step corresponding dialog", IDC_STEP_AREA, 124, 42, 234, 140, WS_CHILD},
-            {"Button", "Last(&P)", IDC_STEP_LAST, 124, 190, 44, 14, button},
-            {"Button", "Next(&N)", IDC_STEP_NEXT, 172, 190, 44, 14, button},
-            {"Button", "Save(&F)", IDC_STEP_SAVE, 220, 190, 44, 14, button},
-            {"Button", "Cancel(&C)", IDC_STEP_CANCEL, 268, 190, 44, 14, button},
-            {"Button", "Resume", IDC_STEP_RESUME, 316, 190, 42, 14, button},
+            {"Button", "Last(&P)", IDC_STEP_LAST, 124, 190, 44, 14, dlgitem::kTabStop},
+            {"Button", "Next(&N)", IDC_STEP_NEXT, 172, 190, 44, 14, dlgitem::kTabStop},
+            {"Button", "Save(&F)", IDC_STEP_SAVE, 220, 190, 44, 14, dlgitem::kTabStop},
+            {"Button", "Cancel(&C)", IDC_STEP_CANCEL, 268, 190, 44, 14, dlgitem::kTabStop},
+            {"Button", "Resume", IDC_STEP_RESUME, 316, 190, 42, 14, dlgitem::kTabStop},
         });
 }
 

@@ -2,24 +2,14 @@
 
 #include <cstdint>
 
+#include "client/shell/texttable.h"
 #include "logic/core/logicmessage.h"
 #include "logic/core/records/talkrecords.h"
 
 namespace {
 
-struct Row {
-    int32_t key;
-    const char* text;
-};
-
-template <size_t N>
-const char* Find(const Row (&rows)[N], int32_t key)
-{
-    for (const Row& row : rows)
-        if (row.key == key)
-            return row.text;
-    return nullptr;
-}
+using texttable::Find;
+using texttable::Row;
 
 // What the media and talk sessions answer.
 constexpr Row kResults[] = {

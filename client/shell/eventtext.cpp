@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/shell/answererror.h"
+#include "client/shell/texttable.h"
 #include "logic/core/cmsfunctioncodes.h"
 
 namespace qel::eventtext {
@@ -88,19 +89,8 @@ private:
     const IEventTextContext& c_;
 };
 
-struct Row {
-    int32_t key;
-    const char* text;
-};
-
-template <size_t N>
-const char* Find(const Row (&rows)[N], int32_t key)
-{
-    for (const Row& row : rows)
-        if (row.key == key)
-            return row.text;
-    return nullptr;
-}
+using texttable::Find;
+using texttable::Row;
 
 // ---- sessions, devices and servers ----
 

@@ -3,6 +3,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 
 namespace {
@@ -41,9 +42,11 @@ void CMatrixAlarmLinkDevTreeDlg::RegisterTemplate()
 
 void CMatrixAlarmLinkDevTreeDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IDC_ALPICK_FRAME, frame_);
-    DDX_Control(dx, IDC_ALPICK_ALARM_TREE, alarmTree_);
-    DDX_Control(dx, IDC_ALPICK_VIDEO_TREE, videoTree_);
+    DDX_Controls(dx, {
+                         {IDC_ALPICK_FRAME, frame_},
+                         {IDC_ALPICK_ALARM_TREE, alarmTree_},
+                         {IDC_ALPICK_VIDEO_TREE, videoTree_},
+                     });
 }
 
 const IOrganizationView* CMatrixAlarmLinkDevTreeDlg::View() const

@@ -7,6 +7,8 @@
 #include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
@@ -44,34 +46,31 @@ void CMatrixAlarmLinkTaskPage::RegisterTemplate()
     t.cx = 520;
     t.cy = 300;
     t.style = WS_CHILD | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
-    const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
     const DWORD list = WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
     t.items = {
-        {"Button", "Mission", IDC_ALP_FRAME_MISSION, 4, 4, 130, 270, group},
+        {"Button", "Mission", IDC_ALP_FRAME_MISSION, 4, 4, 130, 270, dlgitem::kGroup},
         {"SysTreeView32", "", IDC_ALP_MISSIONS, 10, 16, 118, 252, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
-        {"Button", "New", IDC_ALP_NEW, 6, 280, 40, 14, button},
-        {"Button", "Modify", IDC_ALP_MODIFY, 50, 280, 40, 14, button},
-        {"Button", "Delete", IDC_ALP_DELETE, 94, 280, 40, 14, button},
-        {"Button", "Include subItem", IDC_ALP_FRAME_LINKS, 140, 4, 376, 130, group},
+        {"Button", "New", IDC_ALP_NEW, 6, 280, 40, 14, dlgitem::kTabStop},
+        {"Button", "Modify", IDC_ALP_MODIFY, 50, 280, 40, 14, dlgitem::kTabStop},
+        {"Button", "Delete", IDC_ALP_DELETE, 94, 280, 40, 14, dlgitem::kTabStop},
+        {"Button", "Include subItem", IDC_ALP_FRAME_LINKS, 140, 4, 376, 130, dlgitem::kGroup},
         {"SysListView32", "", IDC_ALP_LINKS, 146, 16, 364, 112, list},
-        {"Button", "Period Settings", IDC_ALP_FRAME_PERIOD, 140, 138, 376, 40, group},
-        {"Static", "MissionName", 0xFFFF, 146, 154, 66, 10, label},
+        {"Button", "Period Settings", IDC_ALP_FRAME_PERIOD, 140, 138, 376, 40, dlgitem::kGroup},
+        {"Static", "MissionName", 0xFFFF, 146, 154, 66, 10, dlgitem::kLabel},
         {"ComboBox", "", IDC_ALP_MISSION_COMBO, 214, 152, 86, 120,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
-        {"Static", "StartTime", 0xFFFF, 306, 154, 50, 10, label},
+        {"Static", "StartTime", 0xFFFF, 306, 154, 50, 10, dlgitem::kLabel},
         {"SysDateTimePick32", "", IDC_ALP_START, 358, 152, 46, 13,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"Static", "EndTime", 0xFFFF, 410, 154, 46, 10, label},
+        {"Static", "EndTime", 0xFFFF, 410, 154, 46, 10, dlgitem::kLabel},
         {"SysDateTimePick32", "", IDC_ALP_END, 458, 152, 46, 13,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT | DTS_UPDOWN},
-        {"Button", "Include SubItem", IDC_ALP_FRAME_PERIODS, 140, 182, 376, 94, group},
+        {"Button", "Include SubItem", IDC_ALP_FRAME_PERIODS, 140, 182, 376, 94, dlgitem::kGroup},
         {"SysListView32", "", IDC_ALP_PERIODS, 146, 194, 364, 76, list},
-        {"Button", "Add", IDC_ALP_ADD_PERIOD, 316, 280, 46, 14, button},
-        {"Button", "Delete", IDC_ALP_DELETE_PERIOD, 366, 280, 46, 14, button},
-        {"Button", "Update", IDC_ALP_UPDATE_PERIOD, 416, 280, 46, 14, button | WS_DISABLED},
-        {"Button", "Apply", IDC_ALP_APPLY, 466, 280, 46, 14, button},
+        {"Button", "Add", IDC_ALP_ADD_PERIOD, 316, 280, 46, 14, dlgitem::kTabStop},
+        {"Button", "Delete", IDC_ALP_DELETE_PERIOD, 366, 280, 46, 14, dlgitem::kTabStop},
+        {"Button", "Update", IDC_ALP_UPDATE_PERIOD, 416, 280, 46, 14, dlgitem::kTabStop | WS_DISABLED},
+        {"Button", "Apply", IDC_ALP_APPLY, 466, 280, 46, 14, dlgitem::kTabStop},
     };
     // Laid out on 520 x 300 and drawn four fifths as large, so that the whole page, its buttons
     // included, fits the sheet's tab area as the other TV-wall pages do.
@@ -88,23 +87,25 @@ void CMatrixAlarmLinkTaskPage::RegisterTemplate()
 
 void CMatrixAlarmLinkTaskPage::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IDC_ALP_MISSIONS, missionTree_);
-    DDX_Control(dx, IDC_ALP_LINKS, linkList_);
-    DDX_Control(dx, IDC_ALP_PERIODS, periodList_);
-    DDX_Control(dx, IDC_ALP_NEW, newButton_);
-    DDX_Control(dx, IDC_ALP_MODIFY, modifyButton_);
-    DDX_Control(dx, IDC_ALP_DELETE, deleteButton_);
-    DDX_Control(dx, IDC_ALP_ADD_PERIOD, addButton_);
-    DDX_Control(dx, IDC_ALP_DELETE_PERIOD, deletePeriodButton_);
-    DDX_Control(dx, IDC_ALP_UPDATE_PERIOD, updateButton_);
-    DDX_Control(dx, IDC_ALP_APPLY, applyButton_);
-    DDX_Control(dx, IDC_ALP_FRAME_MISSION, missionFrame_);
-    DDX_Control(dx, IDC_ALP_FRAME_LINKS, linkFrame_);
-    DDX_Control(dx, IDC_ALP_FRAME_PERIOD, periodFrame_);
-    DDX_Control(dx, IDC_ALP_FRAME_PERIODS, periodListFrame_);
-    DDX_Control(dx, IDC_ALP_MISSION_COMBO, missionCombo_);
-    DDX_Control(dx, IDC_ALP_START, startPicker_);
-    DDX_Control(dx, IDC_ALP_END, endPicker_);
+    DDX_Controls(dx, {
+                         {IDC_ALP_MISSIONS, missionTree_},
+                         {IDC_ALP_LINKS, linkList_},
+                         {IDC_ALP_PERIODS, periodList_},
+                         {IDC_ALP_NEW, newButton_},
+                         {IDC_ALP_MODIFY, modifyButton_},
+                         {IDC_ALP_DELETE, deleteButton_},
+                         {IDC_ALP_ADD_PERIOD, addButton_},
+                         {IDC_ALP_DELETE_PERIOD, deletePeriodButton_},
+                         {IDC_ALP_UPDATE_PERIOD, updateButton_},
+                         {IDC_ALP_APPLY, applyButton_},
+                         {IDC_ALP_FRAME_MISSION, missionFrame_},
+                         {IDC_ALP_FRAME_LINKS, linkFrame_},
+                         {IDC_ALP_FRAME_PERIOD, periodFrame_},
+                         {IDC_ALP_FRAME_PERIODS, periodListFrame_},
+                         {IDC_ALP_MISSION_COMBO, missionCombo_},
+                         {IDC_ALP_START, startPicker_},
+                         {IDC_ALP_END, endPicker_},
+                     });
 }
 
 BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()

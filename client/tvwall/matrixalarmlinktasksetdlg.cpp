@@ -12,6 +12,8 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 #include "ui/toolkit/columnfit.h"
 
 using matrixalarmlink::AlarmTypeKey;
@@ -60,38 +62,33 @@ void CMatrixAlarmLinkTaskSetDlg::RegisterTemplate()
     t.cx = 680;
     t.cy = 480;
     t.style = WS_POPUP | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
-    const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
     t.items = {
-        {"Button", "新建联动上墙", IDC_ALE_FRAME_NEW, 6, 20, 668, 30, group},
-        {"Static", "AlarmLinkName", 0xFFFF, 14, 34, 66, 10, label},
-        {"Edit", "", IDC_ALE_NAME, 82, 32, 140, 13, edit},
-        {"Static", "TVWall Name", 0xFFFF, 240, 34, 56, 10, label},
-        {"ComboBox", "", IDC_ALE_TV_WALL, 298, 32, 150, 120, combo},
-        {"Button", "AlarmLinkConfig", IDC_ALE_FRAME_CONFIG, 6, 54, 200, 130, group},
-        {"Static", "AlarmSrc", IDC_ALE_FOCUS_LABEL, 14, 70, 56, 10, label | SS_NOTIFY},
-        {"Edit", "", IDC_ALE_ALARM_SOURCE, 72, 68, 126, 13, edit | ES_READONLY},
-        {"Static", "Alarm Type", 0xFFFF, 14, 88, 56, 10, label},
-        {"ComboBox", "", IDC_ALE_ALARM_TYPE, 72, 86, 126, 100, combo},
-        {"Static", "VideoSrc", 0xFFFF, 14, 106, 56, 10, label},
-        {"Edit", "", IDC_ALE_VIDEO_SOURCE, 72, 104, 126, 13, edit | ES_READONLY},
-        {"Static", "PresetPoint", 0xFFFF, 14, 124, 56, 10, label},
-        {"Edit", "", IDC_ALE_PRESET, 72, 122, 126, 13, edit | ES_NUMBER},
-        {"Button", "Add to Tree", IDC_ALE_ADD_TO_TREE, 72, 150, 60, 14, button},
-        {"Button", "Reset", IDC_ALE_RESET, 138, 150, 60, 14, button},
-        {"Button", "Mapped Tree", IDC_ALE_FRAME_MAPPED, 6, 188, 200, 284, group},
+        {"Button", "新建联动上墙", IDC_ALE_FRAME_NEW, 6, 20, 668, 30, dlgitem::kGroup},
+        {"Static", "AlarmLinkName", 0xFFFF, 14, 34, 66, 10, dlgitem::kLabel},
+        {"Edit", "", IDC_ALE_NAME, 82, 32, 140, 13, dlgitem::kEdit},
+        {"Static", "TVWall Name", 0xFFFF, 240, 34, 56, 10, dlgitem::kLabel},
+        {"ComboBox", "", IDC_ALE_TV_WALL, 298, 32, 150, 120, dlgitem::kCombo},
+        {"Button", "AlarmLinkConfig", IDC_ALE_FRAME_CONFIG, 6, 54, 200, 130, dlgitem::kGroup},
+        {"Static", "AlarmSrc", IDC_ALE_FOCUS_LABEL, 14, 70, 56, 10, dlgitem::kLabel | SS_NOTIFY},
+        {"Edit", "", IDC_ALE_ALARM_SOURCE, 72, 68, 126, 13, dlgitem::kEdit | ES_READONLY},
+        {"Static", "Alarm Type", 0xFFFF, 14, 88, 56, 10, dlgitem::kLabel},
+        {"ComboBox", "", IDC_ALE_ALARM_TYPE, 72, 86, 126, 100, dlgitem::kCombo},
+        {"Static", "VideoSrc", 0xFFFF, 14, 106, 56, 10, dlgitem::kLabel},
+        {"Edit", "", IDC_ALE_VIDEO_SOURCE, 72, 104, 126, 13, dlgitem::kEdit | ES_READONLY},
+        {"Static", "PresetPoint", 0xFFFF, 14, 124, 56, 10, dlgitem::kLabel},
+        {"Edit", "", IDC_ALE_PRESET, 72, 122, 126, 13, dlgitem::kEdit | ES_NUMBER},
+        {"Button", "Add to Tree", IDC_ALE_ADD_TO_TREE, 72, 150, 60, 14, dlgitem::kTabStop},
+        {"Button", "Reset", IDC_ALE_RESET, 138, 150, 60, 14, dlgitem::kTabStop},
+        {"Button", "Mapped Tree", IDC_ALE_FRAME_MAPPED, 6, 188, 200, 284, dlgitem::kGroup},
         {"SysTreeView32", "", IDC_ALE_MAPPED_TREE, 12, 200, 188, 266,
          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT},
         {"Static", "", IDC_ALE_GRID_PLACE, 212, 56, 462, 290, WS_CHILD | WS_VISIBLE},
-        {"Button", "Include subItem", IDC_ALE_FRAME_LINKS, 212, 350, 462, 100, group},
+        {"Button", "Include subItem", IDC_ALE_FRAME_LINKS, 212, 350, 462, 100, dlgitem::kGroup},
         {"SysListView32", "", IDC_ALE_LINKS, 218, 362, 450, 82,
          WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-        {"Button", "Delete", IDC_ALE_DELETE_LINK, 498, 456, 54, 14, button},
-        {"Button", "Save", IDC_ALE_SAVE, 558, 456, 54, 14, button},
-        {"Button", "Cancel", IDC_ALE_CANCEL, 618, 456, 54, 14, button},
+        {"Button", "Delete", IDC_ALE_DELETE_LINK, 498, 456, 54, 14, dlgitem::kTabStop},
+        {"Button", "Save", IDC_ALE_SAVE, 558, 456, 54, 14, dlgitem::kTabStop},
+        {"Button", "Cancel", IDC_ALE_CANCEL, 618, 456, 54, 14, dlgitem::kTabStop},
     };
     // Laid out on 680 x 480 and drawn fifteen sixteenths as tall below the caption, so that the
     // whole editor, its Delete, Save and Cancel buttons included, fits its 1024 x 739 window.
@@ -108,24 +105,26 @@ void CMatrixAlarmLinkTaskSetDlg::RegisterTemplate()
 void CMatrixAlarmLinkTaskSetDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_ALE_ALARM_SOURCE, alarmSourceEdit_);
-    DDX_Control(dx, IDC_ALE_VIDEO_SOURCE, videoSourceEdit_);
-    DDX_Control(dx, IDC_ALE_PRESET, presetEdit_);
-    DDX_Control(dx, IDC_ALE_NAME, nameEdit_);
-    DDX_Control(dx, IDC_ALE_ALARM_TYPE, alarmTypeCombo_);
-    DDX_Control(dx, IDC_ALE_TV_WALL, tvWallCombo_);
-    DDX_Control(dx, IDC_ALE_MAPPED_TREE, mappedTree_);
-    DDX_Control(dx, IDC_ALE_LINKS, linkList_);
-    DDX_Control(dx, IDC_ALE_FRAME_MAPPED, mappedFrame_);
-    DDX_Control(dx, IDC_ALE_FRAME_CONFIG, configFrame_);
-    DDX_Control(dx, IDC_ALE_FRAME_LINKS, linksFrame_);
-    DDX_Control(dx, IDC_ALE_FRAME_NEW, newFrame_);
-    DDX_Control(dx, IDC_ALE_ADD_TO_TREE, addButton_);
-    DDX_Control(dx, IDC_ALE_RESET, resetButton_);
-    DDX_Control(dx, IDC_ALE_DELETE_LINK, deleteButton_);
-    DDX_Control(dx, IDC_ALE_SAVE, saveButton_);
-    DDX_Control(dx, IDC_ALE_CANCEL, cancelButton_);
-    DDX_Control(dx, IDC_ALE_FOCUS_LABEL, focusLabel_);
+    DDX_Controls(dx, {
+                         {IDC_ALE_ALARM_SOURCE, alarmSourceEdit_},
+                         {IDC_ALE_VIDEO_SOURCE, videoSourceEdit_},
+                         {IDC_ALE_PRESET, presetEdit_},
+                         {IDC_ALE_NAME, nameEdit_},
+                         {IDC_ALE_ALARM_TYPE, alarmTypeCombo_},
+                         {IDC_ALE_TV_WALL, tvWallCombo_},
+                         {IDC_ALE_MAPPED_TREE, mappedTree_},
+                         {IDC_ALE_LINKS, linkList_},
+                         {IDC_ALE_FRAME_MAPPED, mappedFrame_},
+                         {IDC_ALE_FRAME_CONFIG, configFrame_},
+                         {IDC_ALE_FRAME_LINKS, linksFrame_},
+                         {IDC_ALE_FRAME_NEW, newFrame_},
+                         {IDC_ALE_ADD_TO_TREE, addButton_},
+                         {IDC_ALE_RESET, resetButton_},
+                         {IDC_ALE_DELETE_LINK, deleteButton_},
+                         {IDC_ALE_SAVE, saveButton_},
+                         {IDC_ALE_CANCEL, cancelButton_},
+                         {IDC_ALE_FOCUS_LABEL, focusLabel_},
+                     });
 }
 
 BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()

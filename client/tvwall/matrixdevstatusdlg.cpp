@@ -9,7 +9,7 @@ namespace {
 
 std::string StatusTitle(const ClientContext* context)
 {
-    return context != nullptr ? context->Tr("MatrixDevStatus") : std::string("MatrixDevStatus");
+    return Translator(context)("MatrixDevStatus");
 }
 
 std::string Numbered(const char* format, int n)

@@ -6,6 +6,8 @@
 #include "base/log/clogger.h"
 #include "client/monitor/monitorpageservices.h"
 #include "model/documents/xmltvwallschemeparser.h"
+#include "platform/ui/dialogitems.h"
+#include "platform/ui/dialogtemplates.h"
 
 CMatrixProjSingleSetDlg::CMatrixProjSingleSetDlg(const TvWallPageServices& services, CWnd* parent)
     : CSchemeProjectEditor("", IDD_MATRIX_PROJ_SINGLE_SET, parent,
@@ -20,20 +22,20 @@ CMatrixProjSingleSetDlg::CMatrixProjSingleSetDlg(const TvWallPageServices& servi
 
 void CMatrixProjSingleSetDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    RegisterEditorTemplate(IDD_MATRIX_PROJ_SINGLE_SET,
-                           {.width = 330,
-                            .projectCaption = "MatrixProject",
-                            .nameWidth = 170,
-                            .taskLabelWidth = 52,
-                            .taskX = 70,
-                            .taskWidth = 84,
-                            .pickerWidth = 50,
-                            .buttonsX = 62,
-                            .footer = {{"Button", "Save", IDOK, 80, 0, 50, 14, button},
-                                       {"Button", "Save and Send", IDC_MATRIX_PROJ_SAVE_SEND, 136, 0, 60, 14, button},
-                                       {"Button", "Exit", IDCANCEL, 202, 0, 50, 14, button}}},
-                           true);
+    RegisterEditorTemplate(
+        IDD_MATRIX_PROJ_SINGLE_SET,
+        {.width = 330,
+         .projectCaption = "MatrixProject",
+         .nameWidth = 170,
+         .taskLabelWidth = 52,
+         .taskX = 70,
+         .taskWidth = 84,
+         .pickerWidth = 50,
+         .buttonsX = 62,
+         .footer = {{"Button", "Save", IDOK, 80, 0, 50, 14, dlgitem::kTabStop},
+                    {"Button", "Save and Send", IDC_MATRIX_PROJ_SAVE_SEND, 136, 0, 60, 14, dlgitem::kTabStop},
+                    {"Button", "Exit", IDCANCEL, 202, 0, 50, 14, dlgitem::kTabStop}}},
+        true);
 }
 
 void CMatrixProjSingleSetDlg::DoDataExchange(CDataExchange* dx)

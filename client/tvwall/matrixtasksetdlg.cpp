@@ -8,6 +8,7 @@
 #include "client/tvwall/matrixtaskpage.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/tvwalltask.h"
+#include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 
 namespace {
@@ -47,56 +48,55 @@ CMatrixTaskSetDlg::~CMatrixTaskSetDlg()
 
 void CMatrixTaskSetDlg::RegisterTemplate()
 {
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    const DWORD label = WS_CHILD | WS_VISIBLE;
     RegisterDialogTemplateOnce(
         IDD_MATRIX_TASK_SET, 683, 455, WS_POPUP | DS_SETFONT,
         {
-            {"Button", "VideoSrc", IDC_MTASK_GROUP_TREE, 4, 18, 136, 430, group},
+            {"Button", "VideoSrc", IDC_MTASK_GROUP_TREE, 4, 18, 136, 430, dlgitem::kGroup},
             {"SysTreeView32", "", IDC_MTASK_TREE, 8, 30, 128, 414,
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT},
-            {"Static", "MissionName", 0xFFFF, 148, 22, 50, 10, label},
+            {"Static", "MissionName", 0xFFFF, 148, 22, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_MTASK_NAME, 200, 20, 140, 13,
              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
-            {"Static", "TVWall", 0xFFFF, 356, 22, 40, 10, label},
+            {"Static", "TVWall", 0xFFFF, 356, 22, 40, 10, dlgitem::kLabel},
             {"ComboBox", "", IDC_MTASK_WALL, 398, 20, 140, 160,
              WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
             {"Button", "In Time Mode", IDC_MTASK_INTIME, 556, 21, 100, 12,
              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
-            {"Button", "TVWall", IDC_MTASK_GROUP_WALL, 144, 38, 535, 262, group},
-            {"Static", "", IDC_MTASK_GRID_PLACE, 150, 50, 523, 244, label},
-            {"Button", "Include subItem", IDC_MTASK_GROUP_ITEMS, 144, 304, 470, 128, group},
+            {"Button", "TVWall", IDC_MTASK_GROUP_WALL, 144, 38, 535, 262, dlgitem::kGroup},
+            {"Static", "", IDC_MTASK_GRID_PLACE, 150, 50, 523, 244, dlgitem::kLabel},
+            {"Button", "Include subItem", IDC_MTASK_GROUP_ITEMS, 144, 304, 470, 128, dlgitem::kGroup},
             {"SysListView32", "", IDC_MTASK_LIST_PLACE, 150, 316, 458, 110, WS_CHILD | WS_BORDER | LVS_REPORT},
-            {"Button", "Up", IDC_MTASK_UP, 622, 318, 54, 14, button},
-            {"Button", "Down", IDC_MTASK_DOWN, 622, 338, 54, 14, button},
-            {"Button", "Delete", IDC_MTASK_DELETE, 622, 358, 54, 14, button},
-            {"Button", "Init", IDC_MTASK_INIT, 622, 384, 54, 14, button},
-            {"Static", "", IDC_MTASK_ATTENTION, 148, 438, 300, 10, label},
-            {"Button", "Save", IDC_MTASK_SAVE, 456, 435, 60, 14, button},
-            {"Button", "Save and Send", IDC_MTASK_SAVE_SEND, 520, 435, 80, 14, button},
-            {"Button", "Cancel", IDC_MTASK_CANCEL, 604, 435, 60, 14, button},
+            {"Button", "Up", IDC_MTASK_UP, 622, 318, 54, 14, dlgitem::kTabStop},
+            {"Button", "Down", IDC_MTASK_DOWN, 622, 338, 54, 14, dlgitem::kTabStop},
+            {"Button", "Delete", IDC_MTASK_DELETE, 622, 358, 54, 14, dlgitem::kTabStop},
+            {"Button", "Init", IDC_MTASK_INIT, 622, 384, 54, 14, dlgitem::kTabStop},
+            {"Static", "", IDC_MTASK_ATTENTION, 148, 438, 300, 10, dlgitem::kLabel},
+            {"Button", "Save", IDC_MTASK_SAVE, 456, 435, 60, 14, dlgitem::kTabStop},
+            {"Button", "Save and Send", IDC_MTASK_SAVE_SEND, 520, 435, 80, 14, dlgitem::kTabStop},
+            {"Button", "Cancel", IDC_MTASK_CANCEL, 604, 435, 60, 14, dlgitem::kTabStop},
         });
 }
 
 void CMatrixTaskSetDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_MTASK_NAME, nameEdit_);
-    DDX_Control(dx, IDC_MTASK_WALL, wallCombo_);
-    DDX_Control(dx, IDC_MTASK_TREE, deviceTree_);
-    DDX_Control(dx, IDC_MTASK_GROUP_TREE, treeGroup_);
-    DDX_Control(dx, IDC_MTASK_GROUP_WALL, wallGroup_);
-    DDX_Control(dx, IDC_MTASK_GROUP_ITEMS, itemsGroup_);
-    DDX_Control(dx, IDC_MTASK_UP, upButton_);
-    DDX_Control(dx, IDC_MTASK_DOWN, downButton_);
-    DDX_Control(dx, IDC_MTASK_DELETE, deleteButton_);
-    DDX_Control(dx, IDC_MTASK_SAVE, saveButton_);
-    DDX_Control(dx, IDC_MTASK_CANCEL, cancelButton_);
-    DDX_Control(dx, IDC_MTASK_SAVE_SEND, saveSendButton_);
-    DDX_Control(dx, IDC_MTASK_INIT, initButton_);
-    DDX_Control(dx, IDC_MTASK_INTIME, inTimeCheck_);
-    DDX_Control(dx, IDC_MTASK_ATTENTION, attention_);
+    DDX_Controls(dx, {
+                         {IDC_MTASK_NAME, nameEdit_},
+                         {IDC_MTASK_WALL, wallCombo_},
+                         {IDC_MTASK_TREE, deviceTree_},
+                         {IDC_MTASK_GROUP_TREE, treeGroup_},
+                         {IDC_MTASK_GROUP_WALL, wallGroup_},
+                         {IDC_MTASK_GROUP_ITEMS, itemsGroup_},
+                         {IDC_MTASK_UP, upButton_},
+                         {IDC_MTASK_DOWN, downButton_},
+                         {IDC_MTASK_DELETE, deleteButton_},
+                         {IDC_MTASK_SAVE, saveButton_},
+                         {IDC_MTASK_CANCEL, cancelButton_},
+                         {IDC_MTASK_SAVE_SEND, saveSendButton_},
+                         {IDC_MTASK_INIT, initButton_},
+                         {IDC_MTASK_INTIME, inTimeCheck_},
+                         {IDC_MTASK_ATTENTION, attention_},
+                     });
 }
 
 BOOL CMatrixTaskSetDlg::OnInitDialog()

@@ -534,13 +534,13 @@ void CVideoWndManageDlg::ShowScreenMenu(int x, int y, int maxSplit, int type)
         std::string text;
         menu_.GetMenuString(static_cast<UINT>(p), text, MF_BYPOSITION);
         menu_.ModifyMenu(static_cast<UINT>(p), MF_BYPOSITION | MF_STRING, menu_.GetMenuItemID(p),
-                         Translate(text).c_str());
+                         translate_(text).c_str());
     }
     if (m_nDecoderCommands != 0) {
         menu_.AppendMenu(MF_SEPARATOR);
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_WINDOW, Translate("CloseWindow").c_str());
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_DECODER, Translate("CloseDecoder").c_str());
-        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_ALL_DECODER, Translate("CloseAllDecoder").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_WINDOW, translate_("CloseWindow").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_DECODER, translate_("CloseDecoder").c_str());
+        menu_.AppendMenu(MF_STRING, ID_TVWALL_CLOSE_ALL_DECODER, translate_("CloseAllDecoder").c_str());
     }
     menu_.TrackPopupMenu(TPM_RIGHTBUTTON, x, y, this);
     menu_.DestroyMenu();

@@ -152,13 +152,12 @@ private:
     void ClearSelection(int k);
     int ControlAt(POINT clientPoint) const;
     CDataCenter* Store() const;
-    // The context's translation of a menu text; the text itself without a context.
-    std::string Translate(const std::string& text) const { return context_ != nullptr ? context_->Tr(text) : text; }
     bool HasWindow(int k) const;
 
     CWnd* parentWnd_ = nullptr;
     CDataCenter* store_ = nullptr;
     const ClientContext* const context_;
+    const Translator translate_{context_};  // the menu's texts
 
     std::array<CDrelmarctrl1, kScreens> controls_;
     std::array<std::unique_ptr<qel::videownd::CVideoWndCtrl>, kScreens> ctrls_;

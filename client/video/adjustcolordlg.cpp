@@ -40,7 +40,7 @@ void CAdjustColorBmp::LoadControls()
 {
     const std::string& path = SkinFilePath();
     CreateSkinButton("DefaultValue", "MainButtons", path, &m_btnDefault, IDC_COLOR_DEFAULT);
-    m_btnDefault.SetText(context != nullptr ? context->Tr("DefaultValue") : std::string("DefaultValue"));
+    m_btnDefault.SetText(Translator(context)("DefaultValue"));
     m_btnDefault.SetTextColor(context != nullptr ? context->Config().Skin().m_FontColor : COLORREF{0});
     CreateSkinButton("Close", "MainButtons", path, &m_btnClose, IDC_COLOR_CLOSE);
     for (int i = 0; i < 4; ++i) {

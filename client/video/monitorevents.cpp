@@ -83,17 +83,7 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
         return;
     }
     if (state == LIVE_PLAYING) {
-        if (owner_.main_ != nullptr) {
-            owner_.main_->ClearWindowTitle(window);
-        } else if (owner_.control_ != nullptr) {
-            owner_.control_->SetWindowText(window, "");
-        }
-        owner_.SetState(window, FALSE);
-        owner_.livePlayed_ = true;
-        r->reopen = 0;
-        if (r->audioOn != 0 && owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() == window) {
-            owner_.OpenSound(*r);
-        }
+        OnLivePlaying(window, *r);
         return;
     }
     owner_.SetState(window, TRUE);
@@ -122,6 +112,28 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
         default:
             break;
     }
+    ShowStreamState(n, window, showInWindow);
+}
+
+void CMonitorEvents::OnLivePlaying(int window, WND_VIDEO_INFO& r)
+{
+    if (owner_.main_ != nullptr) {
+        owner_.main_->ClearWindowTitle(window);
+    } else if (owner_.control_ != nullptr) {
+        owner_.control_->SetWindowText(window, "");
+    }
+    owner_.SetState(window, FALSE);
+    owner_.livePlayed_ = true;
+    r.reopen = 0;
+    if (r.audioOn != 0 && owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() == window) {
+        owner_.OpenSound(r);
+    }
+}
+
+void CMonitorEvents::ShowStreamState(const LOGIC_COMMAND& n, int window, bool showInWindow)
+{
+    const records::LiveState live = records::LiveState::Read(n);
+    const std::string& camera = live.cameraId;
     LOGIC_COMMAND copy = n;
     records::LiveStateText shown{.code = live.code,
                                  .detail = live.detail,

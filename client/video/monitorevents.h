@@ -32,5 +32,11 @@ public:
     void OnRelogin();
 
 private:
+    // The window's stream plays: its title cleared, its sound opened when it was on.
+    void OnLivePlaying(int window, WND_VIDEO_INFO& r);
+    // A stream's state as the event text, in the window or, when it is not shown there, in the
+    // information list.
+    void ShowStreamState(const LOGIC_COMMAND& n, int window, bool showInWindow);
+
     CMonitorHandler& owner_;
 };
