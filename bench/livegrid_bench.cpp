@@ -17,6 +17,12 @@
 // every window draws the simulated DMS's two rules of its camera over its picture) or not, and the
 // picture size (0 D1, 1 CIF).
 //
+// BM_HiddenGridTimer plays a grid of 36 windows (CIF, or D1) and then hides the main window, as
+// when the client is minimised: the frame-timer threads' wake-ups per second and their CPU while
+// every window shows and while none does (its players rest their timers and keep decoding), the
+// pictures the hidden windows received (none expected), and the windows that showed a new picture
+// once the main window was shown again.
+//
 // BM_LocalRecordD1 records every window of the 16 D1 grid into local files at once: the client's
 // CPU beside the same grid without recording (in turns), and the bytes written per second.
 // BM_SnapshotToDialog takes the window menu's snapshot of a live D1 window 20 times: the time from
@@ -28,6 +34,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -603,6 +610,71 @@ void BM_GridVsBareDecode(benchmark::State& state)
         kind);
 }
 
+void BM_HiddenGridTimer(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    GridKind kind;
+    kind.profile = state.range(1) != 0 ? "cif" : "d1";
+    constexpr int kPeriodMs = 6000;
+    WithLiveGrid(
+        state, windows,
+        [&](GridRig& rig) {
+            QWidget* main = rig.grid->GetWidget()->window();
+            for (auto _ : state) {
+                struct Period {
+                    double wakeups = 0, timerCores = 0, gridCores = 0, received = 0;
+                };
+                const auto measure = [&] {
+                    Period p;
+                    const ShownCount before(rig);
+                    const ThreadTimes timer0 = ThreadsNamed("frame-timer");
+                    const double cpu0 = CpuSeconds();
+                    const int64_t t0 = NowMs();
+                    rig.pump(kPeriodMs);
+                    const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+                    const ThreadTimes timer1 = ThreadsNamed("frame-timer");
+                    p.wakeups = (timer1.runs - timer0.runs) / seconds;
+                    p.timerCores = (timer1.cpuSeconds - timer0.cpuSeconds) / seconds;
+                    p.gridCores = (CpuSeconds() - cpu0) / seconds;
+                    for (int w = 0; w < windows; ++w) {
+                        p.received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
+                                                          before.received[static_cast<size_t>(w)]);
+                    }
+                    p.received /= seconds;
+                    return p;
+                };
+                const Period shown = measure();
+                main->hide();
+                rig.pump(1000);  // every player has found its windows hidden
+                const Period hidden = measure();
+                const ShownCount before(rig);
+                main->show();
+                int resumed = 0;
+                const int64_t until = NowMs() + 5000;
+                while (resumed < windows && NowMs() < until) {
+                    rig.pump(20);
+                    resumed = 0;
+                    for (int w = 0; w < windows; ++w) {
+                        resumed += rig.Cell(w)->PicturesShown() > before.painted[static_cast<size_t>(w)] ? 1 : 0;
+                    }
+                }
+                rig.pump(2000);
+                state.SetIterationTime(1);
+                state.counters["playing"] = rig.playing();
+                state.counters["timer_wakeups_per_s_shown"] = shown.wakeups;
+                state.counters["timer_wakeups_per_s_hidden"] = hidden.wakeups;
+                state.counters["timer_cores_shown"] = shown.timerCores;
+                state.counters["timer_cores_hidden"] = hidden.timerCores;
+                state.counters["grid_cores_shown"] = shown.gridCores;
+                state.counters["grid_cores_hidden"] = hidden.gridCores;
+                state.counters["received_fps_shown"] = shown.received;
+                state.counters["received_fps_hidden"] = hidden.received;
+                state.counters["resumed"] = resumed;
+            }
+        },
+        kind);
+}
+
 // Recording into files of a folder of its own with a local database there; removed afterwards.
 class RecordFolder {
 public:
@@ -713,6 +785,8 @@ void BM_SnapshotToDialog(benchmark::State& state)
     });
 }
 
+// Windows, CIF.
+BENCHMARK(BM_HiddenGridTimer)->Args({36, 1})->Args({36, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_LocalRecordD1)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SnapshotToDialog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -112,11 +112,17 @@ void makeFolders(const std::string& path)
 
 CMyPlayerImp::CMyPlayerImp(long port, OvelaPlayerProvider provider) : port_(port), provider_(provider)
 {
+    waker_->player = this;
     CBufferManager::instance()->add(port_, this);
 }
 
 CMyPlayerImp::~CMyPlayerImp()
 {
+    {
+        // A window that shows from now on wakes nothing; one showing now has woken the timer.
+        std::lock_guard<std::mutex> guard(waker_->lock);
+        waker_->player = nullptr;
+    }
     if (PsdkPort* port = sdkPort()) {
         port->setPictureCallback(nullptr, nullptr);
     }
@@ -230,6 +236,31 @@ bool CMyPlayerImp::windowCanShow() const
     return false;
 }
 
+void CMyPlayerImp::windowShown()
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (timerHidden_ && windowCanShow()) {
+            timerHidden_ = false;
+            wake = true;
+        }
+    }
+    if (wake) {
+        timer_.restart();
+    }
+}
+
+void CMyPlayerImp::keepNewestOnly()
+{
+    while (available_ > 1) {
+        // The decoder's picture goes back at once rather than when its slot is written again.
+        ring_[static_cast<size_t>(readIndex_)].decoded.reset();
+        readIndex_ = (readIndex_ + 1) % depth_;
+        --available_;
+    }
+}
+
 bool CMyPlayerImp::makeContiguous(RingPicture& slot)
 {
     if (!slot.decoded) {
@@ -277,7 +308,7 @@ int CMyPlayerImp::setBufferSize(int frames)
 
 int CMyPlayerImp::addWindow(OvelaHwnd wnd)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::unique_lock<std::recursive_mutex> guard(lock_);
     if (findWindow(wnd) != nullptr) {
         return -1;
     }
@@ -299,6 +330,13 @@ int CMyPlayerImp::addWindow(OvelaHwnd wnd)
         }
     }
     LogRendererChoice(port_, wnd, renderer->kind(), notOnCard);
+    // Called on the thread that shows the window, never under the player lock.
+    renderer->setShownHook([waker = waker_] {
+        std::lock_guard<std::mutex> wakerGuard(waker->lock);
+        if (waker->player != nullptr) {
+            waker->player->windowShown();
+        }
+    });
     auto entry = std::make_unique<PLAY_WND_INFO>();
     entry->state = 1;
     entry->width = width_;
@@ -308,6 +346,8 @@ int CMyPlayerImp::addWindow(OvelaHwnd wnd)
     entry->port = port_;
     entry->rateOsdId = -1;
     windows_.push_back(std::move(entry));
+    guard.unlock();
+    windowShown();
     return 0;
 }
 
@@ -393,14 +433,17 @@ int CMyPlayerImp::openStream()
 int CMyPlayerImp::play(OvelaHwnd wnd)
 {
     int rate = 0;
+    bool opened = false;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         if (PLAY_WND_INFO* entry = findWindow(wnd)) {
             entry->state = 1;
         }
-        if (opened_) {
-            return 0;
-        }
+        opened = opened_;
+    }
+    if (opened) {
+        windowShown();  // a paused window plays again
+        return 0;
     }
     int result = openStream();
     if (result != 0) {
@@ -966,6 +1009,10 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
                 lastSlot_ = writeIndex_;
                 ++available_;
                 writeIndex_ = (writeIndex_ + 1) % depth_;
+                if (timerHidden_) {
+                    // No window shows pictures: the newest is kept for the moment one shows again.
+                    keepNewestOnly();
+                }
                 // The pre-buffer is full: the frame tick starts from here rather than at its
                 // next due time, so the first picture does not wait up to a period more.
                 bufferFilled = preBuffering_ && available_ == depth_ / 2;
@@ -1017,10 +1064,21 @@ void CMyPlayerImp::frameTick(int late, TIMER_ITEM* item)
         if (item != nullptr) {
             item->idle = true;
             timerIdle_ = true;
+            timerHidden_ = false;
         }
         return;
     }
     preBuffering_ = false;
+    if (item != nullptr && !windowCanShow()) {
+        // No playing window shows pictures (all hidden, of no size or paused, or none): the timer
+        // rests until one shows (windowShown), while decoding goes on and the ring keeps only the
+        // newest picture, which is then shown at once; pacing resumes from there, nothing late.
+        keepNewestOnly();
+        item->idle = true;
+        timerIdle_ = false;
+        timerHidden_ = true;
+        return;
+    }
     RingPicture& slot = ring_[static_cast<size_t>(readIndex_)];
     // A picture kept by reference goes to the windows as a frame that refers to its planes (while
     // no window can show it, the renderers would show nothing of it); only a turned one is copied.
@@ -1080,5 +1138,6 @@ void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_
 CMyPlayerImp::Pacing CMyPlayerImp::pacing()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_, timerIdle_};
+    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(),
+                  width_, height_,    rate_,     timerIdle_,    timerHidden_};
 }

@@ -107,7 +107,8 @@ public:
     // write slot, or copied once into it where the player adjusts or turns it.
     void decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info);
     // The frame tick; with the timer's item, a tick that finds nothing to show makes the timer
-    // idle until a picture arrives.
+    // idle until a picture arrives, and one whose player has no window that shows pictures (all
+    // hidden, of no size or paused) makes it idle until a window shows.
     void frameTick(int late, TIMER_ITEM* item = nullptr);
 
     // State for tests.
@@ -120,12 +121,20 @@ public:
         int width;
         int height;
         int rate;
-        bool timerIdle;  // the frame tick found nothing to show and rests its timer
+        bool timerIdle;    // the frame tick found nothing to show and rests its timer
+        bool timerHidden;  // no window shows pictures: the timer rests, the newest picture is kept
     };
     Pacing pacing();
     long port() const { return port_; }
 
 private:
+    // What a window's renderer calls when its window shows again: it outlives the player in hooks
+    // that may be running, and forgets the player when it goes.
+    struct ShownWaker {
+        std::mutex lock;
+        CMyPlayerImp* player = nullptr;  // guarded by lock
+    };
+
     PLAY_WND_INFO* findWindow(OvelaHwnd wnd);  // requires lock_
     OSD_LIST* osdList(PLAY_WND_INFO* entry);   // the entry's list, made on first use; requires lock_
     int recreateRing(int depth);               // requires lock_
@@ -134,6 +143,11 @@ private:
     // True when a playing window's renderer shows pictures now (its window is not hidden);
     // requires lock_.
     bool windowCanShow() const;
+    // A window may show pictures again (shown, played, added): a timer that rests while no window
+    // shows is due at once, so the newest picture appears without waiting. Without the player lock.
+    void windowShown();
+    // Drops every buffered picture but the newest (no window shows them); requires lock_.
+    void keepNewestOnly();
     // Makes the slot's contiguous frame from the decoded picture it holds by reference (the
     // picture is to be turned); false without memory. Requires lock_.
     bool makeContiguous(RingPicture& slot);
@@ -176,6 +190,10 @@ private:
     CVideoTimer timer_;
     // The frame tick found nothing to show and made its timer idle: the next picture wakes it.
     bool timerIdle_ = false;
+    // The frame tick found no window that shows pictures and made its timer idle: a window that
+    // shows wakes it (windowShown); meanwhile only the newest picture is kept.
+    bool timerHidden_ = false;
+    std::shared_ptr<ShownWaker> waker_ = std::make_shared<ShownWaker>();
     int interval_ = 40;
     bool opened_ = false;
     // Read by the decoding thread without the player lock.

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/test/wait_until.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
@@ -132,6 +134,140 @@ TEST_F(PacingTest, APlayerWithNothingToShowRestsItsTimerUntilAPictureComes)
     EXPECT_EQ(shown(), 5u);
     EXPECT_EQ(shownLuma(), 9);
     EXPECT_EQ(clock_.now_, due);
+}
+
+// A playing window that stops showing pictures (hidden, of no size, paused, taken away) rests its
+// player's timer: over many decoded pictures the worker has nothing due, nothing is shown and only
+// the newest picture is kept. When a window shows again the timer is due at once and shows that
+// newest picture; pacing resumes from there, every picture shown, none dropped late.
+TEST_F(PacingTest, APlayerWhoseWindowsShowNothingRestsItsTimerUntilOneShows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CMyPlayerImp&)> hide;
+        std::function<void(CMyPlayerImp&)> show;
+    };
+    const Case cases[] = {
+        {"of no size", [&](CMyPlayerImp&) { surface_->setSize(0, 0); },
+         [&](CMyPlayerImp&) { surface_->setSize(16, 16); }},
+        {"of no height", [&](CMyPlayerImp&) { surface_->setSize(16, 0); },
+         [&](CMyPlayerImp&) { surface_->setSize(16, 16); }},
+        {"its window hidden", [&](CMyPlayerImp&) { surface_->setShown(false); },
+         [&](CMyPlayerImp&) { surface_->setShown(true); }},
+        {"paused", [&](CMyPlayerImp& p) { p.pause(wnd_); }, [&](CMyPlayerImp& p) { p.play(wnd_); }},
+        {"taken away", [&](CMyPlayerImp& p) { p.removeWindow(wnd_); }, [&](CMyPlayerImp& p) { p.addWindow(wnd_); }},
+    };
+    CVideoTimerService* service = CVideoTimerService::current();
+    long port = 340;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface_->setSize(16, 16);
+        CMyPlayerImp player(port++, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(wnd_), 0);
+        int fed = 0;
+        // A source at 25 pictures a second; the worker looks every millisecond.
+        const auto run = [&](int ms) {
+            for (int i = 0; i < ms; ++i) {
+                if (i % 40 == 0) {
+                    feed(player, ++fed);
+                }
+                service->runWorker(0);
+                clock_.now_++;
+            }
+        };
+        for (int i = 0; i < 4; ++i) {
+            feed(player, ++fed);
+        }
+        run(400);
+        ASSERT_GT(shown(), 0u);
+        c.hide(player);
+        run(40);  // the next due tick finds no window that shows
+        ASSERT_TRUE(player.pacing().timerHidden);
+        const uint64_t shownHidden = shown();
+        // Twenty pictures decoded meanwhile: the worker never has anything due (it sleeps), nothing
+        // is shown, and the newest picture alone is kept.
+        for (int i = 0; i < 800; ++i) {
+            if (i % 40 == 0) {
+                feed(player, ++fed);
+            }
+            service->runWorker(0);
+            ASSERT_EQ(service->wakeAt(0), CVideoTimerService::kNoWake) << i;
+            clock_.now_++;
+        }
+        EXPECT_EQ(shown(), shownHidden);
+        EXPECT_EQ(player.pacing().available, 1);
+        EXPECT_TRUE(player.pacing().timerHidden);
+        // Shown again: due at once, with the newest picture.
+        c.show(player);
+        EXPECT_FALSE(player.pacing().timerHidden);
+        EXPECT_EQ(service->wakeAt(0), 0);
+        service->runWorker(0);
+        ASSERT_EQ(shown(), shownHidden + 1);
+        EXPECT_EQ(shownLuma(), fed);
+        // Pacing resumes: every picture fed from here is shown, in order, none dropped as late.
+        const uint64_t shownAgain = shown();
+        const int fedAgain = fed;
+        run(400);
+        EXPECT_EQ(shown() - shownAgain + static_cast<uint64_t>(player.pacing().available),
+                  static_cast<uint64_t>(fed - fedAgain));
+        EXPECT_GE(shownLuma(), fed - 1);
+        EXPECT_FALSE(player.pacing().timerHidden);
+    }
+}
+
+// With the real frame-timer worker: while its only window is hidden a playing player costs the
+// worker no wake-ups however many pictures are decoded, and showing the window wakes it at once
+// with the newest picture.
+TEST(HiddenWindowTimer, AHiddenWindowCostsTheWorkerNoWakeUpsAndShowingItWakesIt)
+{
+    CVideoTimerService::install(CVideoTimerService::create(1));
+    CVideoTimerService* service = CVideoTimerService::current();
+    auto surface = std::make_shared<VideoSurface>(16, 16);
+    const OvelaHwnd wnd = VideoSurfaceRegistry::instance().add(surface);
+    {
+        CMyPlayerImp player(350, OVELA_PROVIDER_REDUZI);
+        int fed = 0;
+        const auto feedOne = [&] {
+            ++fed;
+            TestPicture p = MakeFlatPicture(16, 16, static_cast<uint8_t>(fed), 128, 128);
+            PSDK_FRAME_INFO info{16, 16, fed * 40, PSDK_FRAME_I420, 25};
+            player.decoded(reinterpret_cast<char*>(p.i420.data()), static_cast<long>(p.i420.size()), info);
+        };
+        const auto newest = [&] { return surface->latestFrame()->i420Planes().plane[0][0]; };
+        ASSERT_EQ(player.addWindow(wnd), 0);
+        ASSERT_EQ(player.play(wnd), 0);
+        for (int i = 0; i < 4; ++i) {
+            feedOne();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return surface->publishedCount() >= 1; }));
+        surface->setSize(0, 0);
+        // The ticks go on until one finds a picture and no window that shows it.
+        ASSERT_TRUE(WaitUntil([&] {
+            if (player.pacing().available == 0) {
+                feedOne();
+            }
+            return player.pacing().timerHidden && service->resting(0);
+        }));
+        const uint64_t wakeUps = service->wakeUps(0);
+        const uint64_t published = surface->publishedCount();
+        for (int i = 0; i < 50; ++i) {
+            feedOne();
+        }
+        EXPECT_TRUE(service->resting(0));
+        EXPECT_EQ(service->wakeUps(0), wakeUps);
+        EXPECT_EQ(surface->publishedCount(), published);
+        EXPECT_EQ(player.pacing().available, 1);
+        surface->setSize(16, 16);
+        ASSERT_TRUE(WaitUntil([&] { return surface->publishedCount() > published; }));
+        EXPECT_EQ(newest(), fed);
+        EXPECT_GT(service->wakeUps(0), wakeUps);
+        // And it plays on.
+        feedOne();
+        EXPECT_TRUE(WaitUntil([&] { return newest() == fed; }));
+    }
+    VideoSurfaceRegistry::instance().remove(wnd);
+    CVideoTimerService::uninstall();
 }
 
 TEST_F(PacingTest, AFullRingSpeedsTheTimerUpAndDropsWhatDoesNotFit)

@@ -70,6 +70,11 @@ int SurfaceRender::setDrawFun(OvelaDrawHook hook, long user)
     return 1;
 }
 
+SurfaceRender::~SurfaceRender()
+{
+    unwatchSurface();
+}
+
 bool SurfaceRender::bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* user)
 {
     port_ = port;
@@ -77,7 +82,34 @@ bool SurfaceRender::bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* 
     osd_ = osd;
     osdUser_ = user;
     surface_ = VideoSurfaceRegistry::instance().find(wnd);
+    if (shownHook_ && surface_ != watched_) {
+        watchSurface();
+    }
     return surface_ != nullptr;
+}
+
+void SurfaceRender::setShownHook(std::function<void()> hook)
+{
+    shownHook_ = std::move(hook);
+    watchSurface();
+}
+
+void SurfaceRender::watchSurface()
+{
+    unwatchSurface();
+    if (shownHook_ && surface_) {
+        watched_ = surface_;
+        watchId_ = watched_->watchShown(shownHook_);
+    }
+}
+
+void SurfaceRender::unwatchSurface()
+{
+    if (watched_) {
+        watched_->unwatchShown(watchId_);
+        watched_.reset();
+        watchId_ = 0;
+    }
 }
 
 bool SurfaceRender::hasDrawHook()

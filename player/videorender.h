@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ public:
     // False while the renderer would show nothing of a picture (its window is hidden): the
     // player makes no frames of the decoder's pictures while no playing window shows.
     virtual bool showing() const { return true; }
+    // Called when the window shows again after it was hidden (on the thread that showed it, with
+    // no player lock held); a renderer that is never hidden never calls it.
+    virtual void setShownHook(std::function<void()> hook) { (void)hook; }
     // Which renderer it is, for the player's log line.
     virtual const char* kind() const = 0;
 };
@@ -59,11 +63,17 @@ void SetFrameSource(VideoFrame& frame, const OVELA_RECT* source);
 // What both renderers keep: the window's surface, the overlay routine and the draw hook.
 class SurfaceRender : public VideoRender {
 public:
+    SurfaceRender() = default;
+    ~SurfaceRender() override;
+    SurfaceRender(const SurfaceRender&) = delete;
+    SurfaceRender& operator=(const SurfaceRender&) = delete;
     int setDrawFun(OvelaDrawHook hook, long user) override;
     void updateRect() override {}
     void setVerticalSync(int flag) override { verticalSync_ = flag; }
-    // A window's surface of no size is hidden.
+    // A window's surface of no size, or whose window is not on screen, is hidden.
     bool showing() const override { return surface_ && surface_->visible(); }
+    // Watches the window's surface (and the surface a new init binds, if another).
+    void setShownHook(std::function<void()> hook) override;
 
 protected:
     bool bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* user);
@@ -80,6 +90,12 @@ protected:
     int verticalSync_ = 0;  // kept, never waited on
 
 private:
+    void watchSurface();
+    void unwatchSurface();
+
+    std::function<void()> shownHook_;
+    std::shared_ptr<VideoSurface> watched_;  // the surface shownHook_ watches, under watchId_
+    uint64_t watchId_ = 0;
     std::mutex hookLock_;
     OvelaDrawHook hook_ = nullptr;  // guarded by hookLock_
     long hookUser_ = 0;             // guarded by hookLock_

@@ -18,10 +18,51 @@ uint64_t NextFrameSequence()
 
 VideoSurface::VideoSurface(int width, int height) : width_(width), height_(height) {}
 
+template <typename Change>
+void VideoSurface::changeVisibility(const Change& change)
+{
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const bool wasVisible = visible();
+        change();
+        if (!wasVisible && visible()) {
+            for (const auto& [id, hook] : shownHooks_) {
+                hooks.push_back(hook);
+            }
+        }
+    }
+    for (const auto& hook : hooks) {
+        hook();
+    }
+}
+
 void VideoSurface::setSize(int width, int height)
 {
-    width_.store(width);
-    height_.store(height);
+    changeVisibility([&] {
+        width_.store(width);
+        height_.store(height);
+    });
+}
+
+void VideoSurface::setShown(bool shown)
+{
+    changeVisibility([&] { shown_.store(shown); });
+}
+
+uint64_t VideoSurface::watchShown(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    shownHooks_.emplace_back(++lastShownHook_, std::move(hook));
+    return lastShownHook_;
+}
+
+void VideoSurface::unwatchShown(uint64_t id)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    shownHooks_.erase(
+        std::remove_if(shownHooks_.begin(), shownHooks_.end(), [id](const auto& entry) { return entry.first == id; }),
+        shownHooks_.end());
 }
 
 void VideoSurface::setCardPath(bool available, std::string reason)

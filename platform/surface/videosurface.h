@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The Y, U and V planes of an I420 picture: where each starts, the bytes from one of its rows to
@@ -181,11 +182,21 @@ public:
     VideoSurface(const VideoSurface&) = delete;
     VideoSurface& operator=(const VideoSurface&) = delete;
 
-    // Size the window shows (client area); composed pictures are made at this size.
+    // Size the window shows (client area); composed pictures are made at this size. A surface of
+    // no size is hidden.
     void setSize(int width, int height);
     int width() const { return width_.load(); }
     int height() const { return height_.load(); }
-    bool visible() const { return width() > 0 && height() > 0; }
+    // Whether the window is on screen (it and the windows it lies in are shown); a surface starts
+    // shown. One that is not is hidden whatever its size.
+    void setShown(bool shown);
+    bool visible() const { return width() > 0 && height() > 0 && shown_.load(); }
+    // Calls hook each time the surface becomes visible again (its window was hidden or of no
+    // size), on the thread that showed it, after the change and outside the surface's lock: it
+    // must only wake a thread or queue work. Its number for unwatchShown (never 0).
+    uint64_t watchShown(std::function<void()> hook);
+    // The hook is called no more (one already on its way may still run).
+    void unwatchShown(uint64_t id);
     // Whether the window's painter draws a frame's overlays itself (FrameOverlay); renderers of
     // other windows compose overlays into the picture.
     void setPaintsOverlays(bool paints) { paintsOverlays_.store(paints); }
@@ -214,8 +225,13 @@ public:
     void detach();
 
 private:
+    // Calls the shown hooks when change (under lock_) makes a hidden surface visible.
+    template <typename Change>
+    void changeVisibility(const Change& change);
+
     std::atomic<int> width_;
     std::atomic<int> height_;
+    std::atomic<bool> shown_{true};
     mutable std::mutex lock_;
     std::shared_ptr<VideoFrame> latest_;             // guarded by lock_
     std::vector<std::shared_ptr<VideoFrame>> pool_;  // guarded by lock_
@@ -223,8 +239,10 @@ private:
     std::atomic<bool> repaintPending_{false};
     std::atomic<uint64_t> published_{0};
     std::atomic<bool> paintsOverlays_{false};
-    bool cardPath_ = false;                                            // guarded by lock_
-    std::string cardPathReason_ = "the window has no OpenGL context";  // guarded by lock_
+    std::vector<std::pair<uint64_t, std::function<void()>>> shownHooks_;  // guarded by lock_
+    uint64_t lastShownHook_ = 0;                                          // guarded by lock_
+    bool cardPath_ = false;                                               // guarded by lock_
+    std::string cardPathReason_ = "the window has no OpenGL context";     // guarded by lock_
 };
 
 // A table of shared objects under 32-bit handles (never 0), with one lock.

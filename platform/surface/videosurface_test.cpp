@@ -61,6 +61,55 @@ TEST(VideoSurface, DetachedSurfaceKeepsFramesButAsksNoRepaint)
     EXPECT_FALSE(surface.visible());
 }
 
+// The players of a hidden window rest; the surface tells them when it shows again (its size comes
+// back, or its window is shown again), once per time it does, and no more after they stop watching.
+TEST(VideoSurface, ShownHooksAreCalledWhenTheSurfaceShowsAgain)
+{
+    struct Step {
+        int width, height;
+        bool shown;
+        int calls;  // each watcher's calls so far
+    };
+    const Step steps[] = {
+        {16, 16, true, 0},   // visible from the start: no change
+        {32, 16, true, 0},   // resized while shown
+        {0, 0, true, 0},     // of no size
+        {0, 16, true, 0},    // still of no size
+        {16, 16, true, 1},   // of a size again
+        {24, 24, true, 1},   // resized while shown
+        {24, 0, true, 1},    // of no height
+        {24, 24, true, 2},   // of a size again
+        {24, 24, false, 2},  // its window hidden
+        {32, 32, false, 2},  // resized while hidden
+        {32, 32, true, 3},   // its window shown again
+        {0, 0, false, 3},    // hidden and of no size
+        {0, 0, true, 3},     // shown, but of no size
+        {8, 8, true, 4},     // of a size again
+    };
+    VideoSurface surface(16, 16);
+    int first = 0, second = 0;
+    const uint64_t a = surface.watchShown([&] {
+        EXPECT_TRUE(surface.visible());  // called after the change
+        ++first;
+    });
+    const uint64_t b = surface.watchShown([&] { ++second; });
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    for (const Step& step : steps) {
+        surface.setSize(step.width, step.height);
+        surface.setShown(step.shown);
+        const bool visible = step.width > 0 && step.height > 0 && step.shown;
+        EXPECT_EQ(surface.visible(), visible) << step.width << " x " << step.height << " shown " << step.shown;
+        EXPECT_EQ(first, step.calls) << step.width << " x " << step.height << " shown " << step.shown;
+        EXPECT_EQ(second, step.calls) << step.width << " x " << step.height << " shown " << step.shown;
+    }
+    surface.unwatchShown(a);
+    surface.setShown(false);
+    surface.setShown(true);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 5);
+}
+
 // The planes of an I420 frame in either form, and of none: a contiguous frame's lie at luma and
 // luma x 5 / 4 with rows of width / 2; a frame held by reference gives its own planes, and keeps
 // its owner alive until it is made contiguous or composed again.

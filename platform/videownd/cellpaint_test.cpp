@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/framepaint.h"
@@ -226,6 +227,45 @@ TEST_F(CellPaintTest, HiddenAndCoveredWindowsConvertNothingAndShowTheNewestPictu
     ASSERT_TRUE(PumpUntil([&] { return Cell(9)->Conversions() > coveredConversions; }));
     EXPECT_EQ(Cell(9)->Conversions(), coveredConversions + 1);
     EXPECT_TRUE(Shows(9, *newest));
+}
+
+// A window's surface says whether the window is on screen, so its players rest while it is not:
+// hiding the host hides every window's surface and showing it again tells each surface's watchers
+// once; an enlarged window hides the others' surfaces until it is made small again.
+TEST_F(CellPaintTest, HiddenWindowsSurfacesAreNotVisibleAndShowingThemTellsTheirWatchers)
+{
+    std::vector<int> told(kWindows, 0);
+    std::vector<uint64_t> watches;
+    for (int w = 0; w < kWindows; ++w) {
+        ASSERT_TRUE(Cell(w)->Surface()->visible()) << w;
+        watches.push_back(Cell(w)->Surface()->watchShown([&told, w] { ++told[static_cast<size_t>(w)]; }));
+    }
+    const auto allVisible = [&](bool visible) {
+        for (int w = 0; w < kWindows; ++w) {
+            if (Cell(w)->Surface()->visible() != visible) {
+                return false;
+            }
+        }
+        return true;
+    };
+    parent_.GetWidget()->hide();
+    ASSERT_TRUE(PumpUntil([&] { return allVisible(false); }));
+    EXPECT_EQ(told, std::vector<int>(kWindows, 0));
+    parent_.GetWidget()->show();
+    ASSERT_TRUE(PumpUntil([&] { return allVisible(true); }));
+    EXPECT_EQ(told, std::vector<int>(kWindows, 1));
+
+    ctrl_.SelectWindow(0);
+    ctrl_.Enlarge(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(5)->Surface()->visible(); }));
+    EXPECT_TRUE(Cell(0)->Surface()->visible());
+    ctrl_.Enlarge(FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return allVisible(true); }));
+    EXPECT_EQ(told[5], 2);
+    EXPECT_EQ(told[0], 1);  // shown all along
+    for (int w = 0; w < kWindows; ++w) {
+        Cell(w)->Surface()->unwatchShown(watches[static_cast<size_t>(w)]);
+    }
 }
 
 }  // namespace

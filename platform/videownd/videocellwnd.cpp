@@ -21,6 +21,13 @@ bool CVideoCellWnd::OfferCardPath()
     return card;
 }
 
+void CVideoCellWnd::OnShowWindow(BOOL show, UINT status)
+{
+    // Sent when the window itself or a window it lies in is hidden or shown again.
+    Surface()->setShown(show != FALSE);
+    CVideoSurfaceWnd::OnShowWindow(show, status);
+}
+
 void CVideoCellWnd::OnPaint()
 {
     ++paints_;

@@ -7,6 +7,8 @@
 // picture, recorded at the window's size, and are drawn over the scaled picture. Where the process
 // has an OpenGL context (CardPainter), the window converts and scales on the video card and its
 // surface says so to the players; elsewhere its surface says why not and it paints in software.
+// A window that is hidden, or lies in one that is (a hidden page, a minimised main window), tells
+// its surface so: its players rest until it shows again.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@ public:
 
 protected:
     void OnPaint() override;
+    void OnShowWindow(BOOL show, UINT status) override;
 
 private:
     // Tells the surface whether this window paints on the card; true when it does.
