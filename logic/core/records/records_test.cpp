@@ -10,28 +10,26 @@
 namespace {
 
 // Every record, for the tests that walk them all.
-using AllRecords =
-    std::tuple<records::DeviceAlarm, records::DeviceMessage, records::AlarmEvent, records::AlarmVideoEvent,
-               records::DeviceStatus, records::PtzNotice, records::LiveOpen, records::LiveWindow,
-               records::LiveCloseCamera, records::LiveExchange, records::LivePlayer, records::LiveIvsDraw,
-               records::LiveOsd, records::LiveColour, records::LiveState, records::LiveStateText, records::LiveEnded,
-               records::LocalRecordStopped, records::LiveStreamEvent, records::CmsMediaSession, records::ServerNotice,
-               records::CmsRequestVideo, records::AnswerStatus, records::RtspRequest, records::RtspSetupAnswer,
-               records::ProxyStream, records::ProxyChannelRemoved, records::PlayRequest, records::CmsStartPlayback,
-               records::PlayQueryRecord, records::KeyedRequest, records::PlaySeek, records::PlaybackEventNote,
-               records::PtzQuery, records::PtzTarget, records::PtzMove, records::PtzGotoPreset, records::PtzLock,
-               records::PtzSit, records::PtzPreset, records::PtzDeviceRoute, records::PtzPointRoute,
-               records::ProxyOperate, records::DmsIvsRule, records::PtzAnswer, records::PtzPrepared,
-               records::PtzOperationLog, records::PtzKept, records::TalkStart, records::TalkBroadcast,
-               records::TalkTarget, records::TalkAnswer, records::TalkRefusal, records::TalkEvent,
-               records::CmsStartTalk, records::CmsStopTalk, records::TalkServerEvent, records::TalkRtspRequest,
-               records::ConnectionState, records::ReloginResult, records::CmsDeviceStatus, records::AlarmControlOut,
-               records::CmsLogin, records::CmsLoginAnswer, records::CmsGroupFile, records::CmsTvWallFile,
-               records::CmsDataFile, records::CmsChangePassword, records::CmsStartMatrix, records::CmsControlMatrix,
-               records::CmsCloseMatrix, records::CmsAlarmUpdate, records::CmsDeviceGrant, records::IvsAlarmCount,
-               records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
-               records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
-               records::DmsConnect, records::DmsConnectionGone>;
+using AllRecords = std::tuple<
+    records::DeviceAlarm, records::DeviceMessage, records::AlarmEvent, records::AlarmVideoEvent, records::DeviceStatus,
+    records::PtzNotice, records::LiveOpen, records::LiveWindow, records::LiveCloseCamera, records::LiveExchange,
+    records::LivePlayer, records::LiveIvsDraw, records::LiveOsd, records::LiveColour, records::LiveState,
+    records::LiveStateText, records::LiveEnded, records::LocalRecordStopped, records::LiveStreamEvent,
+    records::CmsMediaSession, records::ServerNotice, records::CmsRequestVideo, records::AnswerStatus,
+    records::RtspRequest, records::RtspSetupAnswer, records::ProxyStream, records::ProxyChannelRemoved,
+    records::PlayRequest, records::CmsStartPlayback, records::PlayQueryRecord, records::KeyedRequest, records::PlaySeek,
+    records::PlaybackEventNote, records::PtzQuery, records::PtzTarget, records::PtzMove, records::PtzGotoPreset,
+    records::PtzLock, records::PtzSit, records::PtzPreset, records::PtzDeviceRoute, records::PtzPointRoute,
+    records::ProxyOperate, records::DmsIvsRule, records::PtzAnswer, records::PtzPrepared, records::PtzOperationLog,
+    records::PtzKept, records::TalkStart, records::TalkBroadcast, records::TalkTarget, records::TalkAnswer,
+    records::TalkRefusal, records::TalkEvent, records::CmsStartTalk, records::CmsStopTalk, records::TalkServerEvent,
+    records::TalkRtspRequest, records::ConnectionState, records::ReloginResult, records::CmsDeviceStatus,
+    records::AlarmControlOut, records::CmsLogin, records::CmsLoginAnswer, records::CmsGroupFile, records::CmsTvWallFile,
+    records::CmsDataFile, records::CmsChangePassword, records::CmsStartMatrix, records::CmsControlMatrix,
+    records::CmsCloseMatrix, records::CmsAlarmUpdate, records::CmsDeviceGrant, records::IvsAlarmCount,
+    records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
+    records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
+    records::DmsConnect, records::DmsConnectionGone>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
