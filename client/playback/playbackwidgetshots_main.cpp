@@ -15,6 +15,7 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
 #include "client/playback/playbackmonthdlg.h"
+#include "client/playback/searchpage.h"
 #include "client/services/bartestsupport.h"
 #include "logic/playback/decodechannel.h"
 
@@ -137,11 +138,14 @@ bool ControlBar(const std::string& file, const ClientContext& context)
     return Save(&owner, file);
 }
 
-bool Calendar(const std::string& file)
+bool Calendar(const std::string& file, const ClientContext& context)
 {
     CWnd owner;
     owner.Create(nullptr, "Calendar", WS_POPUP | WS_VISIBLE, RECT{0, 0, 240, 212}, nullptr, 0);
-    CPlaybackMyMonthDlg calendar;
+    // As a search page holds it: the page's context gives the calendar its language and skin.
+    SearchPageHost host;
+    host.context = &context;
+    CPlaybackMyMonthDlg calendar(&host);
     if (!calendar.Create(&owner))
         return false;
     calendar.ShowToday(2000, 2, 14);
@@ -168,7 +172,7 @@ int main(int argc, char** argv)
     else if (name == "playback-control-bar")
         saved = ControlBar(argv[2], folder.Context());
     else if (name == "month-calendar")
-        saved = Calendar(argv[2]);
+        saved = Calendar(argv[2], folder.Context());
     else
         return 2;
     return saved ? 0 : 1;

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "client/services/reviewshot.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
@@ -71,10 +73,18 @@ void Sample(AlarmLinkFixture& f)
     }
 }
 
-bool Shot(const std::string& name, const std::string& file)
+bool Shot(const std::string& name, const std::string& file, const std::string& root)
 {
     AlarmLinkFixture f;
     Sample(f);
+    // The program's context: the editor's screen grid draws its screens with the interface set's
+    // pictures.
+    CClientConfig config;
+    CInitLanguage language;
+    language.Init(root);
+    language.SelectFromConfig();
+    const ClientContext context(config, language);
+    f.services.context = &context;
     if (name == "tvwall-alarmlink-page") {
         // On the TV-wall sheet's "VideoLink" tab, as the program shows it (the sheet draws the
         // page's background).
@@ -147,7 +157,8 @@ bool Shot(const std::string& name, const std::string& file)
 int main(int argc, char** argv)
 {
     const char* names = "tvwall-alarmlink-page tvwall-alarmlink-editor tvwall-alarmlink-picker";
-    return qel::review::RunShotProgram(
-        argc, argv, "qel-alarmlink-screenshot", names,
-        [](const std::string& name, const std::string& file, const std::string&) { return Shot(name, file); });
+    return qel::review::RunShotProgram(argc, argv, "qel-alarmlink-screenshot", names,
+                                       [](const std::string& name, const std::string& file, const std::string& root) {
+                                           return Shot(name, file, root);
+                                       });
 }
