@@ -470,6 +470,32 @@ struct ShownCount {
     }
 };
 
+// One measured period of the grid, counted from `before`: the process's and the frame timer's
+// processor time, the timer's runs and the pictures published to the windows' surfaces while the
+// UI is pumped for periodMs.
+struct GridPeriod {
+    double seconds = 0, gridCpu = 0, timerCpu = 0, timerRuns = 0, received = 0;
+};
+
+GridPeriod MeasureGridPeriod(GridRig& rig, const ShownCount& before, int periodMs)
+{
+    GridPeriod p;
+    const ThreadTimes timer0 = ThreadsNamed("frame-timer");
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = NowMs();
+    rig.pump(periodMs);
+    p.seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+    p.gridCpu = CpuSeconds() - cpu0;
+    const ThreadTimes timer1 = ThreadsNamed("frame-timer");
+    p.timerCpu = timer1.cpuSeconds - timer0.cpuSeconds;
+    p.timerRuns = timer1.runs - timer0.runs;
+    for (int w = 0; w < rig.windows; ++w) {
+        p.received +=
+            static_cast<double>(rig.Cell(w)->Surface()->publishedCount() - before.received[static_cast<size_t>(w)]);
+    }
+    return p;
+}
+
 void BM_LiveGridD1(benchmark::State& state)
 {
     const int windows = static_cast<int>(state.range(0));
@@ -530,22 +556,14 @@ void BM_GridVsBareDecode(benchmark::State& state)
                 long bareRss = 0;
                 for (int round = 0; round < kRounds; ++round) {
                     const ShownCount before(rig);
-                    const ThreadTimes timer0 = ThreadsNamed("frame-timer");
-                    const double cpu0 = CpuSeconds();
-                    const int64_t t0 = NowMs();
-                    rig.pump(kPeriodMs);
-                    const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
-                    const double gridCpu = CpuSeconds() - cpu0;
-                    const ThreadTimes timer1 = ThreadsNamed("frame-timer");
+                    const GridPeriod period = MeasureGridPeriod(rig, before, kPeriodMs);
+                    const double seconds = period.seconds;
+                    const double gridCpu = period.gridCpu;
                     gridCores.push_back(gridCpu / seconds);
-                    timerShare.push_back(gridCpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / gridCpu : 0);
-                    timerCores.push_back((timer1.cpuSeconds - timer0.cpuSeconds) / seconds);
-                    timerWakeups.push_back((timer1.runs - timer0.runs) / seconds);
-                    double received = 0;
-                    for (int w = 0; w < windows; ++w) {
-                        received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
-                                                        before.received[static_cast<size_t>(w)]);
-                    }
+                    timerShare.push_back(gridCpu > 0 ? period.timerCpu / gridCpu : 0);
+                    timerCores.push_back(period.timerCpu / seconds);
+                    timerWakeups.push_back(period.timerRuns / seconds);
+                    const double received = period.received;
                     gridMsPerPicture.push_back(received > 0 ? gridCpu * 1000 / received : 0);
                     double sum = 0, low = 1e9;
                     for (int w = 0; w < windows; ++w) {
@@ -626,21 +644,11 @@ void BM_HiddenGridTimer(benchmark::State& state)
                 };
                 const auto measure = [&] {
                     Period p;
-                    const ShownCount before(rig);
-                    const ThreadTimes timer0 = ThreadsNamed("frame-timer");
-                    const double cpu0 = CpuSeconds();
-                    const int64_t t0 = NowMs();
-                    rig.pump(kPeriodMs);
-                    const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
-                    const ThreadTimes timer1 = ThreadsNamed("frame-timer");
-                    p.wakeups = (timer1.runs - timer0.runs) / seconds;
-                    p.timerCores = (timer1.cpuSeconds - timer0.cpuSeconds) / seconds;
-                    p.gridCores = (CpuSeconds() - cpu0) / seconds;
-                    for (int w = 0; w < windows; ++w) {
-                        p.received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
-                                                          before.received[static_cast<size_t>(w)]);
-                    }
-                    p.received /= seconds;
+                    const GridPeriod period = MeasureGridPeriod(rig, ShownCount(rig), kPeriodMs);
+                    p.wakeups = period.timerRuns / period.seconds;
+                    p.timerCores = period.timerCpu / period.seconds;
+                    p.gridCores = period.gridCpu / period.seconds;
+                    p.received = period.received / period.seconds;
                     return p;
                 };
                 const Period shown = measure();
