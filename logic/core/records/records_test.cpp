@@ -30,6 +30,10 @@ using AllRecords = std::tuple<
     records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
     records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
     records::DmsConnect, records::DmsConnectionGone>;
+// The playback family's records.
+using PlaybackFamilyRecords =
+    std::tuple<records::TagVideoQuery, records::PlaybackAnswer, records::PlaybackAnswerText, records::PlaybackRtspSetup,
+               records::PlaybackRtspRequest, records::PlaybackRtspPlayAnswer, records::PlayFlowControl>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
@@ -69,6 +73,7 @@ TEST(LogicRecords, EveryRecordReadsBackWhatItWrote)
 {
     for (const char* background : {"\x00", "\x5A", "\xFF"}) {
         std::apply([&](auto... r) { (CheckRoundTrip<decltype(r)>(background), ...); }, AllRecords{});
+        std::apply([&](auto... r) { (CheckRoundTrip<decltype(r)>(background), ...); }, PlaybackFamilyRecords{});
     }
 }
 
@@ -213,6 +218,56 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         int32_t origId;
     };
     const Row rows[] = {
+        {"play start",
+         Written(records::PlayRequest{.playbackId = 5,
+                                      .mode = 2,
+                                      .value = 1,
+                                      .option = 0x100000001,
+                                      .folder = "rec/",
+                                      .fileName = "a.hav",
+                                      .window = 3}),
+         {5, 2, 0, 0, 1, 0, 1, 1},
+         "rec/",
+         "a.hav",
+         3},
+        {"keyed request", Written(records::KeyedRequest{.key = 41, .origin = 6}), {41}, "", "", 6},
+        {"record query",
+         Written(records::PlayQueryRecord{.queryId = 501, .fromDevice = 1, .mode = 1}),
+         {501, 1, 0, 0, 1},
+         "",
+         "",
+         0},
+        {"tag video query",
+         Written(records::TagVideoQuery{
+             .queryId = 7, .fromDevice = 1, .start = 1700000000, .marker = records::kTagVideoMarker}),
+         {7, 1, 0, 0, 1700000000, 0, 11027, 0},
+         "",
+         "",
+         0},
+        {"playback answer", Written(records::PlaybackAnswer{.value = 427}), {427}, "", "", 0},
+        {"playback answer text", Written(records::PlaybackAnswerText{.text = "refused"}), {}, "refused", "", 0},
+        {"rtsp setup",
+         Written(records::PlaybackRtspSetup{
+             .token = 8, .sessionId = 12, .seekFollows = 1, .url = "rtsp://h/p", .origin = 4}),
+         {0, 8, 0, 0, 12, 0, 1, 0},
+         "rtsp://h/p",
+         "",
+         4},
+        {"rtsp play",
+         Written(records::PlaybackRtspRequest{.range = 1,
+                                              .token = 8,
+                                              .sessionId = 12,
+                                              .from = 1700000000,
+                                              .to = 0x100000002,
+                                              .url = "rtsp://h/p",
+                                              .rtspSession = "S9",
+                                              .origin = 5}),
+         {1, 8, 0, 0, 12, 0, 1700000000, 0, 2, 1},
+         "rtsp://h/p",
+         "S9",
+         5},
+        {"rtsp play answer", Written(records::PlaybackRtspPlayAnswer{.rtpInfo = "seq=7"}), {}, "seq=7", "", 0},
+        {"flow control", Written(records::PlayFlowControl{.playbackId = 9, .pause = 1}), {9, 1}, "", "", 0},
         {"login answer", Written(records::CmsLoginAnswer{.loginId = 77}), {0, 77}, "", "", 0},
         {"group file",
          Written(records::CmsGroupFile{.groupId = 21, .groupIndex = 1, .chain = 1}),
