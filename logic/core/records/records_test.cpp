@@ -29,7 +29,9 @@ using AllRecords = std::tuple<
     records::CmsCloseMatrix, records::CmsAlarmUpdate, records::CmsDeviceGrant, records::IvsAlarmCount,
     records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
     records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
-    records::DmsConnect, records::DmsConnectionGone>;
+    records::DmsConnect, records::DmsConnectionGone, records::DmsIvsPicture, records::RtspPlayRange,
+    records::RtspAnswerFrom, records::RtspSetupResult, records::RtspPlayResult, records::ResponseHandle,
+    records::KeptRequest, records::CommandSlots>;
 // The playback family's records.
 using PlaybackFamilyRecords =
     std::tuple<records::TagVideoQuery, records::PlaybackAnswer, records::PlaybackAnswerText, records::PlaybackRtspSetup,
@@ -358,6 +360,51 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
          "dev",
          "",
          0},
+        {"dms ivs picture",
+         Written(records::DmsIvsPicture{.deviceId = "dev1_1", .url = "ivs/42.jpg"}),
+         {},
+         "dev1_1",
+         "ivs/42.jpg",
+         0},
+        {"rtsp play range",
+         Written(records::RtspPlayRange{.mode = 1, .start = 1700000000, .end = (3LL << 32) | 5}),
+         {1, 0, 0, 0, 0, 0, 1700000000, 0, 5, 3},
+         "",
+         "",
+         0},
+        {"rtsp answer from",
+         Written(records::RtspAnswerFrom{.connection = (7LL << 32) | 9}),
+         {0, 0, 0, 0, 9, 7},
+         "",
+         "",
+         0},
+        {"rtsp setup result",
+         Written(records::RtspSetupResult{.session = "S1", .transport = "RTP/AVP;server_port=9000-9001"}),
+         {},
+         "S1",
+         "RTP/AVP;server_port=9000-9001",
+         0},
+        {"rtsp play result", Written(records::RtspPlayResult{.rtpInfo = "seq=7"}), {}, "seq=7", "", 0},
+        {"response handle", Written(records::ResponseHandle{.handle = 41}), {0, 0, 41}, "", "", 0},
+        {"kept request", Written(records::KeptRequest{.origin = 12}), {}, "", "", 12},
+        {"command slots",
+         Written(records::CommandSlots{.p0 = 10,
+                                       .p1 = 11,
+                                       .p2 = 12,
+                                       .p3 = 13,
+                                       .p4 = 14,
+                                       .p5 = 15,
+                                       .p6 = 16,
+                                       .p7 = 17,
+                                       .p8 = 18,
+                                       .p9 = -19,
+                                       .first = "one",
+                                       .second = "two",
+                                       .origin = 20}),
+         {10, 11, 12, 13, 14, 15, 16, 17, 18, -19},
+         "one",
+         "two",
+         20},
     };
     for (const Row& row : rows) {
         for (int i = 0; i < 10; ++i)
@@ -608,6 +655,47 @@ TEST(LogicRecords, TextsStayInsideTheirRegion)
     EXPECT_EQ(std::string(cmd.text1), std::string(19, 'a'));
     EXPECT_EQ(std::string(cmd.text2), std::string(63, 'u'));
     EXPECT_EQ(std::string(LoginPassword(cmd)), std::string(kLoginPasswordSize - 1, 'p'));
+}
+
+// The command's own layout, under the records: a 64-bit value's two slots and the regions inside
+// the texts.
+TEST(Param64, LowWordFirst)
+{
+    LOGIC_COMMAND cmd{};
+    SetParam64(cmd, 4, 0x1122334455667788LL);
+    EXPECT_EQ(static_cast<uint32_t>(cmd.param[4]), 0x55667788u);
+    EXPECT_EQ(static_cast<uint32_t>(cmd.param[5]), 0x11223344u);
+    EXPECT_EQ(GetParam64(cmd, 4), 0x1122334455667788LL);
+    SetParam64(cmd, 8, -2);
+    EXPECT_EQ(GetParam64(cmd, 8), -2);
+}
+
+TEST(TextSlots, TheLoginPasswordSitsAtByte128OfText2AndIsCut)
+{
+    LOGIC_COMMAND cmd{};
+    std::strcpy(cmd.text2, "admin");
+    SetLoginPassword(cmd, "secret");
+    EXPECT_STREQ(cmd.text2, "admin");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 312 + 128, "secret", 7), 0);
+    EXPECT_STREQ(LoginPassword(cmd), "secret");
+
+    const std::string longer(100, 'p');
+    SetLoginPassword(cmd, longer.c_str());
+    EXPECT_EQ(std::string(LoginPassword(cmd)), longer.substr(0, 63));
+    SetLoginPassword(cmd, nullptr);
+    EXPECT_STREQ(LoginPassword(cmd), "");
+}
+
+TEST(TextSlots, TheAlarmRuleNameSitsAtByte64OfText1AndIsCut)
+{
+    LOGIC_COMMAND cmd{};
+    std::strcpy(cmd.text1, "dev-1");
+    SetAlarmRuleName(cmd, "fence");
+    EXPECT_STREQ(cmd.text1, "dev-1");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 56 + 64, "fence", 6), 0);
+    const std::string longer(300, 'r');
+    SetAlarmRuleName(cmd, longer.c_str());
+    EXPECT_EQ(std::string(AlarmRuleName(cmd)), longer.substr(0, 191));
 }
 
 }  // namespace
