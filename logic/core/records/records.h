@@ -2,8 +2,10 @@
 #pragma once
 
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
 #include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/devicerecords.h"
+#include "logic/core/records/ivsrecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/core/records/playbackrecords.h"
 #include "logic/core/records/ptzrecords.h"
