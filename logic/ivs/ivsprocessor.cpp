@@ -3,7 +3,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/records/cmsrecords.h"
-#include "logic/core/records/ivsrecords.h"
+#include "logic/core/records/devicerecords.h"
 
 CIVSProcessor::CIVSProcessor(CLogicMdlImp* logic) : CForwardingProcessor(logic, LM_IVS, "ivs") {}
 
@@ -21,7 +21,7 @@ int32_t CIVSProcessor::OnRequest(const LOGIC_MESSAGE& msg)
             }
             // The command as it came, its texts ended within their places.
             LOGIC_MESSAGE fields = msg;
-            const records::IvsAlarmPicture picture = records::IvsAlarmPicture::Read(msg);
+            const records::DmsIvsPicture picture = records::DmsIvsPicture::Read(msg);
             picture.Write(fields);
             return Forward(msg, LOT_Dms_IvsPicture, fields, !picture.deviceId.empty() ? picture.deviceId : "-",
                            LR_NO_DMS_ROUTE);
