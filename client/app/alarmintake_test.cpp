@@ -13,6 +13,7 @@
 #include "client/mainwnd/logiccallback.h"
 #include "client/ptz/cruisesavewait.h"
 #include "client/services/uieventcodes.h"
+#include "logic/core/records/alarmrecords.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -55,8 +56,9 @@ TEST(AlarmIntake, AnAlarmIsProcessedWhileTheUiThreadWaitsForACruiseSave)
     EXPECT_TRUE(answered);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].record.id, UEV_AlarmRecord);
-    EXPECT_EQ(shown[0].record.param[1], 5);
-    EXPECT_STREQ(shown[0].record.text1, "nvr");
+    const records::AlarmEvent event = records::AlarmEvent::Read(shown[0].record);
+    EXPECT_EQ(event.type, 5);
+    EXPECT_EQ(event.deviceId, "nvr");
 }
 
 // The program's one alarm handler, as client/app makes it.

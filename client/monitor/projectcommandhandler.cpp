@@ -10,6 +10,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/clientrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cwnd.h"
@@ -119,7 +120,7 @@ void CClientRunnerUi::ShowStreamTypeError(int window)
     LOGIC_COMMAND event{};
     event.id = kStreamTypeEvent;
     event.kind = LK_NOTIFY;
-    event.param[0] = window;
+    records::StreamTypeError{.window = window}.Write(event);
     const int key = context->Config().StoreEvent(event);
     if (postEvent)
         postEvent(key);

@@ -6,6 +6,8 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixtaskpage.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/tvwalltask.h"
 #include "platform/ui/dialogitems.h"
@@ -756,17 +758,20 @@ void CMatrixTaskSetDlg::OnLogicNotify(const LOGIC_COMMAND& record)
 {
     if (m_hWnd == 0)
         return;
-    if (record.id == LOT_Ui_ConnectionState && record.param[0] == 0)
+    if (record.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(record).state == 0) {
         ClearAll();
-    else if (record.id == LOT_Ui_DeviceStatus)
-        OnStatusChanged(record.text1, record.param[1], record.param[0]);
+    } else if (record.id == LOT_Ui_DeviceStatus) {
+        const records::DeviceStatus status = records::DeviceStatus::Read(record);
+        OnStatusChanged(status.deviceId, status.fromDevice, status.status);
+    }
 }
 
 void CMatrixTaskSetDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     if (m_hWnd == 0 || request.id != LOT_Cms_DeviceStatus || answer.result != LR_OK)
         return;
-    OnStatusChanged(request.text1, request.param[0], answer.param[0]);
+    const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
+    OnStatusChanged(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
 }
 
 // ---- Messages ----

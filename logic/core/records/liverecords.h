@@ -18,12 +18,14 @@ namespace records {
 QEL_LOGIC_RECORD(LiveOpen, LOT_Live_Open, QEL_LIVE_OPEN_FIELDS)
 
 // Close or pause one window's stream (LOT_Live_CloseWindow, LOT_Live_PauseWindow): remove 1 takes
-// the window off the stream, 0 only marks it inactive; windowIndex the window's place in the grid.
-#define QEL_LIVE_WINDOW_FIELDS(F)   \
-    F(int32_t, remove, Slot<0>)     \
-    F(int32_t, streamType, Slot<1>) \
-    F(int32_t, window, Slot<2>)     \
-    F(std::string, cameraId, Text1) \
+// the window off the stream, 0 only marks it inactive; windowIndex the window's place in the grid;
+// deviceFlag not 0 when the camera is a device's own.
+#define QEL_LIVE_WINDOW_FIELDS(F)     \
+    F(int32_t, remove, Slot<0>)       \
+    F(int32_t, streamType, Slot<1>)   \
+    F(int32_t, window, Slot<2>)       \
+    F(int64_t, deviceFlag, Slot64<4>) \
+    F(std::string, cameraId, Text1)   \
     F(int32_t, windowIndex, OrigId)
 QEL_LOGIC_RECORD(LiveWindow, LOT_Live_CloseWindow, QEL_LIVE_WINDOW_FIELDS)
 
@@ -48,12 +50,15 @@ QEL_LOGIC_RECORD(LiveExchange, LOT_Live_ExchangeWindows, QEL_LIVE_EXCHANGE_FIELD
 
 // One stream's player (LOT_Live_StartRecord, LOT_Live_StopRecord, LOT_Live_SetModel,
 // LOT_Live_Snapshot, LOT_Live_OpenSound): value the record's file size, the model or the picture
-// format; path the file to write.
+// format; path the file to write; a record's start also names its window (the render handle and
+// the window's place in the grid).
 #define QEL_LIVE_PLAYER_FIELDS(F)   \
     F(int32_t, value, Slot<0>)      \
     F(int32_t, streamType, Slot<1>) \
+    F(int32_t, window, Slot<2>)     \
     F(std::string, cameraId, Text1) \
-    F(std::string, path, Text2)
+    F(std::string, path, Text2)     \
+    F(int32_t, windowIndex, OrigId)
 QEL_LOGIC_RECORD(LivePlayer, LOT_Live_StartRecord, QEL_LIVE_PLAYER_FIELDS)
 
 // Analytics drawing in one window (LOT_Live_EnableIvsDraw).
@@ -110,8 +115,10 @@ QEL_SLOT_RECORD(LiveStateText, QEL_LIVE_STATE_TEXT_FIELDS)
     F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(LiveEnded, LOT_Ui_LiveEnded, QEL_LIVE_ENDED_FIELDS)
 
-// A camera's local recording stopped (LOT_Ui_LocalRecordStopped).
-#define QEL_LOCAL_RECORD_STOPPED_FIELDS(F) F(std::string, cameraId, Text1)
+// A camera's local recording stopped (LOT_Ui_LocalRecordStopped): reason 0 the video was paused.
+#define QEL_LOCAL_RECORD_STOPPED_FIELDS(F) \
+    F(int32_t, reason, Slot<0>)            \
+    F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(LocalRecordStopped, LOT_Ui_LocalRecordStopped, QEL_LOCAL_RECORD_STOPPED_FIELDS)
 
 // A stream's own event, posted by its session to the processor (LOT_Live_StreamEvent).

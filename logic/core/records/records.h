@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
 #include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/corerecords.h"
 #include "logic/core/records/devicerecords.h"

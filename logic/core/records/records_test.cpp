@@ -31,7 +31,7 @@ using AllRecords = std::tuple<
     records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
     records::DmsConnect, records::DmsConnectionGone, records::DmsIvsPicture, records::RtspPlayRange,
     records::RtspAnswerFrom, records::RtspSetupResult, records::RtspPlayResult, records::ResponseHandle,
-    records::KeptRequest, records::CommandSlots>;
+    records::KeptRequest, records::CommandSlots, records::StreamTypeError, records::GrantResult, records::ServerGone>;
 // The playback family's records.
 using PlaybackFamilyRecords =
     std::tuple<records::TagVideoQuery, records::PlaybackAnswer, records::PlaybackAnswerText, records::PlaybackRtspSetup,
@@ -360,6 +360,54 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
          "dev",
          "",
          0},
+        {"alarm video", Written(records::AlarmVideoEvent{.videoKey = 12}), {12}, "", "", 0},
+        {"stream type error", Written(records::StreamTypeError{.window = 3}), {3}, "", "", 0},
+        {"grant result",
+         Written(records::GrantResult{.result = 6, .status = 538, .deviceId = "dev"}),
+         {6, 538},
+         "dev",
+         "",
+         0},
+        {"server gone", Written(records::ServerGone{.port = 554, .address = "10.1.1.5"}), {554}, "10.1.1.5", "", 0},
+        {"live window",
+         Written(records::LiveWindow{
+             .remove = 1, .streamType = 2, .window = 0x55, .deviceFlag = 1, .cameraId = "cam", .windowIndex = 4}),
+         {1, 2, 0x55, 0, 1, 0},
+         "cam",
+         "",
+         4},
+        {"live record start",
+         Written(records::LivePlayer{
+             .value = 0, .streamType = 1, .window = 0x66, .cameraId = "cam", .path = "c:\\r.ovr", .windowIndex = 5}),
+         {0, 1, 0x66},
+         "cam",
+         "c:\\r.ovr",
+         5},
+        {"local record stopped",
+         Written(records::LocalRecordStopped{.reason = 1, .cameraId = "cam"}),
+         {1},
+         "cam",
+         "",
+         0},
+        {"live colour",
+         Written(records::LiveColour{
+             .brightness = 128, .contrast = 64, .saturation = 65, .hue = 66, .streamType = 1, .cameraId = "cam"}),
+         {128, 64, 0, 0, 65, 0, 66, 0, 1, 0},
+         "cam",
+         "",
+         0},
+        {"live state text",
+         Written(records::LiveStateText{.code = 6,
+                                        .detail = 542,
+                                        .window = 0x77,
+                                        .showInWindow = 1,
+                                        .windowIndex = 35,
+                                        .cameraId = "cam",
+                                        .title = "Gate"}),
+         {6, 542, 0x77, 0, 1, 0, 35, 0},
+         "cam",
+         "Gate",
+         0},
         {"dms ivs picture",
          Written(records::DmsIvsPicture{.deviceId = "dev1_1", .url = "ivs/42.jpg"}),
          {},
@@ -655,6 +703,15 @@ TEST(LogicRecords, TextsStayInsideTheirRegion)
     EXPECT_EQ(std::string(cmd.text1), std::string(19, 'a'));
     EXPECT_EQ(std::string(cmd.text2), std::string(63, 'u'));
     EXPECT_EQ(std::string(LoginPassword(cmd)), std::string(kLoginPasswordSize - 1, 'p'));
+
+    // A test's unterminated text fills its region to the end and nothing beyond it.
+    std::memset(&cmd, 0, sizeof cmd);
+    records::AlarmRuleText::Fill(cmd, 'r');
+    EXPECT_EQ(cmd.text1[0], '\0');
+    EXPECT_EQ(cmd.text1[kAlarmRuleNameOffset - 1], '\0');
+    EXPECT_EQ(std::string(cmd.text1 + kAlarmRuleNameOffset, kAlarmRuleNameSize), std::string(kAlarmRuleNameSize, 'r'));
+    EXPECT_EQ(cmd.text2[0], '\0');
+    EXPECT_EQ(records::DeviceAlarm::Read(cmd).ruleName, std::string(kAlarmRuleNameSize, 'r'));
 }
 
 // The command's own layout, under the records: a 64-bit value's two slots and the regions inside
