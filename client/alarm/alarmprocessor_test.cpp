@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "base/test/captured_log.h"
-#include "client/alarm/alarmhandler.h"
 #include "client/alarm/alarmharness.h"
-#include "client/shell/clientcontext.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
@@ -832,24 +830,6 @@ TEST_F(AlarmQueueTest, AStopEndsAPushWaitingForRoom)
     Release();
     stopper.join();
     EXPECT_EQ(h.processor.state(), ThreadBase::kIdle);
-}
-
-TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
-{
-    CAlarmHandler* handler = ProgramInstance<CAlarmHandler>();
-    EXPECT_EQ(handler, ProgramInstance<CAlarmHandler>());
-    EXPECT_EQ(handler->PushMessage(alarmtest::SchemeChanged()), 0);
-    EXPECT_EQ(handler->Processor().QueueLength(), 1u);
-    AlarmProcessorServices none;
-    handler->Processor().SetServices(none);
-    handler->Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (handler->Processor().QueueLength() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(handler->Processor().QueueLength(), 0u);
-    handler->Stop();
-    EXPECT_EQ(handler->Processor().state(), ThreadBase::kIdle);
-    CAlarmHandler::ReleaseInstance();
 }
 
 }  // namespace

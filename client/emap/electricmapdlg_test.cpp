@@ -483,7 +483,8 @@ TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread
     // The configuration handler hands answer 1620 over on the logic thread while the UI thread
     // waits in the window: it must arrive without the UI thread running anything.
     qel::mainwnd::testing::ScriptedBoxes boxes;
-    CConfigHandler* handler = ProgramInstance<CConfigHandler>();
+    CConfigHandler owned;
+    CConfigHandler* handler = &owned;
     handler->Hooks().domainMapArrived = [this] { dlg->SignalDomainXml(); };
     const std::string domainMap = "<MapInfo/>";
     std::thread logic;
@@ -497,7 +498,6 @@ TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread
     };
     control_->Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String("007"), Variant::Int32(0)});
     logic.join();
-    handler->Hooks() = CConfigHandler::AnswerHooks{};
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(CallsStartingWith("LoadDomainXML").size(), 1u);
 }

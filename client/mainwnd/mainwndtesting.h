@@ -1,6 +1,6 @@
 // Test support of the main window: the context the main window's tests hand it, over the
-// program's own configuration, language, main-window way and configuration handler (the tests
-// drive the handler and the configuration's stores as the program does).
+// program's own configuration, language and main-window way, and a configuration handler of the
+// tests' own (the tests drive the handler and the configuration's stores as the program does).
 #pragma once
 
 #include "client/config/confighandler.h"
@@ -12,7 +12,10 @@ inline const ClientContext& ProgramLikeContext()
 {
     static const ClientContext context([] {
         ClientContext::Providers providers = ProgramShellProviders();
-        providers.configHandler = ProgramInstance<CConfigHandler>;
+        providers.configHandler = [] {
+            static CConfigHandler handler;
+            return &handler;
+        };
         return providers;
     }());
     return context;

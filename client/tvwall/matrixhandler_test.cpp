@@ -91,9 +91,10 @@ protected:
     }
 
     CDataCenter store_;
-    // The configuration handler that submits the matrix output is the process's; the configuration
-    // and the matrix handler are the test's own.
-    OwnedClientContext context_{{.configHandler = ProgramInstance<CConfigHandler>}};
+    // The configuration handler that submits the matrix output, the configuration and the matrix
+    // handler are the test's own.
+    CConfigHandler configHandler_;
+    OwnedClientContext context_{{.configHandler = [this] { return &configHandler_; }}};
     std::unique_ptr<CMatrixHandler> handler_ = std::make_unique<CMatrixHandler>();
     std::vector<LOGIC_COMMAND> sent_;
     OwnedClientContext bare_;  // no handlers

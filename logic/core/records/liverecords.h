@@ -157,6 +157,31 @@ QEL_SLOT_RECORD(AnswerStatus, QEL_ANSWER_STATUS_FIELDS)
     F(int32_t, streamSession, OrigId)
 QEL_LOGIC_RECORD(RtspRequest, LOT_Rtsp_Setup, QEL_RTSP_REQUEST_FIELDS)
 
+// The range of an RTSP play (LOT_Rtsp_Play): mode 1 a clock range from start to end (none unless
+// both are set), 2 no range, else a byte range from start.
+#define QEL_RTSP_PLAY_RANGE_FIELDS(F) \
+    F(int32_t, mode, Slot<0>)         \
+    F(int64_t, start, Slot64<6>)      \
+    F(int64_t, end, Slot64<8>)
+QEL_LOGIC_RECORD(RtspPlayRange, LOT_Rtsp_Play, QEL_RTSP_PLAY_RANGE_FIELDS)
+
+// Every answer of an RTSP connection names the connection; a failed one (LR_RTSP_STATUS) carries
+// the server's status (AnswerStatus, 0 when the server never answered).
+#define QEL_RTSP_ANSWER_FROM_FIELDS(F) F(int64_t, connection, Slot64<4>)
+QEL_SLOT_RECORD(RtspAnswerFrom, QEL_RTSP_ANSWER_FROM_FIELDS)
+
+// What an RTSP connection writes over a setup's request when the server accepted it: the session
+// and the server's "Transport" (read back as RtspSetupAnswer).
+#define QEL_RTSP_SETUP_RESULT_FIELDS(F) \
+    F(std::string, session, Text1)      \
+    F(std::string, transport, Text2)
+QEL_SLOT_RECORD(RtspSetupResult, QEL_RTSP_SETUP_RESULT_FIELDS)
+
+// What an RTSP connection writes over a play's request when the server accepted it: the
+// "RTP-Info", where the range's packets begin.
+#define QEL_RTSP_PLAY_RESULT_FIELDS(F) F(std::string, rtpInfo, Text1)
+QEL_SLOT_RECORD(RtspPlayResult, QEL_RTSP_PLAY_RESULT_FIELDS)
+
 // An RTSP connection's answer to a setup: the session and the server's "Transport" ports.
 #define QEL_RTSP_SETUP_ANSWER_FIELDS(F) \
     F(int32_t, status, Slot<0>)         \
