@@ -113,7 +113,7 @@ void CMatrixAlarmLinkDevTreeDlg::ClearTrees()
 
 void CMatrixAlarmLinkDevTreeDlg::ShowAlarmSources()
 {
-    frame_.SetWindowText(Tr("AlarmSrc"));
+    frame_.SetWindowText(Translate()("AlarmSrc"));
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
     if (videoTree_.IsWindowVisible())
@@ -124,7 +124,7 @@ void CMatrixAlarmLinkDevTreeDlg::ShowAlarmSources()
 
 void CMatrixAlarmLinkDevTreeDlg::ShowVideoSources()
 {
-    frame_.SetWindowText(Tr("VideoSrc"));
+    frame_.SetWindowText(Translate()("VideoSrc"));
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
     if (alarmTree_.IsWindowVisible())
