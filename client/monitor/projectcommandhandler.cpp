@@ -27,7 +27,7 @@ CDataCenter* CurrentStore(const ClientContext* context)
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
-CProjectCommandHandler*& Instance()
+CProjectCommandHandler*& ProjectCommandHandlerInstance()
 {
     static CProjectCommandHandler* instance = nullptr;
     return instance;
@@ -158,15 +158,15 @@ bool CClientRunnerUi::UseProxy()
 
 CProjectCommandHandler* CProjectCommandHandler::GetInstance()
 {
-    if (Instance() == nullptr)
-        Instance() = new CProjectCommandHandler();
-    return Instance();
+    if (ProjectCommandHandlerInstance() == nullptr)
+        ProjectCommandHandlerInstance() = new CProjectCommandHandler();
+    return ProjectCommandHandlerInstance();
 }
 
 void CProjectCommandHandler::ReleaseInstance()
 {
-    delete Instance();
-    Instance() = nullptr;
+    delete ProjectCommandHandlerInstance();
+    ProjectCommandHandlerInstance() = nullptr;
 }
 
 CProjectCommandHandler::CProjectCommandHandler(std::unique_ptr<IRunnerUi> ui, Post post,
