@@ -295,11 +295,10 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
         // The answer's RTP-Info names the first packet of the new position: what was held back
         // from there on is kept, the rest was sent before the server moved.
         uint16_t first = 0;
-        session->ReleaseSeekHold(
-            HTTPRtpInfoSequence(records::PlaybackRtspPlayAnswer::Read(answer).rtpInfo.c_str(), &first)
-                ? CPlaybackSession::SeekRelease::KeepFrom
-                : CPlaybackSession::SeekRelease::DropAll,
-            first);
+        session->ReleaseSeekHold(HTTPRtpInfoSequence(records::RtspPlayResult::Read(answer).rtpInfo.c_str(), &first)
+                                     ? CPlaybackSession::SeekRelease::KeepFrom
+                                     : CPlaybackSession::SeekRelease::DropAll,
+                                 first);
     }
     if (original.id != LOT_Play_FlowControl) {
         ctx_.Answer(original, LR_OK, session->SessionId());

@@ -128,10 +128,6 @@ QEL_LOGIC_RECORD(PlaybackRtspSetup, LOT_Rtsp_Setup, QEL_PLAYBACK_RTSP_SETUP_FIEL
     F(int32_t, origin, OrigId)
 QEL_LOGIC_RECORD(PlaybackRtspRequest, LOT_Rtsp_Play, QEL_PLAYBACK_RTSP_REQUEST_FIELDS)
 
-// An RTSP connection's answer to a play: the server's "RTP-Info", where the range's packets begin.
-#define QEL_PLAYBACK_RTSP_PLAY_ANSWER_FIELDS(F) F(std::string, rtpInfo, Text1)
-QEL_SLOT_RECORD(PlaybackRtspPlayAnswer, QEL_PLAYBACK_RTSP_PLAY_ANSWER_FIELDS)
-
 // The playback processor's own pause (pause 1) or resume (0) of a session's source
 // (LOT_Play_FlowControl), kept while its RTSP request is out.
 #define QEL_PLAY_FLOW_CONTROL_FIELDS(F) \

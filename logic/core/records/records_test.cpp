@@ -35,7 +35,7 @@ using AllRecords = std::tuple<
 // The playback family's records.
 using PlaybackFamilyRecords =
     std::tuple<records::TagVideoQuery, records::PlaybackAnswer, records::PlaybackAnswerText, records::PlaybackRtspSetup,
-               records::PlaybackRtspRequest, records::PlaybackRtspPlayAnswer, records::PlayFlowControl>;
+               records::PlaybackRtspRequest, records::PlayFlowControl>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
@@ -268,7 +268,6 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
          "rtsp://h/p",
          "S9",
          5},
-        {"rtsp play answer", Written(records::PlaybackRtspPlayAnswer{.rtpInfo = "seq=7"}), {}, "seq=7", "", 0},
         {"flow control", Written(records::PlayFlowControl{.playbackId = 9, .pause = 1}), {9, 1}, "", "", 0},
         {"login answer", Written(records::CmsLoginAnswer{.loginId = 77}), {0, 77}, "", "", 0},
         {"group file",
