@@ -169,10 +169,10 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     ctx_.table.ServerSessions()[connectionKey][sessionId] = std::move(session);
     LOGIC_MESSAGE setup = NewMessage(LOT_Rtsp_Setup, LK_REQUEST, LM_RTSP);
     records::PlaybackRtspSetup{.token = static_cast<int32_t>(kept.Source().token),
-                               .sessionId = sessionId,
-                               .seekFollows = asked.value,
                                .url = kept.Source().mediaUrl,
-                               .origin = ctx_.processor.PushOriginalMsg(original)}
+                               .origin = ctx_.processor.PushOriginalMsg(original),
+                               .sessionId = sessionId,
+                               .seekFollows = asked.value}
         .Write(setup);
     ctx_.sources.Connections().Send(connectionKey, setup);
 }
@@ -295,11 +295,10 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
         // The answer's RTP-Info names the first packet of the new position: what was held back
         // from there on is kept, the rest was sent before the server moved.
         uint16_t first = 0;
-        session->ReleaseSeekHold(
-            HTTPRtpInfoSequence(records::PlaybackRtspPlayAnswer::Read(answer).rtpInfo.c_str(), &first)
-                ? CPlaybackSession::SeekRelease::KeepFrom
-                : CPlaybackSession::SeekRelease::DropAll,
-            first);
+        session->ReleaseSeekHold(HTTPRtpInfoSequence(records::RtspPlayResult::Read(answer).rtpInfo.c_str(), &first)
+                                     ? CPlaybackSession::SeekRelease::KeepFrom
+                                     : CPlaybackSession::SeekRelease::DropAll,
+                                 first);
     }
     if (original.id != LOT_Play_FlowControl) {
         ctx_.Answer(original, LR_OK, session->SessionId());
