@@ -220,7 +220,7 @@ void CRealMonitorProcessor::SendRtsp(const LIVE_STREAM& stream, int32_t code, in
         request.session = stream.rtspSession;
     }
     if (code != LOT_Rtsp_Teardown) {
-        request.streamSession = stream.sessionId;
+        request.origin = stream.sessionId;
     }
     request.Write(m);
     connections_.Send(stream.connectionKey, m);
@@ -803,7 +803,7 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
     if (table == serverSessions_.end()) {
         return;
     }
-    auto it = table->second.find(records::RtspRequest::Read(request).streamSession);
+    auto it = table->second.find(records::RtspRequest::Read(request).origin);
     char serverAddress[RtspAddressList::kAddressSize] = {};
     if (it == table->second.end() || !connections_.CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
@@ -855,7 +855,7 @@ void CRealMonitorProcessor::OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGI
     if (table == serverSessions_.end()) {
         return;
     }
-    auto it = table->second.find(records::RtspRequest::Read(request).streamSession);
+    auto it = table->second.find(records::RtspRequest::Read(request).origin);
     if (it == table->second.end()) {
         return;
     }

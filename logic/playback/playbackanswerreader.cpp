@@ -169,10 +169,10 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     ctx_.table.ServerSessions()[connectionKey][sessionId] = std::move(session);
     LOGIC_MESSAGE setup = NewMessage(LOT_Rtsp_Setup, LK_REQUEST, LM_RTSP);
     records::PlaybackRtspSetup{.token = static_cast<int32_t>(kept.Source().token),
-                               .sessionId = sessionId,
-                               .seekFollows = asked.value,
                                .url = kept.Source().mediaUrl,
-                               .origin = ctx_.processor.PushOriginalMsg(original)}
+                               .origin = ctx_.processor.PushOriginalMsg(original),
+                               .sessionId = sessionId,
+                               .seekFollows = asked.value}
         .Write(setup);
     ctx_.sources.Connections().Send(connectionKey, setup);
 }

@@ -36,18 +36,18 @@ void CPlaybackSources::SendRtsp(CPlaybackSession& session, int32_t code, int32_t
 {
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
     records::PlaybackRtspRequest request{.token = static_cast<int32_t>(session.Source().token),
-                                         .sessionId = session.SessionId(),
                                          .url = session.Source().mediaUrl,
-                                         .origin = origin};
+                                         .origin = origin,
+                                         .sessionId = session.SessionId()};
     if (code != LOT_Rtsp_Setup) {
-        request.rtspSession = session.RtspSession();
+        request.session = session.RtspSession();
     }
     if (code == LOT_Rtsp_Play) {
-        request.range = rangeKind;
-        request.from = from;
-        request.to = to;
+        request.mode = rangeKind;
+        request.start = from;
+        request.end = to;
     } else if (code == LOT_Rtsp_Pause) {
-        request.range = kRangeNone;
+        request.mode = kRangeNone;
     }
     request.Write(m);
     if (connections_.Send(session.Source().connectionKey, m) < 0 && origin != 0) {

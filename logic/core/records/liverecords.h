@@ -153,15 +153,20 @@ QEL_LOGIC_RECORD(CmsRequestVideo, LOT_Cms_RequestVideo, QEL_CMS_REQUEST_VIDEO_FI
 #define QEL_ANSWER_STATUS_FIELDS(F) F(int32_t, status, Slot<0>)
 QEL_SLOT_RECORD(AnswerStatus, QEL_ANSWER_STATUS_FIELDS)
 
-// A request to an RTSP connection (LOT_Rtsp_Setup, LOT_Rtsp_Play, LOT_Rtsp_Pause,
-// LOT_Rtsp_Teardown): localPort the client's RTP port (setup), session the RTSP session (after
-// setup), streamSession the live session's key.
-#define QEL_RTSP_REQUEST_FIELDS(F) \
-    F(int32_t, localPort, Slot<0>) \
+// What every request to an RTSP connection carries (LOT_Rtsp_Setup, LOT_Rtsp_Play, LOT_Rtsp_Pause,
+// LOT_Rtsp_Teardown), whoever sends it: token and url the CMS's, session the RTSP session (after the
+// setup), origin the sender's key for the answer (a live session's, a kept request's; 0 none). The
+// live, talk and playback requests are these fields and their own.
+#define QEL_RTSP_SESSION_FIELDS(F) \
     F(int32_t, token, Slot<1>)     \
     F(std::string, url, Text1)     \
     F(std::string, session, Text2) \
-    F(int32_t, streamSession, OrigId)
+    F(int32_t, origin, OrigId)
+
+// A live stream's request to its RTSP connection: localPort the client's RTP port (setup).
+#define QEL_RTSP_REQUEST_FIELDS(F) \
+    F(int32_t, localPort, Slot<0>) \
+    QEL_RTSP_SESSION_FIELDS(F)
 QEL_LOGIC_RECORD(RtspRequest, LOT_Rtsp_Setup, QEL_RTSP_REQUEST_FIELDS)
 
 // The range of an RTSP play (LOT_Rtsp_Play): mode 1 a clock range from start to end (none unless

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "logic/core/records/liverecords.h"
 #include "logic/core/records/recordslots.h"
 
 namespace records {
@@ -102,30 +103,23 @@ QEL_SLOT_RECORD(PlaybackAnswer, QEL_PLAYBACK_ANSWER_FIELDS)
 #define QEL_PLAYBACK_ANSWER_TEXT_FIELDS(F) F(std::string, text, Text1)
 QEL_SLOT_RECORD(PlaybackAnswerText, QEL_PLAYBACK_ANSWER_TEXT_FIELDS)
 
-// A playback session's setup at its RTSP connection (LOT_Rtsp_Setup): token and url the CMS's;
-// sessionId the playback session's number; seekFollows not 0 when a seek follows the setup (the
-// start request's value), so no play is sent; origin the kept request the answer is for.
+// A playback session's setup at its RTSP connection (LOT_Rtsp_Setup): the fields every RTSP request
+// carries (origin the kept request the answer is for); sessionId the playback session's number;
+// seekFollows not 0 when a seek follows the setup (the start request's value), so no play is sent.
 #define QEL_PLAYBACK_RTSP_SETUP_FIELDS(F) \
-    F(int32_t, token, Slot<1>)            \
+    QEL_RTSP_SESSION_FIELDS(F)            \
     F(int32_t, sessionId, Slot<4>)        \
-    F(int64_t, seekFollows, Slot64<6>)    \
-    F(std::string, url, Text1)            \
-    F(int32_t, origin, OrigId)
+    F(int64_t, seekFollows, Slot64<6>)
 QEL_LOGIC_RECORD(PlaybackRtspSetup, LOT_Rtsp_Setup, QEL_PLAYBACK_RTSP_SETUP_FIELDS)
 
 // A playback session's request to its RTSP connection (LOT_Rtsp_Play, LOT_Rtsp_Pause,
-// LOT_Rtsp_Teardown): range how a play names its range (1 a clock range from and to, 2 none, else
-// bytes from from, in KB); token and url the CMS's; sessionId the playback session's number;
-// rtspSession the server's session; origin the kept request the answer is for (0 none).
+// LOT_Rtsp_Teardown): the fields every RTSP request carries (origin the kept request the answer is
+// for, 0 none), a play's range, and sessionId the playback session's number. The connection
+// answers a play with RtspPlayResult.
 #define QEL_PLAYBACK_RTSP_REQUEST_FIELDS(F) \
-    F(int32_t, range, Slot<0>)              \
-    F(int32_t, token, Slot<1>)              \
-    F(int32_t, sessionId, Slot<4>)          \
-    F(int64_t, from, Slot64<6>)             \
-    F(int64_t, to, Slot64<8>)               \
-    F(std::string, url, Text1)              \
-    F(std::string, rtspSession, Text2)      \
-    F(int32_t, origin, OrigId)
+    QEL_RTSP_SESSION_FIELDS(F)              \
+    QEL_RTSP_PLAY_RANGE_FIELDS(F)           \
+    F(int32_t, sessionId, Slot<4>)
 QEL_LOGIC_RECORD(PlaybackRtspRequest, LOT_Rtsp_Play, QEL_PLAYBACK_RTSP_REQUEST_FIELDS)
 
 // The playback processor's own pause (pause 1) or resume (0) of a session's source

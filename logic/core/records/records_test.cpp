@@ -168,8 +168,8 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         EXPECT_EQ(c.param[6], 2);
     }
     {
-        const LOGIC_COMMAND c = Written(records::RtspRequest{
-            .localPort = 5000, .token = 8, .url = "rtsp://h/s", .session = "S1", .streamSession = 12});
+        const LOGIC_COMMAND c = Written(
+            records::RtspRequest{.localPort = 5000, .token = 8, .url = "rtsp://h/s", .session = "S1", .origin = 12});
         EXPECT_EQ(c.param[0], 5000);
         EXPECT_EQ(c.param[1], 8);
         EXPECT_STREQ(c.text1, "rtsp://h/s");
@@ -250,20 +250,20 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         {"playback answer text", Written(records::PlaybackAnswerText{.text = "refused"}), {}, "refused", "", 0},
         {"rtsp setup",
          Written(records::PlaybackRtspSetup{
-             .token = 8, .sessionId = 12, .seekFollows = 1, .url = "rtsp://h/p", .origin = 4}),
+             .token = 8, .url = "rtsp://h/p", .origin = 4, .sessionId = 12, .seekFollows = 1}),
          {0, 8, 0, 0, 12, 0, 1, 0},
          "rtsp://h/p",
          "",
          4},
         {"rtsp play",
-         Written(records::PlaybackRtspRequest{.range = 1,
-                                              .token = 8,
-                                              .sessionId = 12,
-                                              .from = 1700000000,
-                                              .to = 0x100000002,
+         Written(records::PlaybackRtspRequest{.token = 8,
                                               .url = "rtsp://h/p",
-                                              .rtspSession = "S9",
-                                              .origin = 5}),
+                                              .session = "S9",
+                                              .origin = 5,
+                                              .mode = 1,
+                                              .start = 1700000000,
+                                              .end = 0x100000002,
+                                              .sessionId = 12}),
          {1, 8, 0, 0, 12, 0, 1700000000, 0, 2, 1},
          "rtsp://h/p",
          "S9",

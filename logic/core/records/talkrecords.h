@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "logic/core/records/liverecords.h"
 #include "logic/core/records/recordslots.h"
 
 namespace records {
@@ -89,13 +90,9 @@ QEL_LOGIC_RECORD(CmsStopTalk, LOT_Cms_StopTalk, QEL_CMS_STOP_TALK_FIELDS)
 QEL_LOGIC_RECORD(TalkServerEvent, LOT_Talk_ServerEvent, QEL_TALK_SERVER_EVENT_FIELDS)
 
 // A talk target's request to its RTSP connection (LOT_Rtsp_Setup, LOT_Rtsp_Play,
-// LOT_Rtsp_Teardown): the CMS's token and URL, the RTSP session after the setup, origin the
-// stored UI request's key (none for a teardown).
-#define QEL_TALK_RTSP_REQUEST_FIELDS(F) \
-    F(int32_t, token, Slot<1>)          \
-    F(std::string, url, Text1)          \
-    F(std::string, session, Text2)      \
-    F(int32_t, origin, OrigId)
+// LOT_Rtsp_Teardown): the fields every RTSP request carries, origin the stored UI request's key
+// (none for a teardown).
+#define QEL_TALK_RTSP_REQUEST_FIELDS(F) QEL_RTSP_SESSION_FIELDS(F)
 QEL_LOGIC_RECORD(TalkRtspRequest, LOT_Rtsp_Setup, QEL_TALK_RTSP_REQUEST_FIELDS)
 
 }  // namespace records
