@@ -172,7 +172,7 @@ sleep 5  # settled: rules asked for and drawn, buffers filled
 perfpid=
 if [ -n "$perffile" ]; then
   tids=$(grep -l '^frame-timer' /proc/"$clientpid"/task/*/comm | sed 's|.*/task/\([0-9]*\)/comm|\1|' | paste -sd,)
-  perf record -q -g -F 499 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
+  perf record -q -g -F 1999 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
   perfpid=$!
 fi
 $x11 measure "$title" "$clientpid" "$seconds" "$cameras" | tee "$work/measure.log"
