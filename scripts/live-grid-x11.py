@@ -11,12 +11,13 @@ bindings needed):
                                               size); prints "damage seconds=S cell=WxH
                                               rects=N pictures=P cells=C per_window=F min=A max=B"
   live-grid-x11.py shot TITLE FILE.png        saves the window's picture
-  live-grid-x11.py measure TITLE PID SECONDS CELLS
+  live-grid-x11.py measure TITLE PID SECONDS CELLS [PLATFORM_PID]
                                               the damage count, and over the same period the
                                               processor time of every thread of process PID
                                               (/proc/PID/task/*/stat), grouped by the threads'
                                               names (decoding, frame-timer, ui, network, other):
                                               cores, share of the process, wake-ups per second
+                                              (and the platform's cores, when given)
 
 The display is DISPLAY's. Exit 1 with a line on standard error when the window is not found.
 """
@@ -261,10 +262,21 @@ def group_of(name):
     return "other"
 
 
-def measure(title, pid, seconds, cells):
-    """The client's threads over the damage count's period."""
+def process_cpu(pid):
+    import os
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def measure(title, pid, seconds, cells, platform=0):
+    """The client's threads over the damage count's period (and the platform's processor time)."""
     import io
     import contextlib
+    platform_before = process_cpu(platform) if platform else 0.0
     before = thread_times(pid)
     t0 = time.monotonic()
     text = io.StringIO()
@@ -272,6 +284,7 @@ def measure(title, pid, seconds, cells):
         damage(title, seconds, cells)
     after = thread_times(pid)
     wall = time.monotonic() - t0
+    platform_cores = (process_cpu(platform) - platform_before) / wall if platform else 0.0
     groups, names, switches = {}, {}, {}
     for tid, (name, cpu, sw) in after.items():
         was = before.get(tid, (name, 0.0, 0))
@@ -283,6 +296,8 @@ def measure(title, pid, seconds, cells):
     total = sum(groups.values())
     print(text.getvalue().strip())
     print("client cores=%.3f wall=%.1f threads=%d" % (total / wall, wall, len(after)))
+    if platform:
+        print("platform cores=%.3f" % platform_cores)
     for group, _ in GROUPS + (("other", ()),):
         used = groups.get(group, 0.0)
         print("group %s cores=%.3f share=%.3f wakeups_per_s=%.0f" %
@@ -294,7 +309,7 @@ def measure(title, pid, seconds, cells):
 
 def main(argv):
     if len(argv) >= 5 and argv[0] == "measure":
-        return measure(argv[1], int(argv[2]), float(argv[3]), int(argv[4]))
+        return measure(argv[1], int(argv[2]), float(argv[3]), int(argv[4]), int(argv[5]) if len(argv) > 5 else 0)
     if len(argv) >= 2 and argv[0] == "shot":
         return shot(argv[1], argv[2])
     if len(argv) >= 2 and argv[0] == "maximise":

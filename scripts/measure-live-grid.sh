@@ -175,7 +175,7 @@ if [ -n "$perffile" ]; then
   perf record -q -g -F 1999 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
   perfpid=$!
 fi
-$x11 measure "$title" "$clientpid" "$seconds" "$cameras" | tee "$work/measure.log"
+$x11 measure "$title" "$clientpid" "$seconds" "$cameras" "$simpid" | tee "$work/measure.log"
 [ -z "$perfpid" ] || wait "$perfpid" || true
 [ -z "$shotfile" ] || $x11 shot "$title" "$shotfile"
 
