@@ -226,8 +226,8 @@ def shot(title, path):
     return 0
 
 
-def thread_times(pid):
-    """Per thread of PID: (name, processor seconds, voluntary switches)."""
+def thread_times(pid, main="ui"):
+    """Per thread of PID: (name, processor seconds, voluntary switches); the main thread is MAIN."""
     import os
     tick = os.sysconf("SC_CLK_TCK")
     threads = {}
@@ -246,7 +246,7 @@ def thread_times(pid):
         for line in status.splitlines():
             if line.startswith("voluntary_ctxt_switches:"):
                 switches = int(line.split()[1])
-        threads[int(tid)] = ("ui" if int(tid) == pid else name, cpu, switches)
+        threads[int(tid)] = (main if main and int(tid) == pid else name, cpu, switches)
     return threads
 
 
@@ -262,21 +262,11 @@ def group_of(name):
     return "other"
 
 
-def process_cpu(pid):
-    import os
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    except (OSError, IndexError, ValueError):
-        return 0.0
-
-
 def measure(title, pid, seconds, cells, platform=0):
     """The client's threads over the damage count's period (and the platform's processor time)."""
     import io
     import contextlib
-    platform_before = process_cpu(platform) if platform else 0.0
+    platform_before = thread_times(platform, None) if platform else {}
     before = thread_times(pid)
     t0 = time.monotonic()
     text = io.StringIO()
@@ -284,7 +274,12 @@ def measure(title, pid, seconds, cells, platform=0):
         damage(title, seconds, cells)
     after = thread_times(pid)
     wall = time.monotonic() - t0
-    platform_cores = (process_cpu(platform) - platform_before) / wall if platform else 0.0
+    platform_after = thread_times(platform, None) if platform else {}
+    platform_threads = {}
+    for tid, (name, cpu, _) in platform_after.items():
+        used = cpu - platform_before.get(tid, (name, 0.0, 0))[1]
+        platform_threads[name] = platform_threads.get(name, 0.0) + used
+    platform_cores = sum(platform_threads.values()) / wall
     groups, names, switches = {}, {}, {}
     for tid, (name, cpu, sw) in after.items():
         was = before.get(tid, (name, 0.0, 0))
@@ -297,7 +292,10 @@ def measure(title, pid, seconds, cells, platform=0):
     print(text.getvalue().strip())
     print("client cores=%.3f wall=%.1f threads=%d" % (total / wall, wall, len(after)))
     if platform:
-        print("platform cores=%.3f" % platform_cores)
+        # Its busiest threads: one near a whole core holds the streams back.
+        busiest = sorted(platform_threads.items(), key=lambda kv: -kv[1])[:3]
+        print("platform cores=%.3f busiest %s" %
+              (platform_cores, " ".join("%s=%.3f" % (name, used / wall) for name, used in busiest)))
     for group, _ in GROUPS + (("other", ()),):
         used = groups.get(group, 0.0)
         print("group %s cores=%.3f share=%.3f wakeups_per_s=%.0f" %

@@ -167,7 +167,18 @@ for _ in $(seq 1 60); do
   case "$cellsline" in *" cells=$cameras "*) break ;; esac
 done
 echo "playing: $cellsline"
-sleep 5  # settled: rules asked for and drawn, buffers filled
+# Settled: the platform encodes each camera's clip when it is first asked for (36 D1 clips take it
+# a while, and its streams lag meanwhile), the rules are asked for and drawn, buffers filled. Up to
+# three minutes for nearly 25 pictures a second in every window, then measured as it is.
+settled=0
+while [ "$settled" -lt 180 ]; do
+  line=$($x11 damage "$title" 3 "$cameras")
+  settled=$((settled + 3))
+  shown=$(echo "$line" | sed -n 's/.* per_window=\([0-9.]*\) .*/\1/p')
+  awk -v s="${shown:-0}" 'BEGIN { exit !(s >= 23) }' && break
+done
+echo "settled after ${settled} s: $line"
+sleep 2
 
 perfpid=
 if [ -n "$perffile" ]; then
