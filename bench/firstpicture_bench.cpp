@@ -22,6 +22,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/records.h"
 #include "logic/live/livesettings.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
@@ -154,10 +155,13 @@ void BM_FirstPicture(benchmark::State& state)
             LOGIC_COMMAND c{};
             c.id = id;
             c.kind = kind;
-            c.param[1] = 0;
-            c.param[2] = static_cast<int32_t>(wnd);
-            SetParam64(c, 4, route == kTcp ? 1 : 0);
-            std::snprintf(c.text1, sizeof(c.text1), "%s", camera.c_str());
+            if (id == LOT_Live_Open) {
+                records::LiveOpen{
+                    .window = static_cast<int32_t>(wnd), .transport = route == kTcp ? 1 : 0, .cameraId = camera}
+                    .Write(c);
+            } else {
+                records::LiveWindow{.window = static_cast<int32_t>(wnd), .cameraId = camera}.Write(c);
+            }
             logic.PostRequest(c);
         };
         std::vector<double> firsts, limits;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "logic/core/records/records.h"
 #include "logic/media/rtspclientcommmdl.h"
 #include "logic/text/logictext.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(&request, 0, sizeof(request));
         request.id = LOT_Rtsp_Setup + seq - 1;
         request.seq = seq;
-        request.origId = module.PushOriginalMsg(request);
+        records::KeptRequest{.origin = module.PushOriginalMsg(request)}.Write(request);
         module.StorePending(request);
     }
     CRTSPClient client(&module, 1);
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LOGIC_MESSAGE drop;
     for (int32_t seq = 1; seq <= 3; ++seq) {
         if (module.TakePending(seq, &drop) == 0) {
-            module.PopOriginalMsg(drop.origId, &drop);
+            module.PopOriginalMsg(records::KeptRequest::Read(drop).origin, &drop);
         }
     }
     return 0;

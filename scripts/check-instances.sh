@@ -15,7 +15,8 @@ allow_list=scripts/instance-reaches.txt
 
 names=$(git grep -h -E 'static [A-Za-z_][A-Za-z0-9_]*\* GetInstance\(\)' -- 'client/*.h' |
     sed -E 's/.*static ([A-Za-z_][A-Za-z0-9_]*)\*.*/\1/' | sort -u | paste -sd'|' -)
-reach_pattern="(^|[^A-Za-z0-9_])($names)::GetInstance\\(\\)"
+# A template's one-letter parameter (T::GetInstance()) reaches whatever singleton it is given.
+reach_pattern="(^|[^A-Za-z0-9_])($names|[A-Z])::GetInstance\\(\\)"
 definition_pattern="^[A-Za-z_][A-Za-z0-9_]*\\* ($names)::GetInstance\\(\\)"
 
 failures=0
@@ -97,6 +98,7 @@ if [ "${1:-}" = "--self-test" ]; then
     expect fail '' 'client/video/planted.cpp 1\n'
     expect fail "$planted" 'client/video/planted.cpp 1\nclient/tvwall/gone.cpp 3\n'
     expect fail 'client/tvwall/planted.h:4:    CInitLanguage::GetInstance()->TranslateDialog(this);\n' ''
+    expect fail 'client/video/planted.h:9:    return T::GetInstance();\n' ''
     expect pass 'client/app/planted.cpp:7:    CClientConfig* config = CClientConfig::GetInstance();\n' ''
     expect pass 'client/shell/planted.cpp:7:    return CInitLanguage::GetInstance()->Translate(text);\n' ''
     expect pass 'client/talk/planted.cpp:20:CTalkHandler* CTalkHandler::GetInstance()\n' ''

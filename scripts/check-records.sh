@@ -12,6 +12,15 @@ cd "$(dirname "$0")/.."
 self=$PWD/scripts/check-records.sh
 
 pattern='\bparam\[|\btext1\b|\btext2\b|\borigId\b|SetParam64|GetParam64'
+# The whole command by position (records::CommandSlots) is for code that handles any command
+# alike: logic/core's own plumbing and its tests, and the headless driver's printed lines.
+generic_pattern='\bCommandSlots\b'
+generic_home() {
+    case "$1" in
+    logic/core/* | tools/qelcli/* | tools/tests/driverline.h) return 0 ;;
+    esac
+    return 1
+}
 
 # The files of the tree that reach a slot, one path a line, sorted.
 slot_files() {
@@ -21,6 +30,17 @@ slot_files() {
             --include='*.inc' "$pattern" . | sed 's|^\./||' | sort -u)
     else
         git grep -lE "$pattern" -- '*.cpp' '*.cc' '*.h' '*.hpp' '*.inc' | sort -u
+    fi
+}
+
+# The files outside the records that name the generic record, one path a line.
+generic_files() {
+    local root=$1
+    if [ -n "$root" ]; then
+        (cd "$root" && grep -rlE --include='*.cpp' --include='*.cc' --include='*.h' --include='*.hpp' \
+            --include='*.inc' "$generic_pattern" . | sed 's|^\./||' | grep -v '^logic/core/records/' | sort -u) || true
+    else
+        git grep -lE "$generic_pattern" -- '*.cpp' '*.cc' '*.h' '*.hpp' '*.inc' ':!logic/core/records/*' | sort -u || true
     fi
 }
 
@@ -55,6 +75,13 @@ check_tree() {
             failures=$((failures + 1))
         fi
     done < <(slot_files "$root")
+    while IFS= read -r path; do
+        [ -n "$path" ] || continue
+        if ! generic_home "$path"; then
+            echo "check-records: $path reads a command by position (CommandSlots); use the record of its code" >&2
+            failures=$((failures + 1))
+        fi
+    done < <(generic_files "$root")
     for path in "${pending[@]}"; do
         if [ -z "${found[$path]:-}" ]; then
             echo "check-records: $path is listed in scripts/records-pending.txt but reaches no slot; take it off the list" >&2
@@ -100,6 +127,13 @@ if [ "${1:-}" = "--self-test" ]; then
         printf '%s\n' "$text" >"$tree/client/alarm/planted.h"
         expect fail "'$text' in a client header"
     done
+    plant '# none'
+    printf '    const auto slots = records::CommandSlots::Read(cmd);\n' >"$tree/client/alarm/planted.cpp"
+    expect fail 'the generic record in a client file'
+    plant '# none'
+    mkdir -p "$tree/tools/qelcli"
+    printf '    const auto slots = records::CommandSlots::Read(cmd);\n' >"$tree/tools/qelcli/planted.cpp"
+    expect pass 'the generic record in the headless driver'
     echo "check-records: self-test ok"
     exit 0
 fi

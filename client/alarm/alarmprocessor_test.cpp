@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "base/test/captured_log.h"
-#include "client/alarm/alarmhandler.h"
 #include "client/alarm/alarmharness.h"
-#include "client/shell/clientcontext.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
@@ -104,21 +103,23 @@ TEST_F(AlarmProcessorTest, AlwaysShownTypesGiveOneRecordEventWhateverTheSchemeAn
     for (int32_t type : {5, 6, 7, 104, 105}) {
         SCOPED_TRACE(type);
         LOGIC_COMMAND record = DeviceAlarm("nvr", type, 9, 1);
-        record.origId = 77;
+        records::DeviceAlarm alarm = records::DeviceAlarm::Read(record);
+        alarm.alarmNumber = 77;
+        alarm.Write(record);
         EXPECT_EQ(h.processor.OnDeviceAlarm(record), 0);
         const std::vector<TakenEvent> events = h.TakeEvents();
         ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
-        const LOGIC_COMMAND& e = events[0].record;
-        EXPECT_EQ(e.kind, LK_NOTIFY);
-        EXPECT_EQ(e.param[0], 9);
-        EXPECT_EQ(e.param[1], type);
-        EXPECT_EQ(e.param[4], 1);
-        EXPECT_EQ(e.param[5], 1);
-        EXPECT_EQ(GetParam64(e, 6), h.clock);
-        EXPECT_EQ(GetParam64(e, 8), 0);
-        EXPECT_STREQ(e.text1, "nvr");
-        EXPECT_EQ(e.text2[0], '\0');
-        EXPECT_EQ(e.origId, 77);
+        EXPECT_EQ(events[0].record.kind, LK_NOTIFY);
+        const records::AlarmEvent e = records::AlarmEvent::Read(events[0].record);
+        EXPECT_EQ(e.channel, 9);
+        EXPECT_EQ(e.type, type);
+        EXPECT_EQ(e.state, 1);
+        EXPECT_EQ(e.flags, 1);
+        EXPECT_EQ(e.time, h.clock);
+        EXPECT_EQ(e.level, 0);
+        EXPECT_EQ(e.deviceId, "nvr");
+        EXPECT_EQ(e.soundPath, "");
+        EXPECT_EQ(e.alarmNumber, 77);
     }
     EXPECT_TRUE(h.processor.Pending().empty());
 }
@@ -260,16 +261,16 @@ TEST_F(AlarmProcessorTest, ArmedAlarmsGiveTheEventsAndFlagsTheLinkageAndNoticesS
                 EXPECT_FALSE(event.video.link->IsEmpty());
                 continue;
             }
-            const LOGIC_COMMAND& e = event.record;
-            EXPECT_EQ(e.param[0], c.channel);
-            EXPECT_EQ(e.param[1], c.type);
-            EXPECT_EQ(e.param[4], c.state);
-            EXPECT_EQ(e.param[5], c.flags);
-            EXPECT_EQ(GetParam64(e, 6), h.clock);
-            EXPECT_EQ(GetParam64(e, 8), 2);
-            EXPECT_STREQ(e.text1, c.device);
-            EXPECT_STREQ(e.text2, c.sound);
-            EXPECT_EQ(e.origId, 0);
+            const records::AlarmEvent e = records::AlarmEvent::Read(event.record);
+            EXPECT_EQ(e.channel, c.channel);
+            EXPECT_EQ(e.type, c.type);
+            EXPECT_EQ(e.state, c.state);
+            EXPECT_EQ(e.flags, c.flags);
+            EXPECT_EQ(e.time, h.clock);
+            EXPECT_EQ(e.level, 2);
+            EXPECT_EQ(e.deviceId, c.device);
+            EXPECT_EQ(e.soundPath, c.sound);
+            EXPECT_EQ(e.alarmNumber, 0);
         }
         EXPECT_TRUE(h.processor.Pending().empty());
     }
@@ -294,8 +295,9 @@ TEST_F(AlarmProcessorTest, AKeptAlarmIsShownWithItsOwnTimeOnceTheSchemeArmsIt)
     h.Push(SchemeChanged());
     const std::vector<TakenEvent> events = h.TakeEvents();
     ASSERT_EQ(Ids(events), (std::vector<int32_t>{14, 13}));
-    EXPECT_EQ(GetParam64(events[1].record, 6), 1234);
-    EXPECT_EQ(events[1].record.param[5], 0x10001);
+    const records::AlarmEvent shown = records::AlarmEvent::Read(events[1].record);
+    EXPECT_EQ(shown.time, 1234);
+    EXPECT_EQ(shown.flags, 0x10001);
     EXPECT_TRUE(h.processor.Pending().empty());
 }
 
@@ -308,9 +310,10 @@ TEST_F(AlarmProcessorTest, OnlyTheNewestStateIsKeptSoAnEndedAlarmNeitherSoundsNo
     h.Push(SchemeChanged());
     const std::vector<TakenEvent> events = h.TakeEvents();
     ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
-    EXPECT_EQ(events[0].record.param[4], 0);
-    EXPECT_EQ(events[0].record.param[5], 1);
-    EXPECT_EQ(GetParam64(events[0].record, 6), 200);
+    const records::AlarmEvent shown = records::AlarmEvent::Read(events[0].record);
+    EXPECT_EQ(shown.state, 0);
+    EXPECT_EQ(shown.flags, 1);
+    EXPECT_EQ(shown.time, 200);
 }
 
 TEST_F(AlarmProcessorTest, WithTheSwitchOffAlarmsAreKeptAndTheRecheckShowsThemAnyway)
@@ -336,8 +339,9 @@ TEST_F(AlarmProcessorTest, ChannelFortyIsKeptUnderItsOwnKeyBesideTypeTwoChannelE
     h.Push(SchemeChanged());
     const std::vector<TakenEvent> events = h.TakeEvents();
     ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
-    EXPECT_EQ(events[0].record.param[0], 40);
-    EXPECT_EQ(events[0].record.param[1], kVideoLost);
+    const records::AlarmEvent shown = records::AlarmEvent::Read(events[0].record);
+    EXPECT_EQ(shown.channel, 40);
+    EXPECT_EQ(shown.type, kVideoLost);
     EXPECT_EQ(h.processor.Pending().at("nvr").size(), 1u);
 }
 
@@ -362,7 +366,9 @@ TEST_F(AlarmProcessorTest, IvsAlarmsEndingAreDroppedUnarmedLoseTheirPicturesArme
     std::strcpy(files.picturePath, "/nonexistent/qel-alarm-test.jpg");
     h.store.AddIvsPictureFiles(&files, 55);
     LOGIC_COMMAND unarmed = DeviceAlarm("nvr", kIvs, 2, 1);
-    unarmed.origId = 55;
+    records::DeviceAlarm unarmedAlarm = records::DeviceAlarm::Read(unarmed);
+    unarmedAlarm.alarmNumber = 55;
+    unarmedAlarm.Write(unarmed);
     h.Push(unarmed);
     EXPECT_TRUE(h.TakeEvents().empty());
     EXPECT_EQ(h.store.GetIvsPictureFiles(55, &files), -1);
@@ -371,17 +377,19 @@ TEST_F(AlarmProcessorTest, IvsAlarmsEndingAreDroppedUnarmedLoseTheirPicturesArme
     // A text area without any NUL after the device id: the event keeps the text bounded and its
     // sound path intact.
     LOGIC_COMMAND armed = DeviceAlarm("nvr", kIvs, 1, 1);
-    std::memset(armed.text1 + 64, 'I', sizeof(armed.text1) - 64);
-    std::memset(armed.text2, 'S', sizeof(armed.text2));
-    armed.origId = 56;
+    records::DeviceAlarm armedAlarm = records::DeviceAlarm::Read(armed);
+    armedAlarm.alarmNumber = 56;
+    armedAlarm.Write(armed);
+    records::AlarmRuleText::Fill(armed, 'I');
+    records::Text2::Fill(armed, 'S');
     h.Push(armed);
     const std::vector<TakenEvent> events = h.TakeEvents();
     ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
-    const LOGIC_COMMAND& e = events[0].record;
-    EXPECT_STREQ(e.text1, "nvr");
-    EXPECT_EQ(std::string(AlarmRuleName(e)), std::string(128, 'I'));
-    EXPECT_STREQ(e.text2, "global101.wav");
-    EXPECT_EQ(e.origId, 56);
+    const records::AlarmEvent e = records::AlarmEvent::Read(events[0].record);
+    EXPECT_EQ(e.deviceId, "nvr");
+    EXPECT_EQ(e.ruleName, std::string(128, 'I'));
+    EXPECT_EQ(e.soundPath, "global101.wav");
+    EXPECT_EQ(e.alarmNumber, 56);
 }
 
 TEST_F(AlarmProcessorTest, BadRecordsAreRefusedOrKeptWithoutOverrun)
@@ -389,8 +397,8 @@ TEST_F(AlarmProcessorTest, BadRecordsAreRefusedOrKeptWithoutOverrun)
     EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("", kMotion, 0, 1)), -1);
 
     LOGIC_COMMAND noNul = DeviceAlarm("", kMotion, 0, 1);
-    std::memset(noNul.text1, 'x', sizeof(noNul.text1));
-    std::memset(noNul.text2, 'y', sizeof(noNul.text2));
+    records::Text1::Fill(noNul, 'x');
+    records::Text2::Fill(noNul, 'y');
     EXPECT_EQ(h.processor.OnDeviceAlarm(noNul), 0);
     EXPECT_EQ(h.processor.Pending().count(std::string(64, 'x')), 1u);
 
@@ -832,24 +840,6 @@ TEST_F(AlarmQueueTest, AStopEndsAPushWaitingForRoom)
     Release();
     stopper.join();
     EXPECT_EQ(h.processor.state(), ThreadBase::kIdle);
-}
-
-TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
-{
-    CAlarmHandler* handler = ProgramInstance<CAlarmHandler>();
-    EXPECT_EQ(handler, ProgramInstance<CAlarmHandler>());
-    EXPECT_EQ(handler->PushMessage(alarmtest::SchemeChanged()), 0);
-    EXPECT_EQ(handler->Processor().QueueLength(), 1u);
-    AlarmProcessorServices none;
-    handler->Processor().SetServices(none);
-    handler->Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (handler->Processor().QueueLength() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(handler->Processor().QueueLength(), 0u);
-    handler->Stop();
-    EXPECT_EQ(handler->Processor().state(), ThreadBase::kIdle);
-    CAlarmHandler::ReleaseInstance();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "client/alarmcfg/alarmpageservices.h"
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmglobalparser.h"
@@ -118,6 +119,103 @@ bool SchemeShot(const std::string& name, const std::string& file, const qel::bar
     return Save(&dialog.ConfigDialog(), file);
 }
 
+// The arming page: department "Gate" armed as a whole; the recorder of 17 channels shown (page 2
+// after disarming it and arming motion on its third channel).
+bool ArmingShot(const std::string& name, const std::string& file, const AlarmPageServices& services, CWnd& parent)
+{
+    CAlarmEnablePage page(services);
+    if (!page.Create(IDD_ALARM_ENABLE_PAGE, &parent))
+        return false;
+    page.ShowWindow(SW_SHOW);
+    page.SetSchemeId(0);
+    page.LoadArming();
+    auto clickTree = [&page](const std::string& title) {
+        HTREEITEM item = Find(page.Tree(), title);
+        page.Tree().SetCheck(item, !page.Tree().GetCheck(item));
+        page.OnTreeCheck(item, page.Tree().GetCheck(item));
+    };
+    auto select = [&page](const std::string& title) {
+        page.Tree().SelectItem(Find(page.Tree(), title));
+        page.ShowDevicePage(-1);
+    };
+    clickTree("Gate");
+    select("Seventeen");
+    if (name == "alarm-config-arming")
+        return Save(&page, file);
+    clickTree("Gate");
+    select("Seventeen");
+    auto* box = dynamic_cast<CButton*>(page.GetDlgItem(static_cast<int>(IDC_ENABLE_MOTION_FIRST + 2)));
+    if (box == nullptr)
+        return false;
+    box->SetCheck(BST_CHECKED);
+    page.ToggleColumn(CAlarmEnablePage::kMotion, static_cast<int>(IDC_ENABLE_MOTION_FIRST + 2));
+    page.PageBox().SetCurSel(1);
+    page.ShowDevicePage(1);
+    return Save(&page, file);
+}
+
+// A scheme's linkage: a channel, an alarm input and the IPC are sources (coloured).
+bool LinkageShot(const std::string& file, CDataCenter& store, const AlarmPageServices& services, CWnd& parent)
+{
+    auto* kept = new XMLAlarmLinkParser();
+    kept->AddDevice("d16-c3")->AddType(3)->notice = 1;
+    kept->AddDevice("d16A1")->AddType(2)->view = 1;
+    kept->AddDevice("ipc")->AddType(1)->notice = 1;
+    store.SetSchemeAlarmLink(5, kept);
+    CAlarmLinkPage page(services);
+    if (!page.Create(IDD_ALARM_LINK_PAGE, &parent))
+        return false;
+    page.ShowWindow(SW_SHOW);
+    page.SetSchemeId(5);
+    page.Load();
+    for (const char* title : {"Gate", "Sixteen", "Porch"})
+        page.Tree().Expand(Find(page.Tree(), title), TVE_EXPAND);
+    page.Tree().SelectItem(Find(page.Tree(), "Sixteen cam 3"));
+    page.OnSourceChanged();
+    return Save(&page, file);
+}
+
+// The video linkage dialog: three channels on windows 1-3 ("auto"), the IPC with a preset, a
+// fourth channel chosen.
+bool VideoLinkShot(const std::string& file, const AlarmPageServices& services)
+{
+    AlarmLinkTypeEntry entry{3};
+    CAlarmLinkVideoDlg dialog(services);
+    dialog.SetEntry(&entry);
+    if (!dialog.Create(nullptr))
+        return false;
+    dialog.ShowWindow(SW_SHOW);
+    for (const char* camera : {"Sixteen cam 1", "Sixteen cam 2", "Sixteen cam 3", "Porch"}) {
+        dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), camera));
+        dialog.WindowBox().SetCurSel(0);
+        dialog.SetPresetText(std::string(camera) == "Porch" ? "7" : "");
+        dialog.OnLink();
+    }
+    dialog.SetPresetText("");
+    dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Sixteen cam 4"));
+    return Save(&dialog, file);
+}
+
+// The output linkage dialog: an output closed by hand and one closed automatically after 45 seconds.
+bool OutputLinkShot(const std::string& file, const AlarmPageServices& services)
+{
+    AlarmLinkTypeEntry entry{3};
+    CAlarmLinkActionDlg dialog(services);
+    dialog.SetEntry(&entry);
+    if (!dialog.Create(nullptr))
+        return false;
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Sixteen out 2"));
+    dialog.ActionBox().SetCurSel(1);
+    dialog.ControlBox().SetCurSel(0);
+    dialog.SetStayText("45");
+    dialog.OnLink();
+    dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Lobby out 1"));
+    dialog.ControlBox().SetCurSel(1);
+    dialog.OnLink();
+    return Save(&dialog, file);
+}
+
 // The arming and linkage pages and the linkage dialogs over the sample organisation.
 bool PageShot(const std::string& name, const std::string& file, const qel::bars::testing::ProgramFolder& folder)
 {
@@ -142,121 +240,24 @@ bool PageShot(const std::string& name, const std::string& file, const qel::bars:
     CWnd parent;
     parent.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 960, 660}, nullptr, 0);
 
-    if (name == "alarm-config-arming" || name == "alarm-config-arming-page2") {
-        // Department "Gate" armed as a whole; the recorder of 17 channels shown (page 2 after
-        // disarming it and arming motion on its third channel).
-        CAlarmEnablePage page(services);
-        if (!page.Create(IDD_ALARM_ENABLE_PAGE, &parent))
-            return false;
-        page.ShowWindow(SW_SHOW);
-        page.SetSchemeId(0);
-        page.LoadArming();
-        auto clickTree = [&page](const std::string& title) {
-            HTREEITEM item = Find(page.Tree(), title);
-            page.Tree().SetCheck(item, !page.Tree().GetCheck(item));
-            page.OnTreeCheck(item, page.Tree().GetCheck(item));
-        };
-        auto select = [&page](const std::string& title) {
-            page.Tree().SelectItem(Find(page.Tree(), title));
-            page.ShowDevicePage(-1);
-        };
-        clickTree("Gate");
-        select("Seventeen");
-        if (name == "alarm-config-arming")
-            return Save(&page, file);
-        clickTree("Gate");
-        select("Seventeen");
-        auto* box = dynamic_cast<CButton*>(page.GetDlgItem(static_cast<int>(IDC_ENABLE_MOTION_FIRST + 2)));
-        if (box == nullptr)
-            return false;
-        box->SetCheck(BST_CHECKED);
-        page.ToggleColumn(CAlarmEnablePage::kMotion, static_cast<int>(IDC_ENABLE_MOTION_FIRST + 2));
-        page.PageBox().SetCurSel(1);
-        page.ShowDevicePage(1);
-        return Save(&page, file);
-    }
-    if (name == "alarm-config-linkage") {
-        // A scheme's linkage: a channel, an alarm input and the IPC are sources (coloured).
-        auto* kept = new XMLAlarmLinkParser();
-        kept->AddDevice("d16-c3")->AddType(3)->notice = 1;
-        kept->AddDevice("d16A1")->AddType(2)->view = 1;
-        kept->AddDevice("ipc")->AddType(1)->notice = 1;
-        store.SetSchemeAlarmLink(5, kept);
-        CAlarmLinkPage page(services);
-        if (!page.Create(IDD_ALARM_LINK_PAGE, &parent))
-            return false;
-        page.ShowWindow(SW_SHOW);
-        page.SetSchemeId(5);
-        page.Load();
-        for (const char* title : {"Gate", "Sixteen", "Porch"})
-            page.Tree().Expand(Find(page.Tree(), title), TVE_EXPAND);
-        page.Tree().SelectItem(Find(page.Tree(), "Sixteen cam 3"));
-        page.OnSourceChanged();
-        return Save(&page, file);
-    }
-    AlarmLinkTypeEntry entry{3};
-    if (name == "alarm-link-video-dialog") {
-        // Three channels on windows 1-3 ("auto"), the IPC with a preset, a fourth channel chosen.
-        CAlarmLinkVideoDlg dialog(services);
-        dialog.SetEntry(&entry);
-        if (!dialog.Create(nullptr))
-            return false;
-        dialog.ShowWindow(SW_SHOW);
-        for (const char* camera : {"Sixteen cam 1", "Sixteen cam 2", "Sixteen cam 3", "Porch"}) {
-            dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), camera));
-            dialog.WindowBox().SetCurSel(0);
-            dialog.SetPresetText(std::string(camera) == "Porch" ? "7" : "");
-            dialog.OnLink();
-        }
-        dialog.SetPresetText("");
-        dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Sixteen cam 4"));
-        return Save(&dialog, file);
-    }
-    if (name == "alarm-link-output-dialog") {
-        // An output closed by hand and one closed automatically after 45 seconds.
-        CAlarmLinkActionDlg dialog(services);
-        dialog.SetEntry(&entry);
-        if (!dialog.Create(nullptr))
-            return false;
-        dialog.ShowWindow(SW_SHOW);
-        dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Sixteen out 2"));
-        dialog.ActionBox().SetCurSel(1);
-        dialog.ControlBox().SetCurSel(0);
-        dialog.SetStayText("45");
-        dialog.OnLink();
-        dialog.SourceTree().SelectItem(Find(dialog.SourceTree(), "Lobby out 1"));
-        dialog.ControlBox().SetCurSel(1);
-        dialog.OnLink();
-        return Save(&dialog, file);
-    }
-    return false;
+    if (name == "alarm-config-arming" || name == "alarm-config-arming-page2")
+        return ArmingShot(name, file, services, parent);
+    if (name == "alarm-config-linkage")
+        return LinkageShot(file, store, services, parent);
+    if (name == "alarm-link-video-dialog")
+        return VideoLinkShot(file, services);
+    return name == "alarm-link-output-dialog" && OutputLinkShot(file, services);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-alarmcfg-screenshot NAME FILE.png\nnames: %s\n", kNames);
-        return 2;
-    }
-    const std::string name = argv[1];
-    bool ok = false;
-    {
-        qel::bars::testing::ProgramFolder folder;
-        if (name == "alarm-scheme-dialog" || name == "alarm-config-global")
-            ok = SchemeShot(name, argv[2], folder);
-        else
-            ok = PageShot(name, argv[2], folder);
-    }
-    if (!ok) {
-        std::fprintf(stderr, "qel-alarmcfg-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],
-                     kNames);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunPictureProgram(argc, argv, "qel-alarmcfg-screenshot", kNames,
+                                          [](const std::string& name, const std::string& file) {
+                                              qel::bars::testing::ProgramFolder folder;
+                                              if (name == "alarm-scheme-dialog" || name == "alarm-config-global")
+                                                  return SchemeShot(name, file, folder);
+                                              return PageShot(name, file, folder);
+                                          });
 }

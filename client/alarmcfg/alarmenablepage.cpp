@@ -26,7 +26,7 @@ constexpr COLORREF kRed = 255;
 }  // namespace
 
 CAlarmEnablePage::CAlarmEnablePage(AlarmPageServices services, CWnd* parent)
-    : CDialog(IDD_ALARM_ENABLE_PAGE, parent), services_(std::move(services)), snapshot_(services_.store)
+    : CAlarmTreePage(IDD_ALARM_ENABLE_PAGE, std::move(services), parent)
 {
     RegisterTemplate();
 }
@@ -101,45 +101,16 @@ void CAlarmEnablePage::DoDataExchange(CDataExchange* dx)
 
 BOOL CAlarmEnablePage::OnInitDialog()
 {
-    // The skin's dialog and edit colours, as the configuration dialog around the page wears them.
-    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
-    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
-    editBrush_.CreateSolidBrush(skin.editBkColor);
-    CDialog::OnInitDialog();
-    services_.translate.Dialog(this);
+    CAlarmTreePage::OnInitDialog();
     qel::talk::SkinCombo(pageBox_, nullptr);
     const QFont groupFont(QStringLiteral("MS Shell Dlg"), 8);
     for (CWnd* w = GetWindow(GW_CHILD); w != nullptr; w = w->GetWindow(GW_HWNDNEXT))
         if (w->GetDlgCtrlID() == 0xFFFF && w->GetWidget() != nullptr)
             w->GetWidget()->setFont(groupFont);
-    tree_.SetView(&snapshot_);
-    tree_.m_sink = this;
-    // Over the whole display area of the tab control that holds the page.
-    if (CWnd* parent = GetParent(); auto* tab = dynamic_cast<CTabCtrl*>(parent)) {
-        RECT area{};
-        parent->GetClientRect(&area);
-        RECT header{};
-        if (tab->GetItemRect(0, &header))
-            area.top = header.bottom + 2;
-        MoveWindow(area);
-    }
     HideRows();
     ShowControl(IDC_ENABLE_PAGE_BOX, false);
     PushValues();
     return TRUE;
-}
-
-HBRUSH CAlarmEnablePage::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
-{
-    CDialog::OnCtlColor(dc, wnd, ctlColor);
-    return FrameCtlColor(dc, wnd, ctlColor, &dialogBrush_, &editBrush_);
-}
-
-BOOL CAlarmEnablePage::PreTranslateMessage(MSG* msg)
-{
-    if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
 }
 
 // ---- Device facts --------------------------------------------------------------------------
@@ -301,11 +272,6 @@ void CAlarmEnablePage::MarkDefault(HTREEITEM item)
 {
     tree_.ClearItemColor(item);
     tree_.SetItemBold(item, false);
-}
-
-int CAlarmEnablePage::ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int)
-{
-    return -1;
 }
 
 int CAlarmEnablePage::ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl*, int)
@@ -491,13 +457,7 @@ void CAlarmEnablePage::ReloadTree()
     tree_.Clear();
     // No box is checked in a new tree: the count starts again with the checks made on it.
     armedCount_ = 0;
-    snapshot_.SetStore(services_.store);
-    snapshot_.Reload();
-    tree_.SetView(&snapshot_);
-    tree_.m_sink = this;
-    tree_.LoadTree(kTreeDepartments | kTreeDevices, services_.HideEmptyDepartments(), false);
-    if (HTREEITEM root = tree_.GetRootItem())
-        tree_.Expand(root, TVE_EXPAND);
+    LoadTree(kTreeDepartments | kTreeDevices);
 }
 
 void CAlarmEnablePage::LoadArming()

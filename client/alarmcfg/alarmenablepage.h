@@ -12,11 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "client/alarmcfg/alarmpageservices.h"
-#include "client/devtree/organizationsnapshot.h"
-#include "platform/ui/cdialog.h"
+#include "client/alarmcfg/alarmtreepage.h"
 #include "platform/ui/controls.h"
-#include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/skincombo.h"
 
 struct AlarmEnableDevice;
@@ -41,7 +38,7 @@ enum AlarmEnablePageControl : UINT {
     IDC_ENABLE_PAGE_BOX = 1477,
 };
 
-class CAlarmEnablePage : public CDialog, public CMyTreeCtrl::ISink {
+class CAlarmEnablePage : public CAlarmTreePage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CAlarmEnablePage)
 
@@ -55,8 +52,6 @@ public:
     static void RegisterTemplate();
 
     // ---- What the configuration dialog calls ----
-    void SetSchemeId(int schemeId) { schemeId_ = schemeId; }
-    int SchemeId() const { return schemeId_; }
     // Fills the page from the scheme's arming document (a new scheme keeps the working document).
     void LoadArming();
     // Uploads the working document; on success it becomes the scheme's. The upload's result.
@@ -79,10 +74,8 @@ public:
     void OnTypeSwitch(UINT control);
 
     // CMyTreeCtrl::ISink
-    int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
     int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
 
-    CMyTreeCtrl& Tree() { return tree_; }
     CSkinCbx& PageBox() { return pageBox_; }
     XMLAlarmEnableParser* Document() const;
     int ArmedDeviceCount() const { return armedCount_; }
@@ -101,11 +94,8 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
-    using OrgNode = COrganizationSnapshot::OrgNode;
     static size_t ColumnIndex(int type);
     static UINT FirstId(int type);
     static UINT SelectAllId(int type);
@@ -140,12 +130,7 @@ private:
     void SetCheckOf(UINT id, int value);
     int CheckOf(UINT id) const;
 
-    AlarmPageServices services_;
-    COrganizationSnapshot snapshot_;
-    CMyTreeCtrl tree_;
     CSkinCbx pageBox_;
-    CBrush dialogBrush_, editBrush_;
-    int schemeId_ = 0;
     std::array<int, 6> typeSwitch_{};
     int pageOffset_ = 0;
     std::array<int, 5> selectAll_{};      // motion, lost, cover, alarm input, intelligent

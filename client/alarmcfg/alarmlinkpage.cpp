@@ -39,11 +39,7 @@ const char* TypeKey(uint8_t type)
 }  // namespace
 
 CAlarmLinkPage::CAlarmLinkPage(AlarmPageServices services, CWnd* parent)
-    : CDialog(IDD_ALARM_LINK_PAGE, parent),
-      services_(std::move(services)),
-      snapshot_(services_.store),
-      videoDlg_(services_),
-      actionDlg_(services_)
+    : CAlarmTreePage(IDD_ALARM_LINK_PAGE, std::move(services), parent), videoDlg_(services_), actionDlg_(services_)
 {
     RegisterTemplate();
 }
@@ -107,12 +103,7 @@ void CAlarmLinkPage::DoDataExchange(CDataExchange* dx)
 
 BOOL CAlarmLinkPage::OnInitDialog()
 {
-    // The skin's dialog and edit colours, as the configuration dialog around the page wears them.
-    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
-    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
-    editBrush_.CreateSolidBrush(skin.editBkColor);
-    CDialog::OnInitDialog();
-    services_.translate.Dialog(this);
+    CAlarmTreePage::OnInitDialog();
     qel::talk::SkinCombo(typeBox_, nullptr);
     for (CWinXPButtonST* b : {&browseButton_, &clearButton_, &videoButton_, &actionButton_})
         qel::talk::SkinButton(*b);
@@ -120,16 +111,6 @@ BOOL CAlarmLinkPage::OnInitDialog()
     for (UINT id : {IDC_LINKPAGE_TREE_GROUP, IDC_LINKPAGE_VIDEO_GROUP, IDC_LINKPAGE_ACTION_GROUP})
         if (CWnd* w = GetDlgItem(static_cast<int>(id)); w != nullptr && w->GetWidget() != nullptr)
             w->GetWidget()->setFont(groupFont);
-    tree_.SetView(&snapshot_);
-    tree_.m_sink = this;
-    if (auto* tab = dynamic_cast<CTabCtrl*>(GetParent())) {
-        RECT area{};
-        tab->GetClientRect(&area);
-        RECT header{};
-        if (tab->GetItemRect(0, &header))
-            area.top = header.bottom + 2;
-        MoveWindow(area);
-    }
     for (CListCtrlEx* l : {&videoList_, &actionList_})
         l->SetExtendedStyle(LVS_EX_FULLROWSELECT);
     const struct {
@@ -149,19 +130,6 @@ BOOL CAlarmLinkPage::OnInitDialog()
     typeBox_.SetCurSel(0);
     OnTypeChanged();
     return TRUE;
-}
-
-HBRUSH CAlarmLinkPage::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
-{
-    CDialog::OnCtlColor(dc, wnd, ctlColor);
-    return FrameCtlColor(dc, wnd, ctlColor, &dialogBrush_, &editBrush_);
-}
-
-BOOL CAlarmLinkPage::PreTranslateMessage(MSG* msg)
-{
-    if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
 }
 
 // ---- Sources and colours -------------------------------------------------------------------
@@ -188,11 +156,6 @@ std::string CAlarmLinkPage::SourceIdOf(const OrgNode* node)
 std::string CAlarmLinkPage::SourceId() const
 {
     return sourceKind_ >= 2 ? SourceIdOf(selectedNode_) : std::string();
-}
-
-int CAlarmLinkPage::ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int)
-{
-    return -1;
 }
 
 int CAlarmLinkPage::ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl*, int)
@@ -262,14 +225,7 @@ void CAlarmLinkPage::ReloadTree()
     currentSource_ = nullptr;
     ClearLists();
     ClearEntryControls();
-    snapshot_.SetStore(services_.store);
-    snapshot_.Reload();
-    tree_.SetView(&snapshot_);
-    tree_.m_sink = this;
-    tree_.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs, services_.HideEmptyDepartments(),
-                   false);
-    if (HTREEITEM root = tree_.GetRootItem())
-        tree_.Expand(root, TVE_EXPAND);
+    LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs);
 }
 
 void CAlarmLinkPage::Load()

@@ -13,11 +13,8 @@
 
 #include "client/alarmcfg/alarmlinkactiondlg.h"
 #include "client/alarmcfg/alarmlinkvideodlg.h"
-#include "client/alarmcfg/alarmpageservices.h"
-#include "client/devtree/organizationsnapshot.h"
+#include "client/alarmcfg/alarmtreepage.h"
 #include "client/skin/xpbutton.h"
-#include "platform/ui/cdialog.h"
-#include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/skincombo.h"
 
@@ -43,7 +40,7 @@ enum AlarmLinkPageControl : UINT {
     IDC_LINKPAGE_ACTION_MODIFY = 1304,
 };
 
-class CAlarmLinkPage : public CDialog, public CMyTreeCtrl::ISink {
+class CAlarmLinkPage : public CAlarmTreePage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CAlarmLinkPage)
 
@@ -55,8 +52,6 @@ public:
     static void RegisterTemplate();
 
     // ---- What the configuration dialog calls ----
-    void SetSchemeId(int schemeId) { schemeId_ = schemeId; }
-    int SchemeId() const { return schemeId_; }
     void Load();
     // Uploads the working document (kind 3); on success it becomes the scheme's. The result.
     int Save();
@@ -75,10 +70,8 @@ public:
     void OnModifyAction();
 
     // CMyTreeCtrl::ISink
-    int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
     int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
 
-    CMyTreeCtrl& Tree() { return tree_; }
     CSkinCbx& TypeBox() { return typeBox_; }
     CListCtrlEx& VideoList() { return videoList_; }
     CListCtrlEx& ActionList() { return actionList_; }
@@ -100,11 +93,8 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
-    using OrgNode = COrganizationSnapshot::OrgNode;
     const OrgNode* NodeOf(HTREEITEM item) const;
     static std::string SourceIdOf(const OrgNode* node);
     std::string SourceId() const;
@@ -122,14 +112,9 @@ private:
     int RunDialog(CAlarmLinkDlgBase& dialog);
     void ModifyWith(CAlarmLinkDlgBase& dialog, bool video);
 
-    AlarmPageServices services_;
-    COrganizationSnapshot snapshot_;
-    CMyTreeCtrl tree_;
     CSkinCbx typeBox_;
     CListCtrlEx videoList_, actionList_;
     CWinXPButtonST browseButton_, clearButton_, videoButton_, actionButton_;
-    CBrush dialogBrush_, editBrush_;
-    int schemeId_ = 0;
     const OrgNode* selectedNode_ = nullptr;
     int sourceKind_ = -1;
     const OrgNode* deviceNode_ = nullptr;

@@ -12,6 +12,9 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -39,13 +42,6 @@ constexpr int32_t kStreamPlaying = 0;
 
 // The "CoverPrevious" rotation is shared by every call in the process.
 int g_rotation = 0;
-
-void PutText(char* out, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
 
 LOGIC_COMMAND NewCommand(int32_t id, int32_t kind)
 {
@@ -198,7 +194,7 @@ void CAlarmVideoDlg::OnLogicNotify(const LOGIC_COMMAND& record)
         return;
     switch (record.id) {
         case LOT_Ui_ConnectionState:
-            if (record.param[0] == 0)
+            if (records::ConnectionState::Read(record).state == 0)
                 ResetAll();
             break;
         case LOT_Ui_LiveState:
@@ -215,7 +211,8 @@ void CAlarmVideoDlg::OnLogicNotify(const LOGIC_COMMAND& record)
             break;
         case UEV_AlarmVideo: {
             ALARM_VIDEO_INFO info;
-            if (!services_.takeAlarmVideo || !services_.takeAlarmVideo(record.param[0], &info))
+            if (!services_.takeAlarmVideo ||
+                !services_.takeAlarmVideo(records::AlarmVideoEvent::Read(record).videoKey, &info))
                 break;
             if (ShowAlarmVideo(info) != 0)
                 break;
@@ -235,12 +232,14 @@ void CAlarmVideoDlg::OnLogicNotify(const LOGIC_COMMAND& record)
 void CAlarmVideoDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     switch (answer.id) {
-        case LOT_Live_CloseWindow:
+        case LOT_Live_CloseWindow: {
             // Only the closes this window asked for: the alarm flag and one of its render handles.
-            if (request.param[0] == 1 && Valid(request.origId) &&
-                FindWindowByHandle(request.param[2]) == request.origId)
-                control_.RepaintWindow(request.origId);
+            const records::LiveWindow closed = records::LiveWindow::Read(request);
+            if (closed.remove == 1 && Valid(closed.windowIndex) &&
+                FindWindowByHandle(closed.window) == closed.windowIndex)
+                control_.RepaintWindow(closed.windowIndex);
             break;
+        }
         case LOT_Talk_Start:
             if (answer.result != LR_OK) {
                 talkWindow_ = -1;
@@ -421,11 +420,12 @@ void CAlarmVideoDlg::OpenAlarmVideo(int key, const AlarmLinkPolicy& policy, int 
     const std::string camera(policy.cameraId, strnlen(policy.cameraId, sizeof(policy.cameraId)));
     const int32_t isDevice = store != nullptr && store->IsDeviceIPC(camera.c_str()) == 1 ? 1 : 0;
     LOGIC_COMMAND c = NewCommand(LOT_Live_Open, LK_NOTIFY);
-    c.param[0] = isDevice;
-    c.param[1] = kAlarmStream;
-    c.param[2] = control_.GetRenderHandle(window);
-    SetParam64(c, 4, store != nullptr ? static_cast<int64_t>(store->TcpTransportFlag()) : 0);
-    PutText(c.text1, sizeof(c.text1), camera);
+    records::LiveOpen{.isDevice = isDevice,
+                      .streamType = kAlarmStream,
+                      .window = control_.GetRenderHandle(window),
+                      .transport = store != nullptr ? static_cast<int64_t>(store->TcpTransportFlag()) : 0,
+                      .cameraId = camera}
+        .Write(c);
     if (services_.main != nullptr)
         services_.main->SendCommand(c);
     WND_VIDEO_INFO& r = *records_[static_cast<size_t>(window)];
@@ -470,11 +470,12 @@ int CAlarmVideoDlg::CloseAlarmVideo(int window)
     if (talkWindow_ == window)
         ToggleTalk(window);
     LOGIC_COMMAND c = NewCommand(LOT_Live_CloseWindow, LK_REQUEST);
-    c.param[0] = 1;
-    c.param[1] = r.streamType;
-    c.param[2] = control_.GetRenderHandle(window);
-    PutText(c.text1, sizeof(c.text1), r.cameraId);
-    c.origId = window;
+    records::LiveWindow{.remove = 1,
+                        .streamType = r.streamType,
+                        .window = control_.GetRenderHandle(window),
+                        .cameraId = r.cameraId,
+                        .windowIndex = window}
+        .Write(c);
     if (services_.main != nullptr)
         services_.main->SendCommand(c);
     control_.SetWindowState(window, TRUE);
@@ -889,10 +890,11 @@ void CAlarmVideoDlg::Layout(int cx, int cy)
 
 int CAlarmVideoDlg::OnStreamState(const LOGIC_COMMAND& record)
 {
-    const int w = FindWindowByHandle(record.param[2]);
-    if (!Valid(w) || records_[static_cast<size_t>(w)]->cameraId != record.text1)
+    const records::LiveState state = records::LiveState::Read(record);
+    const int w = FindWindowByHandle(state.window);
+    if (!Valid(w) || records_[static_cast<size_t>(w)]->cameraId != state.cameraId)
         return -1;
-    if (record.param[0] != kStreamPlaying) {
+    if (state.code != kStreamPlaying) {
         control_.SetWindowState(w, TRUE);
         control_.RepaintWindow(w);
         records_[static_cast<size_t>(w)]->Reset();
@@ -900,8 +902,10 @@ int CAlarmVideoDlg::OnStreamState(const LOGIC_COMMAND& record)
         if (CDataCenter* store = Store()) {
             LOGIC_COMMAND copy = record;
             char title[512] = {};
-            store->GetTitle(record.text1, GetParam64(record, 4) != 0, title, sizeof(title));
-            PutText(copy.text2, sizeof(copy.text2), title);
+            store->GetTitle(state.cameraId.c_str(), state.deviceFlag != 0, title, sizeof(title));
+            records::LiveStateText shown = records::LiveStateText::Read(record);
+            shown.title = title;
+            shown.Write(copy);
             const CInitLanguage* language = services_.context != nullptr ? &services_.context->Language() : nullptr;
             CDataStoreEventTextContext context(*store, language);
             text = FormatEventText(copy, context);

@@ -16,6 +16,8 @@
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/liverecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -150,7 +152,7 @@ protected:
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmVideo;
         event.kind = LK_NOTIFY;
-        event.param[0] = keys_;
+        records::AlarmVideoEvent{.videoKey = keys_}.Write(event);
         main_.Receiver(EventReceiver::AlarmVideo)->OnLogicNotify(event);
         return keys_;
     }
@@ -166,7 +168,10 @@ protected:
     }
 
     // The window whose render handle an open request (1009) carried.
-    int OpenedWindow(const LOGIC_COMMAND& open) { return window_->FindWindowByHandle(open.param[2]); }
+    int OpenedWindow(const LOGIC_COMMAND& open)
+    {
+        return window_->FindWindowByHandle(records::LiveOpen::Read(open).window);
+    }
 
     std::string Edit(UINT id) { return window_->OptionPanel().GetDlgItem(static_cast<int>(id))->GetWindowText(); }
 
@@ -205,9 +210,9 @@ TEST_F(AlarmVideoWindowTest, OpensEachLinkedCameraInItsOwnWindowAndShowsItself)
     Raise({{"nvr$0", 10}, {"nvr$1", 10}, {"off", 10}});
     const auto opens = main_.Sent(LOT_Live_Open);
     ASSERT_EQ(opens.size(), 2u);
-    EXPECT_STREQ(opens[0].text1, "nvr$0");
+    EXPECT_EQ(records::LiveOpen::Read(opens[0]).cameraId, "nvr$0");
     EXPECT_EQ(opens[0].kind, LK_NOTIFY);
-    EXPECT_EQ(opens[0].param[1], 1);
+    EXPECT_EQ(records::LiveOpen::Read(opens[0]).streamType, 1);
     EXPECT_EQ(OpenedWindow(opens[0]), 0);
     EXPECT_EQ(OpenedWindow(opens[1]), 1);
     EXPECT_TRUE(window_->IsWindowVisible());
@@ -219,7 +224,7 @@ TEST_F(AlarmVideoWindowTest, OpensEachLinkedCameraInItsOwnWindowAndShowsItself)
     // A key the store does not hold changes nothing.
     LOGIC_COMMAND unknown{};
     unknown.id = UEV_AlarmVideo;
-    unknown.param[0] = 77;
+    records::AlarmVideoEvent{.videoKey = 77}.Write(unknown);
     window_->OnLogicNotify(unknown);
     EXPECT_EQ(main_.Sent(LOT_Live_Open).size(), 2u);
 }
@@ -234,7 +239,7 @@ TEST_F(AlarmVideoWindowTest, ACameraAlreadyLiveElsewhereIsStillOpened)
     Raise({{"nvr$0", 10}});
     const auto opens = main_.Sent(LOT_Live_Open);
     ASSERT_EQ(opens.size(), 2u);
-    EXPECT_STREQ(opens[1].text1, "nvr$0");
+    EXPECT_EQ(records::LiveOpen::Read(opens[1]).cameraId, "nvr$0");
     EXPECT_EQ(OpenedWindow(opens[1]), 1);
 }
 
@@ -263,9 +268,10 @@ TEST_F(AlarmVideoWindowTest, BusyWindowsQueueOnTheShortestQueueOrAreCoveredInTur
     EXPECT_EQ(covered, (std::vector<int>{0, 1, 2, 0}));
     const auto closes = main_.Sent(LOT_Live_CloseWindow);
     ASSERT_EQ(closes.size(), 4u);
-    EXPECT_EQ(closes[0].param[0], 1);
-    EXPECT_STREQ(closes[0].text1, "nvr$0");
-    EXPECT_EQ(closes[0].origId, 0);
+    const records::LiveWindow close = records::LiveWindow::Read(closes[0]);
+    EXPECT_EQ(close.remove, 1);
+    EXPECT_EQ(close.cameraId, "nvr$0");
+    EXPECT_EQ(close.windowIndex, 0);
     EXPECT_EQ(window_->VideoCount(1), -1);  // the covered alarm's entry is gone
 }
 
@@ -296,7 +302,7 @@ TEST_F(AlarmVideoWindowTest, StayClosesAtTheFirstCheckAndOpensTheNextQueuedVideo
     window_->CheckTimeouts();
     ASSERT_EQ(main_.Sent(LOT_Live_CloseWindow).size(), 1u);
     ASSERT_EQ(main_.Sent(LOT_Live_Open).size(), 2u);
-    EXPECT_STREQ(main_.Sent(LOT_Live_Open)[1].text1, "nvr$3");
+    EXPECT_EQ(records::LiveOpen::Read(main_.Sent(LOT_Live_Open)[1]).cameraId, "nvr$3");
     EXPECT_EQ(window_->CurrentKey(0), second);
     EXPECT_EQ(Edit(IDC_ALARM_PENDING), "0");
     EXPECT_EQ(Edit(IDC_ALARM_NEXT_VIDEO), "");

@@ -9,6 +9,7 @@
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/video/livegridfixture.h"
+#include "logic/core/records/alarmrecords.h"
 #include "platform/videownd/videocellwnd.h"
 
 namespace qel::client::testing {
@@ -74,7 +75,7 @@ protected:
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmVideo;
         event.kind = LK_NOTIFY;
-        event.param[0] = keys_;
+        records::AlarmVideoEvent{.videoKey = keys_}.Write(event);
         window_->OnLogicNotify(event);
     }
 

@@ -9,13 +9,15 @@
 #include "client/emap/electricmapdlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "logic/core/records/devicerecords.h"
 
 class CAlarmCfgWiring::Receiver : public ILogicEventSink {
 public:
     explicit Receiver(CAlarmCfgWiring& wiring) : wiring_(wiring) {}
     void OnLogicNotify(const LOGIC_COMMAND& record) override
     {
-        if (wiring_.dialog_ != nullptr && record.param[0] == 0)
+        // The connection's loss (its state 0) is the one event the dialog takes.
+        if (wiring_.dialog_ != nullptr && records::ConnectionState::Read(record).state == 0)
             wiring_.dialog_->OnLogicNotify(record.id);
     }
 

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "client/alarm/alarmhandler.h"
 #include "client/alarm/alarmharness.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/ptz/cruisesavewait.h"
 #include "client/services/uieventcodes.h"
+#include "logic/core/records/alarmrecords.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -54,8 +56,28 @@ TEST(AlarmIntake, AnAlarmIsProcessedWhileTheUiThreadWaitsForACruiseSave)
     EXPECT_TRUE(answered);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].record.id, UEV_AlarmRecord);
-    EXPECT_EQ(shown[0].record.param[1], 5);
-    EXPECT_STREQ(shown[0].record.text1, "nvr");
+    const records::AlarmEvent event = records::AlarmEvent::Read(shown[0].record);
+    EXPECT_EQ(event.type, 5);
+    EXPECT_EQ(event.deviceId, "nvr");
+}
+
+// The program's one alarm handler, as client/app makes it.
+TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
+{
+    CAlarmHandler* handler = CAlarmHandler::GetInstance();
+    EXPECT_EQ(handler, CAlarmHandler::GetInstance());
+    EXPECT_EQ(handler->PushMessage(alarmtest::SchemeChanged()), 0);
+    EXPECT_EQ(handler->Processor().QueueLength(), 1u);
+    AlarmProcessorServices none;
+    handler->Processor().SetServices(none);
+    handler->Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (handler->Processor().QueueLength() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(handler->Processor().QueueLength(), 0u);
+    handler->Stop();
+    EXPECT_EQ(handler->Processor().state(), ThreadBase::kIdle);
+    CAlarmHandler::ReleaseInstance();
 }
 
 }  // namespace

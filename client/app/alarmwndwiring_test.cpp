@@ -13,6 +13,7 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -75,7 +76,8 @@ protected:
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmVideo;
         event.kind = LK_NOTIFY;
-        event.param[0] = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info));
+        records::AlarmVideoEvent{.videoKey = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info))}.Write(
+            event);
         return event;
     }
     // An alarm record with a looping sound and nothing shown.
@@ -86,8 +88,7 @@ protected:
         LOGIC_COMMAND alarm{};
         alarm.id = UEV_AlarmRecord;
         alarm.kind = LK_NOTIFY;
-        alarm.param[5] = 1 << 16;  // sound only
-        std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+        records::AlarmEvent{.flags = 1 << 16, .soundPath = "/sounds/alarm.wav"}.Write(alarm);  // sound only
         return alarm;
     }
 

@@ -29,6 +29,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/videodisplaydlg.h"
+#include "logic/core/records/alarmrecords.h"
 #include "platform/component/component.h"
 #include "platform/ui/hosts.h"
 #include "platform/videownd/videocellwnd.h"
@@ -282,10 +283,7 @@ protected:
         LOGIC_COMMAND alarm{};
         alarm.id = UEV_AlarmRecord;
         alarm.kind = LK_NOTIFY;
-        alarm.param[0] = number;
-        alarm.param[1] = type;
-        alarm.param[4] = state;
-        std::snprintf(alarm.text1, sizeof alarm.text1, "%s", source.c_str());
+        records::AlarmEvent{.channel = number, .type = type, .state = state, .deviceId = source}.Write(alarm);
         return alarm;
     }
     bool Playing(int window, const std::string& camera)

@@ -20,6 +20,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
+#include "logic/core/records/devicerecords.h"
 #include "player/ovelaplayer.h"
 #include "tools/simplatform/testpattern.h"
 
@@ -190,7 +191,7 @@ TEST(FaceWiringTest, ARelogInLetsTheClosedListsShowThemselvesAgain)
     LOGIC_COMMAND relogin{};
     relogin.id = LOT_Ui_ReloginResult;
     relogin.kind = LK_NOTIFY;
-    relogin.param[0] = 1;  // failed: not a login
+    records::ReloginResult{.failed = 1}.Write(relogin);  // failed: not a login
     CConfigHandler::GetInstance()->OnLogicEvent(relogin);
     arrive(3);
     EXPECT_FALSE(faces->IsWindowVisible());

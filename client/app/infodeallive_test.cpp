@@ -21,6 +21,7 @@
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "logic/core/records/liverecords.h"
 
 namespace qel::client::testing {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(InfoDealLiveTest, HandlingReachesTheCmsAndARefusalLeavesTheRecord)
     EXPECT_STREQ(refused.lastSuggestion, "");
     LOGIC_COMMAND answer{};
     answer.result = LR_HTTP_STATUS;
-    answer.param[0] = 500;
+    records::AnswerStatus{.status = 500}.Write(answer);
     const std::string expected =
         FormatAnswerError(answer, [](const std::string& t) { return CInitLanguage::GetInstance()->Translate(t); });
     // Other system lines may come meanwhile; the refusal's is among the new ones.

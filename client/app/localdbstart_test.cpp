@@ -17,6 +17,7 @@
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 #include "client/app/programhometestsupport.h"
+#include "client/app/programplatformfixture.h"
 #include "client/app/qelclientapp.h"
 #include "client/shell/clientconfig.h"
 #include "platform/ui/cwnd.h"
@@ -39,14 +40,11 @@ protected:
     void SetUp() override
     {
         qel::app::testing::UseProgramHome(home_.path());
-        std::ofstream(home_.path() + "/Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n[Function]"
-                                                           "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
-                               {"--port", "0", "--user", "admin", "--groups", "2", "--no-devices", "--dms", "0"},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
-        port_ = std::to_string(std::stoi(line.substr(line.find("127.0.0.1:") + 10)));
+        qel::app::testing::WriteProgramSettings(home_.path());
+        const int port = qel::app::testing::StartProgramPlatform(
+            sim_, QEL_SIMPLATFORM_PATH, kPassword, {"--groups", "2", "--no-devices", "--dms", "0"}, kStartMs);
+        ASSERT_NE(port, 0);
+        port_ = std::to_string(port);
     }
 
     // Runs the program with an auto-login; every box is answered yes and kept. Once the main window

@@ -20,6 +20,7 @@
 #include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
 #include "client/app/programhometestsupport.h"
+#include "client/app/programplatformfixture.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -66,35 +67,16 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
     TempDir home;
     qel::app::testing::UseProgramHome(home.path());
     const std::string settings = home.path() + "/Qel_Config.ini";
-    std::ofstream(settings) << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n"
-                               "[TimeOutSet]\nLogin_Process=8000\n[LocalSet]\nResumeLastTask=1\n"
-                               "[LastStatus]\nMonitorTask=Rotation\nIsMonitorProj=0\n";
+    qel::app::testing::WriteProgramSettings(
+        home.path(), "[LocalSet]\nResumeLastTask=1\n[LastStatus]\nMonitorTask=Rotation\nIsMonitorProj=0\n");
     ChildProcess sim;
-    ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH,
-                          {"--port",
-                           "0",
-                           "--user",
-                           "admin",
-                           "--groups",
-                           "1",
-                           "--departments",
-                           "1",
-                           "--devices",
-                           "2",
-                           "--channels",
-                           "4",
-                           "--video",
-                           "qcif",
-                           "--clip-seconds",
-                           "1",
-                           "--fps",
-                           "5",
-                           "--device-port-base",
-                           std::to_string(FreeLoopbackPort() - 1)},
-                          {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-    std::string line;
-    ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
-    const std::string port = std::to_string(std::stoi(line.substr(line.find("127.0.0.1:") + 10)));
+    const int simPort = qel::app::testing::StartProgramPlatform(
+        sim, QEL_SIMPLATFORM_PATH, kPassword,
+        {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "4", "--video", "qcif",
+         "--clip-seconds", "1", "--fps", "5", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+        kStartMs);
+    ASSERT_NE(simPort, 0);
+    const std::string port = std::to_string(simPort);
 
     qel::toolkit::SetMessageBoxHandler([](const std::string& text, const std::string&, UINT) {
         std::printf("box: %s\n", text.c_str());

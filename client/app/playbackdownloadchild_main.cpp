@@ -28,6 +28,7 @@
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/playbackrequests.h"
 #include "logic/playback/playbacksession.h"
 #include "model/datastore/datacenter.h"
@@ -77,7 +78,7 @@ bool Poll(Run& run, CQelClientApp& app)
             LOGIC_COMMAND c{};
             c.id = LOT_Play_QueryRecord;
             c.kind = LK_REQUEST;
-            c.param[0] = q.sequence;
+            records::PlayQueryRecord{.queryId = q.sequence}.Write(c);
             main->SendCommand(c);
         }
         return true;

@@ -26,6 +26,7 @@
 
 #include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
+#include "client/app/programplatformfixture.h"
 #include "client/localdb/localdatabase.h"
 #include "client/playback/recordingsfixture.h"
 #include "platform/ui/localmoment.h"
@@ -64,41 +65,34 @@ class PlaybackDownloadResume : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ofstream(Folder() + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n[Function]"
-                                                      "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
+        qel::app::testing::WriteProgramSettings(home_.path());
         fs::create_directories(home_.path() + "/run");
         fs::create_directories(simRecords_);
-        const int32_t devicePorts = FreeLoopbackPort() - 1;
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
-                                    {"--port",
-                                     "0",
-                                     "--user",
-                                     "admin",
-                                     "--groups",
-                                     "1",
-                                     "--departments",
-                                     "1",
-                                     "--devices",
-                                     "1",
-                                     "--channels",
-                                     "1",
-                                     "--video",
-                                     "qcif",
-                                     "--clip-seconds",
-                                     "1",
-                                     "--device-port-base",
-                                     std::to_string(devicePorts),
-                                     "--record-day",
-                                     std::to_string(kEvery),
-                                     "--record-day-length",
-                                     std::to_string(kLength),
-                                     "--record-dir",
-                                     simRecords_,
-                                     "--control"},
-                                    {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-        port_ = std::to_string(std::stoi(line.substr(line.find("127.0.0.1:") + 10)));
+        const int port = qel::app::testing::StartProgramPlatform(platform_, QEL_SIMPLATFORM_PATH, kPassword,
+                                                                 {"--groups",
+                                                                  "1",
+                                                                  "--departments",
+                                                                  "1",
+                                                                  "--devices",
+                                                                  "1",
+                                                                  "--channels",
+                                                                  "1",
+                                                                  "--video",
+                                                                  "qcif",
+                                                                  "--clip-seconds",
+                                                                  "1",
+                                                                  "--device-port-base",
+                                                                  std::to_string(FreeLoopbackPort() - 1),
+                                                                  "--record-day",
+                                                                  std::to_string(kEvery),
+                                                                  "--record-day-length",
+                                                                  std::to_string(kLength),
+                                                                  "--record-dir",
+                                                                  simRecords_,
+                                                                  "--control"},
+                                                                 kWaitMs);
+        ASSERT_NE(port, 0);
+        port_ = std::to_string(port);
         ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs));
         // The devices write their recordings after they listen: the CMS lists them from then on.
         ASSERT_TRUE(platform_.WaitForText("recording(s) linked", kWaitMs));

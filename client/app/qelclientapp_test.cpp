@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/test/temp_dir.h"
+#include "client/app/programplatformfixture.h"
 #include "client/serial/keyframe.h"
 #include "tools/tests/childprocess.h"
 #include "ui/toolkit/testskin.h"
@@ -37,21 +38,16 @@ class ClientProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ofstream(home_.path() + "/Qel_Config.ini")
-            << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n"
-            << "[TimeOutSet]\nLogin_Process=8000\n";
+        qel::app::testing::WriteProgramSettings(home_.path());
         std::filesystem::create_directories(home_.path() + "/run");
     }
 
     void StartSim(int port = 0)
     {
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
-                               {"--port", std::to_string(port), "--user", "admin", "--groups", "2", "--no-devices",
-                                "--dms", "0", "--control"},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        port_ = qel::app::testing::StartProgramPlatform(sim_, QEL_SIMPLATFORM_PATH, kPassword,
+                                                        {"--groups", "2", "--no-devices", "--dms", "0", "--control"},
+                                                        kStartMs, port);
+        ASSERT_NE(port_, 0);
     }
 
     std::vector<std::string> Env() const

@@ -50,6 +50,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/ivsoverlay.h"
 #include "platform/ui/cwnd.h"
@@ -316,10 +317,12 @@ void PreparePtzPanel(const std::string& mode, const std::string& camera, CDataCe
     const char* names[] = {"Gate", "Yard"};
     for (int i = 0; i < 2; ++i) {
         LOGIC_COMMAND preset = CPtzHelper::Request(LOT_Ptz_Preset, names[i], 0);
-        preset.param[0] = 7 + 5 * i;
-        preset.param[1] = 2;
-        SetParam64(preset, 6, 1);
-        std::snprintf(preset.text2, sizeof preset.text2, "%s", camera.c_str());
+        records::PtzPreset set = records::PtzPreset::Read(preset);
+        set.preset = 7 + 5 * i;
+        set.operation = 2;
+        set.change = 1;
+        set.cameraId = camera;
+        set.Write(preset);
         helper->Send(preset);
     }
     auto document = std::make_unique<XMLCruiseConfigParser>();

@@ -20,6 +20,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/app/programhometestsupport.h"
+#include "client/app/programplatformfixture.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
@@ -67,13 +68,12 @@ protected:
         std::ofstream(home_.path() + "/Qel_Config.ini")
             << "[Interface]\nLanguage=English\nSolution=Default\n[TimeOutSet]\nLogin_Process=8000\n"
                "[LocalSet]\nAutoAudioFormat=0\n";
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
-                               {"--port", "0", "--user", "admin", "--groups", "1", "--departments", "1", "--devices",
-                                "4", "--channels", "1", "--dms", "0", "--video", "qcif", "--clip-seconds", "1"},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        port_ = qel::app::testing::StartProgramPlatform(
+            sim_, QEL_SIMPLATFORM_PATH, kPassword,
+            {"--groups", "1", "--departments", "1", "--devices", "4", "--channels", "1", "--dms", "0", "--video",
+             "qcif", "--clip-seconds", "1"},
+            kWaitMs);
+        ASSERT_NE(port_, 0);
         ASSERT_TRUE(sim_.WaitForText("media server on", kWaitMs));
         SetAudioCaptureSourceFactory([] { return MakeToneCaptureSource(1000.0, 8000); });
     }

@@ -18,6 +18,8 @@
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
 #include "client/video/livegridfixture.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "model/documents/tvwalltask.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/videownd/videowndctrl.h"
@@ -302,23 +304,20 @@ TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollows
     // The main window's TV-wall task events.
     LOGIC_COMMAND status{};
     status.id = LOT_Ui_DeviceStatus;
-    status.param[0] = 0;
-    status.param[1] = 2;
-    std::snprintf(status.text1, sizeof status.text1, "%s", "dec1_2");
+    records::DeviceStatus{.status = 0, .fromDevice = 2, .deviceId = "dec1_2"}.Write(status);
     Editor().OnLogicNotify(status);
     ASSERT_NE(Editor().Grid().FindScreen(4), nullptr);
     EXPECT_FALSE(Editor().Grid().FindScreen(4)->usable);
     LOGIC_COMMAND request{};
     request.id = LOT_Cms_DeviceStatus;
-    request.param[0] = 2;
-    std::snprintf(request.text1, sizeof request.text1, "%s", "dec1_2");
+    records::CmsDeviceStatus{.table = 2, .deviceId = "dec1_2"}.Write(request);
     LOGIC_COMMAND answer{};
-    answer.param[0] = 1;
+    records::AnswerStatus{.status = 1}.Write(answer);
     Editor().OnLogicAnswer(request, answer);
     EXPECT_TRUE(Editor().Grid().FindScreen(4)->usable);
     LOGIC_COMMAND lost{};
     lost.id = LOT_Ui_ConnectionState;
-    lost.param[0] = 0;
+    records::ConnectionState{.state = 0}.Write(lost);
     Editor().OnLogicNotify(lost);
     EXPECT_EQ(Editor().DeviceTree().GetRootItem(), nullptr);
     Editor().ReloadDeviceTree();

@@ -148,22 +148,11 @@ void CTalkControlBmp::SetFullScreen(int flag)
 // --- the bar -------------------------------------------------------------------------------------
 
 CBottomToolDlg::CBottomToolDlg(IBarHost& host, const ClientContext& context)
-    : CToolBarBase(host, context), cpuSampler_(GetCpuLoad)
+    : CToolBarBase(IDD, 600, 40, host, context), cpuSampler_(GetCpuLoad)
 {
-    RegisterTemplate();
 }
 
 CBottomToolDlg::~CBottomToolDlg() = default;
-
-void CBottomToolDlg::RegisterTemplate()
-{
-    qel::bars::RegisterChildTemplate(IDD, 600, 40);
-}
-
-BOOL CBottomToolDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD, parent);
-}
 
 void CBottomToolDlg::LoadMenus()
 {
@@ -197,10 +186,10 @@ void CBottomToolDlg::BuildOthersMenu()
     const int count = static_cast<int>(language->Languages().size());
     for (int i = 0; i < count; ++i)
         m_menuLanguage.AppendMenu(MF_STRING, ID_LANGUAGE_FIRST + static_cast<UINT>(i),
-                                  Tr(language->GetLanguageNameAt(i)).c_str());
+                                  context_.Tr(language->GetLanguageNameAt(i)).c_str());
     if (count > 0)
         popup.ModifyMenu(ID_OTHERS_LANGUAGE, MF_BYCOMMAND | MF_POPUP, m_menuLanguage.GetSafeHmenu(),
-                         Tr("Language").c_str());
+                         context_.Tr("Language").c_str());
 }
 
 void CBottomToolDlg::ReadLayout(const std::string& file, const char* infoSection, const char* iconSection,
@@ -378,7 +367,7 @@ void CBottomToolDlg::BuildMonitorMenu()
         menu.RemoveMenu(2, MF_BYPOSITION);
     const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
     menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
-                    Tr(monitormenurules::PauseText(running.state)).c_str());
+                    context_.Tr(monitormenurules::PauseText(running.state)).c_str());
     const std::vector<std::string> projects = host_.MonitorProjects();
     const std::vector<std::string> tasks = host_.MonitorTasks();
     const monitormenurules::Checked checked =
@@ -405,7 +394,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
     const monitormenurules::RunDecision decision = monitormenurules::DecideRun(
         config->TaskEditorOpen() == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
     if (decision.action == monitormenurules::RunAction::Refuse) {
-        ShowSystemPromptBox(Tr(decision.message), MB_ICONEXCLAMATION);
+        ShowSystemPromptBox(context_.Tr(decision.message), MB_ICONEXCLAMATION);
         return;
     }
     std::string name;
@@ -465,7 +454,7 @@ void CBottomToolDlg::OnLanguage(UINT id)
     m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
     WritePrivateProfileString("Interface", "Language", name.c_str(), context_.ConfigFile().c_str());
     const int answer = ShowSystemPromptBox(
-        Tr("The change will be effective after restarting the client! Would you like to restart it now?"),
+        context_.Tr("The change will be effective after restarting the client! Would you like to restart it now?"),
         MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES)
         if (CWnd* main = host_.MainWindow())
@@ -483,9 +472,9 @@ void CBottomToolDlg::OnFurtherWindows()
 {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_FURTHER_PICTURE_QUERY, Tr("PictureQuery").c_str());
-    menu.AppendMenu(MF_STRING, ID_FURTHER_AUDIO_TALK, Tr("AudioTalk/Broadcast").c_str());
-    menu.AppendMenu(MF_STRING, ID_FURTHER_SARNITH, Tr("Sarnith Controller").c_str());
+    menu.AppendMenu(MF_STRING, ID_FURTHER_PICTURE_QUERY, context_.Tr("PictureQuery").c_str());
+    menu.AppendMenu(MF_STRING, ID_FURTHER_AUDIO_TALK, context_.Tr("AudioTalk/Broadcast").c_str());
+    menu.AppendMenu(MF_STRING, ID_FURTHER_SARNITH, context_.Tr("Sarnith Controller").c_str());
     POINT cursor{};
     GetCursorPos(&cursor);
     const UINT chosen = static_cast<UINT>(
@@ -493,7 +482,7 @@ void CBottomToolDlg::OnFurtherWindows()
     if (chosen == 0)
         return;
     if (chosen == ID_FURTHER_AUDIO_TALK && !host_.TalkingDevice().empty()) {
-        if (ShowSystemPromptBox(Tr("Device is Talking,Close it?"), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        if (ShowSystemPromptBox(context_.Tr("Device is Talking,Close it?"), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
             host_.StopTalk();
     }
     host_.OpenFeatureWindow(chosen);

@@ -90,9 +90,6 @@ public:
 
     CBottomToolDlg(IBarHost& host, const ClientContext& context);
     ~CBottomToolDlg() override;
-    static void RegisterTemplate();
-    // Creates the bar as a child of parent, with its menus and its information box.
-    BOOL Create(CWnd* parent);
 
     BOOL OnInitDialog() override;
     void SetFullScreenMode(int flag);

@@ -82,19 +82,8 @@ void CRightToolBmp::ShowButtons(bool show)
             Buttons(i)->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-CRightToolDlg::CRightToolDlg(IBarHost& host, const ClientContext& context) : CToolBarBase(host, context)
+CRightToolDlg::CRightToolDlg(IBarHost& host, const ClientContext& context) : CToolBarBase(IDD, 40, 200, host, context)
 {
-    RegisterTemplate();
-}
-
-void CRightToolDlg::RegisterTemplate()
-{
-    qel::bars::RegisterChildTemplate(IDD, 40, 200);
-}
-
-BOOL CRightToolDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD, parent);
 }
 
 void CRightToolDlg::LoadLayoutMenu()
@@ -129,7 +118,8 @@ void CRightToolDlg::BuildLayoutMenu()
     m_menuScale.AppendMenu(MF_STRING, ID_SCALE_FILL, "100%");
     m_menuScale.AppendMenu(MF_STRING, ID_SCALE_4_3, "4:3");
     m_menuScale.AppendMenu(MF_STRING, ID_SCALE_16_9, "16:9");
-    popup.ModifyMenu(ID_WINDOW_SCALE, MF_BYCOMMAND | MF_POPUP, m_menuScale.GetSafeHmenu(), Tr("Window Scale").c_str());
+    popup.ModifyMenu(ID_WINDOW_SCALE, MF_BYCOMMAND | MF_POPUP, m_menuScale.GetSafeHmenu(),
+                     context_.Tr("Window Scale").c_str());
 }
 
 BOOL CRightToolDlg::OnInitDialog()
@@ -171,7 +161,7 @@ void CRightToolDlg::SetFullScreenMode(int flag)
 void CRightToolDlg::SetFullScreenState(int flag)
 {
     LayoutMenu().CheckMenuItem(ID_SCREEN_FULL, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
-    const std::string tip = Tr(flag ? "ExitFullScreen" : "FullScreen");
+    const std::string tip = context_.Tr(flag ? "ExitFullScreen" : "FullScreen");
     m_skinFull.m_btnFullScreen.SetToolTipText(tip);
     m_skinNormal.m_btnFullScreen.SetToolTipText(tip);
 }
@@ -214,7 +204,7 @@ void CRightToolDlg::OnLayoutChoice(UINT command)
     const std::string refusal =
         layoutmenurules::CheckLayoutChoice(host_.IsOnline(), context_.Config().RunningItem().state);
     if (!refusal.empty()) {
-        refusal_ = Tr(refusal);
+        refusal_ = context_.Tr(refusal);
         return;
     }
     host_.SetSplit(WindowsOfLayoutItem(command));

@@ -45,8 +45,6 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CRightToolDlg)
     static constexpr UINT IDD = 131;
     CRightToolDlg(IBarHost& host, const ClientContext& context);
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
 
     BOOL OnInitDialog() override;
     void SetFullScreenMode(int flag);

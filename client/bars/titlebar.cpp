@@ -25,19 +25,9 @@ void CTitleBarDlgBmp::LoadControls()
     CreateSkinStatic("ExeInfo", "InfoBox", path, &m_exeInfo);
 }
 
-CTitleBarDlg::CTitleBarDlg(IBarHost& host, const ClientContext& context) : host_(host), context_(context)
+CTitleBarDlg::CTitleBarDlg(IBarHost& host, const ClientContext& context)
+    : CChildBar(IDD, 100, 20), host_(host), context_(context)
 {
-    RegisterTemplate();
-}
-
-void CTitleBarDlg::RegisterTemplate()
-{
-    qel::bars::RegisterChildTemplate(IDD, 100, 20);
-}
-
-BOOL CTitleBarDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD, parent);
 }
 
 BOOL CTitleBarDlg::OnInitDialog()
@@ -134,20 +124,7 @@ void CTitleBarDlg::OnLButtonDblClk(UINT flags, POINT point)
     CDialog::OnLButtonDblClk(flags, point);
 }
 
-CLeftBarDlg::CLeftBarDlg(const ClientContext& context) : context_(context)
-{
-    RegisterTemplate();
-}
-
-void CLeftBarDlg::RegisterTemplate()
-{
-    qel::bars::RegisterChildTemplate(IDD, 100, 20);
-}
-
-BOOL CLeftBarDlg::Create(CWnd* parent)
-{
-    return CDialog::Create(IDD, parent);
-}
+CLeftBarDlg::CLeftBarDlg(const ClientContext& context) : CChildBar(IDD, 100, 20), context_(context) {}
 
 BOOL CLeftBarDlg::OnInitDialog()
 {

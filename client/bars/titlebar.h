@@ -3,9 +3,9 @@
 // the main window and maximises or restores it on a double click. UI thread only.
 #pragma once
 
+#include "client/bars/childbar.h"
 #include "client/services/barhost.h"
 #include "client/shell/clientcontext.h"
-#include "platform/ui/cdialog.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/staticex.h"
@@ -24,15 +24,12 @@ protected:
     void LoadControls() override;
 };
 
-class CTitleBarDlg : public CDialog {
+class CTitleBarDlg : public CChildBar {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CTitleBarDlg)
     static constexpr UINT IDD = 182;
     // The context gives the language and the version text; it outlives the bar.
     CTitleBarDlg(IBarHost& host, const ClientContext& context);
-    static void RegisterTemplate();
-    // Creates the bar as a child of parent.
-    BOOL Create(CWnd* parent);
 
     BOOL OnInitDialog() override;
 
@@ -67,14 +64,12 @@ protected:
     void LoadControls() override {}
 };
 
-class CLeftBarDlg : public CDialog {
+class CLeftBarDlg : public CChildBar {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLeftBarDlg)
     static constexpr UINT IDD = 183;
     // The context's language and interface set; it outlives the bar.
     explicit CLeftBarDlg(const ClientContext& context);
-    static void RegisterTemplate();
-    BOOL Create(CWnd* parent);
     BOOL OnInitDialog() override;
 
     int m_nWidth = 0;

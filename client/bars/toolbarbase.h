@@ -7,17 +7,21 @@
 
 #include <string>
 
+#include "client/bars/childbar.h"
 #include "client/services/barhost.h"
 #include "client/shell/clientcontext.h"
-#include "platform/ui/cdialog.h"
 
 class CRgn;
 class CLoadBmp;
 
-class CToolBarBase : public CDialog {
+class CToolBarBase : public CChildBar {
 public:
-    // The context gives the configuration and the language; it outlives the bar.
-    CToolBarBase(IBarHost& host, const ClientContext& context) : host_(host), context_(context) {}
+    // The bar of template id (size in dialog units); the context gives the configuration and the
+    // language, and outlives the bar.
+    CToolBarBase(UINT id, int cx, int cy, IBarHost& host, const ClientContext& context)
+        : CChildBar(id, cx, cy), host_(host), context_(context)
+    {
+    }
 
     BOOL PreTranslateMessage(MSG* msg) override;
     // Enables the buttons that need the data store online (the command-UI rule).
@@ -36,8 +40,6 @@ protected:
     void OnCancel() override {}
     // Takes the size of skin; in full-screen mode the window shape leaves out the key colour.
     void ApplyModeShape(const CLoadBmp& skin, bool shaped);
-    // The translation of text in the context's language.
-    std::string Tr(const std::string& text) const { return context_.Tr(text); }
 
     IBarHost& host_;
     const ClientContext& context_;

@@ -107,7 +107,7 @@ int CAlarmSchemeFetch::Fetch(uint32_t schemeId, int part, bool wait, bool showEr
     }
     if (first) {
         char line[512];
-        std::snprintf(line, sizeof(line), channel_.Tr("Fetching alarm scheme:%s ").c_str(),
+        std::snprintf(line, sizeof(line), channel_.Context().Tr("Fetching alarm scheme:%s ").c_str(),
                       channel_.SchemeName(schemeId).c_str());
         channel_.AddInfoLine(line);
     }
@@ -188,8 +188,8 @@ void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
                     const std::string name = channel_.SchemeName(schemeId);
                     if (!name.empty()) {
                         char line[512];
-                        std::snprintf(line, sizeof(line), channel_.Tr("alarm scheme:%s fetch success").c_str(),
-                                      name.c_str());
+                        std::snprintf(line, sizeof(line),
+                                      channel_.Context().Tr("alarm scheme:%s fetch success").c_str(), name.c_str());
                         channel_.AddInfoLine(line);
                     }
                 }

@@ -30,7 +30,7 @@ void CConfigChannel::SetContext(const ClientContext* context)
 
 int CConfigChannel::ShowBox(const std::string& text, unsigned int style) const
 {
-    return ShowMessageBox(Tr(text), Tr("System Prompt"), style);
+    return ShowMessageBox(context_->Tr(text), context_->Tr("System Prompt"), style);
 }
 
 int CConfigChannel::Send(LOGIC_COMMAND& command) const

@@ -26,7 +26,6 @@ public:
     void SetContext(const ClientContext* context);
     const ClientContext& Context() const { return *context_; }
     CClientConfig& Config() const { return context_->Config(); }
-    std::string Tr(const std::string& text) const { return context_->Tr(text); }
     // The program's message box with the translated text and title "System Prompt"; the button.
     int ShowBox(const std::string& text, unsigned int style) const;
 

@@ -118,7 +118,7 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 const std::string text =
                     answer.result == LR_OK
                         ? std::string()
-                        : FormatAnswerError(refusal, [this](const std::string& t) { return channel_.Tr(t); });
+                        : FormatAnswerError(refusal, [this](const std::string& t) { return channel_.Context().Tr(t); });
                 hooks_.alarmUpdateArrived(answer.result, text);
             }
             return 0;
@@ -217,7 +217,8 @@ void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
         case FUN_MAP_CHANGED_23:
         case FUN_MAP_CHANGED_24:
         case FUN_MAP_CHANGED_25:
-            channel_.AddInfoLine(channel_.Tr("Electric map is changed, delete the current map and retrieve it!"));
+            channel_.AddInfoLine(
+                channel_.Context().Tr("Electric map is changed, delete the current map and retrieve it!"));
             if (ui_.emapNotify)
                 ui_.emapNotify(event);
             RestartEMapFetch();
@@ -354,7 +355,7 @@ void CConfigHandler::OnOrganizationComplete()
     StartStatusPolling();
     NotifyOrganizationChanged();
     RequestDeviceStatus();
-    channel_.AddInfoLine(channel_.Tr("retrieve the organization success!"));
+    channel_.AddInfoLine(channel_.Context().Tr("retrieve the organization success!"));
     if (ui_.ptzRightsChanged)
         ui_.ptzRightsChanged();
     if (ui_.reloadTvWallEditors)

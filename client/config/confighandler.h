@@ -49,8 +49,10 @@ public:
 
 class CConfigHandler {
 public:
+    // The program's handler, made on first use; a test or a tool may own handlers of its own.
     static CConfigHandler* GetInstance();
     static void ReleaseInstance();
+    CConfigHandler();
     ~CConfigHandler();
     CConfigHandler(const CConfigHandler&) = delete;
     CConfigHandler& operator=(const CConfigHandler&) = delete;
@@ -166,7 +168,6 @@ public:
     int SchemeProgress(uint32_t schemeId) { return schemes_.Progress(schemeId); }
 
 private:
-    CConfigHandler();
     CDataCenter* Store() const { return channel_.Store(); }
 
     void OnCmsConnectionLost();

@@ -66,7 +66,6 @@ protected:
         CClientConfig* config = &context_.Config();
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
-        handler_ = ProgramInstance<CConfigHandler>();
         handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
             context_.Config().StoreRequest(command);
@@ -134,7 +133,9 @@ protected:
         providers.ui = ProgramShellProviders().ui;
         return providers;
     }()};
-    CConfigHandler* handler_ = nullptr;
+    // The test's own handler, made afresh for each test.
+    std::unique_ptr<CConfigHandler> ownedHandler_ = std::make_unique<CConfigHandler>();
+    CConfigHandler* handler_ = ownedHandler_.get();
     CDataCenter* store_ = nullptr;
     InfoLines info_;
     std::mutex sentLock_;

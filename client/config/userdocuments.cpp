@@ -112,7 +112,7 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
     if (upload.failed != nullptr)
         channel_.ShowBox(upload.failed, kStyleExclamation);
     else if (kind == UF_TvWallScheme || kind == UF_TvWallAlarmLink)
-        channel_.AddInfoLine(channel_.Tr("Upload failed!"));  // the TV-wall editors go on without a box
+        channel_.AddInfoLine(channel_.Context().Tr("Upload failed!"));  // the TV-wall editors go on without a box
     return 0;
 }
 

@@ -12,6 +12,8 @@
 
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/tabctrl.h"
 #include "ui/toolkit/testorganization.h"
@@ -359,8 +361,7 @@ TEST_F(DeviceTreePanel, TheFavoriteTabShowsTheFavouritesPageAndItsSearchWalksIt)
     LOGIC_COMMAND status{};
     status.id = LOT_Ui_DeviceStatus;
     status.kind = LK_NOTIFY;
-    status.param[1] = 1;
-    std::snprintf(status.text1, sizeof(status.text1), "%s", "ipc-1");
+    records::DeviceStatus{.fromDevice = 1, .deviceId = "ipc-1"}.Write(status);
     EXPECT_EQ(panel_->HandleNotify(status), 0);
     EXPECT_NE(result.GetItemImage(door), online);
     EXPECT_EQ(result.GetItemImage(door), organisation.GetItemImage(organisation.FindDeviceItem("ipc-1")));
@@ -413,9 +414,7 @@ TEST_F(DeviceTreePanel, OfflineDevicesShowTheirImageAndDoNotExpand)
     LOGIC_COMMAND status{};
     status.id = LOT_Ui_DeviceStatus;
     status.kind = LK_NOTIFY;
-    status.param[0] = 0;
-    status.param[1] = 1;
-    std::snprintf(status.text1, sizeof(status.text1), "%s", "nvr-1");
+    records::DeviceStatus{.status = 0, .fromDevice = 1, .deviceId = "nvr-1"}.Write(status);
     EXPECT_EQ(panel_->HandleNotify(status), 0);
     EXPECT_EQ(tree.GetItemImage(recorder), TreeImages::Index(1, 0));
     EXPECT_FALSE(tree.GetItemState(recorder, TVIS_EXPANDED) & TVIS_EXPANDED);
@@ -446,7 +445,7 @@ TEST_F(DeviceTreePanel, TalkAnswersMarkTheDeviceRedAndBoldUntilTheTalkEnds)
     LOGIC_COMMAND request{};
     request.id = LOT_Talk_Start;
     request.kind = LK_REQUEST;
-    std::snprintf(request.text1, sizeof(request.text1), "%s", "ipc-1");
+    records::TalkStart{.deviceId = "ipc-1"}.Write(request);
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     answer.result = 0;
@@ -457,9 +456,7 @@ TEST_F(DeviceTreePanel, TalkAnswersMarkTheDeviceRedAndBoldUntilTheTalkEnds)
     EXPECT_EQ(notices_[0], "Device Talk open!");
 
     // A talk with channel 1 of the server: the channel item only.
-    request.param[8] = 1;
-    request.param[9] = 1;
-    std::snprintf(request.text1, sizeof(request.text1), "%s", "svr-1");
+    records::TalkStart{.channel = 1, .byChannel = 1, .deviceId = "svr-1"}.Write(request);
     panel_->HandleAnswer(request, answer);
     EXPECT_TRUE(tree.IsItemBold(Channel("svr-1-1")));
     EXPECT_FALSE(tree.IsItemBold(Device("svr-1")));
@@ -467,9 +464,7 @@ TEST_F(DeviceTreePanel, TalkAnswersMarkTheDeviceRedAndBoldUntilTheTalkEnds)
     // The stop answer of the lobby talk: back to the default colour, with its notice.
     LOGIC_COMMAND stop = request;
     stop.id = LOT_Talk_Start + 1;
-    stop.param[8] = 0;
-    stop.param[9] = 0;
-    std::snprintf(stop.text1, sizeof(stop.text1), "%s", "ipc-1");
+    records::TalkTarget{.channel = 0, .byChannel = 0, .deviceId = "ipc-1"}.Write(stop);
     panel_->HandleAnswer(stop, answer);
     EXPECT_EQ(tree.GetItemColor(Device("ipc-1")), -1);
     EXPECT_FALSE(tree.IsItemBold(Device("ipc-1")));

@@ -16,6 +16,9 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/talkrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/uithreadcheck.h"
@@ -229,27 +232,29 @@ int CDevicTreeStatus::HandleNotify(const LOGIC_COMMAND& record)
         return -1;
     switch (record.id) {
         case LOT_Ui_ConnectionState:
-            if (record.param[0] == 0)
+            if (records::ConnectionState::Read(record).state == 0)
                 owner_.ClearTrees();
             break;
         case LOT_Ui_ReloginResult:
-            if (record.param[0] == 0)
+            if (records::ReloginResult::Read(record).failed == 0)
                 owner_.ReloadTrees(1);
             break;
         case LOT_Ui_LiveState: {
+            const records::LiveState state = records::LiveState::Read(record);
             const int window =
-                owner_.services_.findWindowByHandle ? owner_.services_.findWindowByHandle(record.param[2]) : -1;
+                owner_.services_.findWindowByHandle ? owner_.services_.findWindowByHandle(state.window) : -1;
             if (window < 0 || owner_.services_.monitor == nullptr)
                 return -1;
             const WND_VIDEO_INFO* r = owner_.services_.monitor->Record(window);
-            const bool isDevice = GetParam64(record, 4) != 0;
-            if (r != nullptr && r->cameraId == record.text1 && r->playState == 1 && record.param[0] == 0)
-                UpdateViewImage(record.text1, isDevice, true);
+            if (r != nullptr && r->cameraId == state.cameraId && r->playState == 1 && state.code == 0)
+                UpdateViewImage(state.cameraId, state.deviceFlag != 0, true);
             break;
         }
-        case LOT_Ui_DeviceStatus:
-            UpdateDeviceStatus(record.text1, record.param[1], record.param[0]);
+        case LOT_Ui_DeviceStatus: {
+            const records::DeviceStatus status = records::DeviceStatus::Read(record);
+            UpdateDeviceStatus(status.deviceId, status.fromDevice, status.status);
             break;
+        }
         case LOT_Ui_TalkEnded:
             if (owner_.services_.talkTarget) {
                 const auto [deviceId, channel] = owner_.services_.talkTarget();
@@ -268,43 +273,49 @@ int CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
     if (owner_.GetSafeHwnd() == 0)
         return -1;
     const bool ok = answer.result == LR_OK;
-    // A talk request carries its channel in the last two slots when it names one.
-    const int talkChannel = request.param[9] != 0 ? request.param[8] : -1;
+    // A talk request names its channel when it carries one.
+    const records::TalkTarget talk = records::TalkTarget::Read(request);
+    const int talkChannel = talk.byChannel != 0 ? talk.channel : -1;
     switch (request.id) {
         case LOT_Live_CloseWindow: {
             if (!ok)
                 break;
-            if (request.param[0] == 0 &&
-                (!owner_.services_.findWindowByHandle || owner_.services_.findWindowByHandle(request.param[2]) < 0))
+            const records::LiveWindow closed = records::LiveWindow::Read(request);
+            if (closed.remove == 0 &&
+                (!owner_.services_.findWindowByHandle || owner_.services_.findWindowByHandle(closed.window) < 0))
                 break;
             [[fallthrough]];
         }
         case LOT_Live_PauseWindow: {
-            const bool isDevice = GetParam64(request, 4) != 0;
+            const records::LiveWindow closed = records::LiveWindow::Read(request);
             if (!owner_.services_.channelLiveState ||
-                owner_.services_.channelLiveState(request.text1) != kLiveSessionOpen)
-                UpdateViewImage(request.text1, isDevice, false);
+                owner_.services_.channelLiveState(closed.cameraId) != kLiveSessionOpen)
+                UpdateViewImage(closed.cameraId, closed.deviceFlag != 0, false);
             break;
         }
-        case LOT_Live_CloseCamera:
-            UpdateViewImage(request.text1, request.param[0] != 0, false);
+        case LOT_Live_CloseCamera: {
+            const records::LiveCloseCamera closed = records::LiveCloseCamera::Read(request);
+            UpdateViewImage(closed.cameraId, closed.value != 0, false);
             break;
+        }
         case LOT_Cms_DeviceStatus:
-            if (ok)
-                UpdateDeviceStatus(request.text1, request.param[0], answer.param[0]);
+            if (ok) {
+                const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
+                UpdateDeviceStatus(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
+            }
             break;
         case LOT_Talk_Start:
-            UpdateTalkState(request.text1, talkChannel, ok, ok);
+            UpdateTalkState(talk.deviceId, talkChannel, ok, ok);
             break;
         case LOT_Talk_Stop:
-            UpdateTalkState(request.text1, talkChannel, false, true);
+            UpdateTalkState(talk.deviceId, talkChannel, false, true);
             break;
         case LOT_Talk_StartBroadcast:
             if (ok)
-                UpdateTalkState(request.text1, talkChannel, true, false);
+                UpdateTalkState(talk.deviceId, talkChannel, true, false);
             break;
         case LOT_Talk_StopBroadcast:
-            UpdateTalkState(request.text1, talkChannel, false, false);
+            UpdateTalkState(talk.deviceId, talkChannel, false, false);
             break;
         default:
             break;

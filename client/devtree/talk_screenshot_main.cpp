@@ -12,6 +12,7 @@
 #include "client/devtree/audiotalkdlg.h"
 #include "client/devtree/talktestorganization.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "logic/core/logiccodes.h"
@@ -112,22 +113,12 @@ bool AudioSettingsPicture(const std::string& file, const ClientContext& context)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-talk-screenshot talk-window|audio-settings FILE.png\n");
-        return 2;
-    }
-    qel::bars::testing::ProgramFolder folder;
-    const std::string name = argv[1];
-    const bool ok = name == "talk-window"      ? TalkWindowPicture(argv[2], folder.Context())
-                    : name == "audio-settings" ? AudioSettingsPicture(argv[2], folder.Context())
-                                               : false;
-    if (!ok) {
-        std::fprintf(stderr, "qel-talk-screenshot: %s could not be saved to %s\n", argv[1], argv[2]);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunPictureProgram(argc, argv, "qel-talk-screenshot", "talk-window audio-settings",
+                                          [](const std::string& name, const std::string& file) {
+                                              qel::bars::testing::ProgramFolder folder;
+                                              if (name == "talk-window")
+                                                  return TalkWindowPicture(file, folder.Context());
+                                              return name == "audio-settings" &&
+                                                     AudioSettingsPicture(file, folder.Context());
+                                          });
 }

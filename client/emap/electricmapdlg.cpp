@@ -12,6 +12,10 @@
 #include "base/log/clogger.h"
 #include "client/services/uieventcodes.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -310,17 +314,19 @@ int CElectricMapDlg::OnLogicNotify(const LOGIC_COMMAND& message)
         return -1;
     switch (message.id) {
         case LOT_Ui_ConnectionState:
-            if (message.param[0] == 0) {
+            if (records::ConnectionState::Read(message).state == 0) {
                 DeleteImages();
                 map_.ClearMapCtrl();
             }
             break;
-        case LOT_Ui_DeviceStatus:
-            UpdateDeviceNodes(std::string(message.text1, strnlen(message.text1, sizeof message.text1)),
-                              message.param[1], message.param[0], 1);
+        case LOT_Ui_DeviceStatus: {
+            const records::DeviceStatus status = records::DeviceStatus::Read(message);
+            UpdateDeviceNodes(status.deviceId, status.fromDevice, status.status, 1);
             break;
-        case LOT_Ui_GroupChanged:
-            if (message.param[0] == 23 || message.param[0] == 24 || message.param[0] == 25) {
+        }
+        case LOT_Ui_GroupChanged: {
+            const int32_t code = records::CmsFunctionNote::Read(message).code;
+            if (code == 23 || code == 24 || code == 25) {
                 DeleteImages();
                 map_.ClearMapCtrl();
                 positionText_.clear();
@@ -330,11 +336,13 @@ int CElectricMapDlg::OnLogicNotify(const LOGIC_COMMAND& message)
                 InvalidateRect(&positionRect_);
             }
             break;
+        }
         case UEV_AlarmRecord: {
-            const int number = message.param[0];
-            const int type = message.param[1];
-            const int state = message.param[4];
-            const std::string source(message.text1, strnlen(message.text1, sizeof message.text1));
+            const records::AlarmEvent alarm = records::AlarmEvent::Read(message);
+            const int number = alarm.channel;
+            const int type = alarm.type;
+            const int state = alarm.state;
+            const std::string& source = alarm.deviceId;
             std::string node;
             int nodeType = 0;
             if (type == 1 || type == 3 || type == 4 || type == 101) {
@@ -373,8 +381,8 @@ int CElectricMapDlg::OnLogicNotify(const LOGIC_COMMAND& message)
 
 void CElectricMapDlg::OnDeviceStatusAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    UpdateDeviceNodes(std::string(request.text1, strnlen(request.text1, sizeof request.text1)), request.param[0],
-                      answer.param[0], 0);
+    const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
+    UpdateDeviceNodes(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status, 0);
 }
 
 void CElectricMapDlg::StopAllFlash()
@@ -744,7 +752,7 @@ void CElectricMapDlg::OnDomainXmlNotFound(const std::string& domainId, int param
     LOGIC_COMMAND request{};
     request.id = LOT_Cms_GetServerFile5;
     request.kind = LK_REQUEST;
-    std::snprintf(request.text1, sizeof request.text1, "%s", domainId.c_str());
+    records::CmsDataFile{.fileName = domainId}.Write(request);
     {
         // Reset before the request goes, so an answer to it is never lost.
         std::lock_guard guard(domainLock_);

@@ -10,6 +10,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/emap/electricmapdlg.h"
+#include "logic/core/records/alarmrecords.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -103,10 +104,7 @@ TEST(ElectricMapLiveTest, TheMapIsLoadedIntoTheRegisteredControlWithItsPictureAn
     // An alarm on the second camera makes it flash.
     LOGIC_COMMAND alarm{};
     alarm.id = 13;
-    alarm.param[0] = 1;
-    alarm.param[1] = 1;
-    alarm.param[4] = 1;
-    std::snprintf(alarm.text1, sizeof alarm.text1, "dev1_1");
+    records::AlarmEvent{.channel = 1, .type = 1, .state = 1, .deviceId = "dev1_1"}.Write(alarm);
     EXPECT_EQ(dlg->OnLogicNotify(alarm), 0);
     for (int i = 0; i < 20; ++i)
         qel::ui::ProcessPendingMessages(10);

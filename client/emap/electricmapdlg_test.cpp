@@ -11,6 +11,10 @@
 #include "client/config/confighandler.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientcontext.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
@@ -195,16 +199,18 @@ protected:
                 out.push_back(c);
         return out;
     }
-    LOGIC_COMMAND Notification(int id, const char* text, int p0, int p1, int p4 = 0)
+    static LOGIC_COMMAND Notification(int id, const auto& record)
     {
         LOGIC_COMMAND m{};
         m.id = id;
         m.kind = LK_NOTIFY;
-        std::snprintf(m.text1, sizeof m.text1, "%s", text);
-        m.param[0] = p0;
-        m.param[1] = p1;
-        m.param[4] = p4;
+        record.Write(m);
         return m;
+    }
+    static LOGIC_COMMAND Status(const char* device, int status, int fromDevice)
+    {
+        return Notification(LOT_Ui_DeviceStatus,
+                            records::DeviceStatus{.status = status, .fromDevice = fromDevice, .deviceId = device});
     }
 
     ::TempDir dir;
@@ -252,17 +258,20 @@ TEST_F(ElectricMapTest, TheMapDocumentIsWrittenAsReceivedAndLoadedWithTheDevices
 
 TEST_F(ElectricMapTest, DeviceStatesReachTheirNodes)
 {
-    dlg->OnLogicNotify(Notification(5, "C9", 2, 1));
-    dlg->OnLogicNotify(Notification(5, "D1", 1, 1));
-    dlg->OnLogicNotify(Notification(5, "D1", 1, 2));  // kind 2: nothing
-    dlg->OnLogicNotify(Notification(5, "ZZ", 1, 1));  // unknown: nothing
+    dlg->OnLogicNotify(Status("C9", 2, 1));
+    dlg->OnLogicNotify(Status("D1", 1, 1));
+    dlg->OnLogicNotify(Status("D1", 1, 2));  // kind 2: nothing
+    dlg->OnLogicNotify(Status("ZZ", 1, 1));  // unknown: nothing
     EXPECT_EQ(calls, (std::vector<std::string>{"SetNodeInfo C9 {Lobby IPC,10,2}", "RefreshCurrentMap",
                                                "SetNodeInfo D1$2 {Car park,0,1}", "SetNodeInfo D1A3 {Door contact,5,1}",
                                                "RefreshCurrentMap"}));
     calls.clear();
-    LOGIC_COMMAND request = Notification(1609, "C9", 1, 0);
+    LOGIC_COMMAND request{};
+    request.id = LOT_Cms_DeviceStatus;
+    request.kind = LK_REQUEST;
+    records::CmsDeviceStatus{.table = 1, .deviceId = "C9"}.Write(request);
     LOGIC_COMMAND answer{};
-    answer.param[0] = 1;
+    records::AnswerStatus{.status = 1}.Write(answer);
     dlg->OnDeviceStatusAnswer(request, answer);
     EXPECT_EQ(calls, (std::vector<std::string>{"SetNodeInfo C9 {Lobby IPC,10,1}"}));
 }
@@ -293,7 +302,10 @@ TEST_F(ElectricMapTest, AlarmRecordsFlashAndStopTheirNodes)
         SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.type) + " " + std::to_string(c.number));
         calls.clear();
         alwaysFlash = c.always;
-        EXPECT_EQ(dlg->OnLogicNotify(Notification(13, c.source, c.number, c.type, c.state)), 0);
+        EXPECT_EQ(
+            dlg->OnLogicNotify(Notification(
+                13, records::AlarmEvent{.channel = c.number, .type = c.type, .state = c.state, .deviceId = c.source})),
+            0);
         EXPECT_EQ(calls, std::string(c.call).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     }
     calls.clear();
@@ -311,7 +323,8 @@ TEST_F(ElectricMapTest, ALostConnectionOrAChangedMapClearsTheMapAndItsPictures)
     ASSERT_EQ(dlg->LoadMapXml(1), 0);
     control_->Fire(KVE_ONMAPCHANGED, {Variant::Int32(1), Variant::String("Campus")});
     EXPECT_EQ(dlg->PositionText(), "Current Position: Campus");
-    for (const LOGIC_COMMAND& m : {Notification(2, "", 0, 0), Notification(8, "", 24, 0)}) {
+    for (const LOGIC_COMMAND& m : {Notification(LOT_Ui_ConnectionState, records::ConnectionState{.state = 0}),
+                                   Notification(LOT_Ui_GroupChanged, records::CmsFunctionNote{.code = 24})}) {
         ASSERT_EQ(dlg->LoadMapXml(1), 0);
         calls.clear();
         dlg->OnLogicNotify(m);
@@ -320,8 +333,10 @@ TEST_F(ElectricMapTest, ALostConnectionOrAChangedMapClearsTheMapAndItsPictures)
     }
     EXPECT_EQ(dlg->PositionText(), "");
     calls.clear();
-    dlg->OnLogicNotify(Notification(2, "", 1, 0));   // connected: nothing
-    dlg->OnLogicNotify(Notification(8, "", 22, 0));  // another change: nothing
+    dlg->OnLogicNotify(
+        Notification(LOT_Ui_ConnectionState, records::ConnectionState{.state = 1}));  // connected: nothing
+    dlg->OnLogicNotify(
+        Notification(LOT_Ui_GroupChanged, records::CmsFunctionNote{.code = 22}));  // another change: nothing
     EXPECT_TRUE(calls.empty());
 }
 
@@ -396,7 +411,7 @@ TEST_F(ElectricMapTest, AnotherDomainsMapIsAskedForWaitedForWrittenAndLoaded)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, LOT_Cms_GetServerFile5);
     EXPECT_EQ(sent[0].kind, LK_REQUEST);
-    EXPECT_STREQ(sent[0].text1, "007");
+    EXPECT_EQ(records::CmsDataFile::Read(sent[0]).fileName, "007");
     const std::string path = dlg->ImagesFolder() + "007.xml";
     std::ifstream in(path, std::ios::binary);
     std::ostringstream written;
@@ -483,7 +498,8 @@ TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread
     // The configuration handler hands answer 1620 over on the logic thread while the UI thread
     // waits in the window: it must arrive without the UI thread running anything.
     qel::mainwnd::testing::ScriptedBoxes boxes;
-    CConfigHandler* handler = ProgramInstance<CConfigHandler>();
+    CConfigHandler owned;
+    CConfigHandler* handler = &owned;
     handler->Hooks().domainMapArrived = [this] { dlg->SignalDomainXml(); };
     const std::string domainMap = "<MapInfo/>";
     std::thread logic;
@@ -497,7 +513,6 @@ TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread
     };
     control_->Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String("007"), Variant::Int32(0)});
     logic.join();
-    handler->Hooks() = CConfigHandler::AnswerHooks{};
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(CallsStartingWith("LoadDomainXML").size(), 1u);
 }

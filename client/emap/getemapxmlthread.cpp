@@ -11,6 +11,7 @@
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmsrequests.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/liverecords.h"
 
 CGetEMapXmlThread::CGetEMapXmlThread(Services services) : ThreadBase(0, "emap-fetch"), services_(std::move(services))
 {
@@ -218,9 +219,8 @@ std::string CGetEMapXmlThread::GetResultText(int answerCode) const
     } else if (answer.result == LR_OK) {
         return Translate(kind->success);
     } else if (answer.result == LR_HTTP_STATUS) {
-        reason = answer.param[0] == 530   ? "Access database failed"
-                 : answer.param[0] == 531 ? "No map is allocated"
-                                          : "unknown error";
+        const int32_t status = records::AnswerStatus::Read(answer).status;
+        reason = status == 530 ? "Access database failed" : status == 531 ? "No map is allocated" : "unknown error";
     } else if (answer.result == CMS_RESULT_NO_DEPARTMENT) {
         reason = "No organization";
     } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/liverecords.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct FakeMain {
                 LOGIC_COMMAND answer = command;
                 answer.kind = LK_RESPONSE;
                 answer.result = result;
-                answer.param[0] = detail;
+                records::AnswerStatus{.status = detail}.Write(answer);
                 answerers.emplace_back([this, answer] { thread->OnAnswer(answer.id, answer); });
             }
             changed.notify_all();
@@ -84,7 +85,7 @@ LOGIC_COMMAND AnswerTo(const LOGIC_COMMAND& request, int result, int detail)
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     answer.result = result;
-    answer.param[0] = detail;
+    records::AnswerStatus{.status = detail}.Write(answer);
     return answer;
 }
 

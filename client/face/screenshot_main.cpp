@@ -2,14 +2,10 @@
 //   qel-face-screenshot face-list-horizontal|face-list-vertical|face-match-list|face-recognition FILE.png
 // The pictures are drawn here, each with its role and name; the program folder is a copy of the
 // project's own language and interface sets.
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -17,9 +13,8 @@
 #include "client/face/facerecognizedlg.h"
 #include "client/face/matchlist.h"
 #include "client/face/wndsnapmanager.h"
-#include "client/shell/clientconfig.h"
+#include "client/services/reviewshot.h"
 #include "client/shell/clientcontext.h"
-#include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -89,36 +84,12 @@ void Settle(Panel& panel)
         panel.SlideStep();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The named face window over samples drawn into root's "pictures" folder.
+bool FacePicture(const std::string& name, const std::string& file, const std::string& root)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    const std::string name = argc == 3 ? argv[1] : "";
-    if (name != "face-list-horizontal" && name != "face-list-vertical" && name != "face-match-list" &&
-        name != "face-recognition") {
-        std::fprintf(stderr,
-                     "usage: qel-face-screenshot face-list-horizontal|face-list-vertical|face-match-list|"
-                     "face-recognition FILE.png\n");
-        return 2;
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qel-face-shot-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::string root = pattern + "/";
-    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    const std::string pictures = pattern + "/pictures";
+    const std::string pictures = root + "pictures";
     std::filesystem::create_directories(pictures);
-    CInitLanguage language;
-    language.Init(root);
-    language.SelectFromConfig();
-    CClientConfig config;
-    const ClientContext context(config, language);
-    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
+    const ClientContext context(ProgramShellProviders());
     CDataCenter store;
     FaceWindowServices services;
     services.context = &context;
@@ -126,53 +97,52 @@ int main(int argc, char** argv)
     services.cursorPos = [] { return POINT{-30000, -30000}; };
     services.workArea = [](HWND) { return RECT{0, 0, 1920, 1080}; };
     FillFaceWindowServices(&services);
-    bool ok = false;
-    {
-        CWndSnapManager snap(RECT{0, 0, 1920, 1080});
-        CFaceList faces(nullptr, services, &snap);
-        CMatchList matches(nullptr, services, &snap);
-        CFaceRecognizeDlg recognize(nullptr, services);
-        if (faces.Create(IDD_FACE_LIST_DLG, nullptr) && matches.Create(IDD_MATCH_LIST_DLG, nullptr) &&
-            recognize.Create(IDD_FACE_RECOGNIZE_DLG, nullptr)) {
-            matches.SetFaceList(&faces);
-            faces.SetMatchList(&matches, [&matches] { matches.PlaceBelowFaceList(); });
-            faces.MoveWindow(200, 100, 957, 195);
-            matches.PlaceBelowFaceList();
-            for (int id = 1; id <= 7; ++id) {
-                AddSamples(store, pictures, id);
-                faces.SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
-                faces.Strip().TakeNext();
-                Settle(faces.Strip());
-                matches.SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
-                matches.List().TakeNext();
-                Settle(matches.List());
-            }
-            CWnd* shown = &faces;
-            if (name == "face-list-vertical") {
-                faces.SwitchLayout();
-            } else if (name == "face-match-list") {
-                shown = &matches;
-            } else if (name == "face-recognition") {
-                for (int id = 11; id <= 16; ++id) {
-                    AddSamples(store, pictures, id);
-                    recognize.SendMessage(WM_FACE_RECOGNIZE_ARRIVED, static_cast<WPARAM>(id), 0);
-                    recognize.Strip().TakeNext();
-                    Settle(recognize.Strip());
-                    recognize.Results().TakeNext();
-                    Settle(recognize.Results());
-                }
-                shown = &recognize;
-            }
-            shown->ShowWindow(SW_SHOW);
-            qel::ui::ProcessPendingMessages(100);
-            ok = qel::ui::SaveWindowImage(shown, argv[2]);
+    CWndSnapManager snap(RECT{0, 0, 1920, 1080});
+    CFaceList faces(nullptr, services, &snap);
+    CMatchList matches(nullptr, services, &snap);
+    CFaceRecognizeDlg recognize(nullptr, services);
+    if (!faces.Create(IDD_FACE_LIST_DLG, nullptr) || !matches.Create(IDD_MATCH_LIST_DLG, nullptr) ||
+        !recognize.Create(IDD_FACE_RECOGNIZE_DLG, nullptr))
+        return false;
+    matches.SetFaceList(&faces);
+    faces.SetMatchList(&matches, [&matches] { matches.PlaceBelowFaceList(); });
+    faces.MoveWindow(200, 100, 957, 195);
+    matches.PlaceBelowFaceList();
+    for (int id = 1; id <= 7; ++id) {
+        AddSamples(store, pictures, id);
+        faces.SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
+        faces.Strip().TakeNext();
+        Settle(faces.Strip());
+        matches.SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
+        matches.List().TakeNext();
+        Settle(matches.List());
+    }
+    CWnd* shown = &faces;
+    if (name == "face-list-vertical") {
+        faces.SwitchLayout();
+    } else if (name == "face-match-list") {
+        shown = &matches;
+    } else if (name == "face-recognition") {
+        for (int id = 11; id <= 16; ++id) {
+            AddSamples(store, pictures, id);
+            recognize.SendMessage(WM_FACE_RECOGNIZE_ARRIVED, static_cast<WPARAM>(id), 0);
+            recognize.Strip().TakeNext();
+            Settle(recognize.Strip());
+            recognize.Results().TakeNext();
+            Settle(recognize.Results());
         }
+        shown = &recognize;
+    } else if (name != "face-list-horizontal") {
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    if (!ok) {
-        std::fprintf(stderr, "qel-face-screenshot: could not save %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return qel::review::SaveShown(shown, file, 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qel::review::RunShotProgram(argc, argv, "qel-face-screenshot",
+                                       "face-list-horizontal face-list-vertical face-match-list face-recognition",
+                                       FacePicture);
 }

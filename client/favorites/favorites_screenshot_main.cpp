@@ -10,6 +10,7 @@
 
 #include "client/favorites/userfavoritedlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -83,18 +84,9 @@ bool FavouritesPicture(const std::string& file, const ClientContext& context)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    if (argc != 3 || std::string(argv[1]) != "favourites") {
-        std::fprintf(stderr, "usage: qel-favorites-screenshot favourites FILE.png\n");
-        return 2;
-    }
-    qel::bars::testing::ProgramFolder folder;
-    if (!FavouritesPicture(argv[2], folder.Context())) {
-        std::fprintf(stderr, "qel-favorites-screenshot: the picture could not be saved to %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunPictureProgram(argc, argv, "qel-favorites-screenshot", "favourites",
+                                          [](const std::string& name, const std::string& file) {
+                                              qel::bars::testing::ProgramFolder folder;
+                                              return name == "favourites" && FavouritesPicture(file, folder.Context());
+                                          });
 }

@@ -8,6 +8,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/cmsrecords.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/textcodec.h"
@@ -25,6 +26,12 @@ void CopyField(char* field, size_t size, const std::string& text)
 {
     const size_t length = qel::Utf8CutLength(text, size - 1);
     OV_CopyStringN(field, size, text.data(), length);
+}
+
+// The part of text that fits a command's text with its NUL, not splitting a character.
+std::string FitText(const std::string& text)
+{
+    return text.substr(0, qel::Utf8CutLength(text, records::Text1::kSize - 1));
 }
 
 }  // namespace
@@ -83,13 +90,14 @@ LOGIC_COMMAND BuildRequest(const InfoDealTarget& target, const std::string& line
     LOGIC_COMMAND command{};
     command.id = LOT_Cms_AlarmUpdate;
     command.kind = LK_REQUEST;
-    command.param[1] = target.type;
-    SetParam64(command, 4, target.alarmTime);
-    SetParam64(command, 6, now);
-    CopyField(command.text1, sizeof command.text1, line + kLineEnd);
-    char key[sizeof command.text2];
-    std::snprintf(key, sizeof key, "%s@%d@%d@", target.deviceId.c_str(), target.state, target.channel);
-    CopyField(command.text2, sizeof command.text2, key);
+    const std::string key =
+        target.deviceId + "@" + std::to_string(target.state) + "@" + std::to_string(target.channel) + "@";
+    records::CmsAlarmUpdate{.type = target.type,
+                            .alarmTime = target.alarmTime,
+                            .confirmTime = now,
+                            .message = FitText(line + kLineEnd),
+                            .target = FitText(key)}
+        .Write(command);
     return command;
 }
 

@@ -16,6 +16,7 @@
 #include "client/infocentre/multiconfirmdlg.h"
 #include "client/services/servicestesting.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/cmsrecords.h"
 #include "ui/toolkit/testlayout.h"
 
 using qel::mainwnd::testing::ScriptedBoxes;
@@ -111,13 +112,14 @@ TEST(InfoDealDlg, HandlingRequestCarriesTheAlarmAndTheLine)
     const LOGIC_COMMAND& c = f.sent[0];
     EXPECT_EQ(c.id, LOT_Cms_AlarmUpdate);
     EXPECT_EQ(c.kind, LK_REQUEST);
-    EXPECT_EQ(c.param[0], 0);  // the level travels as 0
-    EXPECT_EQ(c.param[1], 2);
-    EXPECT_EQ(GetParam64(c, 4), kAlarmTime);
-    EXPECT_EQ(GetParam64(c, 6), kNow);
+    const records::CmsAlarmUpdate update = records::CmsAlarmUpdate::Read(c);
+    EXPECT_EQ(update.level, 0);  // the level travels as 0
+    EXPECT_EQ(update.type, 2);
+    EXPECT_EQ(update.alarmTime, kAlarmTime);
+    EXPECT_EQ(update.confirmTime, kNow);
     const std::string line = LineOf("called, guard, sent");
-    EXPECT_EQ(std::string(c.text1), line + "\r\n\r\n");
-    EXPECT_EQ(std::string(c.text2), "dev1_1@1@5@");
+    EXPECT_EQ(update.message, line + "\r\n\r\n");
+    EXPECT_EQ(update.target, "dev1_1@1@5@");
     // Accepted: the record is handled, keeps the suggestion and counts the line.
     EXPECT_EQ(record.handled, 2);
     EXPECT_STREQ(record.lastSuggestion, "called, guard, sent");
@@ -301,8 +303,8 @@ TEST(InfoDealDlg, AlarmLogRowGrowsItsHandledLength)
     ASSERT_EQ(dialog.SetAlarmLogRecord(&f.reply, "4", &row, "earlier;"), 0);
     ASSERT_EQ(RunWith(dialog, "pending", IDC_INFO_DEAL_OK), IDOK);
     ASSERT_EQ(f.sent.size(), 1u);
-    EXPECT_EQ(std::string(f.sent[0].text2), "nvr-9@1@3@");
-    EXPECT_EQ(f.sent[0].param[1], 1);
+    EXPECT_EQ(records::CmsAlarmUpdate::Read(f.sent[0]).target, "nvr-9@1@3@");
+    EXPECT_EQ(records::CmsAlarmUpdate::Read(f.sent[0]).type, 1);
     EXPECT_EQ(row.handledLength, 8 + static_cast<int>(LineOf("pending").size()) + 4);
     EXPECT_EQ(dialog.HandlingText(), "earlier;" + LineOf("pending"));
 }
@@ -311,9 +313,10 @@ TEST(InfoDealRequest, FieldsAreCutAtTheirSize)
 {
     InfoDealTarget target;
     target.deviceId = std::string(40, 'd');
-    const LOGIC_COMMAND c = infodeal::BuildRequest(target, std::string(400, 'x'), kNow);
-    EXPECT_EQ(std::strlen(c.text1), 255u);
-    EXPECT_EQ(std::string(c.text2), std::string(40, 'd') + "@0@0@");
+    const records::CmsAlarmUpdate c =
+        records::CmsAlarmUpdate::Read(infodeal::BuildRequest(target, std::string(400, 'x'), kNow));
+    EXPECT_EQ(c.message, std::string(255, 'x'));
+    EXPECT_EQ(c.target, std::string(40, 'd') + "@0@0@");
     EXPECT_EQ(infodeal::AlarmTypeName({}, 101), "Intel Alarm");
     EXPECT_EQ(infodeal::AlarmTypeName({}, 8), "OtherAlarm");
 }
@@ -344,9 +347,10 @@ TEST(MultiConfirmDlg, ThreeAlarmsThreeRequestsOneWait)
     const std::string line = LineOf("checked; all") + "\r\n\r\n";
     std::vector<std::string> keys;
     for (const LOGIC_COMMAND& c : f.sent) {
-        EXPECT_EQ(std::string(c.text1), line);
-        EXPECT_EQ(GetParam64(c, 6), kNow);
-        keys.push_back(c.text2);
+        const records::CmsAlarmUpdate update = records::CmsAlarmUpdate::Read(c);
+        EXPECT_EQ(update.message, line);
+        EXPECT_EQ(update.confirmTime, kNow);
+        keys.push_back(update.target);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"dev1_1@1@2@", "dev1_1@1@5@", "dev1_1@1@9@"}));
 }
@@ -369,7 +373,7 @@ TEST(MultiConfirmDlg, AlarmLogModeEndsWithOkAndKeepsTheLine)
     const intptr_t result = RunWith(dialog, longSuggestion, IDC_MULTI_CONFIRM_OK);
     EXPECT_EQ(result, IDOK);
     ASSERT_EQ(f.sent.size(), 2u);
-    EXPECT_EQ(std::strlen(f.sent[0].text1), 255u);
+    EXPECT_EQ(records::CmsAlarmUpdate::Read(f.sent[0]).message.size(), 255u);
     EXPECT_EQ(dialog.LastHandlingLine(), LineOf(longSuggestion));
     EXPECT_EQ(dialog.LastSuggestion(), longSuggestion);
 }

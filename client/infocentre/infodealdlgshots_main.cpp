@@ -6,7 +6,6 @@
 //   ivs-picture-cross-line    a cross-line alarm: the line with its arrow, the object's box and trail
 //   ivs-picture-cross-fence   a cross-fence alarm: both lines, their labels and the arrows
 // The program folder is a temporary copy of the project's own language and interface sets.
-#include <QApplication>
 #include <QPainter>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "client/infocentre/multiconfirmdlg.h"
 #include "client/infocentre/showivsalarmpicdlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "client/shell/clientconfig.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -152,27 +152,16 @@ bool IvsPicture(const std::string& name, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const char* names[] = {"info-deal-dialog", "multi-confirm-dialog", "ivs-picture-cross-line",
-                           "ivs-picture-cross-fence"};
-    if (argc < 3) {
-        for (const char* name : names)
-            std::printf("%s\n", name);
-        return argc < 2 ? 0 : 2;
-    }
-    const std::string name = argv[1];
-    bool ok = false;
-    {
-        ProgramFolder folder;
-        folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
-        if (name == "info-deal-dialog")
-            ok = InfoDeal(folder.Context(), argv[2]);
-        else if (name == "multi-confirm-dialog")
-            ok = MultiConfirm(folder.Context(), argv[2]);
-        else if (name == "ivs-picture-cross-line" || name == "ivs-picture-cross-fence")
-            ok = IvsPicture(name, argv[2]);
-        else
-            std::fprintf(stderr, "unknown window %s\n", name.c_str());
-    }
-    return ok ? 0 : 1;
+    return qel::review::RunPictureProgram(
+        argc, argv, "qel-infodeal-screenshot",
+        "info-deal-dialog multi-confirm-dialog ivs-picture-cross-line ivs-picture-cross-fence",
+        [](const std::string& name, const std::string& file) {
+            ProgramFolder folder;
+            folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
+            if (name == "info-deal-dialog")
+                return InfoDeal(folder.Context(), file);
+            if (name == "multi-confirm-dialog")
+                return MultiConfirm(folder.Context(), file);
+            return (name == "ivs-picture-cross-line" || name == "ivs-picture-cross-fence") && IvsPicture(name, file);
+        });
 }

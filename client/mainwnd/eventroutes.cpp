@@ -4,6 +4,7 @@
 
 #include "client/services/uieventcodes.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ RouteRow Notice(int32_t id, std::vector<RouteAction> steps)
 
 const std::vector<RouteRow>& Table()
 {
-    constexpr RouteWhen lost = RouteWhen::Param0Zero;
+    constexpr RouteWhen lost = RouteWhen::StateZero;
     const std::vector<RouteAction> live = {To(R::MonitorHandler), To(R::AlarmVideo), To(R::DeviceTree)};
     const std::vector<RouteAction> playback = {To(R::Playback)};
     const std::vector<RouteAction> config = {Do(S::ConfigHandler)};
@@ -83,7 +84,7 @@ const std::vector<RouteRow>& Table()
         Notice(LOT_Ui_LiveState, {To(R::MonitorHandler), To(R::Ptz), To(R::AlarmVideo), To(R::DeviceTree)}),
         Notice(LOT_Ui_DeviceStatus,
                {To(R::DeviceTree), To(R::EMap), To(R::Playback), To(R::TalkWindow), To(R::TvWallTask),
-                To(R::MonitorHandler, RouteWhen::Param0NotOne), To(R::TalkHandler), Do(S::InfoLine)}),
+                To(R::MonitorHandler, RouteWhen::StatusNotOne), To(R::TalkHandler), Do(S::InfoLine)}),
         Notice(LOT_Ui_LiveEnded, {To(R::MonitorHandler)}),
         Notice(LOT_Ui_GroupChanged, config),
         Notice(LOT_Ui_TalkEnded, {Do(S::InfoLine), To(R::TalkHandler)}),
@@ -106,10 +107,12 @@ const std::vector<RouteRow>& Table()
 bool Applies(RouteWhen when, const LOGIC_COMMAND& record)
 {
     switch (when) {
-        case RouteWhen::Param0Zero:
-            return record.param[0] == 0;
-        case RouteWhen::Param0NotOne:
-            return record.param[0] != 1;
+        case RouteWhen::StateZero:
+            if (record.id == LOT_Ui_ReloginResult)
+                return records::ReloginResult::Read(record).failed == 0;
+            return records::ConnectionState::Read(record).state == 0;
+        case RouteWhen::StatusNotOne:
+            return records::DeviceStatus::Read(record).status != 1;
         case RouteWhen::Always:
             break;
     }

@@ -18,14 +18,14 @@ enum class RouteStep : uint8_t {
     ToolBars,         // the tool bars repainted (their connection state)
     AlarmRecord,      // the information-centre record, face pictures, alarm sound and e-map
     AlarmVideo,       // the alarm video window, the main window brought forward
-    StreamTypeError,  // the window of param[0] marked and told its stream type is wrong
+    StreamTypeError,  // the record's window marked and told its stream type is wrong
 };
 
 // When a step runs.
 enum class RouteWhen : uint8_t {
     Always,
-    Param0Zero,    // param[0] == 0 (the connection lost, the relogin done)
-    Param0NotOne,  // param[0] != 1
+    StateZero,     // the connection lost (its state 0) or the relogin done (not failed)
+    StatusNotOne,  // a device's status other than 1
 };
 
 struct RouteAction {

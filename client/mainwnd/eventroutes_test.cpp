@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/services/uieventcodes.h"
 #include "logic/core/logiccodes.h"
 
@@ -67,7 +68,7 @@ public:
 struct Case {
     int32_t kind;
     int32_t id;
-    int32_t param0;
+    int32_t value;  // the field the route looks at (qel::mainwnd::testing::PutRouteValue)
     std::vector<std::string> steps;
 };
 
@@ -152,10 +153,10 @@ TEST(EventRoutes, EachCodeReachesItsReceiversInOrder)
         LOGIC_COMMAND record{};
         record.kind = c.kind;
         record.id = c.id;
-        record.param[0] = c.param0;
+        qel::mainwnd::testing::PutRouteValue(record, c.value);
         Recorder target;
         RouteEvent(request, record, target);
-        EXPECT_EQ(Text(target.steps), Text(c.steps)) << "kind " << c.kind << " id " << c.id << " param0 " << c.param0;
+        EXPECT_EQ(Text(target.steps), Text(c.steps)) << "kind " << c.kind << " id " << c.id << " value " << c.value;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/uithreadcheck.h"
@@ -182,7 +183,7 @@ void CQelClientDlg::ConfigEvent(const LOGIC_COMMAND& record)
 
 void CQelClientDlg::OnStreamTypeError(const LOGIC_COMMAND& record)
 {
-    const int window = record.param[0];
+    const int window = records::StreamTypeError::Read(record).window;
     SetWindowState(window, 1);
     ShowWindowText(window, context_.Tr("The stream type is error"), 0);
 }

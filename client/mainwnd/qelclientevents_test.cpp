@@ -20,6 +20,8 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/cmsrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 
@@ -29,13 +31,14 @@ using qel::mainwnd::testing::FakeVideoControl;
 using qel::mainwnd::testing::InfoRecorder;
 using qel::mainwnd::testing::RecordingSink;
 
-LOGIC_COMMAND Record(int32_t id, int32_t kind, int32_t param1 = 0)
+// value: the field the record's route looks at (qel::mainwnd::testing::PutRouteValue).
+LOGIC_COMMAND Record(int32_t id, int32_t kind, int32_t value = 0)
 {
     LOGIC_COMMAND record;
     std::memset(&record, 0, sizeof(record));
     record.id = id;
     record.kind = kind;
-    record.param[0] = param1;
+    qel::mainwnd::testing::PutRouteValue(record, value);
     return record;
 }
 
@@ -126,7 +129,7 @@ struct DispatchCase {
     const char* name;
     int32_t id;
     int32_t kind;
-    int32_t param1;
+    int32_t value;
     std::vector<std::string> calls;
 };
 
@@ -214,7 +217,7 @@ TEST_F(LogicEventsTest, EachRecordReachesItsReceiversInOrder)
         if (c.kind == LK_RESPONSE) {
             EXPECT_EQ(DeliverAnswer(c.id), 0);
         } else {
-            EXPECT_EQ(Deliver(Record(c.id, c.kind, c.param1)), 0);
+            EXPECT_EQ(Deliver(Record(c.id, c.kind, c.value)), 0);
         }
         EXPECT_EQ(calls_, c.calls);
     }
@@ -227,7 +230,7 @@ TEST_F(LogicEventsTest, OrganisationAnswersGoToTheConfigurationHandler)
     EXPECT_EQ(DeliverAnswer(LOT_Cms_GetUserGroups), 0);
     ASSERT_EQ(sent_.commands.size(), 1u);
     EXPECT_EQ(sent_.commands[0].id, LOT_Cms_GetOrganization);
-    EXPECT_EQ(sent_.commands[0].param[0], 41);
+    EXPECT_EQ(records::CmsGroupFile::Read(sent_.commands[0]).groupId, 41);
     EXPECT_TRUE(calls_.empty());
 }
 
@@ -271,8 +274,7 @@ TEST_F(LogicEventsTest, NoticesWithoutTextAddNoInformationLine)
 TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopFlag)
 {
     LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY);
-    alarm.param[5] = 1 << 16;  // sound only
-    std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+    records::AlarmEvent{.flags = 1 << 16, .soundPath = "/sounds/alarm.wav"}.Write(alarm);  // sound only
     main_.ShowWindow(SW_SHOW);
     CapturedLog log;
 
@@ -300,13 +302,15 @@ TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWith
     const int nextId = config->NewInfoRecord()->id;
     config->ReleaseInfoRecord(nextId);  // handed out again first
 
-    LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY, 2);
-    alarm.param[1] = 105;  // a face match: the event texts have none
-    alarm.param[4] = 1;
-    alarm.param[5] = 1;  // information centre only
-    SetParam64(alarm, 6, 1700000000);
-    alarm.origId = 4242;
-    std::snprintf(alarm.text1, sizeof(alarm.text1), "%s", "camera 7");
+    LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY);
+    records::AlarmEvent{.channel = 2,
+                        .type = 105,  // a face match: the event texts have none
+                        .state = 1,
+                        .flags = 1,  // information centre only
+                        .time = 1700000000,
+                        .deviceId = "camera 7",
+                        .alarmNumber = 4242}
+        .Write(alarm);
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(sound_->played.empty());
     const INFO_RECORD* info = config->FindInfoRecord(nextId);
@@ -425,14 +429,16 @@ TEST_F(LogicEventsTest, ExpiredDecoderWindowsAreGivenBackOnceWithOperationTwo)
     main_.CheckTvWallLinkExpiry(now);
     main_.CheckTvWallLinkExpiry(now);
     ASSERT_EQ(sent_.commands.size(), 2u);
-    EXPECT_STREQ(sent_.commands[0].text1, "dec&oder");
-    EXPECT_EQ(GetParam64(sent_.commands[0], 4), 5);
-    EXPECT_EQ(GetParam64(sent_.commands[0], 6), 6);
+    const records::CmsControlMatrix first = records::CmsControlMatrix::Read(sent_.commands[0]);
+    EXPECT_EQ(first.matrixId, "dec&oder");
+    EXPECT_EQ(first.screen, 5);
+    EXPECT_EQ(first.sub, 6);
     EXPECT_EQ(sent_.commands[1].id, LOT_Cms_ControlMatrix);
-    EXPECT_STREQ(sent_.commands[1].text1, "decoder-2");
-    EXPECT_EQ(sent_.commands[1].param[0], 2);
-    EXPECT_EQ(GetParam64(sent_.commands[1], 4), 1);
-    EXPECT_EQ(GetParam64(sent_.commands[1], 6), 2);
+    const records::CmsControlMatrix second = records::CmsControlMatrix::Read(sent_.commands[1]);
+    EXPECT_EQ(second.matrixId, "decoder-2");
+    EXPECT_EQ(second.type, 2);
+    EXPECT_EQ(second.screen, 1);
+    EXPECT_EQ(second.sub, 2);
     const auto left = uses.All();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.begin()->first, "decoder-1&3&4");

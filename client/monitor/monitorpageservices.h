@@ -87,14 +87,13 @@ void FitToTabArea(CWnd& page);
 void RemoveTreeRow(CTreeCtrl& tree, HTREEITEM item, CListCtrl& contents,
                    const std::function<void(const std::string& name)>& show);
 
-// The texts of a scheme's window in the language of its services' context: its own Tr, Box and
-// StreamText over the helpers above, so that the window's code reads as before. A window takes
-// it as a base, made from its services' context (null: texts stay as they are).
+// The texts of a scheme's window in the language of its services' context: its translator
+// (Translate), and Box and StreamText over the helpers above. A window takes it as a base, made
+// from its services' context (null: texts stay as they are).
 class Texts {
 public:
     explicit Texts(Translator translate) : translate_(std::move(translate)) {}
 
-    std::string Tr(const std::string& text) const { return translate_(text); }
     int Box(CWnd* owner, const std::string& text, UINT style = MB_ICONEXCLAMATION) const
     {
         return monitorpages::Box(owner, translate_, text, style);

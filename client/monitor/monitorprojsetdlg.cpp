@@ -80,7 +80,8 @@ void CMonitorProjSetDlg::OnImport()
         return;
     }
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), Tr("Import"), kImportFilter, &path) || path.empty())
+    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), Translate()("Import"), kImportFilter, &path) ||
+        path.empty())
         return;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -119,7 +120,8 @@ void CMonitorProjSetDlg::OnImport()
 void CMonitorProjSetDlg::OnExport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), Tr("Export"), kExportFilter, "xml", {}, &path) ||
+    if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), Translate()("Export"), kExportFilter, "xml", {},
+                                                &path) ||
         path.empty())
         return;
     int result = -1;

@@ -105,8 +105,8 @@ BOOL CMonitorTaskSetDlg::OnInitDialog()
     for (const char* count : kWindowCounts)
         countCombo_.AddString(count);
     countCombo_.SetCurSel(0);
-    streamCombo_.AddString(Tr("Major"));
-    streamCombo_.AddString(Tr("Accessory"));
+    streamCombo_.AddString(Translate()("Major"));
+    streamCombo_.AddString(Translate()("Accessory"));
     streamCombo_.SetCurSel(0);
     for (CWinXPButtonST* b : {&addButton_, &deleteButton_, &updateButton_, &cancelItemButton_, &upButton_, &downButton_,
                               &okButton_, &cancelButton_, &applyButton_})
@@ -128,7 +128,7 @@ void CMonitorTaskSetDlg::OpenTask(int isNew, const MonitorTask* task)
     isNew_ = isNew != 0 || task == nullptr ? 1 : 0;
     dirty_ = 0;
     if (isNew_) {
-        title_ = Tr("NewMonitorMission");
+        title_ = Translate()("NewMonitorMission");
         nameEdit_.EnableWindow(TRUE);
         nameEdit_.SetWindowText("");
         countCombo_.SetCurSel(0);
@@ -138,7 +138,7 @@ void CMonitorTaskSetDlg::OpenTask(int isNew, const MonitorTask* task)
         editCopy_.name[0] = '\0';
         editCopy_.id = 0;
     } else {
-        title_ = Tr("ModifyMonitorMission");
+        title_ = Translate()("ModifyMonitorMission");
         taskName_ = task->name;
         nameEdit_.SetWindowText(taskName_);
         nameEdit_.EnableWindow(FALSE);
@@ -208,8 +208,8 @@ void CMonitorTaskSetDlg::BuildWindowLists(int count)
             continue;
         list->ShowTask(&editCopy_, count);
         char title[32];
-        std::snprintf(title, sizeof title, Tr("Window %d").c_str(), id);
-        tabs_.AddPage(id == 0 ? Tr("All Windows") : std::string(title), id, list);
+        std::snprintf(title, sizeof title, Translate()("Window %d").c_str(), id);
+        tabs_.AddPage(id == 0 ? Translate()("All Windows") : std::string(title), id, list);
     }
     tabs_.ActivatePage(0);
     currentCount_ = count;
@@ -231,7 +231,7 @@ void CMonitorTaskSetDlg::CollectItems(MonitorTask* task, int count)
             continue;
         const std::string preset = rows.GetItemText(row, item + 3);
         target->AddItem(rows.GetItemText(row, item + 1).c_str(),
-                        rows.GetItemText(row, item + 4) == Tr("Accessory") ? 2 : 1,
+                        rows.GetItemText(row, item + 4) == Translate()("Accessory") ? 2 : 1,
                         ReadNumber(rows.GetItemText(row, item + 2)), preset.empty() ? -1 : ReadNumber(preset));
     }
 }
@@ -416,7 +416,7 @@ bool CMonitorTaskSetDlg::LoadSelectedItem(int listId)
     cameraIdEdit_.SetWindowText(rows.GetItemText(row, item + 1));
     stayEdit_.SetWindowText(rows.GetItemText(row, item + 2));
     presetEdit_.SetWindowText(rows.GetItemText(row, item + 3));
-    streamCombo_.SetCurSel(rows.GetItemText(row, item + 4) == Tr("Accessory") ? 1 : 0);
+    streamCombo_.SetCurSel(rows.GetItemText(row, item + 4) == Translate()("Accessory") ? 1 : 0);
     return true;
 }
 
@@ -467,12 +467,12 @@ bool CMonitorTaskSetDlg::InsertDroppedCamera(int window, const std::string& name
             Box(this, limit);
         } else {
             char text[96];
-            std::snprintf(text, sizeof text, Tr(limit).c_str(), window);
+            std::snprintf(text, sizeof text, Translate()(limit).c_str(), window);
             Box(this, text);
         }
         return false;
     }
-    const std::string major = Tr("Major");
+    const std::string major = Translate()("Major");
     list->InsertItemRow(window, name, id, kDefaultStay, "", major, (*windowPos)++);
     if (currentCount_ > 1)
         if (CMonitorTaskSubItemsWnd* all = List(0))

@@ -56,14 +56,14 @@ int CMonitorTaskSubItemsWnd::OnCreate(void* createStruct)
     const RECT small{0, 0, 40, 20};
     edit_.Create(WS_CHILD | WS_BORDER | ES_CENTER | ES_NUMBER, small, this, IDC_SUBITEMS_EDIT);
     streamCombo_.Create(WS_CHILD | CBS_DROPDOWNLIST, RECT{0, 0, 80, 70}, this, IDC_SUBITEMS_STREAM);
-    streamCombo_.AddString(Tr("Major"));
-    streamCombo_.AddString(Tr("Accessory"));
+    streamCombo_.AddString(Translate()("Major"));
+    streamCombo_.AddString(Translate()("Accessory"));
     streamCombo_.SetCurSel(0);
     const std::vector<Column>& columns = ColumnsOf(variant_, HasWindowColumn());
     // Each head is kept readable in the header's font, widening a column that would cut it (the
     // TV-wall layout's hidden preset column keeps its zero width).
     for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string head = columns[i].heading[0] ? Tr(columns[i].heading) : std::string();
+        const std::string head = columns[i].heading[0] ? Translate()(columns[i].heading) : std::string();
         const int width =
             head.empty() ? columns[i].width : qel::toolkit::ColumnWidthForHead(list_, head, columns[i].width);
         list_.InsertColumn(static_cast<int>(i), head, LVCFMT_CENTER, width);
@@ -109,7 +109,7 @@ void CMonitorTaskSubItemsWnd::AddWindowRows(MonitorTaskWindow* window)
         list_.SetItemText(row, item + 1, id);
         list_.SetItemText(row, item + 2, std::to_string(it->stayTime));
         list_.SetItemText(row, item + 3, it->preset == -1 ? std::string() : std::to_string(it->preset));
-        list_.SetItemText(row, item + 4, Tr(it->streamType == 1 ? "Major" : "Accessory"));
+        list_.SetItemText(row, item + 4, Translate()(it->streamType == 1 ? "Major" : "Accessory"));
         ++rowCount_;
     }
 }
@@ -289,8 +289,8 @@ void CMonitorTaskSubItemsWnd::BeginCellEdit(int row, int column)
             const int index = streamCombo_.FindStringExact(-1, text);
             streamCombo_.SetCurSel(index >= 0 ? index : 0);
             editing_ = true;
-        } else if (text == Tr("Accessory")) {
-            list_.SetItemText(row, column, Tr("Major"));
+        } else if (text == Translate()("Accessory")) {
+            list_.SetItemText(row, column, Translate()("Major"));
         }
         return;
     }

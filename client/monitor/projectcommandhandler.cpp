@@ -10,6 +10,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/clientrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cwnd.h"
@@ -26,7 +27,7 @@ CDataCenter* CurrentStore(const ClientContext* context)
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
-CProjectCommandHandler*& Instance()
+CProjectCommandHandler*& ProjectCommandHandlerInstance()
 {
     static CProjectCommandHandler* instance = nullptr;
     return instance;
@@ -119,7 +120,7 @@ void CClientRunnerUi::ShowStreamTypeError(int window)
     LOGIC_COMMAND event{};
     event.id = kStreamTypeEvent;
     event.kind = LK_NOTIFY;
-    event.param[0] = window;
+    records::StreamTypeError{.window = window}.Write(event);
     const int key = context->Config().StoreEvent(event);
     if (postEvent)
         postEvent(key);
@@ -157,15 +158,15 @@ bool CClientRunnerUi::UseProxy()
 
 CProjectCommandHandler* CProjectCommandHandler::GetInstance()
 {
-    if (Instance() == nullptr)
-        Instance() = new CProjectCommandHandler();
-    return Instance();
+    if (ProjectCommandHandlerInstance() == nullptr)
+        ProjectCommandHandlerInstance() = new CProjectCommandHandler();
+    return ProjectCommandHandlerInstance();
 }
 
 void CProjectCommandHandler::ReleaseInstance()
 {
-    delete Instance();
-    Instance() = nullptr;
+    delete ProjectCommandHandlerInstance();
+    ProjectCommandHandlerInstance() = nullptr;
 }
 
 CProjectCommandHandler::CProjectCommandHandler(std::unique_ptr<IRunnerUi> ui, Post post,

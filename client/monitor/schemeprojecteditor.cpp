@@ -156,15 +156,16 @@ BOOL CSchemeProjectEditor::OnInitDialog()
     int column = 0;
     for (const auto& [head, width] : rules_.columns) {
         // Each head kept readable in the header's font widens a column that would cut it.
-        const int shown = rules_.fitColumnHeads ? qel::toolkit::ColumnWidthForHead(rows_, Tr(head), width) : width;
-        rows_.InsertColumn(column++, Tr(head), LVCFMT_CENTER, shown);
+        const int shown =
+            rules_.fitColumnHeads ? qel::toolkit::ColumnWidthForHead(rows_, Translate()(head), width) : width;
+        rows_.InsertColumn(column++, Translate()(head), LVCFMT_CENTER, shown);
     }
     for (const std::string& task : TaskNames())
         taskCombo_.AddString(task);
     taskCombo_.SetCurSel(-1);
     updateButton_.EnableWindow(FALSE);
     if (mode_ == kModeModify) {
-        title_ = Tr("ModifyMonitorProject");
+        title_ = Translate()("ModifyMonitorProject");
         TitleLabel().SetText(title_);
         name_ = projectName_;
         nameEdit_.SetWindowText(name_);
@@ -271,7 +272,7 @@ bool CSchemeProjectEditor::PeriodAccepted(const std::string& start, const std::s
         return false;
     }
     char text[256];
-    std::snprintf(text, sizeof text, Tr(check.message).c_str(), check.period);
+    std::snprintf(text, sizeof text, Translate()(check.message).c_str(), check.period);
     Box(this, text);
     return false;
 }

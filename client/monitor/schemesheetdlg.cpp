@@ -47,7 +47,7 @@ BOOL CSchemeSheetDlg::OnInitDialog()
     TranslateDialog(this);
     int tab = 0;
     for (const char* text : tabTexts_)
-        tabs_.InsertTab(tab++, Tr(text));
+        tabs_.InsertTab(tab++, Translate()(text));
     MakePages();
     static const CClientSkin kNoSheetSkin;
     const CClientSkin& skin = context_ != nullptr ? context_->Config().Skin() : kNoSheetSkin;

@@ -53,7 +53,7 @@ BOOL CSchemeSheetPage::OnInitDialog()
     list_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     int column = 0;
     for (const auto& [text, width] : rules_.columns) {
-        const std::string head = text[0] != '\0' ? Tr(text) : std::string();
+        const std::string head = text[0] != '\0' ? Translate()(text) : std::string();
         // Each head kept readable in the header's font widens a column that would cut it.
         const bool fit = rules_.fitColumnHeads && !head.empty();
         list_.InsertColumn(column++, head, LVCFMT_CENTER,

@@ -5,7 +5,6 @@
 //   picture-manager  the picture library's dialog for a new snapshot
 // The program folder is a temporary copy of the project's own language and interface sets, with
 // a local database file of its own.
-#include <QApplication>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "client/pictures/picturemanagerdlg.h"
 #include "client/pictures/picturesamples.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -141,25 +141,14 @@ bool PictureManager(const ProgramFolder& folder, CLocalDataBase& database, const
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const char* names[] = {"picture-query", "picture-manager"};
-    if (argc < 3) {
-        for (const char* name : names)
-            std::printf("%s\n", name);
-        return argc < 2 ? 0 : 2;
-    }
-    const std::string name = argv[1];
-    bool ok = false;
-    {
-        ProgramFolder folder;
-        folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
-        CLocalDataBase database([&folder] { return CLocalDataBase::LoginPlace{folder.Root(), "127.0.0.1", 7}; });
-        if (name == "picture-query")
-            ok = PictureQuery(folder, database, argv[2]);
-        else if (name == "picture-manager")
-            ok = PictureManager(folder, database, argv[2]);
-        else
-            std::fprintf(stderr, "unknown window %s\n", name.c_str());
-    }
-    return ok ? 0 : 1;
+    return qel::review::RunPictureProgram(
+        argc, argv, "qel-pictures-screenshot", "picture-query picture-manager",
+        [](const std::string& name, const std::string& file) {
+            ProgramFolder folder;
+            folder.Context().Config().LoadSkinSettings(folder.Root(), "Interface\\Default");
+            CLocalDataBase database([&folder] { return CLocalDataBase::LoginPlace{folder.Root(), "127.0.0.1", 7}; });
+            if (name == "picture-query")
+                return PictureQuery(folder, database, file);
+            return name == "picture-manager" && PictureManager(folder, database, file);
+        });
 }

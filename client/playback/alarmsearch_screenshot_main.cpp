@@ -20,6 +20,7 @@
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacktestorganization.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -161,18 +162,9 @@ bool AlarmSearch(const std::string& file, const ClientContext& context)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    if (argc < 3 || std::string(argv[1]) != "alarm-search") {
-        std::fprintf(stderr, "usage: %s alarm-search FILE.png\n", argv[0]);
-        return 2;
-    }
-    ProgramFolder folder;
-    if (!AlarmSearch(argv[2], folder.Context())) {
-        std::fprintf(stderr, "qel-playback-alarm-screenshot: the picture could not be saved to %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunPictureProgram(argc, argv, "qel-playback-alarm-screenshot", "alarm-search",
+                                          [](const std::string& name, const std::string& file) {
+                                              ProgramFolder folder;
+                                              return name == "alarm-search" && AlarmSearch(file, folder.Context());
+                                          });
 }

@@ -14,6 +14,7 @@
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cwnd.h"
 
@@ -109,22 +110,12 @@ bool RecordListPicture(const std::string& file, const ClientContext& context)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    const std::string name = argc == 3 ? argv[1] : "";
-    if (name != "download-list" && name != "record-list") {
-        std::fprintf(stderr, "usage: qel-playback-lists-screenshot download-list|record-list FILE.png\n");
-        return 2;
-    }
-    qel::bars::testing::ProgramFolder folder;
-    const bool saved = name == "download-list"
-                           ? DownloadListPicture(argv[2], folder.Root() + "Record", folder.Context())
-                           : RecordListPicture(argv[2], folder.Context());
-    if (!saved) {
-        std::fprintf(stderr, "qel-playback-lists-screenshot: the picture could not be saved to %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunPictureProgram(argc, argv, "qel-playback-lists-screenshot", "download-list record-list",
+                                          [](const std::string& name, const std::string& file) {
+                                              qel::bars::testing::ProgramFolder folder;
+                                              if (name == "download-list")
+                                                  return DownloadListPicture(file, folder.Root() + "Record",
+                                                                             folder.Context());
+                                              return name == "record-list" && RecordListPicture(file, folder.Context());
+                                          });
 }

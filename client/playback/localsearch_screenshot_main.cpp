@@ -18,6 +18,7 @@
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacktimedownloaddlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -176,15 +177,12 @@ bool TimeDownload(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    const std::string name = argc >= 3 ? argv[1] : "";
-    if (name != "local-record-search" && name != "time-download") {
-        std::fprintf(stderr, "usage: %s local-record-search|time-download FILE.png\n", argv[0]);
-        return 2;
-    }
-    ProgramFolder folder;
-    if (name == "time-download")
-        return TimeDownload(argv[2]) ? 0 : 1;
-    return LocalRecordSearch(folder, argv[2]) ? 0 : 1;
+    return qel::review::RunPictureProgram(argc, argv, "qel-playback-local-screenshot",
+                                          "local-record-search time-download",
+                                          [](const std::string& name, const std::string& file) {
+                                              ProgramFolder folder;
+                                              if (name == "time-download")
+                                                  return TimeDownload(file);
+                                              return name == "local-record-search" && LocalRecordSearch(folder, file);
+                                          });
 }

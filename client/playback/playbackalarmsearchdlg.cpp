@@ -8,6 +8,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
@@ -496,7 +497,7 @@ void CPlaybackAlarmSearchDlg::SendCurrent()
     LOGIC_COMMAND c{};
     c.id = LOT_Alarm_Query;
     c.kind = LK_REQUEST;
-    c.param[0] = currentSequence_;
+    records::KeyedRequest{.key = currentSequence_}.Write(c);
     if (host_.sendCommand)
         host_.sendCommand(c);
     StartTimer();

@@ -20,6 +20,7 @@
 #include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackpanels.h"
 #include "client/video/wndvideoinfo.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
         h.sendCommand = [this, send](LOGIC_COMMAND& c) {
             if (c.id == LOT_Alarm_Query) {
                 mostWaiting_ = std::max(mostWaiting_, static_cast<int>(sent_.size() - answered_.size()) + 1);
-                sent_.push_back(c.param[0]);
+                sent_.push_back(records::KeyedRequest::Read(c).key);
             }
             return send(c);
         };
@@ -94,7 +95,7 @@ protected:
         dlg_->ShowAlarmSearch();
         DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND&) {
             if (request.id == LOT_Alarm_Query)
-                answered_.push_back(request.param[0]);
+                answered_.push_back(records::KeyedRequest::Read(request).key);
         });
     }
     void TearDown() override

@@ -22,6 +22,9 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -37,7 +40,6 @@ using playbackwnd::Text;
 
 namespace {
 
-constexpr int32_t kTagSearchMarker = 11027;
 constexpr int32_t kFileExists = 17;
 constexpr int32_t kRefusedCode = 427;
 constexpr int32_t kStoppedFailure = 16;
@@ -70,9 +72,11 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
         case AnswerRoute::Seek:
             OnSeekAnswer(request, answer);
             break;
-        case AnswerRoute::DeviceStatus:
-            owner_.UpdateDevTreeImage(Text(request.text1, sizeof(request.text1)), request.param[0], answer.param[0]);
+        case AnswerRoute::DeviceStatus: {
+            const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
+            owner_.UpdateDevTreeImage(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
             break;
+        }
         case AnswerRoute::TagSave:
             OnTagSaveAnswer(request, answer);
             break;
@@ -102,9 +106,11 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
         case NotifyRoute::Relogin:
             owner_.ReloadSearchTrees();
             break;
-        case NotifyRoute::DeviceStatus:
-            owner_.UpdateDevTreeImage(Text(record.text1, sizeof(record.text1)), record.param[1], record.param[0]);
+        case NotifyRoute::DeviceStatus: {
+            const records::DeviceStatus status = records::DeviceStatus::Read(record);
+            owner_.UpdateDevTreeImage(status.deviceId, status.fromDevice, status.status);
             break;
+        }
         case NotifyRoute::StreamEvent:
             OnStreamEvent(record);
             break;
@@ -122,8 +128,9 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
 void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     owner_.fileSwitchPending_ = 0;
-    const int32_t id = request.param[0];
-    const int32_t mode = request.param[1];
+    const records::PlayRequest asked = records::PlayRequest::Read(request);
+    const int32_t id = asked.playbackId;
+    const int32_t mode = asked.mode;
     if (owner_.services_.store == nullptr)
         return;
     if (mode == CPlaybackDlg::kDownloadFile || mode == CPlaybackDlg::kDownloadTime) {
@@ -149,7 +156,7 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     if (current)
         r->playStarted = 1;
     if (answer.result != LR_OK) {
-        const std::string text = Text(answer.text1, sizeof(answer.text1));
+        const std::string text = records::PlaybackAnswerText::Read(answer).text;
         QEL_LOG(LOG_WARNING, "QelClient %s ID[%ld] failed, error=[%s]", byTime ? "TimePlayback" : "Playback",
                 static_cast<long>(id), text.c_str());
         if (current) {
@@ -175,20 +182,23 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
 
 void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    const int32_t id = request.param[0];
+    const records::PlayRequest asked = records::PlayRequest::Read(request);
+    const int32_t id = asked.playbackId;
     if (answer.result == LR_OK) {
         owner_.parts_.downloadList->SetState(id, 2, "");
         return;
     }
-    const std::string text = Text(answer.text1, sizeof(answer.text1));
+    const std::string text = records::PlaybackAnswerText::Read(answer).text;
     QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
-    if (request.param[1] == CPlaybackDlg::kDownloadFile)
+    if (asked.mode == CPlaybackDlg::kDownloadFile)
         owner_.services_.store->RemoveFilePlayback(id);
     else
         owner_.services_.store->RemoveTimePlayback(id);
-    const bool stopped = answer.param[0] == kRefusedCode || answer.result == kStoppedFailure;
+    const bool stopped =
+        records::PlaybackAnswer::Read(answer).value == kRefusedCode || answer.result == kStoppedFailure;
     owner_.parts_.downloadList->SetState(id, stopped ? 1 : 5, text);
-    if (!stopped && request.param[6] != 1 && answer.result != kFileExists)
+    // The option's low word 1 resumes a file that is there already.
+    if (!stopped && static_cast<int32_t>(asked.option) != 1 && answer.result != kFileExists)
         RemoveFailedDownloadFile(id);
 }
 
@@ -217,18 +227,19 @@ void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LO
     (void)answer;
     if (owner_.services_.store == nullptr)
         return;
-    const int32_t id = request.param[0];
-    const bool ends = GetParam64(request, 4) != 0;
-    switch (request.param[1]) {
+    const records::PlayRequest asked = records::PlayRequest::Read(request);
+    const int32_t id = asked.playbackId;
+    const bool ends = asked.value != 0;
+    switch (asked.mode) {
         case CPlaybackDlg::kByFile:
-            owner_.grid_->Repaint(request.origId);
+            owner_.grid_->Repaint(asked.window);
             [[fallthrough]];
         case CPlaybackDlg::kDownloadFile:
             if (ends)
                 owner_.services_.store->RemoveFilePlayback(id);
             break;
         case CPlaybackDlg::kByTime:
-            owner_.grid_->Repaint(request.origId);
+            owner_.grid_->Repaint(asked.window);
             [[fallthrough]];
         case CPlaybackDlg::kDownloadTime:
             owner_.services_.store->RemoveTimePlayback(id);
@@ -241,8 +252,9 @@ void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LO
 void CPlaybackAnswerHandler::OnSeekAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     (void)answer;
-    WND_VIDEO_INFO* r = owner_.Record(request.origId);
-    if (r != nullptr && r->busy == 2 && r->playNumber == request.param[0])
+    const records::PlaySeek asked = records::PlaySeek::Read(request);
+    WND_VIDEO_INFO* r = owner_.Record(asked.window);
+    if (r != nullptr && r->busy == 2 && r->playNumber == asked.playbackId)
         r->seekAnswered = 1;
 }
 
@@ -250,12 +262,14 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
 {
     if (owner_.services_.store == nullptr)
         return;
-    const int32_t event = record.param[0];
-    const int32_t mode = record.param[1];
-    const int64_t value = GetParam64(record, 4);
-    const int32_t id = static_cast<int32_t>(static_cast<uint64_t>(value) >> 32);
-    const int32_t fileIndex = static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
-    const std::string text = Text(record.text1, sizeof(record.text1));
+    const records::PlaybackEventNote note = records::PlaybackEventNote::Read(record);
+    const int32_t event = note.event;
+    const int32_t mode = note.mode;
+    const int32_t id = note.playbackId;
+    const int32_t fileIndex = note.fileIndex;
+    // The bytes so far, in the value's low word.
+    const int32_t bytes = static_cast<int32_t>(note.value);
+    const std::string text = note.folder;  // the event's first text
     auto windowOf = [this](int window) { return window < 0 ? owner_.grid_->SelectedWindow() : window; };
     if (mode == CPlaybackDlg::kByTime) {
         if (event == kEventProgress || event == kEventPositions || event == kEventTime)
@@ -288,7 +302,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
                 break;
             case kEventProgress:
                 if (r->seekAnswered != 0)
-                    r->playPosition = record.param[6] / 1024;
+                    r->playPosition = bytes / 1024;
                 if (r->savedSpeed != kNormalSpeed)
                     owner_.RestoreSpeed(window);
                 break;
@@ -315,8 +329,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
                     sizeKb = held->files[static_cast<size_t>(held->fileIndex)].fileLength;
             }
             owner_.parts_.downloadList->SetProgress(
-                id,
-                playbackrules::DownloadPercent(static_cast<int64_t>(static_cast<uint32_t>(record.param[6])), sizeKb));
+                id, playbackrules::DownloadPercent(static_cast<int64_t>(static_cast<uint32_t>(bytes)), sizeKb));
             return;
         }
         if (event == kEventEnded) {
@@ -333,13 +346,14 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
 {
     if (owner_.services_.store == nullptr)
         return;
-    if (request.param[6] == kTagSearchMarker && request.param[7] == 0) {
+    if (records::TagVideoQuery::Read(request).marker == records::kTagVideoMarker) {
         if (owner_.parts_.tagSearchAnswer)
             owner_.parts_.tagSearchAnswer(request, answer);
         return;
     }
-    const int32_t sequence = request.param[0];
-    const int64_t mode = GetParam64(request, 4);
+    const records::PlayQueryRecord asked = records::PlayQueryRecord::Read(request);
+    const int32_t sequence = asked.queryId;
+    const int64_t mode = asked.mode;
     RECORD_QUERY query{};
     const bool haveQuery = owner_.services_.store->GetRecordQuery(sequence, &query) == 0;
     std::string caption;
@@ -363,7 +377,7 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
     if (!readable) {
         if (answer.result != LR_OK)
             owner_.Box(caption + (owner_.services_.eventText ? owner_.services_.eventText(answer)
-                                                             : Text(answer.text1, sizeof(answer.text1))),
+                                                             : records::PlaybackAnswerText::Read(answer).text),
                        MB_OK);
         drop();
         owner_.parts_.recordSearch->QueryNext();
@@ -407,7 +421,8 @@ void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const
     if (owner_.services_.store == nullptr)
         return;
     VIDEO_TAG_SAVE_REQUEST tag{};
-    if (owner_.services_.store->GetSaveVideoTag(request.param[0], &tag) != 0)
+    const int32_t key = records::KeyedRequest::Read(request).key;
+    if (owner_.services_.store->GetSaveVideoTag(key, &tag) != 0)
         return;
     const bool failed = answer.result != LR_OK;
     switch (tag.operation) {
@@ -436,14 +451,14 @@ void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const
         default:
             break;
     }
-    owner_.services_.store->RemoveSaveVideoTag(request.param[0]);
+    owner_.services_.store->RemoveSaveVideoTag(key);
 }
 
 void CPlaybackAnswerHandler::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     if (owner_.services_.store == nullptr)
         return;
-    const int32_t sequence = request.param[0];
+    const int32_t sequence = records::KeyedRequest::Read(request).key;
     ALARM_QUERY query{};
     const bool known = owner_.services_.store->GetAlarmQuery(sequence, &query) == 0;
     if (known && query.queryKind == kAlarmRecordsInWindow) {
@@ -472,7 +487,7 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
 {
     if (owner_.services_.store == nullptr)
         return;
-    const int32_t sequence = request.param[0];
+    const int32_t sequence = records::KeyedRequest::Read(request).key;
     if (sequence == 0 || sequence != owner_.parts_.recordList->PendingAlarmSequence()) {
         owner_.services_.store->RemoveRecordQueryResult(sequence);
         return;
@@ -480,8 +495,8 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
     owner_.parts_.recordList->EndAlarmWait();
     bool keep = false;
     if (answer.result != LR_OK) {
-        const std::string text =
-            owner_.services_.eventText ? owner_.services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1));
+        const std::string text = owner_.services_.eventText ? owner_.services_.eventText(answer)
+                                                            : records::PlaybackAnswerText::Read(answer).text;
         owner_.Box(text, MB_OK);
         owner_.parts_.recordList->SetAlarmStatus(text);
     } else {
@@ -492,9 +507,10 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
             owner_.parts_.recordList->FillAlarmRecords(result);
             keep = true;
         } else {
-            const char* text = answer.param[0] == kCenterQueryFailed   ? "No record, but query center failed"
-                               : answer.param[0] == kDeviceQueryFailed ? "No record, but query PU failed"
-                                                                       : "No record";
+            const int32_t status = records::PlaybackAnswer::Read(answer).value;
+            const char* text = status == kCenterQueryFailed   ? "No record, but query center failed"
+                               : status == kDeviceQueryFailed ? "No record, but query PU failed"
+                                                              : "No record";
             owner_.parts_.recordList->SetAlarmStatus(owner_.services_.translate(text));
         }
     }
@@ -510,11 +526,11 @@ void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, cons
         owner_.parts_.tagSearch->EndWait();
         owner_.Box(owner_.services_.translate("Failed to search tag.") +
                        (owner_.services_.eventText ? owner_.services_.eventText(answer)
-                                                   : Text(answer.text1, sizeof(answer.text1))),
+                                                   : records::PlaybackAnswerText::Read(answer).text),
                    MB_OK);
         return;
     }
-    const int32_t sequence = request.param[0];
+    const int32_t sequence = records::KeyedRequest::Read(request).key;
     if (owner_.services_.store == nullptr || sequence == 0)
         return;
     if (sequence != owner_.parts_.tagSearch->CurrentSequence()) {

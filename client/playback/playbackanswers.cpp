@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
 
 namespace playbackrules {
 
@@ -229,9 +230,10 @@ NotifyRoute RouteNotify(const LOGIC_COMMAND& record)
 {
     switch (record.id) {
         case LOT_Ui_ConnectionState:
-            return record.param[0] == 0 ? NotifyRoute::ConnectionLost : NotifyRoute::Ignore;
+            return records::ConnectionState::Read(record).state == 0 ? NotifyRoute::ConnectionLost
+                                                                     : NotifyRoute::Ignore;
         case LOT_Ui_ReloginResult:
-            return record.param[0] == 0 ? NotifyRoute::Relogin : NotifyRoute::Ignore;
+            return records::ReloginResult::Read(record).failed == 0 ? NotifyRoute::Relogin : NotifyRoute::Ignore;
         case LOT_Ui_DeviceStatus:
             return NotifyRoute::DeviceStatus;
         case LOT_Ui_PlaybackEvent:

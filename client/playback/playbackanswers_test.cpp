@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
 #include "platform/ui/localmoment.h"
 
 namespace {
@@ -235,7 +236,11 @@ TEST(PlaybackRules, DispatchTables)
         LOGIC_COMMAND record{};
         record.id = c.id;
         record.kind = LK_NOTIFY;
-        record.param[0] = c.slot1;
+        // The first slot: a relogin's result, else the connection's state (read by those two only).
+        if (c.id == LOT_Ui_ReloginResult)
+            records::ReloginResult{.failed = c.slot1}.Write(record);
+        else
+            records::ConnectionState{.state = c.slot1}.Write(record);
         EXPECT_EQ(RouteNotify(record), c.route) << c.id << "/" << c.slot1;
     }
 }

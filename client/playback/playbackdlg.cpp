@@ -25,6 +25,7 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -84,7 +85,7 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     s.stopAllSound = [] { StopAllSound(); };
     s.eventText = [store = s.store, &context](const LOGIC_COMMAND& answer) {
         if (store == nullptr)
-            return std::string(answer.text1, strnlen(answer.text1, sizeof(answer.text1)));
+            return records::PlaybackAnswerText::Read(answer).text;
         CDataStoreEventTextContext textContext(*store, &context.Language());
         return FormatEventText(answer, textContext);
     };

@@ -22,6 +22,7 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -205,6 +206,10 @@ protected:
         return out;
     }
 
+    // A sent start or stop, and a sent seek.
+    static records::PlayRequest Play(const LOGIC_COMMAND& c) { return records::PlayRequest::Read(c); }
+    static records::PlaySeek Seek(const LOGIC_COMMAND& c) { return records::PlaySeek::Read(c); }
+
     // The answer to a sent request.
     void Answer(const LOGIC_COMMAND& request, int32_t result = 0)
     {
@@ -219,9 +224,7 @@ protected:
         LOGIC_COMMAND e{};
         e.id = LOT_Ui_PlaybackEvent;
         e.kind = LK_NOTIFY;
-        e.param[0] = event;
-        e.param[1] = mode;
-        SetParam64(e, 4, (static_cast<int64_t>(id) << 32) | static_cast<uint32_t>(fileIndex));
+        records::PlaybackEventNote{.event = event, .mode = mode, .fileIndex = fileIndex, .playbackId = id}.Write(e);
         return e;
     }
 
@@ -255,9 +258,9 @@ TEST_F(PlaybackWindow, TwoQueriesPlayInStepInWindowsZeroAndOneWhateverIsSelected
     ASSERT_EQ(sent.size(), 2u);
     for (int w = 0; w < 2; ++w) {
         EXPECT_EQ(sent[w].id, LOT_Play_Start);
-        EXPECT_EQ(sent[w].param[1], 1);  // by time
+        EXPECT_EQ(Play(sent[w]).mode, 1);  // by time
         const WND_VIDEO_INFO* r = dlg_->Record(w);
-        EXPECT_EQ(r->playNumber, sent[w].param[0]);
+        EXPECT_EQ(r->playNumber, Play(sent[w]).playbackId);
         EXPECT_EQ(r->synchronous, 1);
         EXPECT_EQ(r->busy, 2);
         auto time = store_.GetTimePlayback(r->playNumber);
@@ -298,8 +301,8 @@ TEST_F(PlaybackWindow, PlatformRecordsPlayOverFilesWithTheTypeFallback)
     ASSERT_TRUE(dlg_->StartMultiPlay());
     const std::vector<LOGIC_COMMAND> sent = Take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].param[1], 0);        // by file
-    EXPECT_EQ(GetParam64(sent[0], 4), 1);  // seek once open
+    EXPECT_EQ(Play(sent[0]).mode, 0);   // by file
+    EXPECT_EQ(Play(sent[0]).value, 1);  // seek once open
     const WND_VIDEO_INFO* r = dlg_->Record(0);
     EXPECT_EQ(r->overFiles, 1);
     EXPECT_EQ(r->seekTime, LocalTime(10, 0, 0));
@@ -327,25 +330,25 @@ TEST_F(PlaybackWindow, SeeksInsideTheFileSendOnlyASeekAndIntoAnotherFileSwitchFi
     sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, LOT_Play_Seek);
-    EXPECT_EQ(GetParam64(sent[0], 4), LocalTime(10, 5, 0));
-    EXPECT_EQ(GetParam64(sent[0], 8), LocalTime(11, 0, 0));
-    EXPECT_EQ(sent[0].origId, 0);
+    EXPECT_EQ(Seek(sent[0]).target, LocalTime(10, 5, 0));
+    EXPECT_EQ(Seek(sent[0]).end, LocalTime(11, 0, 0));
+    EXPECT_EQ(Seek(sent[0]).window, 0);
     Answer(sent[0]);
 
     dlg_->SeekPlayByTime(10, 25, 0, false);  // a gap before the second file
     sent = Take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].id, LOT_Play_Stop);
-    EXPECT_EQ(GetParam64(sent[0], 4), 0);  // the next file follows
+    EXPECT_EQ(Play(sent[0]).value, 0);  // the next file follows
     EXPECT_EQ(sent[1].id, LOT_Play_Start);
-    EXPECT_EQ(sent[1].param[0], id);
-    EXPECT_EQ(GetParam64(sent[1], 4), 1);
+    EXPECT_EQ(Play(sent[1]).playbackId, id);
+    EXPECT_EQ(Play(sent[1]).value, 1);
     EXPECT_EQ(store_.GetFilePlayback(id)->fileIndex, 1);
     Answer(sent[1]);
     sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, LOT_Play_Seek);
-    EXPECT_EQ(GetParam64(sent[0], 4), LocalTime(10, 25, 0));
+    EXPECT_EQ(Seek(sent[0]).target, LocalTime(10, 25, 0));
 }
 
 TEST_F(PlaybackWindow, SeekTargetsOfTheDayEdgesAndARunOfSeeksGivesOne)
@@ -366,10 +369,10 @@ TEST_F(PlaybackWindow, SeekTargetsOfTheDayEdgesAndARunOfSeeksGivesOne)
         std::vector<LOGIC_COMMAND> sent = Take();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0].id, LOT_Play_Stop);
-        EXPECT_EQ(sent[0].param[0], before);
+        EXPECT_EQ(Play(sent[0]).playbackId, before);
         EXPECT_EQ(sent[1].id, LOT_Play_Start);
-        EXPECT_NE(sent[1].param[0], before);  // a restart takes a new id
-        EXPECT_EQ(store_.GetTimePlayback(sent[1].param[0])->beginTime, c.target);
+        EXPECT_NE(Play(sent[1]).playbackId, before);  // a restart takes a new id
+        EXPECT_EQ(store_.GetTimePlayback(Play(sent[1]).playbackId)->beginTime, c.target);
         EXPECT_EQ(dlg_->Record(0)->startTime, c.target);
         Answer(sent[0]);
         Answer(sent[1]);
@@ -384,7 +387,7 @@ TEST_F(PlaybackWindow, SeekTargetsOfTheDayEdgesAndARunOfSeeksGivesOne)
     dlg_->OnTimer(CPlaybackDlg::kSeekTimer);
     std::vector<LOGIC_COMMAND> sent = Take();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(store_.GetTimePlayback(sent[1].param[0])->beginTime, LocalTime(9, 30, 0));
+    EXPECT_EQ(store_.GetTimePlayback(Play(sent[1]).playbackId)->beginTime, LocalTime(9, 30, 0));
     EXPECT_FALSE(dlg_->SeekTimerRunning());
 }
 
@@ -417,7 +420,7 @@ TEST_F(PlaybackWindow, TheLastFileEndingEndsThePlaybackAndStaleIdsAreIgnored)
     ASSERT_TRUE(dlg_->StartFilePlayback(request, 1, -1));
     std::vector<LOGIC_COMMAND> sent = Take();
     ASSERT_EQ(sent.size(), 1u);
-    const int32_t id = sent[0].param[0];
+    const int32_t id = Play(sent[0]).playbackId;
     Answer(sent[0]);
     // An event of another playback or another file changes nothing.
     dlg_->OnLogicNotify(StreamEvent(3, 0, id + 50, 0));
@@ -425,7 +428,7 @@ TEST_F(PlaybackWindow, TheLastFileEndingEndsThePlaybackAndStaleIdsAreIgnored)
     EXPECT_TRUE(Take().empty());
     // A start answer for a stale id leaves the window alone.
     LOGIC_COMMAND stale = sent[0];
-    stale.param[0] = id + 50;
+    records::PlayRequest{.playbackId = id + 50, .mode = Play(sent[0]).mode}.Write(stale);
     Answer(stale, 5);
     EXPECT_EQ(dlg_->Record(1)->busy, 2);
     EXPECT_TRUE(main_.notices.empty());
@@ -433,13 +436,13 @@ TEST_F(PlaybackWindow, TheLastFileEndingEndsThePlaybackAndStaleIdsAreIgnored)
     dlg_->OnLogicNotify(StreamEvent(3, 0, id, 0));  // the first file ended: the next one
     sent = Take();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(GetParam64(sent[0], 4), 0);
+    EXPECT_EQ(Play(sent[0]).value, 0);
     Answer(sent[1]);
     dlg_->OnLogicNotify(StreamEvent(3, 0, id, 1));  // the last one ended
     sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, LOT_Play_Stop);
-    EXPECT_EQ(GetParam64(sent[0], 4), 1);
+    EXPECT_EQ(Play(sent[0]).value, 1);
     EXPECT_EQ(dlg_->Record(1)->busy, 0);
     EXPECT_TRUE(grid_.backgrounds[1]);
 }
@@ -508,8 +511,7 @@ TEST_F(PlaybackWindow, RecordQueryAnswers)
         list_.rows = 0;
         LOGIC_COMMAND request{};
         request.id = LOT_Play_QueryRecord;
-        request.param[0] = sequence;
-        SetParam64(request, 4, c.mode);
+        records::PlayQueryRecord{.queryId = sequence, .mode = c.mode}.Write(request);
         Answer(request);
         EXPECT_EQ(!search_.resent.empty(), c.resent) << c.name;
         RECORD_QUERY held{};
@@ -589,14 +591,12 @@ TEST_F(PlaybackWindow, AFailedDownloadStartDeletesOnlyItsOwnFileInsideTheRecordF
         store_.SetFilePlayback(id, held);
         LOGIC_COMMAND request{};
         request.id = LOT_Play_Start;
-        request.param[0] = id;
-        request.param[1] = 2;
+        records::PlayRequest{.playbackId = id, .mode = 2}.Write(request);
         LOGIC_COMMAND answer = request;
         answer.kind = LK_RESPONSE;
         answer.result = c.result;
         // The answer's texts are an error text on failure: never a path to delete.
-        std::snprintf(answer.text1, sizeof(answer.text1), "%s", folder_.path().c_str());
-        std::snprintf(answer.text2, sizeof(answer.text2), "%s", "");
+        records::PlaybackAnswerText{.text = folder_.path()}.Write(answer);
         dlg_->OnLogicAnswer(request, answer);
         EXPECT_EQ(!fs::exists(file), c.deleted) << c.name;
         EXPECT_EQ(downloads_.states[id], 5) << c.name;
@@ -650,7 +650,7 @@ TEST_F(PlaybackWindow, TagSaveAnswers)
         store_.AddSaveVideoTag(key, tag);
         LOGIC_COMMAND request{};
         request.id = LOT_Play_SaveTag;
-        request.param[0] = key;
+        records::KeyedRequest{.key = key}.Write(request);
         Answer(request, c.result);
         EXPECT_EQ(dlg_->GetTagSaveState(), c.state) << c.operation << "/" << c.result;
         EXPECT_EQ(boxes_, std::vector<std::string>{c.box}) << c.operation << "/" << c.result;
@@ -667,10 +667,10 @@ TEST_F(PlaybackWindow, ConnectionNoticesAndDownloadEventsAreRouted)
     LOGIC_COMMAND lost{};
     lost.id = LOT_Ui_ConnectionState;
     lost.kind = LK_NOTIFY;
-    lost.param[0] = 1;  // back, not lost
+    records::ConnectionState{.state = 1}.Write(lost);  // back, not lost
     dlg_->OnLogicNotify(lost);
     EXPECT_EQ(dlg_->Record(0)->busy, 2);
-    lost.param[0] = 0;
+    records::ConnectionState{.state = 0}.Write(lost);
     dlg_->OnLogicNotify(lost);
     EXPECT_EQ(dlg_->Record(0)->busy, 0);
 
@@ -679,7 +679,9 @@ TEST_F(PlaybackWindow, ConnectionNoticesAndDownloadEventsAreRouted)
     PLAYBACK_TIME_REQUEST held;
     store_.SetTimePlayback(id, held);
     LOGIC_COMMAND progress = StreamEvent(4, 3, id, 0);
-    progress.param[6] = 4096;
+    records::PlaybackEventNote note = records::PlaybackEventNote::Read(progress);
+    note.value = 4096;
+    note.Write(progress);
     dlg_->OnLogicNotify(progress);
     dlg_->OnLogicNotify(StreamEvent(3, 3, id, 0));
     EXPECT_EQ(downloads_.states[id], 3);

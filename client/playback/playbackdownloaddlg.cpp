@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "client/playback/downloadlistrules.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rightcodes.h"
 #include "model/organization/ruddepartment.h"
@@ -707,20 +708,21 @@ int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool fin
 
 bool CPlaybackDownloadDlg::FileIndexMatches(const DOWNLOAD_TASK& task, const LOGIC_COMMAND& notice) const
 {
-    const int32_t mode = notice.param[1];
-    if (mode != 0 && mode != 2)
-        return notice.param[4] == 0;
+    const records::PlaybackEventNote note = records::PlaybackEventNote::Read(notice);
+    if (note.mode != 0 && note.mode != 2)
+        return note.fileIndex == 0;
     auto request = requests_.FileRequest(task.downloadId);
-    return request != nullptr && notice.param[4] == request->fileIndex;
+    return request != nullptr && note.fileIndex == request->fileIndex;
 }
 
 void CPlaybackDownloadDlg::OnTempFileChanged(const LOGIC_COMMAND& notice)
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    DOWNLOAD_TASK* task = FindTask(notice.param[5]);
+    const records::PlaybackEventNote note = records::PlaybackEventNote::Read(notice);
+    DOWNLOAD_TASK* task = FindTask(note.playbackId);
     if (task == nullptr || !FileIndexMatches(*task, notice))
         return;
-    const std::string name = FieldText(notice.text2, sizeof(notice.text2));
+    const std::string& name = note.file;
     if (!DownloadFiles::IsPlainName(name) || !files_.SafePath(task->folder + name))
         return;
     task->tempName = name;
@@ -732,11 +734,12 @@ void CPlaybackDownloadDlg::OnPartClosed(const LOGIC_COMMAND& notice)
     if (closing_ != 0)
         return;
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    DOWNLOAD_TASK* task = FindTask(notice.param[5]);
+    const records::PlaybackEventNote note = records::PlaybackEventNote::Read(notice);
+    DOWNLOAD_TASK* task = FindTask(note.playbackId);
     if (task == nullptr || !FileIndexMatches(*task, notice))
         return;
-    const std::string folder = FieldText(notice.text1, sizeof(notice.text1));
-    const std::string name = FieldText(notice.text2, sizeof(notice.text2));
+    const std::string& folder = note.folder;
+    const std::string& name = note.file;
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
@@ -744,15 +747,15 @@ void CPlaybackDownloadDlg::OnPartClosed(const LOGIC_COMMAND& notice)
     // The engine names files inside the folder this list gave it; anything else is left alone.
     if (!DownloadFiles::IsPlainName(name) || !files_.SafePath(path))
         return;
-    const int64_t start = GetParam64(notice, 6);
-    const int64_t end = GetParam64(notice, 8);
-    if (notice.param[0] != kPieceEnded) {
+    const int64_t start = note.value;
+    const int64_t end = note.end;
+    if (note.event != kPieceEnded) {
         ++task->partCount;
         files_.StorePartRow(*task, start, end, path);
         UpdateStored(*task);
         return;
     }
-    const int32_t mode = notice.param[1];
+    const int32_t mode = note.mode;
     if (mode == 0 || mode == 2) {
         auto request = requests_.FileRequest(task->downloadId);
         if (request == nullptr || request->fileIndex + 1 < static_cast<int32_t>(request->files.size()))

@@ -12,6 +12,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "client/services/bartestsupport.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cwnd.h"
@@ -164,18 +165,17 @@ protected:
         return ids;
     }
 
+    // A sent start or stop.
+    static records::PlayRequest Play(const LOGIC_COMMAND& c) { return records::PlayRequest::Read(c); }
+
     LOGIC_COMMAND PieceNotice(int32_t id, int32_t kind, int32_t mode, const std::string& folder,
                               const std::string& name, int64_t start, int64_t end)
     {
         LOGIC_COMMAND n{};
         n.id = 18;
-        n.param[0] = kind;
-        n.param[1] = mode;
-        n.param[5] = id;
-        SetParam64(n, 6, start);
-        SetParam64(n, 8, end);
-        OV_CopyString(n.text1, folder.c_str());
-        OV_CopyString(n.text2, name.c_str());
+        records::PlaybackEventNote{
+            .event = kind, .mode = mode, .playbackId = id, .value = start, .end = end, .folder = folder, .file = name}
+            .Write(n);
         return n;
     }
 
@@ -212,12 +212,12 @@ TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
 
     const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 3u);
-    EXPECT_EQ(starts[0].param[0], 101);
-    EXPECT_EQ(starts[0].param[1], 2);
-    EXPECT_EQ(GetParam64(starts[0], 6), 0);
-    EXPECT_EQ(std::string(starts[0].text1), RecordFolder());
-    EXPECT_EQ(std::string(starts[0].text2), "20120305090703.hav");
-    EXPECT_EQ(starts[1].param[0], 102);
+    EXPECT_EQ(Play(starts[0]).playbackId, 101);
+    EXPECT_EQ(Play(starts[0]).mode, 2);
+    EXPECT_EQ(Play(starts[0]).option, 0);
+    EXPECT_EQ(Play(starts[0]).folder, RecordFolder());
+    EXPECT_EQ(Play(starts[0]).fileName, "20120305090703.hav");
+    EXPECT_EQ(Play(starts[1]).playbackId, 102);
 
     auto request = store_.GetFilePlayback(101);
     ASSERT_NE(request, nullptr);
@@ -258,8 +258,8 @@ TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreR
     // A device span is asked by time (mode 3) with a time request.
     const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].param[1], 3);
-    auto time = store_.GetTimePlayback(starts[0].param[0]);
+    EXPECT_EQ(Play(starts[0]).mode, 3);
+    auto time = store_.GetTimePlayback(Play(starts[0]).playbackId);
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->beginTime, 5000);
     EXPECT_EQ(time->endTime, 6000);
@@ -267,10 +267,10 @@ TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreR
     EXPECT_EQ(playbackreq::SizeKb(*time), 100);
 
     // Its stop goes by time.
-    EXPECT_EQ(list->StopDownload(starts[0].param[0], true, true, 1), 1);
+    EXPECT_EQ(list->StopDownload(Play(starts[0]).playbackId, true, true, 1), 1);
     ASSERT_EQ(Sent(LOT_Play_Stop).size(), 1u);
-    EXPECT_EQ(Sent(LOT_Play_Stop)[0].param[1], 3);
-    EXPECT_EQ(GetParam64(Sent(LOT_Play_Stop)[0], 6), 1);
+    EXPECT_EQ(Play(Sent(LOT_Play_Stop)[0]).mode, 3);
+    EXPECT_EQ(Play(Sent(LOT_Play_Stop)[0]).option, 1);
 }
 
 TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
@@ -334,8 +334,8 @@ TEST_F(DownloadListTest, AFullDiskStopsTheDownloadAndKeepsShowingIt)
     EXPECT_EQ(list->StatusText(0), "Disk Full");
     const auto stops = Sent(LOT_Play_Stop);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].param[1], 2);
-    EXPECT_EQ(GetParam64(stops[0], 4), 1);  // the download ends
+    EXPECT_EQ(Play(stops[0]).mode, 2);
+    EXPECT_EQ(Play(stops[0]).value, 1);  // the download ends
     // Later answers and progress leave it alone.
     list->SetTaskState(id, kDownloadRunning, "");
     list->UpdateProgress(id, 90);
@@ -402,7 +402,7 @@ TEST_F(DownloadListTest, StopDeleteAndCancelAll)
     list->OnDelete();
     EXPECT_FALSE(std::filesystem::exists(temp));
     ASSERT_EQ(list->List().GetItemCount(), 2);
-    EXPECT_EQ(GetParam64(Sent(LOT_Play_Stop).back(), 6), 1);
+    EXPECT_EQ(Play(Sent(LOT_Play_Stop).back()).option, 1);
     std::list<DOWNLOAD_TASK_INFO> rows;
     database_.LoadDownloadTasks(rows);
     EXPECT_EQ(rows.size(), 2u);
@@ -444,10 +444,7 @@ TEST_F(DownloadListTest, PartsBecomeNumberedFilesWithARowEach)
         WriteFile(folder + p.written, p.bytes);
         LOGIC_COMMAND next{};
         next.id = 19;
-        next.param[1] = 2;
-        next.param[5] = id;
-        OV_CopyString(next.text1, folder.c_str());
-        OV_CopyString(next.text2, p.written);
+        records::PlaybackEventNote{.mode = 2, .playbackId = id, .folder = folder, .file = p.written}.Write(next);
         list->OnTempFileChanged(next);
         EXPECT_EQ(list->TaskAt(0)->tempName, p.written);
         list->OnPartClosed(PieceNotice(id, p.kind, 2, folder, p.written, p.start, p.end));
@@ -510,12 +507,12 @@ TEST_F(DownloadListTest, NotificationsOutsideTheRecordFolderOrOfAnotherFileAreIg
     for (const LOGIC_COMMAND& n : bad)
         list->OnPartClosed(n);
     LOGIC_COMMAND otherFile = PieceNotice(id, 14, 2, folder, "piece.hav", 1, 2);
-    otherFile.param[4] = 1;  // the request is at file 0
+    records::PlaybackEventNote atFileOne = records::PlaybackEventNote::Read(otherFile);
+    atFileOne.fileIndex = 1;  // the request is at file 0
+    atFileOne.Write(otherFile);
     list->OnPartClosed(otherFile);
     LOGIC_COMMAND rename{};
-    rename.param[1] = 2;
-    rename.param[5] = id;
-    OV_CopyString(rename.text2, "../elsewhere/victim.hav");
+    records::PlaybackEventNote{.mode = 2, .playbackId = id, .file = "../elsewhere/victim.hav"}.Write(rename);
     list->OnTempFileChanged(rename);
 
     EXPECT_EQ(ReadFile(victim), "keep me");
@@ -545,7 +542,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     WriteFile(folder + "temp.hav", std::string(7, 'z'));
     list->StartTask(task);
     auto start = Sent(LOT_Play_Start).back();
-    EXPECT_EQ(GetParam64(start, 6), 1);
+    EXPECT_EQ(Play(start).option, 1);
     auto request = store_.GetFilePlayback(task.downloadId);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->text, "temp.hav");
@@ -561,7 +558,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     ASSERT_EQ(database_.InsertLocalFile(row), 0);
     list->StartTask(task);
     start = Sent(LOT_Play_Start).back();
-    EXPECT_EQ(GetParam64(start, 6), 1);
+    EXPECT_EQ(Play(start).option, 1);
     request = store_.GetFilePlayback(task.downloadId);
     EXPECT_EQ(request->text, "20120305090703_2.hav");
     EXPECT_EQ(task.partCount, 1);
@@ -572,7 +569,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     std::filesystem::remove(task.PartFilePath(2));
     list->StartTask(task);
     start = Sent(LOT_Play_Start).back();
-    EXPECT_EQ(GetParam64(start, 6), 0);
+    EXPECT_EQ(Play(start).option, 0);
     EXPECT_EQ(store_.GetFilePlayback(task.downloadId)->text, "20120305090703.hav");
     EXPECT_EQ(task.partCount, 0);
 }
@@ -604,8 +601,8 @@ TEST_F(DownloadListTest, TasksComeBackFromTheDatabaseWhenTheRightIsThere)
     EXPECT_EQ(list->ProgressOf(0), 30);
     const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(GetParam64(starts[0], 6), 1);
-    EXPECT_EQ(std::string(starts[0].text2), "20120305090703.hav");
+    EXPECT_EQ(Play(starts[0]).option, 1);
+    EXPECT_EQ(Play(starts[0]).fileName, "20120305090703.hav");
     // The other camera's row stays in the database untouched.
     std::list<DOWNLOAD_TASK_INFO> rows;
     database_.LoadDownloadTasks(rows);

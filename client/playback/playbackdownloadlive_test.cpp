@@ -24,6 +24,7 @@
 #include "client/playback/playbackquerydouble.h"
 #include "client/playback/recordingsfixture.h"
 #include "client/services/bartestsupport.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbacksession.h"
 #include "model/organization/rudchannel.h"
@@ -98,8 +99,9 @@ protected:
                 answered_.push_back(request);
             else
                 failures_.push_back("request " + std::to_string(request.id) + " mode " +
-                                    std::to_string(request.param[1]) + " result " + std::to_string(report.result) +
-                                    " " + std::string(report.text1, strnlen(report.text1, sizeof(report.text1))));
+                                    std::to_string(records::PlayRequest::Read(request).mode) + " result " +
+                                    std::to_string(report.result) + " " +
+                                    records::PlaybackAnswerText::Read(report).text);
         });
     }
     void TearDown() override
@@ -436,8 +438,8 @@ TEST_F(PlaybackDownloadLive, SeeksByTimeAcrossThePlatformsFiles)
         EXPECT_EQ(client_->Sent(LOT_Play_Seek), seeks + 1);
         const std::vector<LOGIC_COMMAND> answeredSeeks = Answered(LOT_Play_Seek, mark);
         ASSERT_EQ(answeredSeeks.size(), 1u);
-        EXPECT_EQ(answeredSeeks[0].param[1], 1);
-        EXPECT_EQ(GetParam64(answeredSeeks[0], 4), c.target);
+        EXPECT_EQ(records::PlaySeek::Read(answeredSeeks[0]).mode, 1);
+        EXPECT_EQ(records::PlaySeek::Read(answeredSeeks[0]).target, c.target);
         if (!c.readPlayed)
             continue;
 

@@ -11,6 +11,7 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbackquerydouble.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
@@ -241,14 +242,14 @@ TEST_F(PlaybackLive, ADayOfTwoCamerasComesInPagesAndBothStartInStep)
         for (int w = 0; w < 2; ++w)
             EXPECT_EQ(FileIndex(w), c.file) << w;
         for (const LOGIC_COMMAND& stop : Answered(LOT_Play_Stop, mark))
-            EXPECT_EQ(GetParam64(stop, 4), 0);  // the next file follows
+            EXPECT_EQ(records::PlayRequest::Read(stop).value, 0);  // the next file follows
         const std::vector<LOGIC_COMMAND> started = Answered(LOT_Play_Start, mark);
         EXPECT_EQ(started.size(), static_cast<size_t>(c.starts));
         for (const LOGIC_COMMAND& start : started)
-            EXPECT_EQ(GetParam64(start, 4), 1);  // a seek target to reach after opening
+            EXPECT_EQ(records::PlayRequest::Read(start).value, 1);  // a seek target to reach after opening
         for (const LOGIC_COMMAND& seek : Answered(LOT_Play_Seek, mark)) {
-            EXPECT_EQ(seek.param[1], 1);
-            EXPECT_EQ(GetParam64(seek, 4), c.target);
+            EXPECT_EQ(records::PlaySeek::Read(seek).mode, 1);
+            EXPECT_EQ(records::PlaySeek::Read(seek).target, c.target);
         }
     }
     EXPECT_TRUE(client_->notices.empty());

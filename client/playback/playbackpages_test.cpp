@@ -13,6 +13,7 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/testorganization.h"
 
@@ -125,7 +126,7 @@ protected:
         parts.tagSearch = &tagSearch_;
         parts.alarmSequence = [this] { return alarmSequence_; };
         parts.tagSearchAnswer = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND&) {
-            calls_("tag records " + std::to_string(request.param[0]));
+            calls_("tag records " + std::to_string(records::TagVideoQuery::Read(request).queryId));
         };
         window_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
     }
@@ -134,7 +135,7 @@ protected:
     {
         LOGIC_COMMAND r{};
         r.id = code;
-        r.param[0] = sequence;
+        records::KeyedRequest{.key = sequence}.Write(r);
         return r;
     }
     static LOGIC_COMMAND Answer(const LOGIC_COMMAND& request, int32_t result, int32_t slot1 = 0)
@@ -142,7 +143,7 @@ protected:
         LOGIC_COMMAND a = request;
         a.kind = LK_RESPONSE;
         a.result = result;
-        a.param[0] = slot1;
+        records::PlaybackAnswer{.value = slot1}.Write(a);
         return a;
     }
     void StoreRecords(int32_t sequence, size_t count)
@@ -271,7 +272,7 @@ TEST_F(PlaybackPagesTest, TagAnswersReachTheTagSearchAndMarkedRecordAnswersGoWho
 {
     // A record answer marked 11027 belongs to the tag search whole.
     LOGIC_COMMAND marked = Request(LOT_Play_QueryRecord, 31);
-    marked.param[6] = 11027;
+    records::TagVideoQuery{.queryId = 31, .marker = records::kTagVideoMarker}.Write(marked);
     window_->OnLogicAnswer(marked, Answer(marked, 0));
     EXPECT_EQ(calls_.all, std::vector<std::string>{"tag records 31"});
 

@@ -22,6 +22,7 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -233,14 +234,15 @@ TEST_F(PlaybackPanelsTest, ADownloadFromRecordsIsListedStartedAndItsFinishedFile
     LOGIC_COMMAND done{};
     done.id = 18;
     done.kind = LK_NOTIFY;
-    done.param[0] = 15;
-    done.param[1] = 2;
-    done.param[5] = id;
-    SetParam64(done, 6, kClock - 600);
-    SetParam64(done, 8, kClock - 300);
     const size_t slash = written.find_last_of('/');
-    OV_CopyString(done.text1, written.substr(0, slash + 1).c_str());
-    OV_CopyString(done.text2, written.substr(slash + 1).c_str());
+    records::PlaybackEventNote{.event = 15,
+                               .mode = 2,
+                               .playbackId = id,
+                               .value = kClock - 600,
+                               .end = kClock - 300,
+                               .folder = written.substr(0, slash + 1),
+                               .file = written.substr(slash + 1)}
+        .Write(done);
     window_->OnLogicNotify(done);
     ASSERT_EQ(filed_.size(), 1u);
     EXPECT_EQ(filed_[0].nFileIndex, 7);
@@ -256,7 +258,7 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheTimeLineAndItsSegments)
     MakeWindow(&search);
     LOGIC_COMMAND request{};
     request.id = LOT_Play_QueryRecord;
-    request.param[0] = search.sequence;
+    records::PlayQueryRecord{.queryId = search.sequence}.Write(request);
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     answer.result = 0;
@@ -302,8 +304,8 @@ TEST_F(PlaybackPanelsTest, TheSliderSharesTheTimeLinePlaceAndItsDropSeeksThrough
     EXPECT_EQ(slider.OnSliderMoved(IDC_PLAYBACK_SLIDER, 50), 0);
     const std::vector<LOGIC_COMMAND> seeks = main_.Sent(LOT_Play_Seek);
     ASSERT_EQ(seeks.size(), 1u);
-    EXPECT_EQ(seeks[0].param[0], 55);
-    EXPECT_EQ(GetParam64(seeks[0], 4), int64_t(10000) * 1024);
+    EXPECT_EQ(records::PlaySeek::Read(seeks[0]).playbackId, 55);
+    EXPECT_EQ(records::PlaySeek::Read(seeks[0]).target, int64_t(10000) * 1024);
 }
 
 // ---- the control bar ----------------------------------------------------------------------
@@ -434,7 +436,7 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheListAndItsTickedRowsPlayTogether
     MakeWindow(&search);
     LOGIC_COMMAND request{};
     request.id = LOT_Play_QueryRecord;
-    request.param[0] = search.sequence;
+    records::PlayQueryRecord{.queryId = search.sequence}.Write(request);
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     window_->OnLogicAnswer(request, answer);
@@ -454,7 +456,7 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheListAndItsTickedRowsPlayTogether
     WND_VIDEO_INFO* r = window_->Record(1);
     EXPECT_EQ(r->busy, 2);
     EXPECT_EQ(r->cameraId, "cam-a");
-    auto held = store_.GetFilePlayback(starts[0].param[0]);
+    auto held = store_.GetFilePlayback(records::PlayRequest::Read(starts[0]).playbackId);
     ASSERT_TRUE(held);
     ASSERT_EQ(held->files.size(), 2u);
     EXPECT_EQ(held->files[0].fileLength, 1800);

@@ -17,6 +17,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/playbackrecords.h"
 #include "platform/ui/cwnd.h"
 
 namespace playbacktesting {
@@ -110,9 +111,7 @@ public:
         LOGIC_COMMAND c{};
         c.id = LOT_Play_QueryRecord;
         c.kind = LK_REQUEST;
-        c.param[0] = sequence;
-        c.param[1] = visitor;
-        SetParam64(c, 4, mode);
+        records::PlayQueryRecord{.queryId = sequence, .fromDevice = visitor, .mode = mode}.Write(c);
         main_.SendCommand(c);
     }
 

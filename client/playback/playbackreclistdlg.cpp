@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/playback/reclistlayout.h"
 #include "client/playback/reclistrules.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
@@ -602,7 +603,7 @@ void CPlaybackRecListDlg::OnAlarmSelected(int row)
         host_.store->SetRecordByAlarmQuery(sequence, query);
     LOGIC_COMMAND command{};
     command.id = LOT_Alarm_RecordByAlarm;
-    command.param[0] = sequence;
+    records::KeyedRequest{.key = sequence}.Write(command);
     pendingSequence_ = sequence;
     lastSequence_ = sequence;
     if (host_.sendCommand)

@@ -11,6 +11,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "client/services/bartestsupport.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
@@ -328,7 +329,7 @@ TEST_F(RecordListTest, AlarmsListTheirActiveRowsAndAskForTheirLinkedRecords)
     list->OnAlarmSelected(0);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].id, LOT_Alarm_RecordByAlarm);
-    EXPECT_EQ(sent_[0].param[0], 41);
+    EXPECT_EQ(records::KeyedRequest::Read(sent_[0]).key, 41);
     RECORD_BY_ALARM_QUERY query{};
     ASSERT_EQ(store_.GetRecordByAlarmQuery(41, &query), 0);
     EXPECT_EQ(query.alarmTime, 1330938423);

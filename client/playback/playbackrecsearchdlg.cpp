@@ -10,6 +10,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
@@ -551,9 +552,7 @@ void CPlaybackRecSearchDlg::SendRecordQuery(int32_t sequence, int32_t visitor, i
     LOGIC_COMMAND c{};
     c.id = LOT_Play_QueryRecord;
     c.kind = LK_REQUEST;
-    c.param[0] = sequence;
-    c.param[1] = visitor;
-    SetParam64(c, 4, mode);
+    records::PlayQueryRecord{.queryId = sequence, .fromDevice = visitor, .mode = mode}.Write(c);
     QEL_LOG(LOG_INFO, "playback: record query %d sent (mode %d)", sequence, mode);
     if (host_.sendCommand)
         host_.sendCommand(c);

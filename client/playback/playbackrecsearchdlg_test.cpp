@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -122,6 +124,8 @@ protected:
                 out.push_back(c);
         return out;
     }
+    // A sent record query.
+    static records::PlayQueryRecord Q(const LOGIC_COMMAND& c) { return records::PlayQueryRecord::Read(c); }
     RECORD_QUERY Held(int32_t sequence)
     {
         RECORD_QUERY q{};
@@ -181,10 +185,15 @@ TEST_F(RecSearchTest, ADayChosenSendsTheQueryAndAnotherDayWhileItWaitsChangesNot
     std::vector<LOGIC_COMMAND> q = Queries();
     ASSERT_EQ(q.size(), 1u) << (boxes_.empty() ? "" : boxes_.front());
     EXPECT_EQ(q[0].kind, LK_REQUEST);
-    EXPECT_EQ(q[0].param[0], 501);
-    EXPECT_EQ(q[0].param[1], 0);
-    EXPECT_EQ(GetParam64(q[0], 4), kListSearch);
-    EXPECT_EQ(q[0].text1[0], '\0');
+    EXPECT_EQ(Q(q[0]).queryId, 501);
+    EXPECT_EQ(Q(q[0]).fromDevice, 0);
+    EXPECT_EQ(Q(q[0]).mode, kListSearch);
+    // Nothing else: no text, no origin.
+    LOGIC_COMMAND expected{};
+    expected.id = LOT_Play_QueryRecord;
+    expected.kind = LK_REQUEST;
+    records::PlayQueryRecord{.queryId = 501, .fromDevice = 0, .mode = kListSearch}.Write(expected);
+    EXPECT_EQ(std::memcmp(&q[0], &expected, sizeof expected), 0);
     const RECORD_QUERY held = Held(501);
     EXPECT_EQ(held.sequence, 501);
     EXPECT_STREQ(held.id, "nvs-1-c1");
@@ -272,8 +281,8 @@ TEST_F(RecSearchTest, RefusalsAndTheWhereToSearchChoice)
             EXPECT_FALSE(page_->Calendar().IsLocked());
         } else {
             ASSERT_EQ(q.size(), 1u);
-            EXPECT_EQ(Held(q[0].param[0]).source, c.source);
-            EXPECT_EQ(Held(q[0].param[0]).wholeDevice, std::string(c.select).find("-c") == std::string::npos ? 1 : 0);
+            EXPECT_EQ(Held(Q(q[0]).queryId).source, c.source);
+            EXPECT_EQ(Held(Q(q[0]).queryId).wholeDevice, std::string(c.select).find("-c") == std::string::npos ? 1 : 0);
         }
         EXPECT_EQ(page_->Choice(), c.choiceAfter);
     }
@@ -309,9 +318,9 @@ TEST_F(RecSearchTest, TheVisitorFlagAsksTheDeviceAndDisablesThePlatform)
     page_->SearchByDate(2012, 3, 5);
     const std::vector<LOGIC_COMMAND> q = Queries();
     ASSERT_EQ(q.size(), 1u);
-    EXPECT_EQ(q[0].param[1], 1);
-    EXPECT_EQ(Held(q[0].param[0]).source, 2);
-    EXPECT_EQ(Held(q[0].param[0]).visitor, 1);
+    EXPECT_EQ(Q(q[0]).fromDevice, 1);
+    EXPECT_EQ(Held(Q(q[0]).queryId).source, 2);
+    EXPECT_EQ(Held(Q(q[0]).queryId).visitor, 1);
 }
 
 // A query that never gets an answer goes out eleven times, each under a new sequence, then
@@ -339,11 +348,11 @@ TEST_F(RecSearchTest, ASilentQueryIsSentElevenTimesThenTimesOutAndTheCalendarTak
         std::vector<LOGIC_COMMAND> q = Queries();
         ASSERT_EQ(q.size(), 11u);
         for (size_t i = 1; i < q.size(); ++i)
-            EXPECT_GT(q[i].param[0], q[i - 1].param[0]);
+            EXPECT_GT(Q(q[i]).queryId, Q(q[i - 1]).queryId);
         RECORD_QUERY old{};
-        EXPECT_NE(store_.GetRecordQuery(q[0].param[0], &old), 0);  // replaced by the re-send
+        EXPECT_NE(store_.GetRecordQuery(Q(q[0]).queryId, &old), 0);  // replaced by the re-send
         if (!multi)
-            EXPECT_EQ(Held(q.back().param[0]).retries, 10);
+            EXPECT_EQ(Held(Q(q.back()).queryId).retries, 10);
         EXPECT_TRUE(page_->Calendar().IsLocked());
         page_->OnQueryTimeout();
         EXPECT_EQ(Queries().size(), 11u);
@@ -394,8 +403,8 @@ TEST_F(RecSearchTest, TheMultiPlayListHoldsFourCamerasAndDropsRowsThroughTheWind
     ASSERT_EQ(q.size(), 4u);  // one per camera
     const char* ids[] = {"ipc-1", "nvs-1-c0", "nvs-1-c1", "ipc-2"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(page_->GetQuerySequence(row, true), q[static_cast<size_t>(row)].param[0]);
-        EXPECT_STREQ(Held(q[static_cast<size_t>(row)].param[0]).id, ids[row]);
+        EXPECT_EQ(page_->GetQuerySequence(row, true), Q(q[static_cast<size_t>(row)]).queryId);
+        EXPECT_STREQ(Held(Q(q[static_cast<size_t>(row)]).queryId).id, ids[row]);
     }
     EXPECT_EQ(page_->GetQuerySequence(4, true), 0);
     EXPECT_EQ(page_->GetQuerySequence(-1, false), 0);
@@ -450,12 +459,12 @@ TEST_F(RecSearchTest, DownloadByTimeSpanAsksTheRightAndSendsTheSpan)
     EXPECT_EQ(names[0], "Lobby 1@2012-3-9");
     const std::vector<LOGIC_COMMAND> q = Queries();
     ASSERT_EQ(q.size(), 1u);
-    EXPECT_EQ(GetParam64(q[0], 4), kTimeSpanDownload);
-    const RECORD_QUERY held = Held(q[0].param[0]);
+    EXPECT_EQ(Q(q[0]).mode, kTimeSpanDownload);
+    const RECORD_QUERY held = Held(Q(q[0]).queryId);
     EXPECT_EQ(held.beginTime, 1330938000);
     EXPECT_EQ(held.endTime, 1330939800);
     EXPECT_EQ(held.wholeDevice, 1);
-    EXPECT_EQ(page_->CurrentQuerySequence(), q[0].param[0]);
+    EXPECT_EQ(page_->CurrentQuerySequence(), Q(q[0]).queryId);
     EXPECT_EQ(page_->LastMode(), kTimeSpanDownload);
 }
 

@@ -14,6 +14,7 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbacklivefixture.h"
 #include "client/playback/playbacksearchpanel.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
@@ -39,11 +40,11 @@ protected:
         CPlaybackDlg::Services s = PlaybackServices();
         search_ = std::make_unique<CPlaybackSearchPanel>(s);
         search_->Page().Host().recordSearchTimeoutMs = timeoutMs;
-        // Each 1202 the page sends, with its slot 2.
+        // Each 1202 the page sends, with whether it asks the device itself.
         auto send = search_->Page().Host().sendCommand;
         search_->Page().Host().sendCommand = [this, send](LOGIC_COMMAND& c) {
             if (c.id == LOT_Play_QueryRecord)
-                slot2_.push_back(c.param[1]);
+                fromDevice_.push_back(records::PlayQueryRecord::Read(c).fromDevice);
             return send(c);
         };
         PlaybackParts parts;
@@ -79,7 +80,7 @@ protected:
     std::unique_ptr<CPlaybackSearchPanel> search_;
     playbacktesting::TotalsTimeLine timeLine_;
     uint32_t tick_ = 1000;
-    std::vector<int32_t> slot2_;
+    std::vector<int32_t> fromDevice_;
 };
 
 TEST_F(SearchLive, ADayOfTwoCamerasAsksOnceForEachCameraAndFillsTheTimeLine)
@@ -166,7 +167,7 @@ TEST_F(SearchLive, AChosenCameraOfASilentCmsGetsElevenSendsThenQueryTimeoutAndTh
 }
 
 // With the visitor flag the platform is not offered, and the query goes to the device itself
-// (slot 2 = 1, source 2): its records come from the simulated device through its SDK stand-in.
+// (from the device, source 2): its records come from the simulated device through its SDK stand-in.
 TEST_F(SearchLive, TheVisitorFlagAsksTheDeviceItself)
 {
     Open(15000, 1);
@@ -191,8 +192,8 @@ TEST_F(SearchLive, TheVisitorFlagAsksTheDeviceItself)
         tick_ += 1000;
     }
     EXPECT_GT(total, 0) << (boxes_.empty() ? "" : boxes_.front());
-    ASSERT_FALSE(slot2_.empty());
-    for (int32_t slot : slot2_)
+    ASSERT_FALSE(fromDevice_.empty());
+    for (int32_t slot : fromDevice_)
         EXPECT_EQ(slot, 1);
 }
 

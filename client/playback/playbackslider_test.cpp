@@ -10,6 +10,7 @@
 #include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 
 namespace {
 
@@ -92,10 +93,11 @@ TEST_F(SliderTest, ADroppedThumbSeeksTheFileByItsByteOffset)
         const LOGIC_COMMAND& seek = host_.sent[0];
         EXPECT_EQ(seek.id, LOT_Play_Seek);
         EXPECT_EQ(seek.kind, LK_REQUEST);
-        EXPECT_EQ(seek.param[0], 77);
-        EXPECT_EQ(seek.param[1], 0);
-        EXPECT_EQ(GetParam64(seek, 4), static_cast<int64_t>(c.position) * 1024);
-        EXPECT_EQ(seek.origId, 3);
+        const records::PlaySeek asked = records::PlaySeek::Read(seek);
+        EXPECT_EQ(asked.playbackId, 77);
+        EXPECT_EQ(asked.mode, 0);
+        EXPECT_EQ(asked.target, static_cast<int64_t>(c.position) * 1024);
+        EXPECT_EQ(asked.window, 3);
         EXPECT_EQ(w.seekAnswered, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "client/playback/playbacksliderdlg.h"
 
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
@@ -141,10 +142,11 @@ LRESULT CPlaybackSliderDlg::OnSliderMoved(WPARAM, LPARAM position)
     LOGIC_COMMAND c{};
     c.id = LOT_Play_Seek;
     c.kind = LK_REQUEST;
-    c.param[0] = record->playNumber;
-    c.param[1] = 0;  // by position
-    SetParam64(c, 4, static_cast<int64_t>(record->playPosition) * 1024);
-    c.origId = record->windowIndex;
+    records::PlaySeek{.playbackId = record->playNumber,
+                      .mode = 0,  // by position
+                      .target = static_cast<int64_t>(record->playPosition) * 1024,
+                      .window = record->windowIndex}
+        .Write(c);
     record->seekAnswered = 0;
     host_->SendCommand(c);
     return 0;

@@ -9,6 +9,7 @@
 #include "client/playback/playbacktagadsearch.h"
 #include "client/skin/comboskin.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogitems.h"
@@ -241,7 +242,7 @@ void CPlaybackTaggingVideoDlg::SendQueryMsg()
     LOGIC_COMMAND c{};
     c.id = LOT_Play_SaveTag;
     c.kind = LK_REQUEST;
-    c.param[0] = pending_;
+    records::KeyedRequest{.key = pending_}.Write(c);
     if (host_.setSaveState)
         host_.setSaveState(tagging::kWaiting);
     if (host_.sendCommand)

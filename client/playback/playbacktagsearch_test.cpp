@@ -16,6 +16,7 @@
 #include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -119,6 +120,9 @@ protected:
     }
 
     // The page's last sent request of a code, and its held record.
+    // The stored request a tag request names, and a sent tag-video query.
+    static int32_t Key(const LOGIC_COMMAND& c) { return records::KeyedRequest::Read(c).key; }
+    static records::TagVideoQuery Video(const LOGIC_COMMAND& c) { return records::TagVideoQuery::Read(c); }
     const LOGIC_COMMAND* Last(int32_t code) const
     {
         for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
@@ -359,7 +363,7 @@ TEST_F(TagPages, ASearchStoresItsQueryAndRefusesASecondPressUntilItEnds)
         const int before = Count(LOT_Play_QueryTags);
         page_->OnBnClickedButtonOk();
         ASSERT_EQ(Count(LOT_Play_QueryTags), before + 1);
-        const int32_t sequence = Last(LOT_Play_QueryTags)->param[0];
+        const int32_t sequence = Key(*Last(LOT_Play_QueryTags));
         EXPECT_EQ(page_->PendingSearch(), sequence);
         EXPECT_TRUE(timers_[tagsearch::kSearchTimer]);
         EXPECT_TRUE(waiting_);
@@ -423,7 +427,7 @@ TEST_F(TagPages, DeleteActsOnTheFirstSelectedRowAndTheAnswerRemovesTheRowHolding
     EXPECT_EQ(items[0].id, static_cast<UINT>(ID_TAGSEARCH_DELETE));
     page_->SendMessage(WM_COMMAND, ID_TAGSEARCH_DELETE, 0);
     ASSERT_EQ(Count(LOT_Play_SaveTag), 1);
-    const int32_t sequence = Last(LOT_Play_SaveTag)->param[0];
+    const int32_t sequence = Key(*Last(LOT_Play_SaveTag));
     VIDEO_TAG_SAVE_REQUEST held{};
     ASSERT_EQ(store_.GetSaveVideoTag(sequence, &held), 0);
     EXPECT_EQ(held.operation, VIDEO_TAG_DELETE);
@@ -544,10 +548,10 @@ TEST_F(TagPages, PlayingATagAsksForItsDayFromFiveSecondsBeforeAndRefusesWhatCann
     ASSERT_NE(page_->PendingVideo(), 0);
     const LOGIC_COMMAND* c = Last(LOT_Play_QueryRecord);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(GetParam64(*c, 4), kNow - 5);
-    EXPECT_EQ(GetParam64(*c, 6), tagsearch::kVideoMarker);
+    EXPECT_EQ(Video(*c).start, kNow - 5);
+    EXPECT_EQ(Video(*c).marker, tagsearch::kVideoMarker);
     RECORD_QUERY q{};
-    ASSERT_EQ(store_.GetRecordQuery(c->param[0], &q), 0);
+    ASSERT_EQ(store_.GetRecordQuery(Video(*c).queryId, &q), 0);
     EXPECT_EQ(std::string(q.id), "nvs-1-c1");
     EXPECT_EQ(q.channel, 1);
     EXPECT_EQ(q.wholeDevice, 0);
@@ -571,24 +575,24 @@ TEST_F(TagPages, PlayingATagAsksForItsDayFromFiveSecondsBeforeAndRefusesWhatCann
     result.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(page);
     result.total = 500;
     result.added = 500;
-    store_.SetRecordQueryResult(c->param[0], result);
+    store_.SetRecordQueryResult(Video(*c).queryId, result);
     const LOGIC_COMMAND request = *c;
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     answer.result = 0;
     page_->OnTagVideoRecords(request, answer);
     EXPECT_EQ(Count(LOT_Play_QueryRecord), 2);
-    ASSERT_EQ(store_.GetRecordQuery(request.param[0], &q), 0);
+    ASSERT_EQ(store_.GetRecordQuery(Video(request).queryId, &q), 0);
     EXPECT_EQ(q.beginTime, static_cast<int64_t>(page.back().endTime) + 1);
-    EXPECT_EQ(GetParam64(*Last(LOT_Play_QueryRecord), 4), kNow - 5);
+    EXPECT_EQ(Video(*Last(LOT_Play_QueryRecord)).start, kNow - 5);
     EXPECT_TRUE(played_.empty());
     // The last page: the video plays from the asked time in the selected window.
     result.added = 20;
-    store_.SetRecordQueryResult(request.param[0], result);
+    store_.SetRecordQueryResult(Video(request).queryId, result);
     page_->OnTagVideoRecords(request, answer);
     ASSERT_EQ(played_.size(), 1u);
     EXPECT_EQ(played_[0].window, 1);
-    EXPECT_EQ(played_[0].sequence, request.param[0]);
+    EXPECT_EQ(played_[0].sequence, Video(request).queryId);
     EXPECT_EQ(played_[0].start, kNow - 5);
     EXPECT_EQ(played_[0].source, 2);
     EXPECT_EQ(page_->PendingVideo(), 0);
@@ -603,12 +607,12 @@ TEST_F(TagPages, AFailedOrEmptyTagVideoAnswerClearsItsQuery)
         boxes_.clear();
         page_->OnPlayVideo();
         const LOGIC_COMMAND request = *Last(LOT_Play_QueryRecord);
-        store_.SetRecordQueryResult(request.param[0], RECORD_QUERY_RESULT{});
+        store_.SetRecordQueryResult(Video(request).queryId, RECORD_QUERY_RESULT{});
         LOGIC_COMMAND answer = request;
         answer.result = result;
         page_->OnTagVideoRecords(request, answer);
         RECORD_QUERY q{};
-        EXPECT_EQ(store_.GetRecordQuery(request.param[0], &q), -1);
+        EXPECT_EQ(store_.GetRecordQuery(Video(request).queryId, &q), -1);
         EXPECT_EQ(page_->PendingVideo(), 0);
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].rfind(result != 0 ? "Open tag video failed." : " nvs-1-c0_Gate", 0), 0u) << boxes_[0];
@@ -681,7 +685,7 @@ TEST_F(Tagging, AddModeRefusesABlankNameThenSavesAndEndsWhenTheWindowSaysSaved)
     dialog.SendMessage(WM_COMMAND, IDC_TAGGING_SAVE, 0);
     ASSERT_EQ(Count(LOT_Play_SaveTag), 1);
     EXPECT_EQ(state_, 0);  // the window's state is reset with the request
-    const int32_t sequence = Last(LOT_Play_SaveTag)->param[0];
+    const int32_t sequence = Key(*Last(LOT_Play_SaveTag));
     EXPECT_EQ(dialog.PendingSequence(), sequence);
     VIDEO_TAG_SAVE_REQUEST held{};
     ASSERT_EQ(store_.GetSaveVideoTag(sequence, &held), 0);
@@ -718,7 +722,7 @@ TEST_F(Tagging, UpdateModeKeepsTheTagsTypeAndAFailureOrATimeOutReturnsToEditing)
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_NAME), "old name");
     dialog.SetItemText(IDC_TAGGING_NAME, "new name");
     dialog.OnSave();
-    int32_t sequence = Last(LOT_Play_SaveTag)->param[0];
+    int32_t sequence = Key(*Last(LOT_Play_SaveTag));
     VIDEO_TAG_SAVE_REQUEST held{};
     ASSERT_EQ(store_.GetSaveVideoTag(sequence, &held), 0);
     EXPECT_EQ(held.operation, VIDEO_TAG_UPDATE);
@@ -734,7 +738,7 @@ TEST_F(Tagging, UpdateModeKeepsTheTagsTypeAndAFailureOrATimeOutReturnsToEditing)
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_SAVE), "Save");
 
     dialog.OnSave();
-    sequence = Last(LOT_Play_SaveTag)->param[0];
+    sequence = Key(*Last(LOT_Play_SaveTag));
     dialog.OnTimer(tagging::kSaveTimer);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Tag save time out, Please try again."});
     EXPECT_EQ(store_.GetSaveVideoTag(sequence, &held), -1);

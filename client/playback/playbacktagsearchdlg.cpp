@@ -15,6 +15,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
@@ -77,11 +78,6 @@ void DayOf(int64_t time, int64_t* start, int64_t* end)
 int32_t TagId(const VIDEO_TAG_ENTRY& entry)
 {
     return static_cast<int32_t>(entry.id);
-}
-
-std::string TagText(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
 }
 
 }  // namespace tagsearch
@@ -430,7 +426,7 @@ void CPlaybackTagSearchDlg::OnBnClickedButtonOk()
     LOGIC_COMMAND c{};
     c.id = LOT_Play_QueryTags;
     c.kind = LK_REQUEST;
-    c.param[0] = sequence;
+    records::KeyedRequest{.key = sequence}.Write(c);
     pendingSearch_ = sequence;
     keptSearch_ = sequence;
     if (host_.sendCommand)
@@ -494,7 +490,7 @@ void CPlaybackTagSearchDlg::DeleteTag()
     LOGIC_COMMAND c{};
     c.id = LOT_Play_SaveTag;
     c.kind = LK_REQUEST;
-    c.param[0] = sequence;
+    records::KeyedRequest{.key = sequence}.Write(c);
     pendingRemoval_ = sequence;
     if (host_.sendCommand)
         host_.sendCommand(c);
@@ -708,10 +704,11 @@ void CPlaybackTagSearchDlg::SendVideoQuery(const VIDEO_TAG_ENTRY& tag)
     LOGIC_COMMAND c{};
     c.id = LOT_Play_QueryRecord;
     c.kind = LK_REQUEST;
-    c.param[0] = sequence;
-    c.param[1] = videoQuery_.visitor;
-    SetParam64(c, 4, static_cast<int64_t>(tag.videoTime) - kBeforeTag);
-    SetParam64(c, 6, kVideoMarker);
+    records::TagVideoQuery{.queryId = sequence,
+                           .fromDevice = videoQuery_.visitor,
+                           .start = static_cast<int64_t>(tag.videoTime) - kBeforeTag,
+                           .marker = kVideoMarker}
+        .Write(c);
     if (host_.sendCommand)
         host_.sendCommand(c);
     if (!host_.waitCursor)
@@ -722,7 +719,8 @@ void CPlaybackTagSearchDlg::SendVideoQuery(const VIDEO_TAG_ENTRY& tag)
 
 void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    const int32_t sequence = request.param[0];
+    const records::TagVideoQuery asked = records::TagVideoQuery::Read(request);
+    const int32_t sequence = asked.queryId;
     if (host_.store == nullptr || sequence == 0 || sequence != pendingVideo_) {
         // Not the query this page waits for (a late answer after its time-out): let it go.
         if (host_.store != nullptr && sequence != 0 && sequence != pendingVideo_) {
@@ -750,7 +748,7 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
     if (answer.result != LR_OK) {
         ClearVideoQuery();
         Prompt(PageHost().translate("Open tag video failed.") +
-               (host_.eventText ? host_.eventText(answer) : TagText(answer.text1, sizeof(answer.text1))));
+               (host_.eventText ? host_.eventText(answer) : records::PlaybackAnswerText::Read(answer).text));
         return;
     }
     RECORD_QUERY_RESULT result;
@@ -766,10 +764,9 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
         LOGIC_COMMAND c{};
         c.id = LOT_Play_QueryRecord;
         c.kind = LK_REQUEST;
-        c.param[0] = sequence;
-        c.param[1] = query.visitor;
-        SetParam64(c, 4, GetParam64(request, 4));
-        SetParam64(c, 6, kVideoMarker);
+        records::TagVideoQuery{
+            .queryId = sequence, .fromDevice = query.visitor, .start = asked.start, .marker = kVideoMarker}
+            .Write(c);
         if (host_.sendCommand)
             host_.sendCommand(c);
         BeginWait(false);
@@ -782,7 +779,7 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
         return;
     }
     const int window = host_.selectedWindow ? host_.selectedWindow() : -1;
-    const int64_t start = GetParam64(request, 4);
+    const int64_t start = asked.start;
     pendingVideo_ = 0;
     const bool started = window >= 0 && host_.playVideo && host_.playVideo(window, sequence, start, videoSource_);
     if (!started)

@@ -20,6 +20,7 @@
 #include "client/playback/playbacktaggingvideodlg.h"
 #include "client/playback/searchpage.h"
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/listctrlex.h"
@@ -46,8 +47,8 @@ namespace tagsearch {
 
 // The page's timers: the tag query, the tag removal and the tag's video query.
 enum Timer : UINT_PTR { kSearchTimer = 2, kRemoveTimer = 3, kVideoTimer = 5 };
-// Slots 7-8 of the page's 1202: its answers come back to it.
-constexpr int32_t kVideoMarker = 11027;
+// The marker of the page's record queries (1202): their answers come back to it.
+constexpr int64_t kVideoMarker = records::kTagVideoMarker;
 constexpr int64_t kDay = 86400;
 constexpr int64_t kBeforeTag = 5;  // the video plays from this many seconds before the tag
 enum DefaultAction { kPlay = 0, kDetail = 1, kDelete = 2 };
@@ -58,7 +59,6 @@ std::string FormatTime(int64_t time);
 void DayOf(int64_t time, int64_t* start, int64_t* end);
 // An entry's id and text fields, read within their fields.
 int32_t TagId(const VIDEO_TAG_ENTRY& entry);
-std::string TagText(const char* field, size_t size);
 
 }  // namespace tagsearch
 

@@ -10,6 +10,7 @@
 #include "client/playback/playbackrecsearchdlg.h"
 #include "client/playback/playbacktestorganization.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/reviewshot.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -65,12 +66,9 @@ bool RecordSearch(const std::string& file, const ClientContext& context)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    if (argc < 3 || std::string(argv[1]) != "record-search") {
-        std::fprintf(stderr, "usage: %s record-search FILE.png\n", argv[0]);
-        return 2;
-    }
-    ProgramFolder folder;
-    return RecordSearch(argv[2], folder.Context()) ? 0 : 1;
+    return qel::review::RunPictureProgram(argc, argv, "qel-playback-search-screenshot", "record-search",
+                                          [](const std::string& name, const std::string& file) {
+                                              ProgramFolder folder;
+                                              return name == "record-search" && RecordSearch(file, folder.Context());
+                                          });
 }

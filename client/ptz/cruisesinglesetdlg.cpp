@@ -285,13 +285,11 @@ void CCruiseSingleSetDlg::OnCancelEdit()
     EndDialog(IDCANCEL);
 }
 
-void CCruiseSingleSetDlg::OnSaveCruise()
+bool CCruiseSingleSetDlg::CruiseInputsAccepted(const std::string& numberText, const std::string& name)
 {
-    const std::string numberText = numberEdit_.GetWindowText();
-    const std::string name = nameEdit_.GetWindowText();
     if (numberText.empty()) {
         Box(this, list_.Services().translate, "Please enter an integer between 1 and 128!");
-        return;
+        return false;
     }
     // The data exchange: a whole number, a name of at most 15 characters.
     char* end = nullptr;
@@ -300,41 +298,34 @@ void CCruiseSingleSetDlg::OnSaveCruise()
         if (ptzrules::CharCount(name) > ptzrules::kMaxNameChars)
             Box(this, list_.Services().translate, "Enter no more than 15 characters.");
         numberEdit_.SetWindowText("");
-        return;
+        return false;
     }
     const std::string problem = ptzrules::CheckCruise(numberText, name, pointList_.GetItemCount());
-    const int number = ptzrules::LeadingInt(numberText);
-    if (!problem.empty()) {
-        Box(this, list_.Services().translate, problem);
-        if (problem == "Please enter an integer between 1 and 128!")
-            numberEdit_.SetWindowText("");
-        else if (problem == "Please input the No. and Name completely!")
-            numberEdit_.SetWindowText(std::to_string(number));
-        return;
-    }
-    const PtzDialogServices& services = list_.Services();
-    const WND_VIDEO_INFO* record = SelectedWindowRecord(services);
-    CDataCenter* store = services.dataStore ? services.dataStore() : nullptr;
-    if (record == nullptr || store == nullptr)
-        return;
-    const std::string camera = record->cameraId;
-    std::unique_ptr<XMLCruiseConfigParser> before = store->GetCruiseConfig(camera.c_str());
-    std::unique_ptr<XMLCruiseConfigParser> document = store->GetCruiseConfig(camera.c_str());
-    if (!document)
-        return;
-    const bool exists = document->HasCruise(number);
+    if (problem.empty())
+        return true;
+    Box(this, list_.Services().translate, problem);
+    if (problem == "Please enter an integer between 1 and 128!")
+        numberEdit_.SetWindowText("");
+    else if (problem == "Please input the No. and Name completely!")
+        numberEdit_.SetWindowText(std::to_string(ptzrules::LeadingInt(numberText)));
+    return false;
+}
+
+bool CCruiseSingleSetDlg::WriteCruise(XMLCruiseConfigParser& document, int number, const std::string& name)
+{
+    const bool exists = document.HasCruise(number);
     if (mode_ == kModeNew && exists) {
         Box(this, list_.Services().translate, "This cruise has already existed!");
-        return;
+        return false;
     }
-    if (mode_ == kModeModify && !exists) {
-        Box(this, list_.Services().translate, "Failed to save this cruise!");
-        return;
-    }
-    PtzCruise* cruise = mode_ == kModeNew ? document->AddCruise(number, name.c_str()) : document->FindCruise(number);
+    PtzCruise* cruise = nullptr;
+    if (mode_ == kModeNew)
+        cruise = document.AddCruise(number, name.c_str());
+    else if (exists)
+        cruise = document.FindCruise(number);
     if (cruise == nullptr) {
         Box(this, list_.Services().translate, "Failed to save this cruise!");
-        return;
+        return false;
     }
     const std::string kept = ptzrules::CutAtCharacter(name, sizeof(cruise->name) - 1);
     std::memset(cruise->name, 0, sizeof(cruise->name));
@@ -344,6 +335,46 @@ void CCruiseSingleSetDlg::OnSaveCruise()
     for (int row = 0; row < pointList_.GetItemCount(); ++row)
         cruise->AddPoint(ptzrules::LeadingInt(pointList_.GetItemText(row, 0)),
                          ptzrules::LeadingInt(pointList_.GetItemText(row, 2)));
+    return true;
+}
+
+void CCruiseSingleSetDlg::ShowSavedCruise(int number, const std::string& name)
+{
+    char id[16];
+    std::snprintf(id, sizeof(id), "%d", number);
+    CListCtrlEx& cruises = list_.CruiseList();
+    if (mode_ == kModeNew) {
+        const int row = cruises.GetItemCount();
+        cruises.InsertItem(row, id);
+        cruises.SetItemText(row, 1, name);
+        return;
+    }
+    for (int row = 0; row < cruises.GetItemCount(); ++row) {
+        if (cruises.GetItemText(row, 0) == id) {
+            cruises.SetItemText(row, 0, id);
+            cruises.SetItemText(row, 1, name);
+            break;
+        }
+    }
+}
+
+void CCruiseSingleSetDlg::OnSaveCruise()
+{
+    const std::string numberText = numberEdit_.GetWindowText();
+    const std::string name = nameEdit_.GetWindowText();
+    if (!CruiseInputsAccepted(numberText, name))
+        return;
+    const int number = ptzrules::LeadingInt(numberText);
+    const PtzDialogServices& services = list_.Services();
+    const WND_VIDEO_INFO* record = SelectedWindowRecord(services);
+    CDataCenter* store = services.dataStore ? services.dataStore() : nullptr;
+    if (record == nullptr || store == nullptr)
+        return;
+    const std::string camera = record->cameraId;
+    std::unique_ptr<XMLCruiseConfigParser> before = store->GetCruiseConfig(camera.c_str());
+    std::unique_ptr<XMLCruiseConfigParser> document = store->GetCruiseConfig(camera.c_str());
+    if (!document || !WriteCruise(*document, number, name))
+        return;
     store->SetCruiseConfig(camera.c_str(), std::move(document));
     const CCruiseSetDlg::SaveOutcome outcome = list_.SaveAndWait(*record, "Add_Cruise");
     if (outcome == CCruiseSetDlg::SaveOutcome::Failed) {
@@ -355,22 +386,7 @@ void CCruiseSingleSetDlg::OnSaveCruise()
         EndDialog(IDOK);
         return;
     }
-    char id[16];
-    std::snprintf(id, sizeof(id), "%d", number);
-    CListCtrlEx& cruises = list_.CruiseList();
-    if (mode_ == kModeNew) {
-        const int row = cruises.GetItemCount();
-        cruises.InsertItem(row, id);
-        cruises.SetItemText(row, 1, name);
-    } else {
-        for (int row = 0; row < cruises.GetItemCount(); ++row) {
-            if (cruises.GetItemText(row, 0) == id) {
-                cruises.SetItemText(row, 0, id);
-                cruises.SetItemText(row, 1, name);
-                break;
-            }
-        }
-    }
+    ShowSavedCruise(number, name);
     list_.PointList().DeleteAllItems();
     Box(this, list_.Services().translate, "Save success!");
     list_.RefreshPanelCruises(camera);

@@ -16,6 +16,7 @@
 #include "ui/toolkit/skinedit.h"
 
 class CCruiseSetDlg;
+class XMLCruiseConfigParser;
 
 inline constexpr UINT IDD_CRUISE_SINGLE_SET = 150;
 inline constexpr UINT IDC_CRUISE_NUMBER = 1300;
@@ -78,6 +79,11 @@ private:
     // is cleared.
     bool PointAccepted(const std::string& preset, const std::string& stay);
     void SwapRows(int a, int b);
+    // The steps of OK: the number and name checked (the operator told why not), the cruise
+    // written into the camera's document, the saved cruise shown in the cruise list.
+    bool CruiseInputsAccepted(const std::string& numberText, const std::string& name);
+    bool WriteCruise(XMLCruiseConfigParser& document, int number, const std::string& name);
+    void ShowSavedCruise(int number, const std::string& name);
 
     CCruiseSetDlg& list_;
     int mode_ = kModeNew;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<CPtzHelper>& Instance()
+std::unique_ptr<CPtzHelper>& PtzHelperInstance()
 {
     static std::unique_ptr<CPtzHelper> instance;
     return instance;
@@ -39,14 +39,14 @@ std::string Format(const std::string& format, const std::string& a, const std::s
 
 CPtzHelper* CPtzHelper::GetInstance()
 {
-    if (!Instance())
-        Instance() = std::make_unique<CPtzHelper>();
-    return Instance().get();
+    if (!PtzHelperInstance())
+        PtzHelperInstance() = std::make_unique<CPtzHelper>();
+    return PtzHelperInstance().get();
 }
 
 void CPtzHelper::DeleteInstance()
 {
-    Instance().reset();
+    PtzHelperInstance().reset();
 }
 
 // ---- What the PTZ windows share ------------------------------------------------------------

@@ -30,10 +30,13 @@ inline bool SaveShown(CWnd* wnd, const std::string& file, int settleMs = 50)
 // Takes the named picture into the file; root is the program folder (ending in "/").
 using ShotFunction = std::function<bool(const std::string& name, const std::string& file, const std::string& root)>;
 
+// Takes the named picture into the file.
+using PictureFunction = std::function<bool(const std::string& name, const std::string& file)>;
+
 // The main of a picture program "PROGRAM NAME FILE.png" (names: the names it knows, for its usage
-// text): offscreen unless a platform is chosen, the program folder made and removed again, and
-// the picture taken. 0 when it was saved, 2 for a wrong command line, 1 otherwise.
-inline int RunShotProgram(int argc, char** argv, const char* program, const char* names, const ShotFunction& shot)
+// text): offscreen unless a platform is chosen, and the picture taken by take, which makes what
+// it needs. 0 when it was saved, 2 for a wrong command line, 1 otherwise.
+inline int RunPictureProgram(int argc, char** argv, const char* program, const char* names, const PictureFunction& take)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -43,22 +46,30 @@ inline int RunShotProgram(int argc, char** argv, const char* program, const char
         std::fprintf(stderr, "usage: %s NAME FILE.png\nnames: %s\n", program, names);
         return 2;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(program) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::string root = pattern + "/";
-    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    SelectProgramLanguage(root);
-    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
-    const bool ok = shot(argv[1], argv[2], root);
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    if (!ok) {
+    if (!take(argv[1], argv[2])) {
         std::fprintf(stderr, "%s: %s could not be saved to %s\nnames: %s\n", program, argv[1], argv[2], names);
         return 1;
     }
     return 0;
+}
+
+// The same, the picture taken by shot in a program folder made for it and removed again.
+inline int RunShotProgram(int argc, char** argv, const char* program, const char* names, const ShotFunction& shot)
+{
+    return RunPictureProgram(argc, argv, program, names, [&](const std::string& name, const std::string& file) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(program) + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return false;
+        const std::string root = pattern + "/";
+        std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
+        std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+        SelectProgramLanguage(root);
+        qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
+        const bool ok = shot(name, file, root);
+        std::error_code ec;
+        std::filesystem::remove_all(pattern, ec);
+        return ok;
+    });
 }
 
 }  // namespace qel::review

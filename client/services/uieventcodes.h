@@ -9,7 +9,7 @@
 enum UiEventCode : int32_t {
     UEV_AlarmRecord = 13,      // posted by the alarm processor: an information-centre record
     UEV_AlarmVideo = 14,       // posted by the alarm processor: an alarm-video record to show
-    UEV_StreamTypeError = 30,  // param[0]: the window that cannot show the stream type
+    UEV_StreamTypeError = 30,  // the window that cannot show the stream type (records::StreamTypeError)
     // To the alarm handler from the alarm configuration dialog: the scheme in force changed, the
     // pending alarms are looked at again (the id and kind only).
     UEV_AlarmSchemeChanged = 2003,

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "client/settings/localsetrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
 #include "client/skin/barskin.h"
@@ -22,7 +23,6 @@ constexpr UINT kRecordEdit = 1099, kRecordBrowse = 1100, kPictureEdit = 1101, kP
 constexpr UINT kVisitorCheck = 1020;
 constexpr UINT kAudioCheck = 1516;
 constexpr UINT kPtzEdit = 1509, kPictureTypeCombo = 1510;
-constexpr int kDefaultPtzTimeout = 30;
 const char* const kDivisions[] = {"1", "4", "9", "16", "25", "36"};
 
 std::string ReadText(const std::string& file, const char* key)
@@ -214,16 +214,12 @@ void CLocalSetMediaTrans::FillControls()
 
 void CLocalSetMediaTrans::ReadValues()
 {
-    transport = ReadInt(LocalSettingsFile(*hooks_.context), "MediaTransProto", 0);
-    if (transport < 0 || transport > 2)
-        transport = 0;
+    transport = localsetrules::TransportIndex(ReadInt(LocalSettingsFile(*hooks_.context), "MediaTransProto", 0));
 }
 
 void CLocalSetMediaTrans::LoadDefaults()
 {
-    transport = ReadInt(LocalDefaultsFile(*hooks_.context), "MediaTransProto", 0);
-    if (transport < 0 || transport > 2)
-        transport = 0;
+    transport = localsetrules::TransportIndex(ReadInt(LocalDefaultsFile(*hooks_.context), "MediaTransProto", 0));
     UpdateData(FALSE);
 }
 
@@ -254,7 +250,7 @@ void CLocalSetStreamType::FillControls()
 void CLocalSetStreamType::ReadValues()
 {
     const std::string file = LocalSettingsFile(*hooks_.context);
-    stream = ReadInt(file, "StreamType", 1) == 1 ? 0 : 1;
+    stream = localsetrules::StreamIndex(ReadInt(file, "StreamType", 1));
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
     CClientConfig* config = &Config();
     config->SetStreamType(stream + 1);
@@ -264,7 +260,7 @@ void CLocalSetStreamType::ReadValues()
 void CLocalSetStreamType::LoadDefaults()
 {
     const std::string file = LocalDefaultsFile(*hooks_.context);
-    stream = ReadInt(file, "StreamType", 0) == 1 ? 0 : 1;
+    stream = localsetrules::StreamIndex(ReadInt(file, "StreamType", 0));
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
     UpdateData(FALSE);
 }
@@ -397,63 +393,59 @@ void CLocalSetPathSet::SaveSettings()
     }
 }
 
-// --- Visitor Parameter ---------------------------------------------------------------------------
+// --- the pages of one check box ------------------------------------------------------------------
 
-void CLocalSetVisitorParam::ReadValues()
+void CLocalSetCheckPage::LoadDefaults()
 {
-    visitor = Config().PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(*hooks_.context), "Visitor", 0) : 0;
-}
-
-void CLocalSetVisitorParam::LoadDefaults()
-{
-    visitor = ReadInt(LocalDefaultsFile(*hooks_.context), "Visitor", 0);
+    checked = ReadInt(LocalDefaultsFile(*hooks_.context), defaultsKey_, 0);
     UpdateData(FALSE);
 }
 
-void CLocalSetVisitorParam::DoDataExchange(CDataExchange* dx)
+void CLocalSetCheckPage::DoDataExchange(CDataExchange* dx)
 {
     CMyDlgFrame::DoDataExchange(dx);
-    DDX_Check(dx, kVisitorCheck, visitor);
+    DDX_Check(dx, static_cast<int>(checkId_), checked);
 }
 
-void CLocalSetVisitorParam::AddTips()
+void CLocalSetCheckPage::AddTips()
 {
-    AddTip(kVisitorCheck, "Monitor and playback visitor,mainstream only in this mode");
+    AddTip(checkId_, tip_);
+}
+
+// --- Visitor Parameter ---------------------------------------------------------------------------
+
+CLocalSetVisitorParam::CLocalSetVisitorParam(LocalSetHooks& hooks)
+    : CLocalSetCheckPage(IDD_LOCALSET_VISITOR, kVisitorCheck,
+                         "Monitor and playback visitor,mainstream only in this mode", "Visitor", hooks)
+{
+}
+
+void CLocalSetVisitorParam::ReadValues()
+{
+    checked = Config().PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(*hooks_.context), "Visitor", 0) : 0;
 }
 
 void CLocalSetVisitorParam::SaveSettings()
 {
-    WriteInt(*hooks_.context, "Visitor", visitor);
+    WriteInt(*hooks_.context, "Visitor", checked);
 }
 
 // --- Audio Parameter Setting ---------------------------------------------------------------------
 
+CLocalSetAudioSet::CLocalSetAudioSet(LocalSetHooks& hooks)
+    : CLocalSetCheckPage(IDD_LOCALSET_AUDIO, kAudioCheck, "Auto Match Audio Format", "AutoAudioFormat", hooks)
+{
+}
+
 void CLocalSetAudioSet::ReadValues()
 {
-    autoFormat = hooks_.isAutoAudioFormat ? hooks_.isAutoAudioFormat() : 1;
-}
-
-void CLocalSetAudioSet::LoadDefaults()
-{
-    autoFormat = ReadInt(LocalDefaultsFile(*hooks_.context), "AutoAudioFormat", 0);
-    UpdateData(FALSE);
-}
-
-void CLocalSetAudioSet::DoDataExchange(CDataExchange* dx)
-{
-    CMyDlgFrame::DoDataExchange(dx);
-    DDX_Check(dx, kAudioCheck, autoFormat);
-}
-
-void CLocalSetAudioSet::AddTips()
-{
-    AddTip(kAudioCheck, "Auto Match Audio Format");
+    checked = hooks_.isAutoAudioFormat ? hooks_.isAutoAudioFormat() : 1;
 }
 
 void CLocalSetAudioSet::SaveSettings()
 {
     if (hooks_.setAutoAudioFormat)
-        hooks_.setAutoAudioFormat(autoFormat);
+        hooks_.setAutoAudioFormat(checked);
 }
 
 // --- Other Parameter -----------------------------------------------------------------------------
@@ -467,10 +459,10 @@ void CLocalSetOther::FillControls()
 void CLocalSetOther::ReadValues()
 {
     const std::string file = LocalSettingsFile(*hooks_.context);
-    pictureType = ReadText(file, "PictureType").empty() ? 1 : (ReadInt(file, "PictureType", 1) == 0 ? 0 : 1);
-    int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
-    if (timeout < 1)
-        timeout = kDefaultPtzTimeout;
+    pictureType =
+        ReadText(file, "PictureType").empty() ? 1 : localsetrules::PictureType(ReadInt(file, "PictureType", 1));
+    const int timeout =
+        localsetrules::ReadPtzTimeout(ReadInt(file, "PTZTimeout", localsetrules::kDefaultPtzTimeout), false);
     ptzTimeout = std::to_string(timeout);
     CClientConfig* config = &Config();
     config->SetKeptPictureType(pictureType);
@@ -480,11 +472,9 @@ void CLocalSetOther::ReadValues()
 void CLocalSetOther::LoadDefaults()
 {
     const std::string file = LocalDefaultsFile(*hooks_.context);
-    pictureType = ReadInt(file, "PictureType", 1) == 0 ? 0 : 1;
-    int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
-    if (timeout < 1 || timeout > 3600)
-        timeout = kDefaultPtzTimeout;
-    ptzTimeout = std::to_string(timeout);
+    pictureType = localsetrules::PictureType(ReadInt(file, "PictureType", 1));
+    ptzTimeout = std::to_string(
+        localsetrules::ReadPtzTimeout(ReadInt(file, "PTZTimeout", localsetrules::kDefaultPtzTimeout), true));
     UpdateData(FALSE);
 }
 
@@ -504,10 +494,10 @@ void CLocalSetOther::AddTips()
 void CLocalSetOther::SaveSettings()
 {
     WriteInt(*hooks_.context, "PictureType", pictureType);
-    int timeout = std::atoi(ptzTimeout.c_str());
-    if (timeout < 1 || timeout > 3600) {
-        ShowSystemPromptBox(hooks_.context->Tr("The value is not valid,resume the default value!"), MB_ICONEXCLAMATION);
-        timeout = kDefaultPtzTimeout;
+    const localsetrules::PtzTimeoutCheck check = localsetrules::CheckPtzTimeout(ptzTimeout);
+    const int timeout = check.timeout;
+    if (!check.message.empty()) {
+        ShowSystemPromptBox(hooks_.context->Tr(check.message), MB_ICONEXCLAMATION);
         ptzTimeout = std::to_string(timeout);
         UpdateData(FALSE);
     }

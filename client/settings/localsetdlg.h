@@ -130,30 +130,44 @@ private:
     CWinXPButtonST browseRecord_, browsePicture_;
 };
 
-class CLocalSetVisitorParam : public CLocalSetPage {
+// A page of one check box: its value, its tip, and its key in "Default_Config.ini" (Resume).
+class CLocalSetCheckPage : public CLocalSetPage {
 public:
-    explicit CLocalSetVisitorParam(LocalSetHooks& hooks) : CLocalSetPage(IDD_LOCALSET_VISITOR, hooks) {}
-    void SaveSettings() override;
     void LoadDefaults() override;
-    int visitor = 0;
+    int checked = 0;
 
 protected:
-    void ReadValues() override;
+    CLocalSetCheckPage(UINT templateId, UINT checkId, const char* tip, const char* defaultsKey, LocalSetHooks& hooks)
+        : CLocalSetPage(templateId, hooks), checkId_(checkId), tip_(tip), defaultsKey_(defaultsKey)
+    {
+    }
     void AddTips() override;
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    UINT checkId_;
+    const char* tip_;
+    const char* defaultsKey_;
 };
 
-class CLocalSetAudioSet : public CLocalSetPage {
+// The visitor mode (primary domain only).
+class CLocalSetVisitorParam : public CLocalSetCheckPage {
 public:
-    explicit CLocalSetAudioSet(LocalSetHooks& hooks) : CLocalSetPage(IDD_LOCALSET_AUDIO, hooks) {}
+    explicit CLocalSetVisitorParam(LocalSetHooks& hooks);
     void SaveSettings() override;
-    void LoadDefaults() override;
-    int autoFormat = 0;
 
 protected:
     void ReadValues() override;
-    void AddTips() override;
-    void DoDataExchange(CDataExchange* dx) override;
+};
+
+// The talk's automatic audio format choice.
+class CLocalSetAudioSet : public CLocalSetCheckPage {
+public:
+    explicit CLocalSetAudioSet(LocalSetHooks& hooks);
+    void SaveSettings() override;
+
+protected:
+    void ReadValues() override;
 };
 
 class CLocalSetOther : public CLocalSetPage {

@@ -104,16 +104,6 @@ ClientContext::Providers ProgramShellProviders();
 // client/app does over the program's; the language is the one ProgramShellProviders gives.
 bool SelectProgramLanguage(const std::string& root);
 
-// The program's one object of a client class that has one per process (its GetInstance), made
-// on first use: for test support that drives a part with the program's own handler as client/app
-// hands it (a provider of a context: ProgramInstance<CConfigHandler>). Every other part is handed
-// its handlers through its context.
-template <typename T>
-T* ProgramInstance()
-{
-    return T::GetInstance();
-}
-
 // How a part of the client translates the texts it shows, whatever it was handed: the client
 // context's language, or a function of its own (a test's, a tool's). Empty (a null context, no
 // function) it leaves every text as it is. Cheap to copy; a context it was made from must outlive it.

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
+#include "logic/core/records/devicerecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -51,13 +54,11 @@ protected:
         ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     }
 
-    static LOGIC_COMMAND Record(int32_t id, std::initializer_list<std::pair<int, int32_t>> params, const char* text1)
+    static LOGIC_COMMAND Record(int32_t id, const auto& record)
     {
         LOGIC_COMMAND r{};
         r.id = id;
-        for (auto [n, v] : params)
-            r.param[n - 1] = v;
-        OV_CopyString(r.text1, text1);
+        record.Write(r);
         return r;
     }
 
@@ -67,16 +68,26 @@ protected:
 
 TEST_F(DataStoreEventText, NamesComeFromTheOrganisation)
 {
-    EXPECT_EQ(FormatEventText(Record(ETI_DeviceStatus, {{1, 1}}, "D1"), context), "Device[D1][Gate DVR] is online");
-    EXPECT_EQ(FormatEventText(Record(ETI_DeviceStatus, {{1, 2}, {2, 2}}, "X1"), context),
-              "Decoder [X1][Wall decoder] is offline");
-    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 2}, {2, 2}, {5, 1}}, "D1"), context),
-              "Device[D1][Gate DVR], alarm channel[3][Door contact], outer alarm occured");
-    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 2}, {2, 4}, {5, 0}}, "D1"), context),
-              "Device[D1][Gate DVR], video channel[3][Car park], video cover disappeared");
-    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 0}, {2, 3}, {5, 1}}, "C9"), context),
-              "IPC[C9][Lobby IPC], motion detect occured");
-    EXPECT_EQ(FormatEventText(Record(ETI_GrantResult, {{1, 0}}, "nope"), context), "");
+    EXPECT_EQ(FormatEventText(Record(ETI_DeviceStatus, records::DeviceStatus{.status = 1, .deviceId = "D1"}), context),
+              "Device[D1][Gate DVR] is online");
+    EXPECT_EQ(
+        FormatEventText(Record(ETI_DeviceStatus, records::DeviceStatus{.status = 2, .fromDevice = 2, .deviceId = "X1"}),
+                        context),
+        "Decoder [X1][Wall decoder] is offline");
+    EXPECT_EQ(
+        FormatEventText(Record(ETI_Alarm, records::AlarmEvent{.channel = 2, .type = 2, .state = 1, .deviceId = "D1"}),
+                        context),
+        "Device[D1][Gate DVR], alarm channel[3][Door contact], outer alarm occured");
+    EXPECT_EQ(
+        FormatEventText(Record(ETI_Alarm, records::AlarmEvent{.channel = 2, .type = 4, .state = 0, .deviceId = "D1"}),
+                        context),
+        "Device[D1][Gate DVR], video channel[3][Car park], video cover disappeared");
+    EXPECT_EQ(
+        FormatEventText(Record(ETI_Alarm, records::AlarmEvent{.channel = 0, .type = 3, .state = 1, .deviceId = "C9"}),
+                        context),
+        "IPC[C9][Lobby IPC], motion detect occured");
+    EXPECT_EQ(FormatEventText(Record(ETI_GrantResult, records::GrantResult{.result = 0, .deviceId = "nope"}), context),
+              "");
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 #include "client/shell/answererror.h"
 #include "client/shell/texttable.h"
 #include "logic/core/cmsfunctioncodes.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
+#include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
+#include "logic/core/records/talkrecords.h"
 
 namespace qel::eventtext {
 
@@ -75,14 +82,17 @@ public:
     }
     // "unknown error" and a number, joined untranslated.
     std::string Unknown(int64_t number) const { return qel::eventtext::Fill("%s %d", {T("unknown error"), number}); }
-    int32_t P(int n) const { return r_.param[n - 1]; }
+    // The record's fields as the record of its kind names them.
+    template <class Record>
+    Record Read() const
+    {
+        return Record::Read(r_);
+    }
+    // The server's status in an answer's first field.
+    int32_t Status() const { return Read<records::AnswerStatus>().status; }
     int32_t Result() const { return r_.result; }
     int32_t Id() const { return r_.id; }
-    static std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-    std::string Text1() const { return Bounded(r_.text1, sizeof r_.text1); }
-    std::string Text2() const { return Bounded(r_.text2, sizeof r_.text2); }
     const IEventTextContext& Context() const { return c_; }
-    const LOGIC_COMMAND& Record() const { return r_; }
 
 private:
     const LOGIC_COMMAND& r_;
@@ -96,11 +106,12 @@ using texttable::Row;
 
 std::string GrantResult(const Builder& b)
 {
-    const std::string id = b.Text1();
+    const auto grant = b.Read<records::GrantResult>();
+    const std::string& id = grant.deviceId;
     const auto device = b.Context().FindDevice(id);
     if (!device)
         return {};
-    if (b.P(1) == 0)
+    if (grant.result == 0)
         return b.F("Grant successfully, device:[%s][%s]", {id, device->name});
     static const Row kServer[] = {
         {432, "device is not exist!"}, {434, "device grant session exists"},
@@ -108,32 +119,36 @@ std::string GrantResult(const Builder& b)
         {539, "add dvr failed"},       {540, "failed to grant dms"},
     };
     std::string reason = b.T("unknown error");
-    if (b.P(1) == 3) {
+    if (grant.result == 3) {
         reason = b.T("failed to connect DMS");
-    } else if (b.P(1) == 6) {
-        const char* text = Find(kServer, b.P(2));
-        reason = text ? b.T(text) : b.F("Unkonw error num %d", {b.P(2)});
+    } else if (grant.result == 6) {
+        const char* text = Find(kServer, grant.status);
+        reason = text ? b.T(text) : b.F("Unkonw error num %d", {grant.status});
     }
     return b.F("Grant failed, device:[%s][%s], reason:[%s]", {id, device->name, reason});
 }
 
 std::string ReloginResult(const Builder& b)
 {
-    if (b.P(1) == 0)
+    const auto relogin = b.Read<records::ReloginResult>();
+    if (relogin.failed == 0)
         return b.T("ReLogin successfully");
-    const bool timedOut = b.P(7) != 0 || b.P(8) != 0;
-    return b.F(timedOut ? "ReLogin failed! Step[%d] timeout.Please check the server!"
-                        : "ReLogin failed! Step[%d] failed.Please check the server!",
-               {b.P(5)});
+    // The step is the low word's number.
+    const int32_t step = static_cast<int32_t>(relogin.step);
+    return b.F(relogin.timedOut != 0 ? "ReLogin failed! Step[%d] timeout.Please check the server!"
+                                     : "ReLogin failed! Step[%d] failed.Please check the server!",
+               {step});
 }
 
 std::string DeviceStatus(const Builder& b)
 {
-    const int32_t status = b.P(1);
+    // A status answer carries the same fields: the status, the kind asked for and the device.
+    const auto note = b.Read<records::DeviceStatus>();
+    const int32_t status = note.status;
     if (status != 1 && status != 2)
         return {};
-    const bool decoder = b.Id() == ETI_DeviceStatus ? b.P(2) == 2 : b.P(2) != 1;
-    const std::string id = b.Text1();
+    const bool decoder = b.Id() == ETI_DeviceStatus ? note.fromDevice == 2 : note.fromDevice != 1;
+    const std::string& id = note.deviceId;
     if (decoder) {
         const std::string name = b.Context().FindDecoderName(id).value_or("");
         return b.F(status == 1 ? "Decoder [%s][%s] is online" : "Decoder [%s][%s] is offline", {id, name});
@@ -145,7 +160,8 @@ std::string DeviceStatus(const Builder& b)
 
 std::string UserChanged(const Builder& b)
 {
-    switch (b.P(1)) {
+    const auto note = b.Read<records::CmsFunctionNote>();
+    switch (note.code) {
         case FUN_USER_MODIFIED:
             return b.T("User information was modified, so retrieve the organization");
         case FUN_USER_DELETED:
@@ -155,7 +171,7 @@ std::string UserChanged(const Builder& b)
         case FUN_GROUP_DELETED:
             return b.T("One user group was deleted, so re-create device tree");
         case FUN_DEVICE_DELETED:
-            return b.F("Device[%s] has been deleted, so close the corresponding videos", {b.Text1()});
+            return b.F("Device[%s] has been deleted, so close the corresponding videos", {note.name});
         case FUN_ORGANIZATION_MODIFIED_8:
         case FUN_ORGANIZATION_MODIFIED_9:
         case FUN_ORGANIZATION_MODIFIED_10:
@@ -175,10 +191,11 @@ std::string GrantLost(const Builder& b)
         {1, "DMS unregistered, re-grant device[%s][%s]"},
         {2, "DMS disconnected, re-grant device[%s][%s]"},
     };
-    const char* format = Find(kFormats, b.P(1));
+    const auto lost = b.Read<records::CmsMapChanged>();
+    const char* format = Find(kFormats, lost.value);
     if (!format)
         return {};
-    const std::string id = b.Text1();
+    const std::string& id = lost.deviceId;
     const auto device = b.Context().FindDevice(id);
     return b.F(format, {id, device ? device->name : std::string()});
 }
@@ -187,11 +204,12 @@ std::string ServerFault(const Builder& b)
 {
     static const char* const kKinds[] = {"MTS", "SS", "DMS", "VMS", "MMTS", "ARS"};
     std::string text = b.T("System error:");
-    const int32_t kind = b.P(1);
+    const auto fault = b.Read<records::CmsSystemAlarm>();
+    const int32_t kind = fault.type;
     if (kind >= 0 && kind < 6)
-        text += qel::eventtext::Fill("%s[%d]", {std::string(kKinds[kind]), b.P(10)});
-    text += b.T(b.P(2) == 1 ? "disk fault alarm" : "undefined fault");
-    text += b.T(b.P(9) == 1 ? "occur" : "disappear");
+        text += qel::eventtext::Fill("%s[%d]", {std::string(kKinds[kind]), fault.alarmId});
+    text += b.T(fault.subType == 1 ? "disk fault alarm" : "undefined fault");
+    text += b.T(fault.status == 1 ? "occur" : "disappear");
     return text;
 }
 
@@ -200,7 +218,7 @@ std::string UpdateAddress(const Builder& b)
     if (b.Result() == 0)
         return b.T("Success to get the URL for update");
     const char* reason = "unknown error";
-    if (b.Result() == 6 && b.P(1) == 544)
+    if (b.Result() == 6 && b.Status() == 544)
         reason = "No URL for update";
     else if (b.Result() == 17)
         reason = "failed to open file";
@@ -224,19 +242,20 @@ std::string LiveOpenFailed(const Builder& b)
         {553, "Not found lower domain"}, {554, "Not login lower domain"}, {555, "No right in lower domain"},
         {558, "Lower domain exception"},
     };
+    const auto state = b.Read<records::LiveStateText>();
     const char* reason = nullptr;
-    if (b.P(1) == 6)
-        reason = Find(kServer, b.P(2));
-    else if (b.P(1) == 11)
-        reason = b.P(2) == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
+    if (state.code == 6)
+        reason = Find(kServer, state.detail);
+    else if (state.code == 11)
+        reason = state.detail == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
     else
-        reason = Find(kCodes, b.P(1));
+        reason = Find(kCodes, state.code);
     const std::string why = b.T(reason ? reason : "unknown error");
-    const std::string id = b.Text1();
-    const std::string title = b.Text2();
-    if (b.P(5) != 0)
+    const std::string& id = state.cameraId;
+    const std::string& title = state.title;
+    if (static_cast<int32_t>(state.showInWindow) != 0)
         return title.empty() ? b.F("[%s]\n%s", {id, why}) : b.F("[%s][%s]\n%s", {id, title, why});
-    const int64_t window = static_cast<int64_t>(b.P(7)) + 1;
+    const int64_t window = static_cast<int64_t>(static_cast<int32_t>(state.windowIndex)) + 1;
     return title.empty() ? b.F("Camera[%s] open video failed in window[%d], reason: %s", {id, window, why})
                          : b.F("Camera[%s][%s] open video failed in window[%d], reason: %s", {id, title, window, why});
 }
@@ -276,11 +295,11 @@ std::string PlaybackOpenFailed(const Builder& b)
         {560, "SS is reconnecting device"},
     };
     if (b.Result() == 6) {
-        const char* text = Find(kServer, b.P(1));
-        return text ? b.T(text) : b.Unknown(b.P(1));
+        const char* text = Find(kServer, b.Status());
+        return text ? b.T(text) : b.Unknown(b.Status());
     }
     if (b.Result() == 11)
-        return b.T(b.P(1) == 521 ? "SS is reconnecting device" : "RTSP setup failed");
+        return b.T(b.Status() == 521 ? "SS is reconnecting device" : "RTSP setup failed");
     const char* text = Find(kCodes, b.Result());
     return text ? b.T(text) : b.Unknown(b.Result());
 }
@@ -299,8 +318,9 @@ std::string PlaybackEnded(const Builder& b)
         {12, "Abnormal finish"},
         {13, "DevVisitor Playback right was canceled"},
     };
-    const char* text = Find(kReasons, b.P(1));
-    return text ? b.T(text) : b.Unknown(b.P(1));
+    const int32_t event = b.Read<records::PlaybackEventNote>().event;
+    const char* text = Find(kReasons, event);
+    return text ? b.T(text) : b.Unknown(event);
 }
 
 std::string RecordQueryFailed(const Builder& b)
@@ -315,10 +335,10 @@ std::string RecordQueryFailed(const Builder& b)
         {558, "Lower domain exception"},   {560, "SS is reconnecting device"},
     };
     if (b.Result() == 6) {
-        if (b.P(1) == 534 && b.Id() == ETI_AlarmRecordQueryFailed)
+        if (b.Status() == 534 && b.Id() == ETI_AlarmRecordQueryFailed)
             return b.T("Query record failed!");
-        const char* text = Find(kServer, b.P(1));
-        return text ? b.T(text) : b.Unknown(b.P(1));
+        const char* text = Find(kServer, b.Status());
+        return text ? b.T(text) : b.Unknown(b.Status());
     }
     const char* text = Find(kCodes, b.Result());
     return text ? b.T(text) : b.Unknown(b.Result());
@@ -327,11 +347,15 @@ std::string RecordQueryFailed(const Builder& b)
 std::string TalkStartFailed(const Builder& b)
 {
     // Only a talk names the audio format the device differs in.
-    const char* reason = TalkFailureReason(b.Result(), b.P(1), b.Id() == ETI_TalkStartFailed ? b.P(2) : 0);
+    if (b.Id() == ETI_TalkStartFailed) {
+        const auto answer = b.Read<records::TalkAnswer>();
+        const char* reason = TalkFailureReason(b.Result(), answer.status, answer.mismatch);
+        return b.F("Failed to start talking, reason: %s", {b.T(reason ? reason : "unknown error")});
+    }
+    const auto member = b.Read<records::TalkEvent>();
+    const char* reason = TalkFailureReason(b.Result(), member.detail, 0);
     const std::string why = b.T(reason ? reason : "unknown error");
-    if (b.Id() == ETI_TalkStartFailed)
-        return b.F("Failed to start talking, reason: %s", {why});
-    const std::string id = b.Text1();
+    const std::string& id = member.deviceId;
     const auto device = b.Context().FindDevice(id);
     if (!device)
         return b.F("Failed to start session, device: [%s], reason: %s", {id, why});
@@ -344,11 +368,12 @@ std::string TalkEnded(const Builder& b)
                                    {1, "Device talk right was canceled"},
                                    {2, "Device was removed"},
                                    {3, "Talk exception"}};
-    if (b.P(1) == 4)
+    const auto ended = b.Read<records::TalkEvent>();
+    if (ended.detail == 4)
         return {};
-    const char* reason = Find(kReasons, b.P(1));
+    const char* reason = Find(kReasons, ended.detail);
     const std::string why = b.T(reason ? reason : "Talk exception");
-    const std::string id = b.Text1();
+    const std::string& id = ended.deviceId;
     const auto device = b.Context().FindDevice(id);
     if (!device)
         return b.F("Audio session was terminated, device: [%s], reason: %s", {id, why});
@@ -357,8 +382,9 @@ std::string TalkEnded(const Builder& b)
 
 std::string LocalRecordClosed(const Builder& b)
 {
-    const std::string why = b.T(b.P(1) == 0 ? "video was paused" : "unknown error");
-    return b.F("Local record of camera[%s] was closed, reason: %s", {b.Text1(), why});
+    const auto stopped = b.Read<records::LocalRecordStopped>();
+    const std::string why = b.T(stopped.reason == 0 ? "video was paused" : "unknown error");
+    return b.F("Local record of camera[%s] was closed, reason: %s", {stopped.cameraId, why});
 }
 
 std::string Alarm(const Builder& b)
@@ -375,29 +401,30 @@ std::string Alarm(const Builder& b)
         {7, "FiberAlarm", kVideo},  {101, "Intel Alarm", kVideo},
     };
     constexpr int32_t kIntelligent = 101;
-    const int32_t type = b.P(2);
+    const auto event = b.Read<records::AlarmEvent>();
+    const int32_t type = event.type;
     const AlarmRow* row = nullptr;
     for (const AlarmRow& candidate : kTypes)
         if (candidate.type == type)
             row = &candidate;
     if (!row)
         return {};
-    const char* raw = b.Record().text1;
-    std::string id = b.Text1();
+    std::string id = event.deviceId;
     std::string rule;
     if (type == kIntelligent) {
-        id = Builder::Bounded(raw, 32);
-        rule = Builder::Bounded(AlarmRuleName(b.Record()), kAlarmRuleNameSize);
+        // An analytics alarm's device id is cut at 32 characters.
+        id = id.substr(0, 32);
+        rule = event.ruleName;
     }
     const auto device = b.Context().FindDevice(id);
     if (!device)
         return {};
     const std::string alarm = b.T(row->text);
-    const std::string state = b.T(b.P(5) == 1 ? "occured" : "disappeared");
+    const std::string state = b.T(event.state == 1 ? "occured" : "disappeared");
     if (row->place == kDevice)
         return b.F("%s[%s][%s], %s %s", {b.T("Device"), id, device->name, alarm, state});
     const bool ipCamera = device->typeCode == DEVICE_TYPE_IPC;
-    const int32_t number = b.P(1);
+    const int32_t number = event.channel;
     const std::string place = b.T(row->place == kInput ? "alarm channel" : "video channel");
     if (ipCamera && type != 2 && type != kIntelligent)
         return b.F("IPC[%s][%s], %s %s", {id, device->name, alarm, state});
@@ -415,6 +442,12 @@ std::string Alarm(const Builder& b)
     return b.F("%s[%s][%s], %s[%d][%s], %s %s", {b.T("Device"), id, device->name, place, shown, channel, alarm, state});
 }
 
+std::string ServerGone(const Builder& b, const char* format)
+{
+    const auto gone = b.Read<records::ServerGone>();
+    return b.F(format, {gone.address, gone.port});
+}
+
 }  // namespace
 
 std::string FormatEventText(const LOGIC_COMMAND& record, const IEventTextContext& context)
@@ -424,7 +457,8 @@ std::string FormatEventText(const LOGIC_COMMAND& record, const IEventTextContext
         case ETI_GrantResult:
             return GrantResult(b);
         case ETI_CmsConnection:
-            return b.T(b.P(1) != 0 ? "Reconnect CMS successfully, and relogin!" : "CMS disconnected");
+            return b.T(b.Read<records::ConnectionState>().state != 0 ? "Reconnect CMS successfully, and relogin!"
+                                                                     : "CMS disconnected");
         case ETI_ReloginResult:
             return ReloginResult(b);
         case ETI_LiveOpenFailed:
@@ -433,7 +467,8 @@ std::string FormatEventText(const LOGIC_COMMAND& record, const IEventTextContext
         case ETI_DeviceStatusAnswer:
             return DeviceStatus(b);
         case ETI_TransportChanged:
-            return b.F("Change media transport protocol to %s!", {std::string(b.P(1) != 0 ? "TCP" : "UDP")});
+            return b.F("Change media transport protocol to %s!",
+                       {std::string(b.Read<records::TransportSwitch>().tcp != 0 ? "TCP" : "UDP")});
         case ETI_UserChanged:
             return UserChanged(b);
         case ETI_GrantLost:
@@ -452,9 +487,9 @@ std::string FormatEventText(const LOGIC_COMMAND& record, const IEventTextContext
         case ETI_ServerFault:
             return ServerFault(b);
         case ETI_MediaServerGone:
-            return b.F("MTS:[%s:%d] unregistered, reconnect all corresponding videos", {b.Text1(), b.P(1)});
+            return ServerGone(b, "MTS:[%s:%d] unregistered, reconnect all corresponding videos");
         case ETI_StorageServerGone:
-            return b.F("SS:[%s:%d] unregistered, close all corresponding playbacks", {b.Text1(), b.P(1)});
+            return ServerGone(b, "SS:[%s:%d] unregistered, close all corresponding playbacks");
         case ETI_RecordQueryFailed:
         case ETI_AlarmRecordQueryFailed:
             return RecordQueryFailed(b);

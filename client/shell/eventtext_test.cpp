@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "logic/core/records/records.h"
+
 namespace {
 
 // A fixed organisation: an encoder DVR, an IP camera and a decoder, with a few channel names.
@@ -42,226 +44,177 @@ public:
     }
 };
 
-struct Case {
-    const char* name;
-    int32_t id;
-    int32_t result;
-    std::vector<std::pair<int, int32_t>> params;  // parameter number (from 1), value
-    const char* text1;
-    const char* text2;
-    const char* expected;
-};
-
-LOGIC_COMMAND Record(const Case& c)
+// A record of the kind its id names, with the answer's result.
+template <class Record>
+LOGIC_COMMAND Note(int32_t id, int32_t result, const Record& record)
 {
     LOGIC_COMMAND r{};
-    r.id = c.id;
-    r.result = c.result;
-    for (auto [n, v] : c.params)
-        r.param[n - 1] = v;
-    std::strncpy(r.text1, c.text1, sizeof r.text1 - 1);
-    std::strncpy(r.text2, c.text2, sizeof r.text2 - 1);
+    r.id = id;
+    r.result = result;
+    record.Write(r);
     return r;
 }
 
+struct Case {
+    const char* name;
+    LOGIC_COMMAND record;
+    const char* expected;
+};
+
 const Case kSessionCases[] = {
-    {"grant ok", 1, 0, {{1, 0}}, "D1", "", "Grant successfully, device:[D1][Gate DVR]"},
-    {"grant dms", 1, 0, {{1, 3}}, "D1", "", "Grant failed, device:[D1][Gate DVR], reason:[failed to connect DMS]"},
-    {"grant 538", 1, 0, {{1, 6}, {2, 538}}, "D1", "", "Grant failed, device:[D1][Gate DVR], reason:[grant is changed]"},
-    {"grant unlisted",
-     1,
-     0,
-     {{1, 6}, {2, 999}},
-     "D1",
-     "",
+    {"grant ok", Note(1, 0, records::GrantResult{.result = 0, .deviceId = "D1"}),
+     "Grant successfully, device:[D1][Gate DVR]"},
+    {"grant dms", Note(1, 0, records::GrantResult{.result = 3, .deviceId = "D1"}),
+     "Grant failed, device:[D1][Gate DVR], reason:[failed to connect DMS]"},
+    {"grant 538", Note(1, 0, records::GrantResult{.result = 6, .status = 538, .deviceId = "D1"}),
+     "Grant failed, device:[D1][Gate DVR], reason:[grant is changed]"},
+    {"grant unlisted", Note(1, 0, records::GrantResult{.result = 6, .status = 999, .deviceId = "D1"}),
      "Grant failed, device:[D1][Gate DVR], reason:[Unkonw error num 999]"},
-    {"grant other", 1, 0, {{1, 5}}, "D1", "", "Grant failed, device:[D1][Gate DVR], reason:[unknown error]"},
-    {"grant unknown device", 1, 0, {{1, 0}}, "ZZ", "", ""},
-    {"grant unknown device failed", 1, 0, {{1, 6}, {2, 432}}, "ZZ", "", ""},
-    {"cms back", 2, 0, {{1, 1}}, "", "", "Reconnect CMS successfully, and relogin!"},
-    {"cms lost", 2, 0, {{1, 0}}, "", "", "CMS disconnected"},
-    {"relogin ok", 3, 0, {{1, 0}}, "", "", "ReLogin successfully"},
-    {"relogin timeout",
-     3,
-     0,
-     {{1, 1}, {5, 4}, {8, 1}},
-     "",
-     "",
+    {"grant other", Note(1, 0, records::GrantResult{.result = 5, .deviceId = "D1"}),
+     "Grant failed, device:[D1][Gate DVR], reason:[unknown error]"},
+    {"grant unknown device", Note(1, 0, records::GrantResult{.result = 0, .deviceId = "ZZ"}), ""},
+    {"grant unknown device failed", Note(1, 0, records::GrantResult{.result = 6, .status = 432, .deviceId = "ZZ"}), ""},
+    {"cms back", Note(2, 0, records::ConnectionState{.state = 1}), "Reconnect CMS successfully, and relogin!"},
+    {"cms lost", Note(2, 0, records::ConnectionState{.state = 0}), "CMS disconnected"},
+    {"relogin ok", Note(3, 0, records::ReloginResult{.failed = 0}), "ReLogin successfully"},
+    {"relogin timeout", Note(3, 0, records::ReloginResult{.failed = 1, .step = 4, .timedOut = 1}),
      "ReLogin failed! Step[4] timeout.Please check the server!"},
-    {"relogin failed", 3, 0, {{1, 1}, {5, 2}}, "", "", "ReLogin failed! Step[2] failed.Please check the server!"},
-    {"status online", 5, 0, {{1, 1}, {2, 0}}, "D1", "", "Device[D1][Gate DVR] is online"},
-    {"status offline unknown", 5, 0, {{1, 2}, {2, 1}}, "ZZ", "", "Device[ZZ][] is offline"},
-    {"status decoder 5", 5, 0, {{1, 1}, {2, 2}}, "X1", "", "Decoder [X1][Wall decoder] is online"},
-    {"status 0", 5, 0, {{1, 0}}, "D1", "", ""},
-    {"status 3", 1609, 0, {{1, 3}, {2, 1}}, "D1", "", ""},
-    {"answer kind 0 is decoder", 1609, 0, {{1, 2}, {2, 0}}, "X1", "", "Decoder [X1][Wall decoder] is offline"},
-    {"answer kind 1 is device", 1609, 0, {{1, 1}, {2, 1}}, "D1", "", "Device[D1][Gate DVR] is online"},
-    {"answer kind 2 is decoder", 1609, 0, {{1, 1}, {2, 2}}, "Q", "", "Decoder [Q][] is online"},
-    {"tcp", 6, 0, {{1, 1}}, "", "", "Change media transport protocol to TCP!"},
-    {"udp", 6, 0, {{1, 0}}, "", "", "Change media transport protocol to UDP!"},
-    {"user 1", 8, 0, {{1, 1}}, "", "", "User information was modified, so retrieve the organization"},
-    {"user 2", 8, 0, {{1, 2}}, "", "", "Warnning, User has been deleted!"},
-    {"user 3", 8, 0, {{1, 3}}, "", "", "One user group was modified, so retrieve it"},
-    {"user 4", 8, 0, {{1, 4}}, "", "", "One user group was deleted, so re-create device tree"},
-    {"user 7", 8, 0, {{1, 7}}, "D1", "", "Device[D1] has been deleted, so close the corresponding videos"},
-    {"user 29", 8, 0, {{1, 29}}, "", "", "Organization was modified, so retrieve it"},
-    {"user 9", 8, 0, {{1, 9}}, "", "", "Organization was modified, so retrieve it"},
-    {"user 17", 8, 0, {{1, 17}}, "", "", "User has been locked!"},
-    {"user 5", 8, 0, {{1, 5}}, "", "", ""},
-    {"grant lost 0", 9, 0, {{1, 0}}, "D1", "", "Device[D1][Gate DVR] grant session was changed, re-grant it"},
-    {"grant lost 1", 9, 0, {{1, 1}}, "D1", "", "DMS unregistered, re-grant device[D1][Gate DVR]"},
-    {"grant lost 2", 9, 0, {{1, 2}}, "ZZ", "", "DMS disconnected, re-grant device[ZZ][]"},
-    {"grant lost 3", 9, 0, {{1, 3}}, "D1", "", ""},
-    {"mts gone",
-     1016,
-     0,
-     {{1, 554}},
-     "10.1.1.5",
-     "",
+    {"relogin failed", Note(3, 0, records::ReloginResult{.failed = 1, .step = 2}),
+     "ReLogin failed! Step[2] failed.Please check the server!"},
+    {"status online", Note(5, 0, records::DeviceStatus{.status = 1, .fromDevice = 0, .deviceId = "D1"}),
+     "Device[D1][Gate DVR] is online"},
+    {"status offline unknown", Note(5, 0, records::DeviceStatus{.status = 2, .fromDevice = 1, .deviceId = "ZZ"}),
+     "Device[ZZ][] is offline"},
+    {"status decoder 5", Note(5, 0, records::DeviceStatus{.status = 1, .fromDevice = 2, .deviceId = "X1"}),
+     "Decoder [X1][Wall decoder] is online"},
+    {"status 0", Note(5, 0, records::DeviceStatus{.status = 0, .deviceId = "D1"}), ""},
+    {"status 3", Note(1609, 0, records::DeviceStatus{.status = 3, .fromDevice = 1, .deviceId = "D1"}), ""},
+    {"answer kind 0 is decoder", Note(1609, 0, records::DeviceStatus{.status = 2, .fromDevice = 0, .deviceId = "X1"}),
+     "Decoder [X1][Wall decoder] is offline"},
+    {"answer kind 1 is device", Note(1609, 0, records::DeviceStatus{.status = 1, .fromDevice = 1, .deviceId = "D1"}),
+     "Device[D1][Gate DVR] is online"},
+    {"answer kind 2 is decoder", Note(1609, 0, records::DeviceStatus{.status = 1, .fromDevice = 2, .deviceId = "Q"}),
+     "Decoder [Q][] is online"},
+    {"tcp", Note(6, 0, records::TransportSwitch{.tcp = 1}), "Change media transport protocol to TCP!"},
+    {"udp", Note(6, 0, records::TransportSwitch{.tcp = 0}), "Change media transport protocol to UDP!"},
+    {"user 1", Note(8, 0, records::CmsFunctionNote{.code = 1}),
+     "User information was modified, so retrieve the organization"},
+    {"user 2", Note(8, 0, records::CmsFunctionNote{.code = 2}), "Warnning, User has been deleted!"},
+    {"user 3", Note(8, 0, records::CmsFunctionNote{.code = 3}), "One user group was modified, so retrieve it"},
+    {"user 4", Note(8, 0, records::CmsFunctionNote{.code = 4}), "One user group was deleted, so re-create device tree"},
+    {"user 7", Note(8, 0, records::CmsFunctionNote{.code = 7, .name = "D1"}),
+     "Device[D1] has been deleted, so close the corresponding videos"},
+    {"user 29", Note(8, 0, records::CmsFunctionNote{.code = 29}), "Organization was modified, so retrieve it"},
+    {"user 9", Note(8, 0, records::CmsFunctionNote{.code = 9}), "Organization was modified, so retrieve it"},
+    {"user 17", Note(8, 0, records::CmsFunctionNote{.code = 17}), "User has been locked!"},
+    {"user 5", Note(8, 0, records::CmsFunctionNote{.code = 5}), ""},
+    {"grant lost 0", Note(9, 0, records::CmsMapChanged{.value = 0, .deviceId = "D1"}),
+     "Device[D1][Gate DVR] grant session was changed, re-grant it"},
+    {"grant lost 1", Note(9, 0, records::CmsMapChanged{.value = 1, .deviceId = "D1"}),
+     "DMS unregistered, re-grant device[D1][Gate DVR]"},
+    {"grant lost 2", Note(9, 0, records::CmsMapChanged{.value = 2, .deviceId = "ZZ"}),
+     "DMS disconnected, re-grant device[ZZ][]"},
+    {"grant lost 3", Note(9, 0, records::CmsMapChanged{.value = 3, .deviceId = "D1"}), ""},
+    {"mts gone", Note(1016, 0, records::ServerGone{.port = 554, .address = "10.1.1.5"}),
      "MTS:[10.1.1.5:554] unregistered, reconnect all corresponding videos"},
-    {"ss gone",
-     1215,
-     0,
-     {{1, 9000}},
-     "10.1.1.6",
-     "",
+    {"ss gone", Note(1215, 0, records::ServerGone{.port = 9000, .address = "10.1.1.6"}),
      "SS:[10.1.1.6:9000] unregistered, close all corresponding playbacks"},
-    {"fault ss", 31, 0, {{1, 1}, {2, 1}, {9, 1}, {10, 3}}, "", "", "System error:SS[3]disk fault alarmoccur"},
-    {"fault ars", 31, 0, {{1, 5}, {2, 0}, {9, 0}, {10, 12}}, "", "", "System error:ARS[12]undefined faultdisappear"},
-    {"fault kind 7", 31, 0, {{1, 7}, {2, 1}, {9, 1}}, "", "", "System error:disk fault alarmoccur"},
-    {"matrix 15", 1615, 15, {}, "", "", "Failed to map matrix, because task is too large to serialize!"},
-    {"matrix other", 1616, 1, {}, "", "", "Failed to map matrix!"},
-    {"update ok", 1632, 0, {}, "", "", "Success to get the URL for update"},
-    {"update 544", 1632, 6, {{1, 544}}, "", "", "Failed to get the URL for update, reason: No URL for update"},
-    {"update 545", 1632, 6, {{1, 545}}, "", "", "Failed to get the URL for update, reason: unknown error"},
-    {"update 17", 1632, 17, {}, "", "", "Failed to get the URL for update, reason: failed to open file"},
-    {"unknown id", 7, 0, {{1, 1}}, "D1", "", ""},
-    {"unknown id 1601", 1601, 0, {}, "", "", ""},
+    {"fault ss", Note(31, 0, records::CmsSystemAlarm{.type = 1, .subType = 1, .status = 1, .alarmId = 3}),
+     "System error:SS[3]disk fault alarmoccur"},
+    {"fault ars", Note(31, 0, records::CmsSystemAlarm{.type = 5, .subType = 0, .status = 0, .alarmId = 12}),
+     "System error:ARS[12]undefined faultdisappear"},
+    {"fault kind 7", Note(31, 0, records::CmsSystemAlarm{.type = 7, .subType = 1, .status = 1}),
+     "System error:disk fault alarmoccur"},
+    {"matrix 15", Note(1615, 15, records::AnswerStatus{}),
+     "Failed to map matrix, because task is too large to serialize!"},
+    {"matrix other", Note(1616, 1, records::AnswerStatus{}), "Failed to map matrix!"},
+    {"update ok", Note(1632, 0, records::AnswerStatus{}), "Success to get the URL for update"},
+    {"update 544", Note(1632, 6, records::AnswerStatus{.status = 544}),
+     "Failed to get the URL for update, reason: No URL for update"},
+    {"update 545", Note(1632, 6, records::AnswerStatus{.status = 545}),
+     "Failed to get the URL for update, reason: unknown error"},
+    {"update 17", Note(1632, 17, records::AnswerStatus{}),
+     "Failed to get the URL for update, reason: failed to open file"},
+    {"unknown id", Note(7, 0, records::DeviceStatus{.status = 1, .deviceId = "D1"}), ""},
+    {"unknown id 1601", Note(1601, 0, records::AnswerStatus{}), ""},
 };
 
 const Case kMediaCases[] = {
     {"live 521",
-     4,
-     0,
-     {{1, 11}, {2, 521}, {7, 0}},
-     "CAM1",
-     "Gate",
+     Note(4, 0,
+          records::LiveStateText{.code = 11, .detail = 521, .windowIndex = 0, .cameraId = "CAM1", .title = "Gate"}),
      "Camera[CAM1][Gate] open video failed in window[1], reason: MTS is reconnecting device"},
     {"live 11 other",
-     4,
-     0,
-     {{1, 11}, {2, 500}, {7, 4}},
-     "CAM1",
-     "Gate",
+     Note(4, 0,
+          records::LiveStateText{.code = 11, .detail = 500, .windowIndex = 4, .cameraId = "CAM1", .title = "Gate"}),
      "Camera[CAM1][Gate] open video failed in window[5], reason: RTSP setup failed"},
-    {"live no title",
-     4,
-     0,
-     {{1, 24}, {7, 35}},
-     "CAM1",
-     "",
+    {"live no title", Note(4, 0, records::LiveStateText{.code = 24, .windowIndex = 35, .cameraId = "CAM1"}),
      "Camera[CAM1] open video failed in window[36], reason: Device was offline"},
-    {"live short", 4, 0, {{1, 6}, {2, 542}, {5, 1}}, "CAM1", "Gate", "[CAM1][Gate]\nReach the limit of system"},
-    {"live short no title", 4, 0, {{1, 6}, {2, 999}, {5, 1}}, "CAM1", "", "[CAM1]\nunknown error"},
-    {"live 35", 4, 0, {{1, 35}, {5, 1}}, "CAM1", "", "[CAM1]\nNo channel to use"},
-    {"live other", 4, 0, {{1, 12}, {5, 1}}, "CAM1", "", "[CAM1]\nunknown error"},
-    {"playback 1", 1203, 1, {}, "", "", "playback failed"},
-    {"playback 11 521", 1203, 11, {{1, 521}}, "", "", "SS is reconnecting device"},
-    {"playback 11 other", 1203, 11, {{1, 1}}, "", "", "RTSP setup failed"},
-    {"playback 535", 1203, 6, {{1, 535}}, "", "", "Other user is playbacking this camera"},
-    {"playback 560", 1203, 6, {{1, 560}}, "", "", "SS is reconnecting device"},
-    {"playback 6 unlisted", 1203, 6, {{1, 433}}, "", "", "unknown error 433"},
-    {"playback result unlisted", 1203, 14, {}, "", "", "unknown error 14"},
-    {"playback 33", 1203, 33, {}, "", "", "No devVisitor right to playback"},
-    {"ended 0", 15, 0, {{1, 0}}, "", "", "Failed to open cache file"},
-    {"ended 13", 15, 0, {{1, 13}}, "", "", "DevVisitor Playback right was canceled"},
-    {"ended 9", 15, 0, {{1, 9}}, "", "", "unknown error 9"},
-    {"ended -1", 15, 0, {{1, -1}}, "", "", "unknown error -1"},
-    {"query 534", 1202, 6, {{1, 534}}, "", "", "unknown error 534"},
-    {"alarm query 534", 2303, 6, {{1, 534}}, "", "", "Query record failed!"},
-    {"query 527", 1202, 6, {{1, 527}}, "", "", "SS is reconnecting CMS, check the servers and try again"},
-    {"query 30", 2303, 30, {}, "", "", "PU query timeout"},
-    {"query 7", 1202, 7, {}, "", "", "unknown error 7"},
-    {"talk audio bits", 2102, 6, {{1, 600}, {2, 2}}, "", "", "Failed to start talking, reason: Audio Bits Error!"},
-    {"talk sampling",
-     2102,
-     6,
-     {{1, 600}, {2, 7}},
-     "",
-     "",
+    {"live short",
+     Note(4, 0,
+          records::LiveStateText{.code = 6, .detail = 542, .showInWindow = 1, .cameraId = "CAM1", .title = "Gate"}),
+     "[CAM1][Gate]\nReach the limit of system"},
+    {"live short no title",
+     Note(4, 0, records::LiveStateText{.code = 6, .detail = 999, .showInWindow = 1, .cameraId = "CAM1"}),
+     "[CAM1]\nunknown error"},
+    {"live 35", Note(4, 0, records::LiveStateText{.code = 35, .showInWindow = 1, .cameraId = "CAM1"}),
+     "[CAM1]\nNo channel to use"},
+    {"live other", Note(4, 0, records::LiveStateText{.code = 12, .showInWindow = 1, .cameraId = "CAM1"}),
+     "[CAM1]\nunknown error"},
+    {"playback 1", Note(1203, 1, records::AnswerStatus{}), "playback failed"},
+    {"playback 11 521", Note(1203, 11, records::AnswerStatus{.status = 521}), "SS is reconnecting device"},
+    {"playback 11 other", Note(1203, 11, records::AnswerStatus{.status = 1}), "RTSP setup failed"},
+    {"playback 535", Note(1203, 6, records::AnswerStatus{.status = 535}), "Other user is playbacking this camera"},
+    {"playback 560", Note(1203, 6, records::AnswerStatus{.status = 560}), "SS is reconnecting device"},
+    {"playback 6 unlisted", Note(1203, 6, records::AnswerStatus{.status = 433}), "unknown error 433"},
+    {"playback result unlisted", Note(1203, 14, records::AnswerStatus{}), "unknown error 14"},
+    {"playback 33", Note(1203, 33, records::AnswerStatus{}), "No devVisitor right to playback"},
+    {"ended 0", Note(15, 0, records::PlaybackEventNote{.event = 0}), "Failed to open cache file"},
+    {"ended 13", Note(15, 0, records::PlaybackEventNote{.event = 13}), "DevVisitor Playback right was canceled"},
+    {"ended 9", Note(15, 0, records::PlaybackEventNote{.event = 9}), "unknown error 9"},
+    {"ended -1", Note(15, 0, records::PlaybackEventNote{.event = -1}), "unknown error -1"},
+    {"query 534", Note(1202, 6, records::AnswerStatus{.status = 534}), "unknown error 534"},
+    {"alarm query 534", Note(2303, 6, records::AnswerStatus{.status = 534}), "Query record failed!"},
+    {"query 527", Note(1202, 6, records::AnswerStatus{.status = 527}),
+     "SS is reconnecting CMS, check the servers and try again"},
+    {"query 30", Note(2303, 30, records::AnswerStatus{}), "PU query timeout"},
+    {"query 7", Note(1202, 7, records::AnswerStatus{}), "unknown error 7"},
+    {"talk audio bits", Note(2102, 6, records::TalkAnswer{.status = 600, .mismatch = 2}),
+     "Failed to start talking, reason: Audio Bits Error!"},
+    {"talk sampling", Note(2102, 6, records::TalkAnswer{.status = 600, .mismatch = 7}),
      "Failed to start talking, reason: Sampling Frequency Error!"},
-    {"talk audio 0", 2102, 6, {{1, 600}, {2, 0}}, "", "", "Failed to start talking, reason: unknown error"},
-    {"talk 549", 2102, 6, {{1, 549}, {2, 2}}, "", "", "Failed to start talking, reason: Other user is talking"},
-    {"talk 21", 2102, 21, {}, "", "", "Failed to start talking, reason: Open audio collection failed"},
-    {"session audio bits",
-     17,
-     6,
-     {{1, 600}, {2, 2}},
-     "D1",
-     "",
+    {"talk audio 0", Note(2102, 6, records::TalkAnswer{.status = 600, .mismatch = 0}),
+     "Failed to start talking, reason: unknown error"},
+    {"talk 549", Note(2102, 6, records::TalkAnswer{.status = 549, .mismatch = 2}),
+     "Failed to start talking, reason: Other user is talking"},
+    {"talk 21", Note(2102, 21, records::TalkAnswer{}), "Failed to start talking, reason: Open audio collection failed"},
+    {"session audio bits", Note(17, 6, records::TalkEvent{.detail = 600, .deviceId = "D1"}),
      "Failed to start session, device: [D1][Gate DVR], reason: unknown error"},
-    {"session unknown device",
-     17,
-     11,
-     {{1, 521}},
-     "ZZ",
-     "",
+    {"session unknown device", Note(17, 11, records::TalkEvent{.detail = 521, .deviceId = "ZZ"}),
      "Failed to start session, device: [ZZ], reason: MTS is reconnecting device"},
-    {"talk ended 1",
-     10,
-     0,
-     {{1, 1}},
-     "D1",
-     "",
+    {"talk ended 1", Note(10, 0, records::TalkEvent{.detail = 1, .deviceId = "D1"}),
      "Audio session was terminated, device: [D1][Gate DVR], reason: Device talk right was canceled"},
-    {"talk ended 4", 10, 0, {{1, 4}}, "D1", "", ""},
-    {"talk ended 9", 10, 0, {{1, 9}}, "ZZ", "", "Audio session was terminated, device: [ZZ], reason: Talk exception"},
-    {"record closed paused",
-     16,
-     0,
-     {{1, 0}},
-     "CAM1",
-     "",
+    {"talk ended 4", Note(10, 0, records::TalkEvent{.detail = 4, .deviceId = "D1"}), ""},
+    {"talk ended 9", Note(10, 0, records::TalkEvent{.detail = 9, .deviceId = "ZZ"}),
+     "Audio session was terminated, device: [ZZ], reason: Talk exception"},
+    {"record closed paused", Note(16, 0, records::LocalRecordStopped{.reason = 0, .cameraId = "CAM1"}),
      "Local record of camera[CAM1] was closed, reason: video was paused"},
-    {"record closed other",
-     16,
-     0,
-     {{1, 3}},
-     "CAM1",
-     "",
+    {"record closed other", Note(16, 0, records::LocalRecordStopped{.reason = 3, .cameraId = "CAM1"}),
      "Local record of camera[CAM1] was closed, reason: unknown error"},
-    {"alarm disk", 13, 0, {{2, 5}, {5, 1}}, "D1", "", "Device[D1][Gate DVR], disk full alarm occured"},
-    {"alarm input",
-     13,
-     0,
-     {{1, 2}, {2, 2}, {5, 0}},
-     "D1",
-     "",
+    {"alarm disk", Note(13, 0, records::AlarmEvent{.type = 5, .state = 1, .deviceId = "D1"}),
+     "Device[D1][Gate DVR], disk full alarm occured"},
+    {"alarm input", Note(13, 0, records::AlarmEvent{.channel = 2, .type = 2, .state = 0, .deviceId = "D1"}),
      "Device[D1][Gate DVR], alarm channel[3][Door contact], outer alarm disappeared"},
-    {"alarm motion",
-     13,
-     0,
-     {{1, 2}, {2, 3}, {5, 1}},
-     "D1",
-     "",
+    {"alarm motion", Note(13, 0, records::AlarmEvent{.channel = 2, .type = 3, .state = 1, .deviceId = "D1"}),
      "Device[D1][Gate DVR], video channel[3][Car park], motion detect occured"},
-    {"alarm no node",
-     13,
-     0,
-     {{1, 7}, {2, 1}, {5, 1}},
-     "D1",
-     "",
+    {"alarm no node", Note(13, 0, records::AlarmEvent{.channel = 7, .type = 1, .state = 1, .deviceId = "D1"}),
      "Device[D1][Gate DVR], video channel[8][], video lost occured"},
-    {"ipc motion", 13, 0, {{1, 0}, {2, 3}, {5, 1}}, "C9", "", "IPC[C9][Lobby IPC], motion detect occured"},
-    {"ipc input",
-     13,
-     0,
-     {{1, 0}, {2, 2}, {5, 1}},
-     "C9",
-     "",
+    {"ipc motion", Note(13, 0, records::AlarmEvent{.channel = 0, .type = 3, .state = 1, .deviceId = "C9"}),
+     "IPC[C9][Lobby IPC], motion detect occured"},
+    {"ipc input", Note(13, 0, records::AlarmEvent{.channel = 0, .type = 2, .state = 1, .deviceId = "C9"}),
      "IPC[C9][Lobby IPC], alarm channel[1][IPC input], outer alarm occured"},
-    {"alarm type 8", 13, 0, {{2, 8}, {5, 1}}, "D1", "", ""},
-    {"alarm unknown device", 13, 0, {{2, 3}, {5, 1}}, "ZZ", "", ""},
+    {"alarm type 8", Note(13, 0, records::AlarmEvent{.type = 8, .state = 1, .deviceId = "D1"}), ""},
+    {"alarm unknown device", Note(13, 0, records::AlarmEvent{.type = 3, .state = 1, .deviceId = "ZZ"}), ""},
 };
 
 class EventTextTable : public ::testing::TestWithParam<Case> {};
@@ -269,7 +222,7 @@ class EventTextTable : public ::testing::TestWithParam<Case> {};
 TEST_P(EventTextTable, GivesTheText)
 {
     const FixtureContext context;
-    EXPECT_EQ(FormatEventText(Record(GetParam()), context), GetParam().expected);
+    EXPECT_EQ(FormatEventText(GetParam().record, context), GetParam().expected);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
@@ -284,17 +237,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 INSTANTIATE_TEST_SUITE_P(Sessions, EventTextTable, ::testing::ValuesIn(kSessionCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Media, EventTextTable, ::testing::ValuesIn(kMediaCases), CaseName);
 
-// An intelligent alarm carries the device id in the first 32 bytes and the rule from byte 64.
+// An intelligent alarm carries the device id (its first 32 characters count) and the rule.
 LOGIC_COMMAND IntelligentAlarm(const char* deviceId, const char* rule, int32_t channel)
 {
-    LOGIC_COMMAND r{};
-    r.id = ETI_Alarm;
-    r.param[0] = channel;
-    r.param[1] = 101;
-    r.param[4] = 1;
-    std::strncpy(r.text1, deviceId, 32);
-    SetAlarmRuleName(r, rule);
-    return r;
+    return Note(
+        ETI_Alarm, 0,
+        records::AlarmEvent{.channel = channel, .type = 101, .state = 1, .deviceId = deviceId, .ruleName = rule});
 }
 
 TEST(EventText, IntelligentAlarmSplitsTheRecordText)
@@ -312,11 +260,10 @@ TEST(EventText, UnterminatedRecordTextsStayInsideTheRecord)
 {
     const FixtureContext context;
     LOGIC_COMMAND r = IntelligentAlarm("D1", "", 0);
-    std::memset(r.text1, 'A', sizeof r.text1);  // no terminator anywhere
-    r.param[1] = 101;
+    records::Text1::Fill(r, 'A');                // no terminator anywhere
     EXPECT_EQ(FormatEventText(r, context), "");  // the 32-byte id is unknown
     r.id = ETI_LocalRecordClosed;
-    std::memset(r.text2, 'B', sizeof r.text2);
+    records::Text2::Fill(r, 'B');
     EXPECT_EQ(FormatEventText(r, context).size(),
               std::string("Local record of camera[] was closed, reason: video was paused").size() + 256);
 }
@@ -332,15 +279,15 @@ TEST(EventText, FormatsAndWordsAreTranslated)
         {"Audio Bits Error!", "Audio-Bitfehler!"},
         {"Change media transport protocol to %s!", "Transport: %s!"},
     };
-    LOGIC_COMMAND r = Record({"", 5, 0, {{1, 1}}, "D1", "", ""});
+    LOGIC_COMMAND r = Note(5, 0, records::DeviceStatus{.status = 1, .deviceId = "D1"});
     EXPECT_EQ(FormatEventText(r, context), "Gerät[D1][Gate DVR] ist online");
-    r = Record({"", 15, 0, {{1, 9}}, "", "", ""});
+    r = Note(15, 0, records::PlaybackEventNote{.event = 9});
     EXPECT_EQ(FormatEventText(r, context), "unbekannter Fehler 9");
-    r = Record({"", 2102, 6, {{1, 1}, {2, 2}}, "", "", ""});
+    r = Note(2102, 6, records::TalkAnswer{.status = 1, .mismatch = 2});
     EXPECT_EQ(FormatEventText(r, context), "Sprechen fehlgeschlagen: Audio-Bitfehler!");
     // The protocol words are not translated.
     context.translations["TCP"] = "Tee";
-    r = Record({"", 6, 0, {{1, 1}}, "", "", ""});
+    r = Note(6, 0, records::TransportSwitch{.tcp = 1});
     EXPECT_EQ(FormatEventText(r, context), "Transport: TCP!");
 }
 
@@ -351,8 +298,9 @@ TEST(EventText, ATranslatedFormatAskingForOtherArgumentsFallsBackToTheProgramsOw
         {"Device[%s][%s] is online", "Gerät %d %s %s %n"},
         {"ReLogin failed! Step[%d] failed.Please check the server!", "Schritt %s"},
     };
-    EXPECT_EQ(FormatEventText(Record({"", 5, 0, {{1, 1}}, "D1", "", ""}), context), "Device[D1][Gate DVR] is online");
-    EXPECT_EQ(FormatEventText(Record({"", 3, 0, {{1, 1}, {5, 2}}, "", "", ""}), context),
+    EXPECT_EQ(FormatEventText(Note(5, 0, records::DeviceStatus{.status = 1, .deviceId = "D1"}), context),
+              "Device[D1][Gate DVR] is online");
+    EXPECT_EQ(FormatEventText(Note(3, 0, records::ReloginResult{.failed = 1, .step = 2}), context),
               "ReLogin failed! Step[2] failed.Please check the server!");
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::unique_ptr<CTalkHandler>& Instance()
+std::unique_ptr<CTalkHandler>& TalkHandlerInstance()
 {
     static std::unique_ptr<CTalkHandler> instance;
     return instance;
@@ -81,14 +81,14 @@ CTalkHandler::Services CTalkHandler::DefaultServices(const ClientContext& contex
 
 CTalkHandler* CTalkHandler::GetInstance()
 {
-    if (!Instance())
-        Instance() = std::make_unique<CTalkHandler>();
-    return Instance().get();
+    if (!TalkHandlerInstance())
+        TalkHandlerInstance() = std::make_unique<CTalkHandler>();
+    return TalkHandlerInstance().get();
 }
 
 void CTalkHandler::ReleaseInstance()
 {
-    Instance().reset();
+    TalkHandlerInstance().reset();
 }
 
 CTalkHandler::CTalkHandler() : CTalkHandler(Services{}) {}

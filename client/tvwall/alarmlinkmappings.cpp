@@ -49,7 +49,7 @@ void CAlarmLinkMappings::FillChannelAlarmTypes()
 {
     dlg_.alarmTypeCombo_.ResetContent();
     for (const char* text : kChannelTypeTexts)
-        dlg_.alarmTypeCombo_.AddString(Tr(text));
+        dlg_.alarmTypeCombo_.AddString(Translate()(text));
     dlg_.alarmTypeCombo_.SetCurSel(0);
 }
 
@@ -122,7 +122,7 @@ void CAlarmLinkMappings::OnAlarmSourceChosen(IOrganizationView::Node node)
         CopyId(dlg_.current_.source, id);
         if (dlg_.alarmTypeCombo_.GetCount() != 1) {
             dlg_.alarmTypeCombo_.ResetContent();
-            dlg_.alarmTypeCombo_.AddString(Tr("OutAlarm"));
+            dlg_.alarmTypeCombo_.AddString(Translate()("OutAlarm"));
             dlg_.alarmTypeCombo_.SetCurSel(0);
         }
     } else {
@@ -210,7 +210,7 @@ HTREEITEM CAlarmLinkMappings::InsertSource(uint8_t type, const std::string& sour
     if (root == dlg_.typeRoots_.end())
         return nullptr;
     const int image = TreeImages::Index(2, 0);
-    HTREEITEM item = dlg_.mappedTree_.InsertItem(Format(Tr("AlarmSrc:%s"), text), image, image, root->second);
+    HTREEITEM item = dlg_.mappedTree_.InsertItem(Format(Translate()("AlarmSrc:%s"), text), image, image, root->second);
     dlg_.sourceItems_[type][source] = item;
     return item;
 }
@@ -226,7 +226,7 @@ void CAlarmLinkMappings::OnAddToTree()
         return;
     }
     const std::string cameraText =
-        Format(Tr("VideoSrc:%s; prepoint:%s"), dlg_.videoSourceEdit_.GetWindowText(), presetText);
+        Format(Translate()("VideoSrc:%s; prepoint:%s"), dlg_.videoSourceEdit_.GetWindowText(), presetText);
     ReadAlarmType();
     const auto type = static_cast<uint8_t>(dlg_.current_.type);
     const std::string source = dlg_.current_.source;
@@ -282,7 +282,8 @@ void CAlarmLinkMappings::BuildAlarmTypeRoots()
     dlg_.typeRoots_.clear();
     const int image = TreeImages::Index(0, 0);
     for (int32_t type : kRootTypes)
-        dlg_.typeRoots_[static_cast<uint8_t>(type)] = dlg_.mappedTree_.InsertItem(Tr(AlarmTypeKey(type)), image, image);
+        dlg_.typeRoots_[static_cast<uint8_t>(type)] =
+            dlg_.mappedTree_.InsertItem(Translate()(AlarmTypeKey(type)), image, image);
 }
 
 void CAlarmLinkMappings::LoadMappedTree()
@@ -303,8 +304,8 @@ void CAlarmLinkMappings::LoadMappedTree()
                  policy = device->GetNextPolicy()) {
                 const std::string preset = policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint);
                 HTREEITEM item = dlg_.mappedTree_.InsertItem(
-                    Format(Tr("VideoSrc:%s; prepoint:%s"), GetSourceName(policy->cameraId), preset), image, image,
-                    sourceItem);
+                    Format(Translate()("VideoSrc:%s; prepoint:%s"), GetSourceName(policy->cameraId), preset), image,
+                    image, sourceItem);
                 LinkKey key;
                 CopyId(key.source, device->GetId());
                 CopyId(key.camera, policy->cameraId);

@@ -101,7 +101,7 @@ void CAlarmLinkWindowLinks::FillLinkList(int screen, int window)
         dlg_.linkList_.SetItemText(row, 4, std::to_string(link->stay));
         dlg_.linkList_.SetItemText(row, 5, policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
         dlg_.linkList_.SetItemText(row, 6, StreamText(link->subStream));
-        dlg_.linkList_.SetItemText(row, 7, Tr(AlarmTypeKey(device->GetOwner()->type)));
+        dlg_.linkList_.SetItemText(row, 7, Translate()(AlarmTypeKey(device->GetOwner()->type)));
     }
 }
 
@@ -129,7 +129,7 @@ void CAlarmLinkWindowLinks::UpdateLinkFromRow(int row)
     CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));
     source.type = matrixalarmlink::AlarmTypeFromText(Translate(), dlg_.linkList_.GetItemText(row, 7));
     const int stay = monitorpages::ReadNumber(dlg_.linkList_.GetItemText(row, 4));
-    const int stream = dlg_.linkList_.GetItemText(row, 6) == Tr("Major") ? 1 : 2;
+    const int stream = dlg_.linkList_.GetItemText(row, 6) == Translate()("Major") ? 1 : 2;
     mission->SetWindowLinkParams(dlg_.selectedScreen_, dlg_.selectedWindow_, source, stream, stay);
 }
 
@@ -158,9 +158,9 @@ void CAlarmLinkWindowLinks::EditStream(int row, const std::string& text)
     std::string value = text;
     if (!sub) {
         // No second stream: no editor opens, an auxiliary stream becomes the main one.
-        if (dlg_.linkList_.GetItemText(row, 6) != Tr("Accessory"))
+        if (dlg_.linkList_.GetItemText(row, 6) != Translate()("Accessory"))
             return;
-        value = Tr("Major");
+        value = Translate()("Major");
     }
     if (value == dlg_.linkList_.GetItemText(row, 6))
         return;

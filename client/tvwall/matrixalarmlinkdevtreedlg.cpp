@@ -2,6 +2,8 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -111,7 +113,7 @@ void CMatrixAlarmLinkDevTreeDlg::ClearTrees()
 
 void CMatrixAlarmLinkDevTreeDlg::ShowAlarmSources()
 {
-    frame_.SetWindowText(Tr("AlarmSrc"));
+    frame_.SetWindowText(Translate()("AlarmSrc"));
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
     if (videoTree_.IsWindowVisible())
@@ -122,7 +124,7 @@ void CMatrixAlarmLinkDevTreeDlg::ShowAlarmSources()
 
 void CMatrixAlarmLinkDevTreeDlg::ShowVideoSources()
 {
-    frame_.SetWindowText(Tr("VideoSrc"));
+    frame_.SetWindowText(Translate()("VideoSrc"));
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
     if (alarmTree_.IsWindowVisible())
@@ -176,9 +178,9 @@ int CMatrixAlarmLinkDevTreeDlg::OnLogicNotify(const LOGIC_COMMAND& notification)
 {
     if (GetSafeHwnd() == 0)
         return -1;
-    if (notification.id == 2 && notification.param[0] == 0)
+    if (notification.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(notification).state == 0)
         ClearTrees();
-    else if (notification.id == 3 && notification.param[0] == 0)
+    else if (notification.id == LOT_Ui_ReloginResult && records::ReloginResult::Read(notification).failed == 0)
         ReloadTrees();
     return 0;
 }

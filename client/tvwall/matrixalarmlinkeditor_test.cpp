@@ -13,6 +13,8 @@
 #include "client/tvwall/matrixalarmlinkdevtreedlg.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/matrixalarmlinktestsupport.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/records/devicerecords.h"
 
 namespace {
 
@@ -532,11 +534,11 @@ TEST_F(AlarmLinkPicker, NotificationsEmptyOrRebuildTheTrees)
 {
     CMatrixAlarmLinkDevTreeDlg& picker = owner_->Picker();
     LOGIC_COMMAND lost{};
-    lost.id = 2;
-    lost.param[0] = 1;
+    lost.id = LOT_Ui_ConnectionState;
+    records::ConnectionState{.state = 1}.Write(lost);
     EXPECT_EQ(owner_->OnLogicNotify(lost), 0);
     EXPECT_GT(picker.AlarmTree().GetCount(), 0u);
-    lost.param[0] = 0;
+    records::ConnectionState{.state = 0}.Write(lost);
     owner_->OnLogicNotify(lost);
     EXPECT_EQ(picker.AlarmTree().GetCount(), 0u);
     EXPECT_EQ(picker.VideoTree().GetCount(), 0u);

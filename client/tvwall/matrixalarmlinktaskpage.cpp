@@ -119,8 +119,8 @@ BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
     int period = 0;
     for (const auto& [head, width] : std::vector<std::pair<const char*, int>>{
              {"SerialNum", 50}, {"MissionName", 100}, {"StartTime", 80}, {"EndTime", 80}})
-        periodList_.InsertColumn(period++, Tr(head), LVCFMT_CENTER,
-                                 qel::toolkit::ColumnWidthForHead(periodList_, Tr(head), width));
+        periodList_.InsertColumn(period++, Translate()(head), LVCFMT_CENTER,
+                                 qel::toolkit::ColumnWidthForHead(periodList_, Translate()(head), width));
     linkList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     int column = 0;
     for (const auto& [head, width] : std::vector<std::pair<const char*, int>>{{"SerialNum", 30},
@@ -131,8 +131,8 @@ BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
                                                                               {"Preset", 50},
                                                                               {"StreamType", 75},
                                                                               {"AlarmType", 75}})
-        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER,
-                               qel::toolkit::ColumnWidthForHead(linkList_, Tr(head), width));
+        linkList_.InsertColumn(column++, Translate()(head), LVCFMT_CENTER,
+                               qel::toolkit::ColumnWidthForHead(linkList_, Translate()(head), width));
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_, &addButton_, &deletePeriodButton_,
                               &updateButton_, &applyButton_})
         b->SetSkinColors();
@@ -249,7 +249,7 @@ void CMatrixAlarmLinkTaskPage::FillMissionLinks(AlarmLinkCfg* mission)
                 linkList_.SetItemText(row, 5,
                                       policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
                 linkList_.SetItemText(row, 6, StreamText(link->subStream));
-                linkList_.SetItemText(row, 7, Tr(matrixalarmlink::AlarmTypeKey(device->GetOwner()->type)));
+                linkList_.SetItemText(row, 7, Translate()(matrixalarmlink::AlarmTypeKey(device->GetOwner()->type)));
             }
         }
     }
@@ -492,7 +492,7 @@ void CMatrixAlarmLinkTaskPage::OnAddPeriod()
         return;
     if (const int row = ConflictingRow(start, end, -1); row >= 0) {
         char text[128];
-        std::snprintf(text, sizeof text, Tr("The time is conflict with Period %d!").c_str(), row + 1);
+        std::snprintf(text, sizeof text, Translate()("The time is conflict with Period %d!").c_str(), row + 1);
         Box(this, text);
         return;
     }
@@ -516,7 +516,7 @@ void CMatrixAlarmLinkTaskPage::OnUpdatePeriod()
         return;
     if (const int row = ConflictingRow(start, end, selected); row >= 0) {
         char text[128];
-        std::snprintf(text, sizeof text, Tr("The time is conflict with Period %d!").c_str(), row + 1);
+        std::snprintf(text, sizeof text, Translate()("The time is conflict with Period %d!").c_str(), row + 1);
         Box(this, text);
         return;
     }

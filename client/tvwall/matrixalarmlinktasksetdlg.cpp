@@ -148,16 +148,16 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()
                                                                               {"Preset", 65},
                                                                               {"StreamType", 100},
                                                                               {"AlarmType", 100}})
-        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER,
-                               qel::toolkit::ColumnWidthForHead(linkList_, Tr(head), width));
+        linkList_.InsertColumn(column++, Translate()(head), LVCFMT_CENTER,
+                               qel::toolkit::ColumnWidthForHead(linkList_, Translate()(head), width));
     alarmSourceEdit_.onSetFocus = [this] { OnAlarmSourceSetFocus(); };
     videoSourceEdit_.onSetFocus = [this] { OnVideoSourceSetFocus(); };
     alarmSourceEdit_.onKillFocus = [this](CWnd* next) { OnSourceKillFocus(next); };
     videoSourceEdit_.onKillFocus = [this](CWnd* next) { OnSourceKillFocus(next); };
     stayEdit_.Create(WS_CHILD | WS_BORDER | ES_CENTER | ES_NUMBER, RECT{0, 0, 60, 18}, this, IDC_ALE_STAY_EDIT);
     streamCombo_.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, RECT{0, 0, 100, 70}, this, IDC_ALE_STREAM_COMBO);
-    streamCombo_.AddString(Tr("Major"));
-    streamCombo_.AddString(Tr("Accessory"));
+    streamCombo_.AddString(Translate()("Major"));
+    streamCombo_.AddString(Translate()("Accessory"));
     stayEdit_.onKillFocus = [this](CWnd*) { OnStayEditKillFocus(); };
     streamCombo_.onKillFocus = [this](CWnd*) { OnStreamComboKillFocus(); };
     mappedTree_.m_sink = this;
@@ -265,7 +265,7 @@ void CMatrixAlarmLinkTaskSetDlg::ResetForNewMission()
 int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
 {
     if (isNew == 1 || mission == nullptr) {
-        title_ = Tr("NewMatrixAlarmLinkMission");
+        title_ = Translate()("NewMatrixAlarmLinkMission");
         nameEdit_.EnableWindow(TRUE);
         nameEdit_.SetWindowText("");
         missionId_ = -1;
@@ -276,7 +276,7 @@ int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
             ShowScreenLinkCounts(screen);
         isNew = 1;
     } else {
-        title_ = Tr("ModifyMatrixAlarmLinkMission");
+        title_ = Translate()("ModifyMatrixAlarmLinkMission");
         nameEdit_.SetWindowText(mission->name);
         nameEdit_.EnableWindow(FALSE);
         const std::vector<AlarmLinkWall> walls = Walls();

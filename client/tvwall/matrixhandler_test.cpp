@@ -9,6 +9,7 @@
 #include "client/config/confighandler.h"
 #include "client/shell/ownedcontext.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/cmsrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
@@ -91,9 +92,10 @@ protected:
     }
 
     CDataCenter store_;
-    // The configuration handler that submits the matrix output is the process's; the configuration
-    // and the matrix handler are the test's own.
-    OwnedClientContext context_{{.configHandler = ProgramInstance<CConfigHandler>}};
+    // The configuration handler that submits the matrix output, the configuration and the matrix
+    // handler are the test's own.
+    CConfigHandler configHandler_;
+    OwnedClientContext context_{{.configHandler = [this] { return &configHandler_; }}};
     std::unique_ptr<CMatrixHandler> handler_ = std::make_unique<CMatrixHandler>();
     std::vector<LOGIC_COMMAND> sent_;
     OwnedClientContext bare_;  // no handlers
@@ -128,10 +130,11 @@ TEST_F(MatrixHandlerTest, ACameraOnADecoderChannelBecomesAOneItemTaskAndAMatrixO
         ASSERT_EQ(sent_.size(), 1u) << c.id;
         const LOGIC_COMMAND& command = sent_[0];
         EXPECT_EQ(command.id, LOT_Cms_StartMatrix);
-        EXPECT_EQ(command.param[0], c.bit) << c.id;
-        EXPECT_STREQ(command.text1, c.decoder);
-        EXPECT_STREQ(command.text2, "");
-        const MonitorTaskItem item = PendingItem(command.param[1]);
+        const records::CmsStartMatrix start = records::CmsStartMatrix::Read(command);
+        EXPECT_EQ(start.outputs, c.bit) << c.id;
+        EXPECT_EQ(start.decoderId, c.decoder);
+        EXPECT_EQ(start.project, "");
+        const MonitorTaskItem item = PendingItem(start.taskId);
         EXPECT_STREQ(item.channelId, c.id);
         EXPECT_EQ(item.streamType, 1);
         EXPECT_EQ(item.stayTime, 10);
@@ -149,7 +152,7 @@ TEST_F(MatrixHandlerTest, TheProxySettingPutsTheDeviceAddressInTheItem)
     context_.Config().SetUseProxy(1);
     ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_STREQ(PendingItem(sent_[0].param[1]).text, "10.1.2.3:8000");
+    EXPECT_STREQ(PendingItem(records::CmsStartMatrix::Read(sent_[0]).taskId).text, "10.1.2.3:8000");
 }
 
 TEST_F(MatrixHandlerTest, WithoutAConfigurationHandlerNothingIsSubmitted)
@@ -169,7 +172,7 @@ TEST_F(MatrixHandlerTest, TwoCallsGiveConsecutiveTaskIds)
     ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
     ASSERT_EQ(handler_->SendToDecoder("cam$1", "decA", 1), 0);
     ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[1].param[1], sent_[0].param[1] + 1);
+    EXPECT_EQ(records::CmsStartMatrix::Read(sent_[1]).taskId, records::CmsStartMatrix::Read(sent_[0]).taskId + 1);
 }
 
 TEST_F(MatrixHandlerTest, OutputsAreCountedOverAllDecoders)
@@ -190,8 +193,8 @@ TEST_F(MatrixHandlerTest, OutputsAreCountedOverAllDecoders)
             continue;
         }
         ASSERT_EQ(sent_.size(), 1u);
-        EXPECT_STREQ(sent_[0].text1, c.decoder);
-        EXPECT_EQ(sent_[0].param[0], c.bit);
+        EXPECT_EQ(records::CmsStartMatrix::Read(sent_[0]).decoderId, c.decoder);
+        EXPECT_EQ(records::CmsStartMatrix::Read(sent_[0]).outputs, c.bit);
     }
     EXPECT_EQ(handler_->SendToOutput(1, "unknown"), -1);
 }

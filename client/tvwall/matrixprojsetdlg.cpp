@@ -133,7 +133,7 @@ void CMatrixProjSetDlg::OnTabSelChange()
         taskPage_->ShowWindow(tab != kTabProjects && tab != kTabAlarmLinks ? SW_SHOW : SW_HIDE);
     if (alarmLinkPage_)
         alarmLinkPage_->ShowWindow(tab == kTabAlarmLinks ? SW_SHOW : SW_HIDE);
-    title_ = Tr(title);
+    title_ = Translate()(title);
     TitleLabel().SetText(title_);
     Invalidate();
 }

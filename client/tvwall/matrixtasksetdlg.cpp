@@ -6,6 +6,8 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixtaskpage.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/tvwalltask.h"
 #include "platform/ui/dialogitems.h"
@@ -129,7 +131,7 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
     itemList_ = std::make_unique<CMonitorTaskSubItemsWnd>(0, this, 1, Translate());
     if (!itemList_->Create(this, IDC_MTASK_ITEMS, place))
         itemList_.reset();
-    attention_.SetWindowText(Tr("Attention: In the sync modle, the system only open the last camera vido!"));
+    attention_.SetWindowText(Translate()("Attention: In the sync modle, the system only open the last camera vido!"));
     MoveWindow(0, 0, 1024, 739);
     return TRUE;
 }
@@ -302,7 +304,7 @@ void CMatrixTaskSetDlg::OnTvWallChanged()
 void CMatrixTaskSetDlg::ShowLook(matrixtaskeditor::Mode mode)
 {
     const matrixtaskeditor::Look look = matrixtaskeditor::LookOf(mode);
-    title_ = Tr(look.title);
+    title_ = Translate()(look.title);
     nameEdit_.EnableWindow(look.nameEditable ? TRUE : FALSE);
     saveButton_.EnableWindow(look.saveEnabled ? TRUE : FALSE);
 }
@@ -441,10 +443,11 @@ void CMatrixTaskSetDlg::UpdateWallTitle()
     auto& screens = model_.ScreenRecords();
     auto record = screens.find(model_.SelectedScreen());
     if (record == screens.end() || model_.SelectedWindow() == -1) {
-        wallGroup_.SetWindowText(Tr("Select None"));
+        wallGroup_.SetWindowText(Translate()("Select None"));
         return;
     }
-    wallGroup_.SetWindowText(record->second.name + "/" + Tr("SubScreen") + std::to_string(model_.SelectedWindow() + 1));
+    wallGroup_.SetWindowText(record->second.name + "/" + Translate()("SubScreen") +
+                             std::to_string(model_.SelectedWindow() + 1));
 }
 
 void CMatrixTaskSetDlg::OnScreenSplitChanged(int screen)
@@ -478,7 +481,7 @@ int CMatrixTaskSetDlg::OnCellChanged(int, int row, int column, const std::string
     else if (column == 5)
         item.preset = monitorpages::ReadNumber(text);
     else if (column == 6)
-        item.streamType = text == Tr("Major") ? 1 : 2;
+        item.streamType = text == Translate()("Major") ? 1 : 2;
     const std::string key = model_.CurrentKey();
     model_.RemoveItems(key, row);
     model_.InsertItem(key, row, item);
@@ -675,12 +678,12 @@ void CMatrixTaskSetDlg::OnInTimeMode()
 void CMatrixTaskSetDlg::UpdateModeTexts()
 {
     if (model_.InTimeMode()) {
-        TitleLabel().SetText(Tr("MapToVMS"));
-        saveButton_.SetWindowText(Tr("MapToTvWall"));
-        saveSendButton_.SetWindowText(Tr("Save"));
+        TitleLabel().SetText(Translate()("MapToVMS"));
+        saveButton_.SetWindowText(Translate()("MapToTvWall"));
+        saveSendButton_.SetWindowText(Translate()("Save"));
     } else {
-        saveButton_.SetWindowText(Tr("Save"));
-        saveSendButton_.SetWindowText(Tr("Save and Send"));
+        saveButton_.SetWindowText(Translate()("Save"));
+        saveSendButton_.SetWindowText(Translate()("Save and Send"));
     }
     saveButton_.Invalidate();
     saveSendButton_.Invalidate();
@@ -756,17 +759,20 @@ void CMatrixTaskSetDlg::OnLogicNotify(const LOGIC_COMMAND& record)
 {
     if (m_hWnd == 0)
         return;
-    if (record.id == LOT_Ui_ConnectionState && record.param[0] == 0)
+    if (record.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(record).state == 0) {
         ClearAll();
-    else if (record.id == LOT_Ui_DeviceStatus)
-        OnStatusChanged(record.text1, record.param[1], record.param[0]);
+    } else if (record.id == LOT_Ui_DeviceStatus) {
+        const records::DeviceStatus status = records::DeviceStatus::Read(record);
+        OnStatusChanged(status.deviceId, status.fromDevice, status.status);
+    }
 }
 
 void CMatrixTaskSetDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     if (m_hWnd == 0 || request.id != LOT_Cms_DeviceStatus || answer.result != LR_OK)
         return;
-    OnStatusChanged(request.text1, request.param[0], answer.param[0]);
+    const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
+    OnStatusChanged(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
 }
 
 // ---- Messages ----

@@ -173,7 +173,8 @@ std::vector<std::pair<UINT, std::string>> CSarnithControlDlg::MenuFor(HTREEITEM 
 {
     if (item == nullptr || item == tree_.GetRootItem() || !IsController(NodeOf(item)))
         return {};
-    return {{ID_SARNITH_OPEN_SCREENS, Tr("Open the screen")}, {ID_SARNITH_CLOSE_SCREENS, Tr("Close the screen")}};
+    return {{ID_SARNITH_OPEN_SCREENS, Translate()("Open the screen")},
+            {ID_SARNITH_CLOSE_SCREENS, Translate()("Close the screen")}};
 }
 
 void CSarnithControlDlg::OnTreeRClick(POINT clientPoint)

@@ -7,6 +7,7 @@
 #include "client/shell/uidepfun.h"
 #include "client/video/drelmarctrl.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
@@ -27,12 +28,13 @@ LOGIC_COMMAND MakeColourCommand(const WND_VIDEO_INFO& record, const int values[4
     LOGIC_COMMAND c{};
     c.id = LOT_Live_SetColour;
     c.kind = LK_NOTIFY;
-    c.param[0] = values[0];
-    c.param[1] = values[1];
-    SetParam64(c, 4, values[2]);
-    SetParam64(c, 6, values[3]);
-    SetParam64(c, 8, record.streamType);
-    OV_CopyString(c.text1, record.cameraId.c_str(), sizeof(c.text1));
+    records::LiveColour{.brightness = values[0],
+                        .contrast = values[1],
+                        .saturation = values[2],
+                        .hue = values[3],
+                        .streamType = record.streamType,
+                        .cameraId = record.cameraId}
+        .Write(c);
     return c;
 }
 

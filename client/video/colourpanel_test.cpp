@@ -13,6 +13,7 @@
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/livegridfixture.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/playback/decodechannel.h"
 
 namespace {
@@ -121,13 +122,15 @@ TEST_F(ColourPanelTest, FollowsTheSelectedWindowAndColoursItsPicture)
     EXPECT_EQ(c.kind, 2);
     EXPECT_EQ(c.seq, 0);
     EXPECT_EQ(c.result, 0);
-    const int32_t expectedSlots[10] = {128, 64, 0, 0, 64, 0, 64, 0, 1, 0};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(c.param[i], expectedSlots[i]) << "parameter " << i + 1;
-    EXPECT_STREQ(c.text1, cameras_[0].c_str());
-    const char zeros[256] = {};
-    EXPECT_EQ(std::memcmp(c.text2, zeros, sizeof(zeros)), 0);
-    EXPECT_EQ(c.origId, 0);
+    const records::LiveColour colour{
+        .brightness = 128, .contrast = 64, .saturation = 64, .hue = 64, .streamType = 1, .cameraId = cameras_[0]};
+    EXPECT_EQ(records::LiveColour::Read(c), colour);
+    // Nothing else: every byte the record does not name stays zero.
+    LOGIC_COMMAND expected{};
+    expected.id = c.id;
+    expected.kind = c.kind;
+    colour.Write(expected);
+    EXPECT_EQ(std::memcmp(&c, &expected, sizeof c), 0);
     EXPECT_EQ(records_.GetWindowInfo(0)->brightness, 128);
 
     double brighter = 0;
@@ -165,7 +168,7 @@ TEST_F(ColourPanelTest, FollowsTheSelectedWindowAndColoursItsPicture)
     // DefaultValue sends 64 everywhere.
     panel.SendMessage(WM_COMMAND, IDC_COLOR_DEFAULT, 0);
     ASSERT_EQ(tap.sent.size(), 2u);
-    EXPECT_EQ(tap.sent[1].param[0], 64);
+    EXPECT_EQ(records::LiveColour::Read(tap.sent[1]).brightness, 64);
     EXPECT_EQ(records_.GetWindowInfo(0)->brightness, 64);
 
     // A window playing from a decode channel takes the colour on that channel (port = window).

@@ -125,7 +125,7 @@ TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)
                    << states << "the platform's last lines:\n"
                    << LastLines(15);
         }
-        for (int w = 0; w<layout; w += layout> 4 ? 5 : 1) {
+        for (int w = 0; w < layout; w += (layout > 4 ? 5 : 1)) {
             const std::string& other = cameras_[static_cast<size_t>((w + 1) % 36)];
             EXPECT_LT(NameDistance(w, cameras_[static_cast<size_t>(w)]), NameDistance(w, other)) << w;
         }

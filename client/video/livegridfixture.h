@@ -24,6 +24,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/devicerecords.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/videownd/videocellwnd.h"
@@ -132,12 +133,12 @@ public:
         }
         for (const LOGIC_MESSAGE& msg : batch) {
             if (msg.kind == LK_NOTIFY) {
-                if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
+                if (msg.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(msg).state == 0) {
                     store.SetCmsOnline(0);
                     store.ClearStatus();
                     store.ClearOrganizationIndex();
                     ++lost;
-                } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
+                } else if (msg.id == LOT_Ui_ReloginResult && records::ReloginResult::Read(msg).failed == 0) {
                     store.SetCmsOnline(1);
                     store.RebuildOrganizationIndex();
                     OnlineAll(store);

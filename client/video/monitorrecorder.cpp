@@ -17,6 +17,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandlerparts.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -85,7 +86,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     }
     const std::string path = root + "\\" + name;
     // The command's text holds 255 bytes and its end: a longer path cannot be recorded.
-    if (path.size() >= sizeof(LOGIC_COMMAND::text2)) {
+    if (path.size() >= records::Text2::kSize) {
         return 2;
     }
     LOCAL_FILE_INFO row;
@@ -99,12 +100,13 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     row.strFilePath = folder;
     row.strFileName = name;
     LOGIC_COMMAND c = NewCommand(LOT_Live_StartRecord, LK_REQUEST);
-    c.param[0] = 0;
-    c.param[1] = r->streamType;
-    c.param[2] = owner_.control_ != nullptr ? owner_.control_->GetRenderHandle(window) : 0;
-    c.origId = window;
-    PutText(c.text1, cameraId);
-    PutText(c.text2, path);
+    records::LivePlayer{.value = 0,
+                        .streamType = r->streamType,
+                        .window = owner_.control_ != nullptr ? owner_.control_->GetRenderHandle(window) : 0,
+                        .cameraId = cameraId,
+                        .path = path,
+                        .windowIndex = window}
+        .Write(c);
     owner_.Send(c);
     owner_.ShowNotice(Format(owner_.translate_(kTextBeginRecord), {deviceTitle, channelName}));
     owner_.recordings_.emplace(channelId, row);
@@ -114,7 +116,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
 
 void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    const std::string cameraId = request.text1;
+    const std::string cameraId = records::LivePlayer::Read(request).cameraId;
     if (answer.result != LR_OK) {
         if (owner_.store_ != nullptr) {
             owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);

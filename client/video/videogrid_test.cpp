@@ -7,6 +7,8 @@
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "platform/videownd/videowndctrl.h"
@@ -63,9 +65,8 @@ protected:
         LOGIC_COMMAND n{};
         n.id = LOT_Ui_LiveState;
         n.kind = LK_NOTIFY;
-        n.param[0] = state;
-        n.param[2] = grid_.Control().GetRenderHandle(window);
-        std::snprintf(n.text1, sizeof(n.text1), "%s", camera.c_str());
+        records::LiveState{.code = state, .window = grid_.Control().GetRenderHandle(window), .cameraId = camera}.Write(
+            n);
         return n;
     }
 
@@ -158,12 +159,12 @@ TEST_F(VideoGridTest, OpeningSendsTheOpenRequestAndShowsTheOpeningText)
     handler_.SetWindowTextColour(RGB(0, 200, 0));
     ASSERT_EQ(handler_.OpenVideo("ch1_1_1", 0, 2, 1), 0);
     ASSERT_EQ(main_.Count(LOT_Live_Open), 1);
-    const LOGIC_COMMAND& open = main_.sent.back();
-    EXPECT_EQ(open.kind, LK_NOTIFY);
-    EXPECT_EQ(open.param[0], 0);
-    EXPECT_EQ(open.param[1], 1);
-    EXPECT_EQ(open.param[2], grid_.Control().GetRenderHandle(2));
-    EXPECT_STREQ(open.text1, "ch1_1_1");
+    EXPECT_EQ(main_.sent.back().kind, LK_NOTIFY);
+    const records::LiveOpen open = records::LiveOpen::Read(main_.sent.back());
+    EXPECT_EQ(open.isDevice, 0);
+    EXPECT_EQ(open.streamType, 1);
+    EXPECT_EQ(open.window, grid_.Control().GetRenderHandle(2));
+    EXPECT_EQ(open.cameraId, "ch1_1_1");
     const WND_VIDEO_INFO& r = *records_.GetWindowInfo(2);
     EXPECT_EQ(r.busy, 1);
     EXPECT_EQ(r.kind, 1);
@@ -202,8 +203,8 @@ TEST_F(VideoGridTest, OpeningSendsTheOpenRequestAndShowsTheOpeningText)
     handler_.CloseVideo(2);
     ASSERT_EQ(main_.sent.size(), before + 1);
     EXPECT_EQ(main_.sent.back().id, LOT_Live_CloseWindow);
-    EXPECT_EQ(main_.sent.back().origId, 2);
-    EXPECT_STREQ(main_.sent.back().text1, "ch1_1_2");
+    EXPECT_EQ(records::LiveWindow::Read(main_.sent.back()).windowIndex, 2);
+    EXPECT_EQ(records::LiveWindow::Read(main_.sent.back()).cameraId, "ch1_1_2");
     EXPECT_EQ(records_.GetWindowInfo(2)->busy, 0);
     EXPECT_TRUE(grid_.ControlWindow()->ShowsBackground(2));
 }
@@ -258,10 +259,11 @@ TEST_F(VideoGridTest, MovesSwapRecordsUnlessRefused)
     EXPECT_EQ(records_.GetWindowInfo(1)->cameraId, "ch1");
     EXPECT_EQ(records_.GetWindowInfo(0)->busy, 0);
     ASSERT_EQ(main_.Count(LOT_Live_ExchangeWindows), 1);
-    EXPECT_EQ(main_.sent.back().param[0], 0);
-    EXPECT_EQ(main_.sent.back().param[1], 1);
-    EXPECT_STREQ(main_.sent.back().text1, "ch1");
-    EXPECT_STREQ(main_.sent.back().text2, "");
+    const records::LiveExchange exchange = records::LiveExchange::Read(main_.sent.back());
+    EXPECT_EQ(exchange.indexA, 0);
+    EXPECT_EQ(exchange.indexB, 1);
+    EXPECT_EQ(exchange.cameraA, "ch1");
+    EXPECT_EQ(exchange.cameraB, "");
     // Alarm-linked and playback windows do not move; nothing moves while a project runs.
     records_.GetWindowInfo(3)->busy = 1;
     records_.GetWindowInfo(3)->kind = 2;
@@ -315,14 +317,14 @@ TEST_F(VideoGridTest, VideoClosedBySystemReopensOrClosesWithText)
     LOGIC_COMMAND ended{};
     ended.id = LOT_Ui_LiveEnded;
     ended.kind = LK_NOTIFY;
-    ended.param[0] = LIVE_END_STOPPED;  // "Monitor closed by server": opened again
-    std::snprintf(ended.text1, sizeof(ended.text1), "ch1");
+    // "Monitor closed by server": opened again.
+    records::LiveEnded{.reason = LIVE_END_STOPPED, .cameraId = "ch1"}.Write(ended);
     const int opens = main_.Count(LOT_Live_Open);
     handler_.OnLogicNotify(ended);
     EXPECT_EQ(main_.Count(LOT_Live_Open), opens + 1);
     EXPECT_EQ(records_.GetWindowInfo(0)->reopen, 1);
-    ended.param[0] = LIVE_END_UNKNOWN_CAMERA;  // "Device was removed": closed with the text
-    std::snprintf(ended.text1, sizeof(ended.text1), "ch2");
+    // "Device was removed": closed with the text.
+    records::LiveEnded{.reason = LIVE_END_UNKNOWN_CAMERA, .cameraId = "ch2"}.Write(ended);
     handler_.OnLogicNotify(ended);
     EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
     EXPECT_EQ(grid_.ControlWindow()->WindowText(1), "Device was removed");
@@ -338,8 +340,8 @@ TEST_F(VideoGridTest, AlarmLinkedWindowFallsBackToItsRestoreCamera)
     const int opens = main_.Count(LOT_Live_Open);
     handler_.OnLogicNotify(StreamState(6, LIVE_CONNECT_FAILED, "alarmcam"));
     ASSERT_EQ(main_.Count(LOT_Live_Open), opens + 1);
-    EXPECT_STREQ(main_.sent.back().text1, "ch7");
-    EXPECT_EQ(main_.sent.back().param[1], 2);
+    EXPECT_EQ(records::LiveOpen::Read(main_.sent.back()).cameraId, "ch7");
+    EXPECT_EQ(records::LiveOpen::Read(main_.sent.back()).streamType, 2);
     EXPECT_EQ(r.cameraId, "ch7");
     EXPECT_EQ(r.kind, 1);
     EXPECT_EQ(r.restoreCameraId, "");
@@ -355,9 +357,9 @@ TEST_F(VideoGridTest, CloseCameraEverywhereSendsTheMaskOfClearedWindows)
     handler_.OpenVideo("ch2", 0, 4, 1);
     handler_.CloseCameraEverywhere("ch1", 5);
     ASSERT_EQ(main_.Count(LOT_Live_CloseCamera), 1);
-    const LOGIC_COMMAND& c = main_.sent.back();
-    EXPECT_EQ(c.param[0], 5);
-    EXPECT_EQ(GetParam64(c, 4), (int64_t{1} << 1) | (int64_t{1} << 3));
+    const records::LiveCloseCamera c = records::LiveCloseCamera::Read(main_.sent.back());
+    EXPECT_EQ(c.value, 5);
+    EXPECT_EQ(c.mask, (int64_t{1} << 1) | (int64_t{1} << 3));
     EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
     EXPECT_EQ(records_.GetWindowInfo(3)->busy, 0);
     EXPECT_EQ(records_.GetWindowInfo(4)->busy, 1);
@@ -373,10 +375,10 @@ TEST_F(VideoGridTest, GroupedWindowOpensSubWindowsOnTheSubStream)
     EXPECT_EQ(r.kind, 4);
     EXPECT_EQ(r.groupOpenCount, 2);
     EXPECT_TRUE(r.FindSubItemByCamera("ch2"));
-    const LOGIC_COMMAND& open = main_.sent.back();
-    EXPECT_EQ(open.id, LOT_Live_Open);
-    EXPECT_EQ(open.param[1], 2);
-    EXPECT_EQ(open.param[2], grid_.Control().GetSubRenderHandle(0, 1));
+    EXPECT_EQ(main_.sent.back().id, LOT_Live_Open);
+    const records::LiveOpen open = records::LiveOpen::Read(main_.sent.back());
+    EXPECT_EQ(open.streamType, 2);
+    EXPECT_EQ(open.window, grid_.Control().GetSubRenderHandle(0, 1));
     // Closing the window stops both sub-windows and ends the split.
     handler_.CloseVideo(0);
     EXPECT_EQ(main_.Count(LOT_Live_CloseWindow), 2);
@@ -395,15 +397,18 @@ TEST_F(VideoGridTest, PlayingStreamAsksForItsAnalyticsRulesAndTheAnswerEnablesDr
             request = c;
         }
     }
-    EXPECT_EQ(request.param[0], 1);
-    EXPECT_EQ(request.param[2], grid_.Control().GetRenderHandle(0));
+    const records::PtzIvsRule asked = records::PtzIvsRule::Read(request);
+    EXPECT_EQ(asked.live, 1);
+    EXPECT_EQ(asked.window, grid_.Control().GetRenderHandle(0));
     LOGIC_COMMAND answer = request;
     answer.kind = LK_RESPONSE;
     answer.result = 0;
-    answer.param[0] = 1;
+    records::PtzIvsRule answered = asked;
+    answered.live = 1;
+    answered.Write(answer);
     handler_.OnAnswer(request, answer);
     EXPECT_EQ(main_.sent.back().id, LOT_Live_EnableIvsDraw);
-    EXPECT_EQ(main_.sent.back().param[2], request.param[2]);
+    EXPECT_EQ(records::LiveIvsDraw::Read(main_.sent.back()).window, asked.window);
 }
 
 TEST_F(VideoGridTest, OfflineDeviceWithoutAStoreLeavesWindowsAlone)
@@ -412,8 +417,7 @@ TEST_F(VideoGridTest, OfflineDeviceWithoutAStoreLeavesWindowsAlone)
     LOGIC_COMMAND n{};
     n.id = LOT_Ui_DeviceStatus;
     n.kind = LK_NOTIFY;
-    n.param[0] = 0;
-    n.param[1] = 1;
+    records::DeviceStatus{.status = 0, .fromDevice = 1}.Write(n);
     handler_.OnLogicNotify(n);
     EXPECT_EQ(records_.GetWindowInfo(0)->busy, 1);
     EXPECT_EQ(grid_.CheckDiskSpace("C:"), 1);

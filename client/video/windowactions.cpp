@@ -14,6 +14,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/windowmenurules.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -613,11 +614,12 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     LOGIC_COMMAND c{};
     c.id = LOT_Live_Snapshot;
     c.kind = LK_REQUEST;
-    c.param[0] = pictureType == 0 ? 0 : 1;
-    c.param[1] = r.streamType;
-    OV_CopyString(c.text1, r.cameraId.c_str());
-    OV_CopyString(c.text2, name.c_str());
-    if (!EndsWith(c.text2, ".jpg") && !EndsWith(c.text2, ".bmp")) {
+    records::LivePlayer{
+        .value = pictureType == 0 ? 0 : 1, .streamType = r.streamType, .cameraId = r.cameraId, .path = name}
+        .Write(c);
+    // A name longer than the command holds loses its end, and with it its extension.
+    const std::string sent = records::LivePlayer::Read(c).path;
+    if (!EndsWith(sent, ".jpg") && !EndsWith(sent, ".bmp")) {
         Prompt(owner_.translate_(kTextFileNameTooLong));
         return false;
     }

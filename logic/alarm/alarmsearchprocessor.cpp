@@ -1,7 +1,9 @@
 #include "logic/alarm/alarmsearchprocessor.h"
 
-#include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
 
 CAlarmSearchProcessor::CAlarmSearchProcessor(CLogicMdlImp* logic)
     : CForwardingProcessor(logic, LM_ALARM_SEARCH, "alarm-search")
@@ -16,17 +18,20 @@ CAlarmSearchProcessor::~CAlarmSearchProcessor()
 int32_t CAlarmSearchProcessor::OnRequest(const LOGIC_MESSAGE& msg)
 {
     LOGIC_MESSAGE fields = Blank();
-    fields.param[0] = msg.param[0];
     switch (msg.id) {
         case LOT_Alarm_Query:
         case LOT_Alarm_QueryAgain:
+            // The query's conditions wait in the data store under the request's key.
+            records::KeyedRequest{.key = records::KeyedRequest::Read(msg).key}.Write(fields);
             return Forward(msg, LOT_Cms_QueryAlarm, fields, "", 0);
         case LOT_Alarm_RecordByAlarm:
+            records::KeyedRequest{.key = records::KeyedRequest::Read(msg).key}.Write(fields);
             return Forward(msg, LOT_Cms_QueryRecordByAlarm, fields, "", 0);
-        case LOT_Alarm_ControlOut:
-            OV_CopyString(fields.text1, msg.text1);
-            fields.param[1] = msg.param[1];
-            return Forward(msg, LOT_Dms_ControlOut, fields, msg.text1[0] != '\0' ? msg.text1 : "-", LR_BAD_PARAM);
+        case LOT_Alarm_ControlOut: {
+            const records::AlarmControlOut out = records::AlarmControlOut::Read(msg);
+            out.Write(fields);
+            return Forward(msg, LOT_Dms_ControlOut, fields, !out.deviceId.empty() ? out.deviceId : "-", LR_BAD_PARAM);
+        }
         default:
             return LR_NOT_HANDLED;
     }
@@ -42,7 +47,7 @@ int32_t CAlarmSearchProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOG
         return 0;
     }
     LOGIC_MESSAGE reply = BuildResponse(command, answer.result);
-    reply.param[0] = answer.param[0];
+    records::AnswerStatus{.status = records::AnswerStatus::Read(answer).status}.Write(reply);
     Reply(reply);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/cmsrecords.h"
 #include "model/datastore/datacenter.h"
 
 CForwardingProcessor::CForwardingProcessor(CLogicMdlImp* logic, int32_t module, const char* name)
@@ -36,14 +37,14 @@ int32_t CForwardingProcessor::Forward(const LOGIC_MESSAGE& command, int32_t code
         out.dst.module = LM_DMS;
         out.dst.key = route.connectionKey;
     }
-    out.origId = PushOriginalMsg(command);
+    records::CmsPending{.origin = PushOriginalMsg(command)}.Write(out);
     SendRequest(nullptr, out);
     return 0;
 }
 
 bool CForwardingProcessor::TakeCommand(const LOGIC_MESSAGE& request, LOGIC_MESSAGE* command)
 {
-    return PopOriginalMsg(request.origId, command) == 0;
+    return PopOriginalMsg(records::CmsPending::Read(request).origin, command) == 0;
 }
 
 void CForwardingProcessor::Reply(const LOGIC_MESSAGE& reply)

@@ -1,6 +1,6 @@
 // What the small forwarding processors share: the UI's command is kept, a new request carrying its
-// key in origId goes to the CMS session or to the DMS session serving a device, and the answer is
-// built from the kept command.
+// key (records::CmsPending) goes to the CMS session or to the DMS session serving a device, and the
+// answer is built from the kept command.
 #pragma once
 
 #include <cstdint>

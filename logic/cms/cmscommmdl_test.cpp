@@ -207,7 +207,9 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     const auto playback = [](int32_t key, int32_t mode) {
         return [=](LOGIC_COMMAND& c) { records::CmsStartPlayback{.playbackId = key, .mode = mode}.Write(c); };
     };
-    const auto cruiseOf = [](const char* channel) { return [=](LOGIC_COMMAND& c) { std::strcpy(c.text1, channel); }; };
+    const auto cruiseOf = [](const char* channel) {
+        return [=](LOGIC_COMMAND& c) { records::PtzQuery{.cameraId = channel}.Write(c); };
+    };
     struct Case {
         int32_t id;
         std::function<void(LOGIC_COMMAND&)> fill;

@@ -333,11 +333,12 @@ int32_t CCmsRequestTable::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
 int32_t CCmsRequestTable::HandleStartTalk(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStartTalkRequest> request = OV_MakeRef<CFLCUStartTalkRequest>();
-    OV_CopyString(request->cameraid, msg.text1);
-    request->autiotype = static_cast<uint32_t>(msg.param[0]);
-    if (msg.param[9] != 0 && !(msg.param[8] == -1 && msg.param[9] == -1)) {
+    const auto talk = records::CmsStartTalk::Read(msg);
+    OV_CopyString(request->cameraid, talk.deviceId.c_str());
+    request->autiotype = static_cast<uint32_t>(talk.codec);
+    if (talk.channelFlag != 0 && !(talk.channel == -1 && talk.channelFlag == -1)) {
         request->type = 2;
-        request->channelno = static_cast<uint32_t>(msg.param[8]);
+        request->channelno = static_cast<uint32_t>(talk.channel);
     } else {
         request->type = 1;
     }
@@ -402,20 +403,21 @@ int32_t CCmsRequestTable::HandleQueryFile(const LOGIC_MESSAGE& msg)
 
 int32_t CCmsRequestTable::HandlePtzPoint(const LOGIC_MESSAGE& msg)
 {
+    const auto point = records::PtzQuery::Read(msg);
     char cameraId[32];
-    OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", msg.text2, msg.param[1]);
+    OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", point.deviceId.c_str(), point.channel);
     if (msg.id == LOT_Ptz_QueryPoint) {
         const OV_Ref<CFLCUQueryPointRequest> request = OV_MakeRef<CFLCUQueryPointRequest>();
         request->clientid = link_.ClientId();
-        request->channelno = static_cast<uint32_t>(msg.param[1]);
+        request->channelno = static_cast<uint32_t>(point.channel);
         OV_CopyString(request->cameraid, cameraId);
-        OV_CopyString(request->devid, msg.text2);
+        OV_CopyString(request->devid, point.deviceId.c_str());
         return link_.SendAndKeep(request.get(), msg);
     }
     const OV_Ref<CFLCULoadCruiseRequest> request = OV_MakeRef<CFLCULoadCruiseRequest>();
     request->clientid = link_.ClientId();
-    request->channelno = static_cast<uint32_t>(msg.param[1]);
-    OV_CopyString(request->devid, msg.text2);
+    request->channelno = static_cast<uint32_t>(point.channel);
+    OV_CopyString(request->devid, point.deviceId.c_str());
     OV_CopyString(request->cameraid, cameraId);
     return link_.SendAndKeep(request.get(), msg);
 }
@@ -587,8 +589,9 @@ int32_t CCmsRequestTable::HandleGrant(const LOGIC_MESSAGE& msg)
 
 int32_t CCmsRequestTable::HandleSaveCruise(const LOGIC_MESSAGE& msg)
 {
+    const auto cruise = records::PtzQuery::Read(msg);
     std::string xml;
-    const int32_t kept = store_->GetCruiseDocument(msg.text1, &xml);
+    const int32_t kept = store_->GetCruiseDocument(cruise.cameraId.c_str(), &xml);
     if (kept == -1) {
         return LR_BAD_PARAM;
     }
@@ -597,9 +600,9 @@ int32_t CCmsRequestTable::HandleSaveCruise(const LOGIC_MESSAGE& msg)
         return LR_ENCODE_FAILED;
     }
     request->clientid = link_.ClientId();
-    request->channelno = static_cast<uint32_t>(msg.param[1]);
-    OV_CopyString(request->devid, msg.text2);
-    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", msg.text2, msg.param[1]);
+    request->channelno = static_cast<uint32_t>(cruise.channel);
+    OV_CopyString(request->devid, cruise.deviceId.c_str());
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", cruise.deviceId.c_str(), cruise.channel);
     OV_CopyString(request->xml, xml.c_str());
     const int32_t r = link_.SendAndKeep(request.get(), msg);
     return r;
@@ -624,13 +627,14 @@ void CCmsRequestTable::SendStopPlayBack(const LOGIC_MESSAGE& msg)
 void CCmsRequestTable::SendStopTalk(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopTalkRequest> request = OV_MakeRef<CFLCUStopTalkRequest>();
-    OV_CopyString(request->cameraid, msg.text1);
-    request->session = static_cast<uint32_t>(msg.param[0]);
-    if (msg.param[1] == -1) {
+    const auto talk = records::CmsStopTalk::Read(msg);
+    OV_CopyString(request->cameraid, talk.deviceId.c_str());
+    request->session = static_cast<uint32_t>(talk.talkNumber);
+    if (talk.channel == -1) {
         request->type = 1;
     } else {
         request->type = 2;
-        request->channelno = static_cast<uint32_t>(msg.param[1]);
+        request->channelno = static_cast<uint32_t>(talk.channel);
     }
     link_.SendOnly(request.get());
 }

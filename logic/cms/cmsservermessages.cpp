@@ -196,7 +196,7 @@ void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
         }
         case FUN_TALK_STOPPED: {
             LOGIC_MESSAGE event = Blank(LOT_Talk_ServerEvent, LM_TALK);
-            OV_CopyString(event.text1, fun->msg1);
+            records::TalkServerEvent{.deviceId = records::Bounded(fun->msg1, sizeof(fun->msg1))}.Write(event);
             Notify(event);
             return;
         }

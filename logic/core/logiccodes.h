@@ -9,22 +9,22 @@
 // Message codes. Requests and notifications between the UI and the modules, and between modules.
 enum LogicCode : int32_t {
     // Notifications to the UI (destination module 6).
-    LOT_Ui_ConnectionState = 2,  // param[0]: 0 lost (relogin starting), 1 back
-    LOT_Ui_ReloginResult = 3,    // param[0]: 0 done, 1 failed; also the relogin thread to the session
-    LOT_Ui_LiveState = 4,        // one window's live-view state: param[0] LiveReport, param[2] window
+    LOT_Ui_ConnectionState = 2,  // the CMS connection lost or back (records::ConnectionState)
+    LOT_Ui_ReloginResult = 3,    // a relogin ended (records::ReloginResult); also the relogin thread to the session
+    LOT_Ui_LiveState = 4,        // one window's live-view state (records::LiveState)
     LOT_Ui_DeviceStatus = 5,
-    LOT_Ui_TransportSwitch = 6,  // param[0]: 1 streams over TCP, 0 back to UDP
-    LOT_Ui_LiveEnded = 7,        // a live stream ended: text1 camera, param[0] LiveEndReason
+    LOT_Ui_TransportSwitch = 6,  // the streams go over TCP or back to UDP (records::TransportSwitch)
+    LOT_Ui_LiveEnded = 7,        // a live stream ended (records::LiveEnded)
     LOT_Ui_GroupChanged = 8,
     LOT_Ui_MapChanged = 9,
-    LOT_Ui_TalkEnded = 10,  // text1 device ("" the whole broadcast), param[0] TalkEndReason
+    LOT_Ui_TalkEnded = 10,  // a talk or the whole broadcast ended (records::TalkEvent)
     LOT_Ui_LiveNotice = 11,
     LOT_Ui_PlaybackNotice = 12,
-    LOT_Ui_PlaybackEvent = 15,  // a playback session's event: param[0] PlaybackEvent, param[5] playback id
+    LOT_Ui_PlaybackEvent = 15,  // a playback session's event (records::PlaybackEventNote)
     LOT_Ui_LocalRecordStopped = 16,
-    LOT_Ui_TalkMemberFailed = 17,     // one broadcast member failed: text1 device, result its code
-    LOT_Ui_DownloadPartDone = 18,     // text1 folder, text2 the finished file (part)
-    LOT_Ui_DownloadPartStarted = 19,  // text1 folder, text2 the new part
+    LOT_Ui_TalkMemberFailed = 17,     // one broadcast member failed (records::TalkEvent), result its code
+    LOT_Ui_DownloadPartDone = 18,     // a download's folder and the finished file (part)
+    LOT_Ui_DownloadPartStarted = 19,  // a download's folder and the new part
     LOT_Ui_SystemAlarm = 31,
 
     LOT_Ui_RightsChanged = 951,
@@ -48,7 +48,7 @@ enum LogicCode : int32_t {
     LOT_Live_CmsStopped = 1017,  // the CMS stopped a stream (function message 171)
     LOT_Live_RightsChanged = 1018,
     LOT_Live_StreamEvent = 1019,
-    LOT_Play_QueryRecord = 1202,  // param[1] 0: through the CMS, else from the device
+    LOT_Play_QueryRecord = 1202,  // through the CMS or from the device (records::PlayQueryRecord)
     LOT_Play_Start = 1203,
     LOT_Play_Stop = 1204,
     LOT_Play_Seek = 1205,
@@ -79,7 +79,7 @@ enum LogicCode : int32_t {
     LOT_Ptz_QueryPoint = 1402,
     LOT_Ptz_LoadCruise = 1403,
     LOT_Ptz_SaveCruise = 1405,
-    LOT_Ptz_Preset = 1404,      // cuPrePoint of the type in param[1]
+    LOT_Ptz_Preset = 1404,      // cuPrePoint of the record's operation (records::PtzPreset)
     LOT_Ptz_Lock = 1406,        // cuPtzArrange
     LOT_Ptz_Move = 1407,        // cuPtz
     LOT_Ptz_Camera = 1408,      // cuCameraOperation (lens)
@@ -88,7 +88,7 @@ enum LogicCode : int32_t {
     LOT_Ptz_Light = 1411,       // cuPtz direct 19
     LOT_Ptz_Wiper = 1412,       // cuPtz direct 20
     LOT_Ui_PtzNotice = 1413,    // to the UI: the PTZ lock changed hands
-    LOT_Ptz_Prepared = 1414,    // a RUD request the sender prepared, in param[2]
+    LOT_Ptz_Prepared = 1414,    // a RUD request the sender prepared (records::PtzPrepared)
     LOT_Ptz_IvsRule = 1415,     // the analytics rules of a channel (1803 to the DMS)
 
     // CMS session.
@@ -110,7 +110,7 @@ enum LogicCode : int32_t {
     LOT_Cms_CloseMatrix = 1617,
     LOT_Cms_StartTalk = 1618,
     LOT_Cms_GetMapDocument = 1619,  // server file 3
-    LOT_Cms_GetServerFile5 = 1620,  // server file 5, named by text1
+    LOT_Cms_GetServerFile5 = 1620,  // server file 5, by name (records::CmsDataFile)
     LOT_Cms_GetServerFile6 = 1621,
     LOT_Cms_GetServerFile7 = 1622,
     LOT_Cms_DoorStatus = 1623,  // device status of a door controller
@@ -160,11 +160,11 @@ enum LogicCode : int32_t {
     // Alarm search: alarm-record queries to the CMS session, alarm outputs to the device's DMS.
     LOT_Alarm_Query = 2302,          // 1637 to the CMS session
     LOT_Alarm_RecordByAlarm = 2303,  // 1638 to the CMS session
-    LOT_Alarm_ControlOut = 2304,     // 1804 to the DMS session of the device in text1
+    LOT_Alarm_ControlOut = 2304,     // 1804 to the DMS session of the device (records::AlarmControlOut)
     LOT_Alarm_QueryAgain = 2305,     // as 2302
 
     // Analytics: alarm pictures from the device's DMS, the alarm count from the CMS session.
-    LOT_Ivs_AlarmPicture = 2702,  // 1805 to the DMS session of the device in text1
+    LOT_Ivs_AlarmPicture = 2702,  // 1805 to the DMS session of the device (records::DmsIvsPicture)
     LOT_Ivs_AlarmCount = 2703,    // 1643 to the CMS session; never answered
     LOT_Ivs_Ignored1 = 2704,      // accepted and dropped
     LOT_Ivs_Ignored2 = 2705,

@@ -10,6 +10,7 @@
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
 #include "base/utils/ov_timerservice.h"
+#include "logic/core/records/corerecords.h"
 #include "logic/ivs/ivslogic.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
@@ -38,7 +39,7 @@ void Note(const std::string& what)
 }
 
 // A stand-in processor: notes its starts, stops and messages; answers requests with
-// result 0 and param[0] = 77, notifications are recorded.
+// result 0 and 77 in the first slot, notifications are recorded.
 class FakeProcessor : public CProcessorBase {
 public:
     FakeProcessor(CProcessorBase* parent, std::string name) : CProcessorBase(parent), name_(std::move(name)) {}
@@ -65,7 +66,9 @@ protected:
     int32_t OnRequest(const LOGIC_MESSAGE& m) override
     {
         LOGIC_MESSAGE answer = BuildResponse(m, LR_OK);
-        answer.param[0] = 77;
+        records::CommandSlots slots = records::CommandSlots::Read(answer);
+        slots.p0 = 77;
+        slots.Write(answer);
         Parent()->PutMessage(answer);
         return 0;
     }
@@ -111,12 +114,20 @@ TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
     logic.SetCallback(CollectedMessages::Collect, 9);
     logic.Start();
     LOGIC_COMMAND c = Command(2450, LK_REQUEST, 31);
-    for (int i = 0; i < 10; ++i) {
-        c.param[i] = i * 1000 - 3;
-    }
-    OV_CopyString(c.text1, "text one");
-    OV_CopyString(c.text2, "text two");
-    c.origId = 5;
+    const records::CommandSlots slots{.p0 = -3,
+                                      .p1 = 997,
+                                      .p2 = 1997,
+                                      .p3 = 2997,
+                                      .p4 = 3997,
+                                      .p5 = 4997,
+                                      .p6 = 5997,
+                                      .p7 = 6997,
+                                      .p8 = 7997,
+                                      .p9 = 8997,
+                                      .first = "text one",
+                                      .second = "text two",
+                                      .origin = 5};
+    slots.Write(c);
     logic.PostRequest(c);
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();
@@ -125,11 +136,9 @@ TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
     EXPECT_EQ(m.result, LR_NOT_HANDLED);
     EXPECT_EQ(m.id, 2450);
     EXPECT_EQ(m.seq, 31);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(m.param[i], i * 1000 - 3);
-    }
-    EXPECT_STREQ(m.text1, "text one");
-    EXPECT_STREQ(m.text2, "text two");
+    records::CommandSlots answered = records::CommandSlots::Read(m);
+    answered.origin = slots.origin;  // every slot and both texts; the origin is not compared
+    EXPECT_EQ(answered, slots);
     EXPECT_EQ(m.dst.module, LM_UI);
     EXPECT_EQ(received_.At(0).serverKey, 42);  // the facade's key, not the message's source key
     EXPECT_EQ(received_.At(0).userValue, 9);
@@ -210,7 +219,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
     logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     LOGIC_COMMAND c = Command(951, LK_NOTIFY, 0);
-    c.param[0] = 5;
+    records::CommandSlots{.p0 = 5}.Write(c);
     logic.PostRequest(c);
     logic.PostRequest(Command(999, LK_REQUEST));  // answered after the fan-out was routed
     ASSERT_TRUE(received_.WaitFor(1));
@@ -227,7 +236,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
         EXPECT_EQ(notes[0].id, w.id);
         EXPECT_EQ(notes[0].kind, LK_NOTIFY);
         EXPECT_EQ(notes[0].src.module, LM_LOGIC);
-        EXPECT_EQ(notes[0].param[0], 0);  // built on an all-zero message
+        EXPECT_EQ(records::CommandSlots::Read(notes[0]), records::CommandSlots{});  // built on an all-zero message
     }
     EXPECT_EQ(received_.Count(), 1u);  // nothing of the fan-out reaches the UI
 }
@@ -246,7 +255,7 @@ TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
     logic.Stop();
     for (const LOGIC_MESSAGE& m : received_.Messages()) {
         EXPECT_EQ(m.result, LR_OK);
-        EXPECT_EQ(m.param[0], 77);
+        EXPECT_EQ(records::CommandSlots::Read(m).p0, 77);
         EXPECT_EQ(m.dst.module, LM_UI);
     }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -41,45 +40,6 @@ TEST(MakeUiMessage, CopiesTheCommandAndAddressesByRange)
     EXPECT_EQ(msg.src.key, 0);
     EXPECT_EQ(msg.dst.module, LM_LIVE_VIEW);
     EXPECT_EQ(msg.dst.key, 0);
-}
-
-TEST(Param64, LowWordFirst)
-{
-    LOGIC_COMMAND cmd{};
-    SetParam64(cmd, 4, 0x1122334455667788LL);
-    EXPECT_EQ(static_cast<uint32_t>(cmd.param[4]), 0x55667788u);
-    EXPECT_EQ(static_cast<uint32_t>(cmd.param[5]), 0x11223344u);
-    EXPECT_EQ(GetParam64(cmd, 4), 0x1122334455667788LL);
-    SetParam64(cmd, 8, -2);
-    EXPECT_EQ(GetParam64(cmd, 8), -2);
-}
-
-TEST(TextSlots, TheLoginPasswordSitsAtByte128OfText2AndIsCut)
-{
-    LOGIC_COMMAND cmd{};
-    std::strcpy(cmd.text2, "admin");
-    SetLoginPassword(cmd, "secret");
-    EXPECT_STREQ(cmd.text2, "admin");
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 312 + 128, "secret", 7), 0);
-    EXPECT_STREQ(LoginPassword(cmd), "secret");
-
-    const std::string longer(100, 'p');
-    SetLoginPassword(cmd, longer.c_str());
-    EXPECT_EQ(std::string(LoginPassword(cmd)), longer.substr(0, 63));
-    SetLoginPassword(cmd, nullptr);
-    EXPECT_STREQ(LoginPassword(cmd), "");
-}
-
-TEST(TextSlots, TheAlarmRuleNameSitsAtByte64OfText1AndIsCut)
-{
-    LOGIC_COMMAND cmd{};
-    std::strcpy(cmd.text1, "dev-1");
-    SetAlarmRuleName(cmd, "fence");
-    EXPECT_STREQ(cmd.text1, "dev-1");
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 56 + 64, "fence", 6), 0);
-    const std::string longer(300, 'r');
-    SetAlarmRuleName(cmd, longer.c_str());
-    EXPECT_EQ(std::string(AlarmRuleName(cmd)), longer.substr(0, 191));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
+#include "logic/core/records/corerecords.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ LOGIC_MESSAGE Msg(int32_t id, int32_t kind, int32_t seq = 0)
     return m;
 }
 
-// Records what reaches each handler; OnRequest answers with the request's param[0].
+// Records what reaches each handler; OnRequest answers with the request's first slot.
 class Recorder : public CProcessorBase {
 public:
     explicit Recorder(CProcessorBase* parent = nullptr) : CProcessorBase(parent) {}
@@ -31,7 +32,7 @@ protected:
     int32_t OnRequest(const LOGIC_MESSAGE& m) override
     {
         requests.push_back(m);
-        return m.param[0];
+        return records::CommandSlots::Read(m).p0;
     }
     int32_t OnResponse(const LOGIC_MESSAGE& a, const LOGIC_MESSAGE& r) override
     {
@@ -71,11 +72,9 @@ TEST(CProcessorBase, NonzeroRequestResultIsAnsweredWithParametersAndTextsUnchang
     RouterRecorder parent;
     Recorder worker(&parent);
     LOGIC_MESSAGE req = Msg(2450, LK_REQUEST, 17);
-    req.param[0] = LR_NOT_HANDLED;
-    req.param[9] = -5;
-    OV_CopyString(req.text1, "first");
-    OV_CopyString(req.text2, "second");
-    req.origId = 12;
+    const records::CommandSlots slots{
+        .p0 = LR_NOT_HANDLED, .p1 = 1, .p5 = 77, .p9 = -5, .first = "first", .second = "second", .origin = 12};
+    slots.Write(req);
     req.src = {LM_UI, 0};
     req.dst = {LM_PTZ, 3};
     worker.PutMessage(req);
@@ -87,11 +86,7 @@ TEST(CProcessorBase, NonzeroRequestResultIsAnsweredWithParametersAndTextsUnchang
     EXPECT_EQ(answer.result, LR_NOT_HANDLED);
     EXPECT_EQ(answer.id, 2450);
     EXPECT_EQ(answer.seq, 17);
-    EXPECT_EQ(answer.param[0], LR_NOT_HANDLED);
-    EXPECT_EQ(answer.param[9], -5);
-    EXPECT_EQ(answer.origId, 12);
-    EXPECT_STREQ(answer.text1, "first");
-    EXPECT_STREQ(answer.text2, "second");
+    EXPECT_EQ(records::CommandSlots::Read(answer), slots);
     EXPECT_EQ(answer.src.module, LM_PTZ);
     EXPECT_EQ(answer.src.key, 3);
     EXPECT_EQ(answer.dst.module, LM_UI);
@@ -123,7 +118,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
     Recorder target;
     Recorder requester;
     LOGIC_MESSAGE req = Msg(LOT_Cms_RequestVideo, LK_REQUEST);
-    req.param[0] = 7;  // target answers with result 7 ...
+    records::CommandSlots{.p0 = 7}.Write(req);  // target answers with result 7 ...
     ASSERT_EQ(requester.SendRequest(&target, req), 0);
     EXPECT_EQ(requester.PendingCount(), 1u);
     LOGIC_MESSAGE delivered;
@@ -169,14 +164,14 @@ TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
 {
     Recorder p;
     LOGIC_MESSAGE a = Msg(LOT_Cms_Login, LK_REQUEST, 4);
-    a.param[1] = 1;
+    records::CommandSlots{.p1 = 1}.Write(a);
     LOGIC_MESSAGE b = a;
-    b.param[1] = 2;
+    records::CommandSlots{.p1 = 2}.Write(b);
     p.StorePending(a);
     p.StorePending(b);
     LOGIC_MESSAGE out;
     ASSERT_EQ(p.TakePending(4, &out), 0);
-    EXPECT_EQ(out.param[1], 2);
+    EXPECT_EQ(records::CommandSlots::Read(out).p1, 2);
     EXPECT_EQ(p.TakePending(4, &out), -1);
 }
 
@@ -184,12 +179,12 @@ TEST(CProcessorBase, KeptOriginalsStartAtOneAndPopOnce)
 {
     Recorder p;
     LOGIC_MESSAGE r = Msg(LOT_Ptz_QueryPoint, LK_REQUEST, 8);
-    OV_CopyString(r.text1, "camera");
+    records::CommandSlots{.first = "camera"}.Write(r);
     EXPECT_EQ(p.PushOriginalMsg(r), 1);
     EXPECT_EQ(p.PushOriginalMsg(r), 2);
     LOGIC_MESSAGE out;
     ASSERT_EQ(p.PopOriginalMsg(1, &out), 0);
-    EXPECT_STREQ(out.text1, "camera");
+    EXPECT_EQ(records::CommandSlots::Read(out).first, "camera");
     EXPECT_EQ(out.seq, 8);
     EXPECT_EQ(p.PopOriginalMsg(1, &out), -1);
     EXPECT_EQ(p.PopOriginalMsg(77, &out), -1);

@@ -1,15 +1,15 @@
-// A protocol response handed to the requester inside an answer: param[2] carries a 32-bit handle
-// of OV_HandleRegistry (never a pointer cut to 32 bits). The sender attaches it with one reference
-// for the receiver; the receiver takes it once and releases that reference when done.
+// A protocol response handed to the requester inside an answer: the answer carries a 32-bit handle
+// of OV_HandleRegistry (records::ResponseHandle; never a pointer cut to 32 bits). The sender attaches
+// it with one reference for the receiver; the receiver takes it once and releases that reference when done.
 #pragma once
 
 #include "logic/core/logicmessage.h"
 
 class RUDMessage;
 
-// Adds a reference to response for the receiver and puts its handle into param[2] (0 for null).
+// Adds a reference to response for the receiver and puts its handle into the answer (0 for null).
 void AttachResponseObject(LOGIC_COMMAND& answer, RUDMessage* response);
-// The response of param[2], now the caller's with that reference (the caller releases it once);
+// The response of the answer's handle, now the caller's with that reference (the caller releases it once);
 // null when there is none or it was already taken from another copy of the answer.
 RUDMessage* TakeResponseObject(const LOGIC_COMMAND& answer);
 // Releases the response of an answer nobody will read (one that is dropped).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "logic/core/records/corerecords.h"
 #include "protocol/session/sessionoperations.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST(ResponseObject, TravelsAsHandleAndIsTakenOnce)
     LOGIC_COMMAND answer;
     std::memset(&answer, 0, sizeof(answer));
     AttachResponseObject(answer, response);
-    EXPECT_NE(answer.param[2], 0);
+    EXPECT_NE(records::ResponseHandle::Read(answer).handle, 0);
     EXPECT_EQ(response->refCount(), 2);
     response->release();          // the sender is done with it
     LOGIC_COMMAND copy = answer;  // answers are copied at every hop
@@ -30,7 +31,7 @@ TEST(ResponseObject, NullAndDiscard)
     LOGIC_COMMAND answer;
     std::memset(&answer, 0, sizeof(answer));
     AttachResponseObject(answer, nullptr);
-    EXPECT_EQ(answer.param[2], 0);
+    EXPECT_EQ(records::ResponseHandle::Read(answer).handle, 0);
     EXPECT_EQ(TakeResponseObject(answer), nullptr);
     auto* response = new CFLCUHeartBeatResponse;
     AttachResponseObject(answer, response);

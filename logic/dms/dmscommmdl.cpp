@@ -14,6 +14,7 @@
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/core/records/ptzrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/ivs/ivslogic.h"
@@ -360,9 +361,10 @@ int32_t CDMSCommMdl::HandlePrepared(const LOGIC_MESSAGE& msg)
 int32_t CDMSCommMdl::HandleControlOut(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUControlOutRequest> request = OV_MakeRef<CFLCUControlOutRequest>();
-    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
-    request->channelno = static_cast<uint32_t>(msg.param[0]);
-    request->command = static_cast<uint32_t>(msg.param[1]);
+    const auto out = records::AlarmControlOut::Read(msg);
+    OV_CopyStringN(request->id, sizeof(request->id), out.deviceId.c_str(), 31);
+    request->channelno = static_cast<uint32_t>(out.channel);
+    request->command = static_cast<uint32_t>(out.command);
     request->clientid = loginId_;
     return SendAndKeep(request.get(), msg);
 }
@@ -381,8 +383,9 @@ int32_t CDMSCommMdl::HandleIvsRule(const LOGIC_MESSAGE& msg)
 int32_t CDMSCommMdl::HandleIvsPicture(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<RUDGetIvsAlarmPicRequest> request = OV_MakeRef<RUDGetIvsAlarmPicRequest>();
-    OV_CopyStringN(request->DeviceID, sizeof(request->DeviceID), msg.text1, 31);
-    OV_CopyString(request->url, msg.text2);
+    const auto picture = records::DmsIvsPicture::Read(msg);
+    OV_CopyStringN(request->DeviceID, sizeof(request->DeviceID), picture.deviceId.c_str(), 31);
+    OV_CopyString(request->url, picture.url.c_str());
     return SendAndKeep(request.get(), msg);
 }
 
@@ -519,7 +522,7 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
     if (!IsSuccessStatus(status)) {
         LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_HTTP_STATUS);
-        answer.param[0] = status;
+        records::AnswerStatus{.status = status}.Write(answer);
         if (IsPtzOperation(op)) {
             AttachResponseObject(answer, message);
         }

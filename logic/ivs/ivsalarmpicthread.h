@@ -27,8 +27,8 @@ struct IVS_PIC_JOB {
     IVS_ALARM_RECORD alarm;
 };
 
-// What the UI is told of an analytics alarm (2002): channel, alarm type 101, status, time, level,
-// the device id with the alarm's rule name from byte 64 of text1, and the sequence number.
+// What the UI is told of an analytics alarm (2002, records::DeviceAlarm): channel, alarm type 101,
+// status, time, level, the device id with the alarm's rule name, and the sequence number.
 LOGIC_MESSAGE IvsAlarmNotice(const IVS_ALARM_RECORD& alarm, int64_t sessionKey);
 
 // The alarm types whose picture is saved with its ".ivs" record.

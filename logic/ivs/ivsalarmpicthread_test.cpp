@@ -12,6 +12,7 @@
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/alarmrecords.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
@@ -51,11 +52,6 @@ std::string Read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int64_t Int64At(const LOGIC_MESSAGE& m, int first)
-{
-    return GetParam64(m, first);
 }
 
 class IvsPictureJobTest : public ::testing::Test {
@@ -100,14 +96,15 @@ TEST_F(IvsPictureJobTest, AMatchingPictureIsSavedWithItsRecordRegisteredAndAnnou
     EXPECT_EQ(note.dst.module, LM_UI);
     EXPECT_EQ(note.src.module, LM_DMS);
     EXPECT_EQ(note.src.key, 9);
-    EXPECT_EQ(note.param[0], 0);
-    EXPECT_EQ(note.param[1], 101);
-    EXPECT_EQ(Int64At(note, 4), -3);  // sign-extended
-    EXPECT_EQ(Int64At(note, 6), 1394006950);
-    EXPECT_EQ(Int64At(note, 8), 2);
-    EXPECT_STREQ(note.text1, "D1");
-    EXPECT_STREQ(AlarmRuleName(note), "Gate rule");
-    EXPECT_EQ(note.origId, 17);
+    const records::DeviceAlarm shown = records::DeviceAlarm::Read(note);
+    EXPECT_EQ(shown.channel, 0);
+    EXPECT_EQ(shown.type, 101);
+    EXPECT_EQ(shown.status, -3);  // sign-extended
+    EXPECT_EQ(shown.time, 1394006950);
+    EXPECT_EQ(shown.level, 2);
+    EXPECT_EQ(shown.deviceId, "D1");
+    EXPECT_EQ(shown.ruleName, "Gate rule");
+    EXPECT_EQ(shown.alarmNumber, 17);
 }
 
 TEST_F(IvsPictureJobTest, APictureOfAnotherAlarmOrWithoutTheHeaderIsDroppedSilently)
@@ -137,13 +134,13 @@ TEST_F(IvsPictureJobTest, TypesWithoutPicturesAreAnnouncedAndAFailedSaveStillAnn
     LOGIC_MESSAGE note{};
     const std::vector<uint8_t> body = Message("IVSPIC:x:17:", "jpeg");
     ASSERT_TRUE(RunIvsPictureJob(Alarm(4, 17), body.data(), body.size(), &store_, 9, &note));
-    EXPECT_EQ(note.param[1], 101);
+    EXPECT_EQ(records::DeviceAlarm::Read(note).type, 101);
     EXPECT_FALSE(fs::exists(dir_.path() + "/IVS"));
 
     // A header with no picture after it: nothing to save, the alarm is still announced.
     const std::vector<uint8_t> bare = Message("IVSPIC:x:17:", "");
     ASSERT_TRUE(RunIvsPictureJob(Alarm(2, 17), bare.data(), bare.size(), &store_, 9, &note));
-    EXPECT_EQ(note.param[1], 101);
+    EXPECT_EQ(records::DeviceAlarm::Read(note).type, 101);
     IVS_PICTURE_FILES files{};
     EXPECT_EQ(store_.GetIvsPictureFiles(17, &files), -1);
 }
@@ -184,7 +181,7 @@ TEST_F(IvsPictureJobTest, FaceAlarmsAnnounceWhetherCandidatesWereFound)
         store.SetPicturePath(dir_.path().c_str());
         LOGIC_MESSAGE note{};
         ASSERT_TRUE(RunIvsPictureJob(FaceAlarm(c.candidates), body.data(), body.size(), &store, 9, &note));
-        EXPECT_EQ(note.param[1], c.alarmType) << c.candidates;
+        EXPECT_EQ(records::DeviceAlarm::Read(note).type, c.alarmType) << c.candidates;
         FACE_DETECT_RECORD face{};
         ASSERT_EQ(store.GetFaceDetectRecord(17, &face), 0);
         EXPECT_STREQ(face.text, "Visitor");
@@ -228,7 +225,7 @@ TEST(IvsAlarmPicThread, JobsRunOnTheThreadAndReachTheUiThroughTheRouter)
     }
     const std::vector<LOGIC_MESSAGE> notes = received.OfKind(LK_NOTIFY, LOT_Ui_DeviceAlarm);
     ASSERT_EQ(notes.size(), 1u);  // the picture of alarm 99 matched nothing
-    EXPECT_EQ(notes[0].origId, 17);
+    EXPECT_EQ(records::DeviceAlarm::Read(notes[0]).alarmNumber, 17);
     EXPECT_EQ(Read(dir.path() + kPictureName), "jpeg");
     CollectedMessages::Uninstall();
 }

@@ -1,8 +1,9 @@
 #include "logic/ivs/ivsprocessor.h"
 
-#include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/devicerecords.h"
 
 CIVSProcessor::CIVSProcessor(CLogicMdlImp* logic) : CForwardingProcessor(logic, LM_IVS, "ivs") {}
 
@@ -18,14 +19,16 @@ int32_t CIVSProcessor::OnRequest(const LOGIC_MESSAGE& msg)
             if (logic_ == nullptr || logic_->GetDataCenter() == nullptr) {
                 return LR_BAD_PARAM;
             }
+            // The command as it came, its texts ended within their places.
             LOGIC_MESSAGE fields = msg;
-            OV_CopyString(fields.text1, msg.text1);
-            OV_CopyString(fields.text2, msg.text2);
-            return Forward(msg, LOT_Dms_IvsPicture, fields, msg.text1[0] != '\0' ? msg.text1 : "-", LR_NO_DMS_ROUTE);
+            const records::DmsIvsPicture picture = records::DmsIvsPicture::Read(msg);
+            picture.Write(fields);
+            return Forward(msg, LOT_Dms_IvsPicture, fields, !picture.deviceId.empty() ? picture.deviceId : "-",
+                           LR_NO_DMS_ROUTE);
         }
         case LOT_Ivs_AlarmCount: {
             LOGIC_MESSAGE fields = Blank();
-            OV_CopyString(fields.text1, msg.text1);
+            records::IvsAlarmCount{.deviceId = records::IvsAlarmCount::Read(msg).deviceId}.Write(fields);
             return Forward(msg, LOT_Cms_QueryAlarmCount, fields, "", 0);
         }
         case LOT_Ivs_Ignored1:

@@ -119,7 +119,7 @@ private:
     void ReportEnd(const char* cameraId, int32_t reason);
     void SendStopVideo(uint32_t cmsSession);
     void SendRtsp(const LIVE_STREAM& stream, int32_t code, int32_t localPort);
-    void SendProxy(int32_t code, const char* cameraId, int32_t origId);
+    void SendProxy(int32_t code, const char* cameraId, int32_t origin);
 
     // Closes the session of the stream (record) on its media server or its device.
     void CloseServerSession(const LIVE_STREAM& stream, CRealMonitorSession& session);

@@ -25,6 +25,7 @@
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "logic/live/livesettings.h"
 #include "logic/test/collectedmessages.h"
@@ -240,22 +241,19 @@ protected:
         std::memset(&c, 0, sizeof(c));
         c.id = LOT_Live_Open;
         c.kind = LK_NOTIFY;
-        std::strcpy(c.text1, "dev$1");
-        c.param[1] = 1;
-        c.param[2] = window;
-        c.param[4] = 1;  // RTP over TCP
+        records::LiveOpen{.streamType = 1, .window = window, .transport = 1, .cameraId = "dev$1"}.Write(
+            c);  // RTP over TCP
         logic_.PostRequest(c);
     }
-    // The first live-state report for the window (param[0] -1 when none came).
-    LOGIC_MESSAGE ReportFor(int32_t window)
+    // The first live-state report for the window (code -1 when none came).
+    records::LiveState ReportFor(int32_t window)
     {
-        LOGIC_MESSAGE found{};
-        found.param[0] = -1;
+        records::LiveState found{.code = -1};
         WaitUntil(
             [&] {
                 for (const LOGIC_MESSAGE& m : received_.OfKind(LK_NOTIFY, LOT_Ui_LiveState)) {
-                    if (m.param[2] == window) {
-                        found = m;
+                    if (records::LiveState::Read(m).window == window) {
+                        found = records::LiveState::Read(m);
                         return true;
                     }
                 }
@@ -285,9 +283,9 @@ TEST_F(LiveProcessorTest, AMediaServerThatNeverAnswersFailsTheOpen)
         cms_->SetRoute("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/live/dev$1");
         const size_t stops = cms_->Count(LOT_Cms_StopVideo);
         Open(++window);
-        const LOGIC_MESSAGE report = ReportFor(window);
-        EXPECT_EQ(report.param[0], LR_RTSP_STATUS);
-        EXPECT_STREQ(report.text1, "dev$1");
+        const records::LiveState report = ReportFor(window);
+        EXPECT_EQ(report.code, LR_RTSP_STATUS);
+        EXPECT_EQ(report.cameraId, "dev$1");
         EXPECT_EQ(server.Count("SETUP"), 1u);
         EXPECT_EQ(server.Count("PLAY"), answerSetup ? 1u : 0u);
         EXPECT_TRUE(WaitUntil([&] { return cms_->Count(LOT_Cms_StopVideo) == stops + 1; }));
@@ -315,7 +313,7 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
 {
     store_->SetVisitor(1);
     Open(5);
-    EXPECT_EQ(ReportFor(5).param[0], LIVE_PLAYING);
+    EXPECT_EQ(ReportFor(5).code, LIVE_PLAYING);
     TempDir dir;
     const std::string path = dir.path() + "/first.bmp";
     int32_t seq = 0;
@@ -329,9 +327,7 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
         snap.id = LOT_Live_Snapshot;
         snap.kind = LK_REQUEST;
         snap.seq = ++seq;
-        std::strcpy(snap.text1, "dev$1");
-        OV_CopyString(snap.text2, path.c_str());
-        snap.param[1] = 1;
+        records::LivePlayer{.streamType = 1, .cameraId = "dev$1", .path = path}.Write(snap);
         logic_.PostRequest(snap);
         bool saved = false;
         WaitUntil([&] {

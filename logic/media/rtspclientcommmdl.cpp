@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/records/records.h"
 #include "logic/text/logictext.h"
 
 namespace {
@@ -168,27 +169,29 @@ int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     const int32_t seq = NextSeq();
     OV_Ref<CRTSPRequestPdu> pdu = OV_MakeRef<CRTSPRequestPdu>();
     HTTPRequest* request = pdu->getRequest();
-    OV_CopyStringN(request->rtspSession, sizeof(request->rtspSession), msg.text2, 63);
+    const records::RtspRequest asked = records::RtspRequest::Read(msg);
+    OV_CopyStringN(request->rtspSession, sizeof(request->rtspSession), asked.session.c_str(), 63);
     OV_FormatString(request->cseq, sizeof(request->cseq), "%lu", static_cast<unsigned long>(seq));
     char url[512];
-    OV_FormatString(url, sizeof(url), "%s?token=%lu", msg.text1,
-                    static_cast<unsigned long>(static_cast<uint32_t>(msg.param[1])));
+    OV_FormatString(url, sizeof(url), "%s?token=%lu", asked.url.c_str(),
+                    static_cast<unsigned long>(static_cast<uint32_t>(asked.token)));
     OV_CopyStringN(request->uri, sizeof(request->uri), url, kUrlLimit);
     switch (msg.id) {
         case LOT_Rtsp_Setup:
             request->method = kMethodSetup;
-            if (msg.param[0] != 0) {
+            if (asked.localPort != 0) {
                 OV_FormatString(request->transport, sizeof(request->transport), "RTP/AVP/UDP;unicast;client_port=%d-%d",
-                                msg.param[0], msg.param[0] + 1);
+                                asked.localPort, asked.localPort + 1);
             } else {
                 OV_CopyString(request->transport, "RTP/AVP/QKTP;unicast");
             }
             break;
         case LOT_Rtsp_Play: {
             request->method = kMethodPlay;
-            const int64_t start = GetParam64(msg, 6);
-            const int64_t end = GetParam64(msg, 8);
-            if (msg.param[0] == 1) {
+            const records::RtspPlayRange range = records::RtspPlayRange::Read(msg);
+            const int64_t start = range.start;
+            const int64_t end = range.end;
+            if (range.mode == 1) {
                 if (start != 0 && end != 0) {
                     char from[32];
                     char to[32];
@@ -196,7 +199,7 @@ int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
                     FormatClock(to, sizeof(to), end);
                     OV_FormatString(request->range, sizeof(request->range), "clock=%s-%s", from, to);
                 }
-            } else if (msg.param[0] != 2) {
+            } else if (range.mode != 2) {
                 OV_FormatString(request->range, sizeof(request->range), "byte=%llu-",
                                 static_cast<unsigned long long>(start));
             }
@@ -219,7 +222,7 @@ int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     }
     LOGIC_MESSAGE pending = msg;
     pending.seq = seq;
-    pending.origId = PushOriginalMsg(msg);
+    records::KeptRequest{.origin = PushOriginalMsg(msg)}.Write(pending);
     StorePending(pending);
     deadlines_[seq] = OV_GetMilliseconds() + g_answerTimeoutMs.load();
     return 0;
@@ -236,13 +239,14 @@ void CRTSPClientCommMdl::ExpireUnanswered(int64_t nowMs)
         it = deadlines_.erase(it);
         LOGIC_MESSAGE pending;
         LOGIC_MESSAGE request;
-        if (TakePending(seq, &pending) != 0 || PopOriginalMsg(pending.origId, &request) != 0) {
+        if (TakePending(seq, &pending) != 0 ||
+            PopOriginalMsg(records::KeptRequest::Read(pending).origin, &request) != 0) {
             continue;
         }
         QEL_LOG(LOG_WARNING, "rtsp %s:%d: no answer to CSeq %d", currentAddress_, currentPort_, seq);
         LOGIC_MESSAGE answer = BuildResponse(request, LR_RTSP_STATUS);
-        SetParam64(answer, 4, key_);
-        answer.param[0] = 0;  // no status: the server never answered
+        records::RtspAnswerFrom{.connection = key_}.Write(answer);
+        records::AnswerStatus{.status = 0}.Write(answer);  // no status: the server never answered
         if (Parent() != nullptr) {
             Parent()->PutMessage(answer);
         }
@@ -269,20 +273,21 @@ int32_t CRTSPClientCommMdl::onResponse(int32_t, int32_t, CRTSPPdu* pdu)
     }
     deadlines_.erase(static_cast<int32_t>(cseq));
     LOGIC_MESSAGE request;
-    if (PopOriginalMsg(pending.origId, &request) != 0) {
+    if (PopOriginalMsg(records::KeptRequest::Read(pending).origin, &request) != 0) {
         return -1;
     }
     const auto* response = static_cast<HTTPResponse*>(message);
     LOGIC_MESSAGE answer = BuildResponse(request, LR_OK);
-    SetParam64(answer, 4, key_);
+    records::RtspAnswerFrom{.connection = key_}.Write(answer);
     if (response->statusCode < 200 || response->statusCode > 299) {
         answer.result = LR_RTSP_STATUS;
-        answer.param[0] = response->statusCode;
+        records::AnswerStatus{.status = response->statusCode}.Write(answer);
     } else if (request.id == LOT_Rtsp_Setup) {
-        OV_CopyString(answer.text1, message->rtspSession);
-        OV_CopyString(answer.text2, message->transport);
+        records::RtspSetupResult{.session = records::Bounded(message->rtspSession, sizeof(message->rtspSession)),
+                                 .transport = records::Bounded(message->transport, sizeof(message->transport))}
+            .Write(answer);
     } else if (request.id == LOT_Rtsp_Play) {
-        OV_CopyString(answer.text1, message->rtpInfo);  // where the range's packets begin
+        records::RtspPlayResult{.rtpInfo = records::Bounded(message->rtpInfo, sizeof(message->rtpInfo))}.Write(answer);
     }
     if (Parent() != nullptr) {
         Parent()->PutMessage(answer);

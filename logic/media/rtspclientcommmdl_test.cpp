@@ -16,6 +16,7 @@
 
 #include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
+#include "logic/core/records/records.h"
 #include "logic/test/collectingprocessor.h"
 #include "logic/test/silentmediaserver.h"
 #include "logic/text/logictext.h"
@@ -122,15 +123,14 @@ protected:
         module_.reset();
         SetRtspKeepAliveClock(nullptr);
     }
-    LOGIC_MESSAGE Request(int32_t id, int32_t param0)
+    // A request of code id; first is a setup's local port or a play's range mode.
+    LOGIC_MESSAGE Request(int32_t id, int32_t first)
     {
         LOGIC_MESSAGE m;
         std::memset(&m, 0, sizeof(m));
         m.id = id;
-        m.param[0] = param0;
-        m.param[1] = 4242;
-        std::strcpy(m.text1, "rtsp://127.0.0.1/live/cam$0");
-        std::strcpy(m.text2, "77");
+        records::RtspRequest{.localPort = first, .token = 4242, .url = "rtsp://127.0.0.1/live/cam$0", .session = "77"}
+            .Write(m);
         return m;
     }
     // Sends and waits for the answer; returns the request's text as the server saw it.
@@ -155,9 +155,10 @@ TEST_F(RtspModuleTest, SetupCarriesTheTransportOfEachKindAndAnswersWithSessionAn
     EXPECT_EQ(text.rfind("SETUP rtsp://127.0.0.1/live/cam$0?token=4242 RTSP/1.0\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("Transport: RTP/AVP/UDP;unicast;client_port=7000-7001\r\n"), std::string::npos) << text;
     EXPECT_EQ(answer.result, 0);
-    EXPECT_STREQ(answer.text1, "77");
-    EXPECT_STREQ(answer.text2, "RTP/AVP/UDP;unicast;server_port=9000-9001");
-    EXPECT_EQ(GetParam64(answer, 4), module_->Key());
+    const auto setup = records::RtspSetupAnswer::Read(answer);
+    EXPECT_EQ(setup.session, "77");
+    EXPECT_EQ(setup.serverPorts, "RTP/AVP/UDP;unicast;server_port=9000-9001");
+    EXPECT_EQ(records::RtspAnswerFrom::Read(answer).connection, module_->Key());
     text = Exchange(Request(LOT_Rtsp_Setup, 0), &answer);
     EXPECT_NE(text.find("Transport: RTP/AVP/QKTP;unicast\r\n"), std::string::npos) << text;
 }
@@ -166,18 +167,18 @@ TEST_F(RtspModuleTest, PlayRangesAndStatusAnswers)
 {
     LOGIC_MESSAGE answer;
     LOGIC_MESSAGE play = Request(LOT_Rtsp_Play, 1);
-    SetParam64(play, 6, 1700000000);  // start only: no range
+    records::RtspPlayRange{.mode = 1, .start = 1700000000}.Write(play);  // start only: no range
     std::string text = Exchange(play, &answer);
     EXPECT_EQ(text.find("Range:"), std::string::npos) << text;
     EXPECT_NE(text.find("Session: 77\r\n"), std::string::npos) << text;
     EXPECT_EQ(answer.result, 0);
-    EXPECT_STREQ(answer.text2, "77");  // the request's own texts, nothing added
+    EXPECT_EQ(records::RtspRequest::Read(answer).session, "77");  // the request's own texts, nothing added
     text = Exchange(Request(LOT_Rtsp_Play, 0), &answer);
     EXPECT_NE(text.find("Range: byte=0-\r\n"), std::string::npos) << text;
     server_.status = 454;
     Exchange(Request(LOT_Rtsp_Pause, 0), &answer);
     EXPECT_EQ(answer.result, LR_RTSP_STATUS);
-    EXPECT_EQ(answer.param[0], 454);
+    EXPECT_EQ(records::AnswerStatus::Read(answer).status, 454);
 }
 
 TEST_F(RtspModuleTest, KeepAliveAfterFortySecondsOnly)
@@ -231,7 +232,7 @@ TEST(RtspModule, RequestsToASilentServerFailAfterTheAnswerTimeout)
         LOGIC_MESSAGE m;
         std::memset(&m, 0, sizeof(m));
         m.kind = LK_REQUEST;
-        std::strcpy(m.text1, "rtsp://127.0.0.1/live/cam$0");
+        records::RtspRequest{.url = "rtsp://127.0.0.1/live/cam$0"}.Write(m);
         m.id = LOT_Rtsp_Setup;
         owner.SendRequest(&module, m);
         m.id = LOT_Rtsp_Play;
@@ -242,8 +243,8 @@ TEST(RtspModule, RequestsToASilentServerFailAfterTheAnswerTimeout)
             const LOGIC_MESSAGE answer = owner.Received().Message(i);
             EXPECT_EQ(answer.id, i == 0 ? LOT_Rtsp_Setup : LOT_Rtsp_Play);
             EXPECT_EQ(answer.result, LR_RTSP_STATUS);
-            EXPECT_EQ(answer.param[0], 0);
-            EXPECT_EQ(GetParam64(answer, 4), module.Key());
+            EXPECT_EQ(records::AnswerStatus::Read(answer).status, 0);
+            EXPECT_EQ(records::RtspAnswerFrom::Read(answer).connection, module.Key());
         }
         EXPECT_EQ(owner.PendingCount(), 0u);
         EXPECT_EQ(module.PendingCount(), 0u);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "logic/core/records/records.h"
 #include "logic/test/collectingprocessor.h"
 #include "logic/test/silentmediaserver.h"
 
@@ -15,7 +16,7 @@ LOGIC_MESSAGE SetupRequest()
     std::memset(&m, 0, sizeof(m));
     m.id = LOT_Rtsp_Setup;
     m.kind = LK_REQUEST;
-    std::strcpy(m.text1, "rtsp://127.0.0.1/cam");
+    records::RtspRequest{.url = "rtsp://127.0.0.1/cam"}.Write(m);
     return m;
 }
 
@@ -67,7 +68,7 @@ TEST(RtspConnectionPool, AnswersComeBackToTheOwner)
         const LOGIC_MESSAGE answer = owner.Received().Message(0);
         EXPECT_EQ(answer.seq, seq);
         EXPECT_EQ(answer.result, LR_RTSP_STATUS);
-        EXPECT_EQ(GetParam64(answer, 4), key);
+        EXPECT_EQ(records::RtspAnswerFrom::Read(answer).connection, key);
         EXPECT_EQ(owner.PendingCount(), 0u);
         EXPECT_EQ(server.Count("SETUP"), 1u);
     }

@@ -8,6 +8,9 @@
 #include "base/net/httpcommon.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
@@ -53,27 +56,25 @@ void CPlaybackAnswerReader::Handle(const LOGIC_MESSAGE& answer, const LOGIC_MESS
 void CPlaybackAnswerReader::OnQueryRecordResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(records::KeyedRequest::Read(request).origin, &original) != 0) {
         return;
     }
-    ctx_.Answer(original, answer.result, answer.param[0]);
+    ctx_.Answer(original, answer.result, records::AnswerStatus::Read(answer).status);
 }
 
 void CPlaybackAnswerReader::OnTagResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
+    const int32_t origin = records::KeyedRequest::Read(request).origin;
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(origin, &original) != 0) {
         return;
     }
     LOGIC_MESSAGE reply = CProcessorBase::BuildResponse(original, answer.result);
     if (answer.id == LOT_Cms_SaveTag) {
-        reply.param[1] = answer.param[1];
-        for (int32_t i = 4; i <= 7; ++i) {
-            reply.param[i] = answer.param[i];
-        }
+        records::CmsSaveTagAnswer::Read(answer).Write(reply);
     } else {
-        QEL_LOG(LOG_FINE, "CPlaybackProcessor::OnQueryTagResponse-> PopOriginalMsg(%d)", request.origId);
-        reply.param[0] = answer.param[0];
+        QEL_LOG(LOG_FINE, "CPlaybackProcessor::OnQueryTagResponse-> PopOriginalMsg(%d)", origin);
+        records::AnswerStatus::Read(answer).Write(reply);
     }
     ctx_.Post(reply);
 }
@@ -86,17 +87,18 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     }
     auto* route = dynamic_cast<RUDPlayStartResponse*>(object.get());
     const int32_t cmsSession = route != nullptr ? static_cast<int32_t>(route->session) : 0;
+    const records::CmsStartPlayback asked = records::CmsStartPlayback::Read(request);
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(asked.origin, &original) != 0) {
         if (answer.result == LR_OK) {
             ctx_.sources.NotifyStopPlayback(cmsSession);
         }
         return;
     }
-    const int32_t playbackId = request.param[0];
-    const int32_t window = static_cast<int32_t>(GetParam64(request, 4));
+    const int32_t playbackId = asked.playbackId;
+    const int32_t window = static_cast<int32_t>(asked.window);
     auto task = ctx_.table.Tasks().find(playbackId);
-    const int32_t mode = request.param[1];
+    const int32_t mode = asked.mode;
     auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
     auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
     if (task == ctx_.table.Tasks().end() || (file == nullptr && time == nullptr)) {
@@ -113,7 +115,7 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
         return;
     }
     if (answer.result != LR_OK || route == nullptr) {
-        ctx_.Answer(original, PBR_CMS_REFUSED, answer.param[0]);
+        ctx_.Answer(original, PBR_CMS_REFUSED, records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
         return;
     }
@@ -134,7 +136,7 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     if ((IsDownload(mode) || stream->resume != 0) &&
         PreparePlaybackDownload(*ctx_.Store(), *session, original, &task->second, false) != 0) {
         ctx_.sources.NotifyStopPlayback(cmsSession);
-        ctx_.Answer(original, PBR_FILE_FAILED, answer.param[0]);
+        ctx_.Answer(original, PBR_FILE_FAILED, records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
         return;
     }
@@ -166,23 +168,24 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     CPlaybackSession& kept = *session;
     ctx_.table.ServerSessions()[connectionKey][sessionId] = std::move(session);
     LOGIC_MESSAGE setup = NewMessage(LOT_Rtsp_Setup, LK_REQUEST, LM_RTSP);
-    OV_CopyString(setup.text1, kept.Source().mediaUrl);
-    setup.param[1] = static_cast<int32_t>(kept.Source().token);
-    setup.param[4] = sessionId;
-    setup.param[6] = request.param[6];
-    setup.param[7] = request.param[7];
-    setup.origId = ctx_.processor.PushOriginalMsg(original);
+    records::PlaybackRtspSetup{.token = static_cast<int32_t>(kept.Source().token),
+                               .sessionId = sessionId,
+                               .seekFollows = asked.value,
+                               .url = kept.Source().mediaUrl,
+                               .origin = ctx_.processor.PushOriginalMsg(original)}
+        .Write(setup);
     ctx_.sources.Connections().Send(connectionKey, setup);
 }
 
 void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
+    const records::PlaybackRtspSetup asked = records::PlaybackRtspSetup::Read(request);
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(asked.origin, &original) != 0) {
         return;
     }
     const int64_t key = request.dst.key;
-    CPlaybackSession* session = ctx_.table.FindServerSession(key, request.param[4]);
+    CPlaybackSession* session = ctx_.table.FindServerSession(key, asked.sessionId);
     char serverAddress[RtspAddressList::kAddressSize] = {};
     if (session == nullptr || !ctx_.sources.Connections().CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
@@ -196,18 +199,19 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
     }
     int32_t code = answer.result;
     if (code == LR_OK) {
-        session->SetRtspSession(answer.text1);
+        const records::RtspSetupAnswer setup = records::RtspSetupAnswer::Read(answer);
+        session->SetRtspSession(setup.session.c_str());
         stream->state = PBS_SET_UP;
         int32_t first = 0;
         int32_t second = 0;
         CRTPCommUnit* unit = session->Unit();
-        if (ParseServerPort(&second, answer.text2, &first) != 0) {
+        if (ParseServerPort(&second, setup.serverPorts.c_str(), &first) != 0) {
             code = PBR_NO_SERVER_PORT;
         } else if (unit->Connect(serverAddress, second, first) < 0) {
             code = PBR_CONNECT_FAILED;
         } else {
             unit->setServerSlot(ctx_.sources.RtpServer().addSession(unit->Session()));
-            if (GetParam64(request, 6) != 0) {
+            if (asked.seekFollows != 0) {
                 ctx_.Answer(original, LR_OK, session->SessionId());
                 return;
             }
@@ -245,19 +249,20 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
         }
     }
     ctx_.sources.StopServerSession(*session);
-    ctx_.Answer(original, code, answer.param[0]);
-    ctx_.table.EraseServerSession(key, request.param[4]);
+    ctx_.Answer(original, code, records::AnswerStatus::Read(answer).status);
+    ctx_.table.EraseServerSession(key, asked.sessionId);
     ctx_.table.RemoveStream(playbackId, window);
 }
 
 void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
+    const records::PlaybackRtspRequest asked = records::PlaybackRtspRequest::Read(request);
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(asked.origin, &original) != 0) {
         return;
     }
     const int64_t key = request.dst.key;
-    CPlaybackSession* session = ctx_.table.FindServerSession(key, request.param[4]);
+    CPlaybackSession* session = ctx_.table.FindServerSession(key, asked.sessionId);
     if (session == nullptr) {
         return;
     }
@@ -274,7 +279,7 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
         }
         if (original.id == LOT_Play_Start || original.id == LOT_Play_StartAlias) {
             ctx_.sources.StopServerSession(*session);
-            ctx_.table.EraseServerSession(key, request.param[4]);
+            ctx_.table.EraseServerSession(key, asked.sessionId);
             ctx_.table.RemoveStream(playbackId, window);
             ctx_.Answer(original, PBR_PLAY_REFUSED, 0);
         } else if (original.id == LOT_Play_FlowControl) {
@@ -290,9 +295,11 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
         // The answer's RTP-Info names the first packet of the new position: what was held back
         // from there on is kept, the rest was sent before the server moved.
         uint16_t first = 0;
-        session->ReleaseSeekHold(HTTPRtpInfoSequence(answer.text1, &first) ? CPlaybackSession::SeekRelease::KeepFrom
-                                                                           : CPlaybackSession::SeekRelease::DropAll,
-                                 first);
+        session->ReleaseSeekHold(
+            HTTPRtpInfoSequence(records::PlaybackRtspPlayAnswer::Read(answer).rtpInfo.c_str(), &first)
+                ? CPlaybackSession::SeekRelease::KeepFrom
+                : CPlaybackSession::SeekRelease::DropAll,
+            first);
     }
     if (original.id != LOT_Play_FlowControl) {
         ctx_.Answer(original, LR_OK, session->SessionId());
@@ -301,14 +308,15 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
 
 void CPlaybackAnswerReader::OnPauseResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
+    const records::PlaybackRtspRequest asked = records::PlaybackRtspRequest::Read(request);
     LOGIC_MESSAGE original;
-    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(asked.origin, &original) != 0) {
         return;
     }
     if (answer.result == LR_OK) {
         return;
     }
-    if (CPlaybackSession* session = ctx_.table.FindServerSession(request.dst.key, request.param[4])) {
+    if (CPlaybackSession* session = ctx_.table.FindServerSession(request.dst.key, asked.sessionId)) {
         session->SetPaused(!session->Paused());
     }
 }

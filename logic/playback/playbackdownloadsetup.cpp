@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -9,11 +10,12 @@
 int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, const LOGIC_MESSAGE& start,
                                 const PLAYBACK_TASK* task, bool direct)
 {
-    const int32_t playbackId = start.param[0];
-    const int32_t mode = task != nullptr ? task->mode : start.param[1];
-    const bool resume = start.param[6] != 0;
-    const std::string folder = task != nullptr ? task->folder : start.text1;
-    const std::string nameTemplate = task != nullptr ? task->fileName : start.text2;
+    const records::PlayRequest asked = records::PlayRequest::Read(start);
+    const int32_t playbackId = asked.playbackId;
+    const int32_t mode = task != nullptr ? task->mode : asked.mode;
+    const bool resume = static_cast<int32_t>(asked.option) != 0;  // the option's low word
+    const std::string folder = task != nullptr ? task->folder : asked.folder;
+    const std::string nameTemplate = task != nullptr ? task->fileName : asked.fileName;
     session.SetDownloadPath(folder.c_str(), nameTemplate.c_str());
     bool append = resume;
     if (mode == PBM_DOWNLOAD_FILE) {

@@ -1,4 +1,4 @@
-// The playback modes (param[1] of a playback start request), named once for the playback
+// The playback modes (the mode of a playback start request), named once for the playback
 // processor, the CMS session that opens the server's side and the UI that asks.
 #pragma once
 

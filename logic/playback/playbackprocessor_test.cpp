@@ -10,6 +10,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "logic/media/rtspclientcommmdl.h"
 #include "logic/playback/playbackrequests.h"
@@ -71,15 +72,29 @@ private:
     std::vector<LOGIC_MESSAGE> requests_;
 };
 
-LOGIC_COMMAND Command(int32_t id, int32_t playbackId, int32_t mode, int32_t seq)
+LOGIC_COMMAND Blank(int32_t id, int32_t seq)
 {
     LOGIC_COMMAND c;
     std::memset(&c, 0, sizeof(c));
     c.id = id;
     c.kind = LK_REQUEST;
     c.seq = seq;
-    c.param[0] = playbackId;
-    c.param[1] = mode;
+    return c;
+}
+
+// A playback request (start, stop, seek) for a playback id in a mode.
+LOGIC_COMMAND Command(int32_t id, int32_t playbackId, int32_t mode, int32_t seq)
+{
+    LOGIC_COMMAND c = Blank(id, seq);
+    records::PlayRequest{.playbackId = playbackId, .mode = mode}.Write(c);
+    return c;
+}
+
+// A request about one stored request (the tags).
+LOGIC_COMMAND Keyed(int32_t id, int32_t key, int32_t seq)
+{
+    LOGIC_COMMAND c = Blank(id, seq);
+    records::KeyedRequest{.key = key}.Write(c);
     return c;
 }
 
@@ -193,7 +208,9 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
 {
     StoreTime(5, "cam$1", 0);
     LOGIC_COMMAND start = Command(LOT_Play_Start, 5, PBM_PLAY_TIME, 1);
-    start.param[4] = 1;  // hold flag
+    records::PlayRequest held = records::PlayRequest::Read(start);
+    held.value = 1;  // hold flag
+    held.Write(start);
     logic_.PostRequest(start);
     for (int i = 0; i < 6000 && cms_->Requests().empty(); ++i) {
         OV_Sleep(5);
@@ -201,10 +218,11 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
     ASSERT_EQ(cms_->Requests().size(), 1u);
     const LOGIC_MESSAGE route = cms_->Requests()[0];
     EXPECT_EQ(route.id, LOT_Cms_StartPlayback);
-    EXPECT_EQ(route.param[0], 5);
-    EXPECT_EQ(route.param[1], PBM_PLAY_TIME);
-    EXPECT_EQ(GetParam64(route, 4), 0);  // the window
-    EXPECT_EQ(route.param[6], 1);        // the hold flag goes along
+    const records::CmsStartPlayback asked = records::CmsStartPlayback::Read(route);
+    EXPECT_EQ(asked.playbackId, 5);
+    EXPECT_EQ(asked.mode, PBM_PLAY_TIME);
+    EXPECT_EQ(asked.window, 0);
+    EXPECT_EQ(asked.value, 1);  // the hold flag goes along
     EXPECT_EQ(Ask(Command(LOT_Play_Start, 5, PBM_PLAY_TIME, 2)).result, PBR_ID_IN_USE);
 
     cms_->answer.store(LR_HTTP_STATUS);
@@ -222,20 +240,21 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
 TEST_F(PlaybackProcessorTest, TagsGoThroughTheCmsAndUnknownStopsAreIgnored)
 {
     cms_->answer.store(LR_OK);
-    LOGIC_COMMAND save = Command(LOT_Play_SaveTag, 77, 0, 1);
+    LOGIC_COMMAND save = Keyed(LOT_Play_SaveTag, 77, 1);
     const LOGIC_MESSAGE saved = Ask(save);
     EXPECT_EQ(saved.id, LOT_Play_SaveTag);
     EXPECT_EQ(saved.result, LR_OK);
-    LOGIC_COMMAND query = Command(LOT_Play_QueryTags, 78, 0, 2);
+    LOGIC_COMMAND query = Keyed(LOT_Play_QueryTags, 78, 2);
     EXPECT_EQ(Ask(query).result, LR_OK);
     const std::vector<LOGIC_MESSAGE> sent = cms_->Requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].id, LOT_Cms_SaveTag);
-    EXPECT_EQ(sent[0].param[0], 77);
+    EXPECT_EQ(records::KeyedRequest::Read(sent[0]).key, 77);
     EXPECT_EQ(sent[1].id, LOT_Cms_QueryTag);
-    EXPECT_EQ(sent[1].param[0], 78);
+    EXPECT_EQ(records::KeyedRequest::Read(sent[1]).key, 78);
 
-    LOGIC_COMMAND stopped = Command(LOT_Play_ServerEvent, 12345, 0, 3);
+    LOGIC_COMMAND stopped = Blank(LOT_Play_ServerEvent, 3);
+    records::CmsMediaSession{.cmsSession = 12345}.Write(stopped);
     stopped.kind = LK_NOTIFY;
     logic_.PostRequest(stopped);
     // The processor answers the next request after the notification: nothing came in between.

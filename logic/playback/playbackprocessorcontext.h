@@ -7,6 +7,7 @@
 
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorbase.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/playbacksession.h"
 #include "logic/playback/playbacksources.h"
 #include "logic/playback/playbackstreamtable.h"
@@ -33,7 +34,7 @@ struct PlaybackContext {
     void Answer(const LOGIC_MESSAGE& original, int32_t result, int32_t param0) const
     {
         LOGIC_MESSAGE answer = CProcessorBase::BuildResponse(original, result);
-        answer.param[0] = param0;
+        records::PlaybackAnswer{.value = param0}.Write(answer);
         Post(answer);
     }
 };

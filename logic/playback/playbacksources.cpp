@@ -1,6 +1,7 @@
 #include "logic/playback/playbacksources.h"
 
-#include "base/ov_api/ov_string.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/playbackprocessorshared.h"
 
@@ -31,33 +32,34 @@ void CPlaybackSources::StopReceiving()
 }
 
 void CPlaybackSources::SendRtsp(CPlaybackSession& session, int32_t code, int32_t rangeKind, int64_t from, int64_t to,
-                                int32_t origId)
+                                int32_t origin)
 {
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    OV_CopyString(m.text1, session.Source().mediaUrl);
-    m.param[1] = static_cast<int32_t>(session.Source().token);
-    m.param[4] = session.SessionId();
+    records::PlaybackRtspRequest request{.token = static_cast<int32_t>(session.Source().token),
+                                         .sessionId = session.SessionId(),
+                                         .url = session.Source().mediaUrl,
+                                         .origin = origin};
     if (code != LOT_Rtsp_Setup) {
-        OV_CopyString(m.text2, session.RtspSession().c_str());
+        request.rtspSession = session.RtspSession();
     }
     if (code == LOT_Rtsp_Play) {
-        m.param[0] = rangeKind;
-        SetParam64(m, 6, from);
-        SetParam64(m, 8, to);
+        request.range = rangeKind;
+        request.from = from;
+        request.to = to;
     } else if (code == LOT_Rtsp_Pause) {
-        m.param[0] = kRangeNone;
+        request.range = kRangeNone;
     }
-    m.origId = origId;
-    if (connections_.Send(session.Source().connectionKey, m) < 0 && origId != 0) {
+    request.Write(m);
+    if (connections_.Send(session.Source().connectionKey, m) < 0 && origin != 0) {
         LOGIC_MESSAGE dropped;
-        processor_.PopOriginalMsg(origId, &dropped);
+        processor_.PopOriginalMsg(origin, &dropped);
     }
 }
 
 void CPlaybackSources::NotifyStopPlayback(int32_t cmsSession)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopPlayback, LK_NOTIFY, LM_CMS);
-    m.param[0] = cmsSession;
+    records::CmsMediaSession{.cmsSession = cmsSession}.Write(m);
     if (processor_.Parent() != nullptr) {
         processor_.Parent()->PutMessage(m);
     }
@@ -112,8 +114,7 @@ int32_t CPlaybackSources::PauseSource(CPlaybackSession* session, int32_t pause)
         return 1;
     }
     LOGIC_MESSAGE flow = NewMessage(LOT_Play_FlowControl, LK_REQUEST, LM_PLAYBACK);
-    flow.param[0] = session->Source().playbackId;
-    flow.param[1] = pause;
+    records::PlayFlowControl{.playbackId = session->Source().playbackId, .pause = pause}.Write(flow);
     SendRtsp(*session, pause != 0 ? LOT_Rtsp_Pause : LOT_Rtsp_Play, kRangeNone, 0, 0, processor_.PushOriginalMsg(flow));
     return 1;
 }

@@ -29,8 +29,8 @@ public:
     CRTPServerBase& RtpServer() { return *rtpServer_; }
 
     // A request (1904-1907) for the server session to its connection (nothing when the connection
-    // is gone); origId: the kept message the answer is for (0: none).
-    void SendRtsp(CPlaybackSession& session, int32_t code, int32_t rangeKind, int64_t from, int64_t to, int32_t origId);
+    // is gone); origin: the kept message the answer is for (0: none).
+    void SendRtsp(CPlaybackSession& session, int32_t code, int32_t rangeKind, int64_t from, int64_t to, int32_t origin);
     // Tells the CMS that its media session ended (1630).
     void NotifyStopPlayback(int32_t cmsSession);
     // Takes a server session's receive unit off the RTP thread (no data arrives for it after).

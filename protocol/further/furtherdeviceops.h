@@ -77,8 +77,8 @@ public:
     using Base = FxRequest;
     RUDSaveDomainFileRequest();
     uint32_t values[4] = {};
-    char text1[256] = {};
-    char text2[256] = {};
+    char firstText[256] = {};
+    char secondText[256] = {};
     std::vector<uint8_t> data;
     std::string dataText;
 };

@@ -1,5 +1,5 @@
 // The statuses the platform's servers answer with, named once: the status line of a RUD response
-// (a logic answer with result LR_HTTP_STATUS carries it in param[0]).
+// (a logic answer with result LR_HTTP_STATUS carries it as records::AnswerStatus).
 #pragma once
 
 #include <cstdint>

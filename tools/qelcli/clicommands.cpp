@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "base/ov_api/ov_os.h"
+#include "logic/core/records/corerecords.h"
 #include "logic/login/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
@@ -53,11 +55,15 @@ CliOutcome Ask(CliContext& context, const CliArgs& args)
         return CliOutcome::Usage;
     }
     LOGIC_COMMAND command = MakeCliCommand(id);
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (!CliNumber(context, args[i], "parameter", INT32_MIN, INT32_MAX, &command.param[i - 1])) {
+    records::CommandSlots slots;
+    int32_t* const places[] = {&slots.p0, &slots.p1, &slots.p2, &slots.p3, &slots.p4,
+                               &slots.p5, &slots.p6, &slots.p7, &slots.p8, &slots.p9};
+    for (size_t i = 1; i < args.size() && i <= std::size(places); ++i) {
+        if (!CliNumber(context, args[i], "parameter", INT32_MIN, INT32_MAX, places[i - 1])) {
             return CliOutcome::Usage;
         }
     }
+    slots.Write(command);
     return AskCli(context, command);
 }
 

@@ -5,7 +5,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
-#include "logic/core/records/ptzrecords.h"
+#include "logic/core/records/records.h"
 #include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -135,16 +135,17 @@ CliOutcome CliAlarmOut(CliContext& context, const CliArgs& args)
         context.print("invalid DEVICE \"" + args[0] + "\"");
         return CliOutcome::Usage;
     }
-    OV_CopyString(command.text1, args[0].c_str());
-    if (!CliNumber(context, args[1], "CHANNEL", 0, 255, &command.param[0])) {
+    records::AlarmControlOut out{.deviceId = args[0]};
+    if (!CliNumber(context, args[1], "CHANNEL", 0, 255, &out.channel)) {
         return CliOutcome::Usage;
     }
     if (args[2] == "on" || args[2] == "off") {
-        command.param[1] = args[2] == "on" ? kOutputOn : kOutputOff;
+        out.command = args[2] == "on" ? kOutputOn : kOutputOff;
     } else {
         context.print("invalid state \"" + args[2] + "\" (on or off)");
         return CliOutcome::Usage;
     }
+    out.Write(command);
     return AskCli(context, command);
 }
 
@@ -170,8 +171,8 @@ CliOutcome CliMatrix(CliContext& context, const CliArgs& args)
         context.print("invalid DECODER \"" + args[0] + "\"");
         return CliOutcome::Usage;
     }
-    OV_CopyString(command.text1, args[0].c_str());
-    if (!CliNumber(context, args[1], "MASK", 1, 0x7FFFFFFF, &command.param[0])) {
+    records::CmsStartMatrix start{.decoderId = args[0]};
+    if (!CliNumber(context, args[1], "MASK", 1, 0x7FFFFFFF, &start.outputs)) {
         return CliOutcome::Usage;
     }
     const size_t cameras = args.size() - 2;
@@ -199,7 +200,8 @@ CliOutcome CliMatrix(CliContext& context, const CliArgs& args)
         context.print("no pending task could be made");
         return CliOutcome::Failed;
     }
-    command.param[1] = taskId;
+    start.taskId = taskId;
+    start.Write(command);
     const CliOutcome outcome = AskCli(context, command);
     context.store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) { pending.DeleteTaskById(taskId); });
     return outcome;

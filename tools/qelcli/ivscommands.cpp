@@ -7,6 +7,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/records.h"
 #include "logic/ivs/ivslogic.h"
 #include "logic/live/liveivs.h"
 #include "model/datastore/datacenter.h"
@@ -44,7 +45,7 @@ CliOutcome CliIvsRules(CliContext& context, const CliArgs& args)
         return CliOutcome::Usage;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_IvsRule);
-    OV_CopyString(command.text1, args[0].c_str());
+    records::PtzIvsRule{.cameraId = args[0]}.Write(command);
     const CliOutcome outcome = AskCli(context, command);
     if (outcome != CliOutcome::Done) {
         return outcome;
@@ -79,9 +80,8 @@ CliOutcome CliIvsDraw(CliContext& context, const CliArgs& args)
         return found;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Live_EnableIvsDraw);
-    OV_CopyString(command.text1, camera.c_str());
-    command.param[1] = kMainStream;
-    command.param[2] = static_cast<int32_t>(surface);
+    records::LiveIvsDraw{.streamType = kMainStream, .window = static_cast<int32_t>(surface), .cameraId = camera}.Write(
+        command);
     return AskCli(context, command);
 }
 

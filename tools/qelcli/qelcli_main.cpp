@@ -1,6 +1,6 @@
 // qel-cli: the headless driver of the logic module. Logs in to a CMS with the login steps of the
 // client's login window, prints every answer and notification as one line
-// ("kind id seq result p0 .. p9 "text1" "text2""), and can stay connected for a while.
+// ("kind id seq result p0 .. p9" and the two texts quoted), and can stay connected for a while.
 // See tools/README.md.
 #include <atomic>
 #include <cerrno>
@@ -86,14 +86,14 @@ void Quote(std::string& out, const char* text, size_t size)
 
 void PrintMessage(const LOGIC_MESSAGE& m)
 {
+    const records::CommandSlots s = records::CommandSlots::Read(m);
     char head[256];
-    std::snprintf(head, sizeof(head), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d ", m.kind, m.id, m.seq, m.result,
-                  m.param[0], m.param[1], m.param[2], m.param[3], m.param[4], m.param[5], m.param[6], m.param[7],
-                  m.param[8], m.param[9]);
+    std::snprintf(head, sizeof(head), "%d %d %d %d %d %d %d %d %d %d %d %d %d %d ", m.kind, m.id, m.seq, m.result, s.p0,
+                  s.p1, s.p2, s.p3, s.p4, s.p5, s.p6, s.p7, s.p8, s.p9);
     std::string line = head;
-    Quote(line, m.text1, sizeof(m.text1));
+    Quote(line, s.first.data(), s.first.size());
     line += ' ';
-    Quote(line, m.text2, sizeof(m.text2));
+    Quote(line, s.second.data(), s.second.size());
     PrintLine("%s", line.c_str());
 }
 

@@ -75,12 +75,11 @@ protected:
         return found;
     }
 
-    static LOGIC_COMMAND Command(int32_t id, int32_t param0 = 0)
+    static LOGIC_COMMAND Command(int32_t id)
     {
         LOGIC_COMMAND c;
         std::memset(&c, 0, sizeof(c));
         c.id = id;
-        c.param[0] = param0;
         return c;
     }
     // A command of code id carrying a record's fields.

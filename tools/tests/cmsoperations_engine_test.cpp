@@ -288,14 +288,8 @@ TEST_F(CmsOperationsTest, StopNotificationsSendTheirSessions)
     LogIn();
     Notify(Command(LOT_Cms_StopVideo, records::CmsMediaSession{.cmsSession = 77}));
     Notify(Command(LOT_Cms_StopPlayback, records::CmsMediaSession{.cmsSession = 78}));
-    LOGIC_COMMAND talk = Command(LOT_Cms_StopTalk, 79);
-    talk.param[1] = 3;
-    std::strcpy(talk.text1, "dev1_1");
-    Notify(talk);
-    LOGIC_COMMAND wholeDevice = Command(LOT_Cms_StopTalk, 80);
-    wholeDevice.param[1] = -1;
-    std::strcpy(wholeDevice.text1, "dev1_2");
-    Notify(wholeDevice);
+    Notify(Command(LOT_Cms_StopTalk, records::CmsStopTalk{.talkNumber = 79, .channel = 3, .deviceId = "dev1_1"}));
+    Notify(Command(LOT_Cms_StopTalk, records::CmsStopTalk{.talkNumber = 80, .channel = -1, .deviceId = "dev1_2"}));
     EXPECT_TRUE(Has(Sent("cuStopVideo").body, "session=77")) << Sent("cuStopVideo").body;
     EXPECT_TRUE(Has(Sent("cuStopPlayBack").body, "session=78")) << Sent("cuStopPlayBack").body;
     const std::string channel = Sent("cuStopTalk", 1).body;
@@ -326,9 +320,7 @@ TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
 TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWithTheirResponse)
 {
     LogIn();
-    LOGIC_COMMAND points = Command(LOT_Ptz_QueryPoint);
-    points.param[1] = 2;
-    std::strcpy(points.text2, "dev1_1");
+    LOGIC_COMMAND points = Command(LOT_Ptz_QueryPoint, records::PtzQuery{.channel = 2, .deviceId = "dev1_1"});
     const LOGIC_MESSAGE pointAnswer = AskAsPtz(points);
     ASSERT_EQ(pointAnswer.result, 0);
     ExpectResponseObject<CFLCUQueryPointResponse>(pointAnswer);
@@ -344,9 +336,8 @@ TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWit
     auto cruise = std::make_unique<XMLCruiseConfigParser>();
     ASSERT_NE(cruise->AddCruise(1, "Parking"), nullptr);
     ASSERT_EQ(store_->SetCruiseConfig("ch1_1_3", std::move(cruise)), 0);
-    LOGIC_COMMAND save = points;
-    save.id = LOT_Ptz_SaveCruise;
-    std::strcpy(save.text1, "ch1_1_3");
+    const LOGIC_COMMAND save =
+        Command(LOT_Ptz_SaveCruise, records::PtzQuery{.channel = 2, .cameraId = "ch1_1_3", .deviceId = "dev1_1"});
     const LOGIC_MESSAGE saveAnswer = AskAsPtz(save);
     ASSERT_EQ(saveAnswer.result, 0);
     ExpectResponseObject<CFLCUSaveCruiseResponse>(saveAnswer);
@@ -367,11 +358,8 @@ TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
     ExpectResponseObject<CFLCUVideoResponse>(found);
     EXPECT_TRUE(Has(Sent("cuRequestVideo", 2).body, "cameraid=dev1_1$1")) << Sent("cuRequestVideo", 2).body;
 
-    LOGIC_COMMAND talk = Command(LOT_Cms_StartTalk, 1);
-    talk.param[8] = 3;
-    talk.param[9] = 1;
-    std::strcpy(talk.text1, "dev1_1");
-    const LOGIC_MESSAGE talking = Ask(talk);
+    const LOGIC_MESSAGE talking = Ask(Command(
+        LOT_Cms_StartTalk, records::CmsStartTalk{.codec = 1, .channel = 3, .channelFlag = 1, .deviceId = "dev1_1"}));
     ASSERT_EQ(talking.result, 0);
     ExpectResponseObject<CFLCUStartTalkResponse>(talking);
     const std::string body = Sent("cuStartTalk").body;

@@ -233,19 +233,15 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
 {
     LogInAndGrant();
     // 1407 for channel ch1_1_2 (channel 1 of dev1_1).
-    LOGIC_COMMAND move = Command(LOT_Ptz_Move);
-    OV_CopyString(move.text1, "ch1_1_2");
-    move.param[0] = 4;
-    move.param[1] = 7;
-    EXPECT_EQ(Ask(move).result, LR_OK);
+    const auto moveOf = [](const char* channel) {
+        return Command(LOT_Ptz_Move, records::PtzMove{.code = 4, .value = 7, .cameraId = channel});
+    };
+    EXPECT_EQ(Ask(moveOf("ch1_1_2")).result, LR_OK);
     ASSERT_EQ(dms_.ReceivedOf("cuPtz").size(), 1u);
     EXPECT_EQ(dms_.ReceivedOf("cuPtz")[0].rfind("id=dev1_1 channelno=1 direct=4 stepX=7 ", 0), 0u);
 
     // A lock that succeeds is kept for the channel; a lock held by another user names them.
-    LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
-    OV_CopyString(lock.text1, "ch1_1_2");
-    lock.param[1] = 1;
-    EXPECT_EQ(Ask(lock).result, LR_OK);
+    EXPECT_EQ(Ask(Command(LOT_Ptz_Lock, records::PtzLock{.command = 1, .cameraId = "ch1_1_2"})).result, LR_OK);
     EXPECT_EQ(store_->IsPtzLocked("ch1_1_2"), 0);
     auto control = [this](const std::string& line) {
         stopDms_.store(true);
@@ -260,38 +256,30 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
         return taken;
     };
     ASSERT_TRUE(control("ptz-lock dev1_2 carol"));
-    LOGIC_COMMAND gotoPreset = Command(LOT_Ptz_PresetGoto);
-    OV_CopyString(gotoPreset.text1, "ch1_2_3");
-    gotoPreset.param[0] = 2;
-    const LOGIC_MESSAGE refused = Ask(gotoPreset);
+    const LOGIC_MESSAGE refused =
+        Ask(Command(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = 2, .cameraId = "ch1_2_3"}));
     EXPECT_EQ(refused.result, LR_HTTP_STATUS);
-    EXPECT_EQ(refused.param[0], 524);
-    EXPECT_STREQ(refused.text2, "carol");
-    EXPECT_STREQ(refused.text1, "ch1_2_3");  // the channel of the answer's device and number
+    const auto refusal = records::PtzAnswer::Read(refused);
+    EXPECT_EQ(refusal.status, 524);
+    EXPECT_EQ(refusal.holder, "carol");
+    EXPECT_EQ(refusal.channelId, "ch1_2_3");  // the channel of the answer's device and number
 
     // A refused move names the holder and its grade; a name longer than the answer's field comes
     // cut before the character that does not fit.
     ASSERT_TRUE(control("ptz-lock dev1_2 " + std::string(62, 'b') + "\xE2\x82\xAC 4"));
-    LOGIC_COMMAND refusedMove = move;
-    OV_CopyString(refusedMove.text1, "ch1_2_3");
-    const LOGIC_MESSAGE moveRefused = Ask(refusedMove);
+    const LOGIC_MESSAGE moveRefused = Ask(moveOf("ch1_2_3"));
     EXPECT_EQ(moveRefused.result, LR_HTTP_STATUS);
-    EXPECT_EQ(moveRefused.param[0], 524);
-    EXPECT_EQ(std::string(moveRefused.text2), std::string(62, 'b'));
-    EXPECT_EQ(moveRefused.param[1], 4);
+    const auto moveRefusal = records::PtzAnswer::Read(moveRefused);
+    EXPECT_EQ(moveRefusal.status, 524);
+    EXPECT_EQ(moveRefusal.holder, std::string(62, 'b'));
+    EXPECT_EQ(moveRefusal.level, 4);
 
     // An unknown channel is answered 1; a device without a route gets no answer at all.
-    LOGIC_COMMAND unknown = move;
-    OV_CopyString(unknown.text1, "nosuchchannel");
-    EXPECT_EQ(Ask(unknown).result, LR_BAD_PARAM);
-    LOGIC_COMMAND unrouted = move;
-    OV_CopyString(unrouted.text1, "ch1_3_1");  // dev1_3's grant is refused
+    EXPECT_EQ(Ask(moveOf("nosuchchannel")).result, LR_BAD_PARAM);
     LOGIC_MESSAGE none;
-    EXPECT_FALSE(driver_->Ask(unrouted, 300, &none));
+    EXPECT_FALSE(driver_->Ask(moveOf("ch1_3_1"), 300, &none));  // dev1_3's grant is refused
     // 1404 without a route is answered 1.
-    LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
-    OV_CopyString(preset.text2, "ch1_3_1");
-    EXPECT_EQ(Ask(preset).result, LR_BAD_PARAM);
+    EXPECT_EQ(Ask(Command(LOT_Ptz_Preset, records::PtzPreset{.cameraId = "ch1_3_1"})).result, LR_BAD_PARAM);
 }
 
 }  // namespace
@@ -301,9 +289,7 @@ namespace {
 TEST_F(CmsServerMessagesTest, ALoadedCruiseDocumentIsKeptForItsChannel)
 {
     LogIn();
-    LOGIC_COMMAND cruise = Command(LOT_Ptz_LoadCruise);
-    OV_CopyString(cruise.text1, "ch1_1_2");
-    EXPECT_EQ(Ask(cruise).result, LR_OK);
+    EXPECT_EQ(Ask(Command(LOT_Ptz_LoadCruise, records::PtzQuery{.cameraId = "ch1_1_2"})).result, LR_OK);
     EXPECT_TRUE(WaitUntil([&] { return store_->GetCruiseConfig("ch1_1_2") != nullptr; }, kWaitMs));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/core/records/records.h"
 #include "tools/tests/childprocess.h"
 #include "tools/tests/driverline.h"
 
@@ -88,8 +89,8 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     SimControl("ptz-lock dev1_1$0 bob");
     const DriverLine refused = Answer("ptz ch1_1_1 1 5", 1407);
     EXPECT_EQ(refused.result, 6);
-    EXPECT_EQ(refused.param[0], 524);
-    EXPECT_EQ(refused.param[1], 5);  // the holder's level
+    EXPECT_EQ(records::PtzAnswer::Read(refused.Command()).status, 524);
+    EXPECT_EQ(records::PtzAnswer::Read(refused.Command()).level, 5);  // the holder's level
     EXPECT_NE(refused.rest.find("\"bob\""), std::string::npos) << refused.rest;
     EXPECT_EQ(Answer("preset ch1_1_2 goto 3", 1404).result, 0);  // another channel is free
     EXPECT_EQ(Answer("alarmout dev1_2 1 on", 2304).result, 0);
@@ -101,21 +102,23 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     ASSERT_TRUE(cli_->WaitFor(
         [&](const std::string& t) { return ParseDriverLine(t, &alarm) && alarm.kind == 2 && alarm.id == 2002; },
         kWaitMs));
-    EXPECT_EQ(alarm.param[0], 2);
-    EXPECT_EQ(alarm.param[1], 3);
-    EXPECT_EQ(alarm.param[4], 1);
-    EXPECT_EQ(alarm.param[8], 4);
+    const auto pushed = records::DeviceAlarm::Read(alarm.Command());
+    EXPECT_EQ(pushed.channel, 2);
+    EXPECT_EQ(pushed.type, 3);
+    EXPECT_EQ(pushed.status, 1);
+    EXPECT_EQ(pushed.level, 4);
     EXPECT_NE(alarm.rest.find("\"dev1_3\""), std::string::npos);
     // The same alarm ending.
     SimControl("alarm dev1_3 3 2 4 0");
     DriverLine ended;
     ASSERT_TRUE(cli_->WaitFor(
         [&](const std::string& t) {
-            return ParseDriverLine(t, &ended) && ended.kind == 2 && ended.id == 2002 && ended.param[4] == 0;
+            return ParseDriverLine(t, &ended) && ended.kind == 2 && ended.id == 2002 &&
+                   records::DeviceAlarm::Read(ended.Command()).status == 0;
         },
         kWaitMs));
-    EXPECT_EQ(ended.param[0], 2);
-    EXPECT_EQ(ended.param[8], 4);
+    EXPECT_EQ(records::DeviceAlarm::Read(ended.Command()).channel, 2);
+    EXPECT_EQ(records::DeviceAlarm::Read(ended.Command()).level, 4);
 
     // Both DMSs drop their clients: the routes go, the grants are asked for again and the DMS
     // sessions come back.
@@ -144,8 +147,8 @@ TEST_F(DmsCliTest, ALockRefusedBecauseAnotherOperatorHoldsItNamesTheHolderAndLev
         SCOPED_TRACE(c.command);
         const DriverLine refused = Answer(c.command, c.id);
         EXPECT_EQ(refused.result, 6);
-        EXPECT_EQ(refused.param[0], c.status);
-        EXPECT_EQ(refused.param[1], 3);
+        EXPECT_EQ(records::PtzAnswer::Read(refused.Command()).status, c.status);
+        EXPECT_EQ(records::PtzAnswer::Read(refused.Command()).level, 3);
         EXPECT_NE(refused.rest.find("\"alice\""), std::string::npos) << refused.rest;
         EXPECT_TRUE(cli_->WaitForText("qel-cli: ch1_1_1: held by alice at level 3", kWaitMs));
     }

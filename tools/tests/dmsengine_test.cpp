@@ -19,7 +19,7 @@
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
-#include "logic/core/records/ptzrecords.h"
+#include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
 #include "logic/dms/dmscommmdl.h"
 #include "logic/ivs/ivslogic.h"
@@ -113,9 +113,9 @@ protected:
     void Register(int64_t key)
     {
         LOGIC_COMMAND connect = Command(LOT_Dms_Connect);
-        std::snprintf(connect.text1, sizeof(connect.text1), "127.0.0.1:1|127.0.0.1:%d", dms_.Port());
-        connect.param[4] = 77;
-        connect.param[6] = 1234;
+        records::DmsConnect{
+            .token = 77, .loginId = 1234, .addresses = "127.0.0.1:1|127.0.0.1:" + std::to_string(dms_.Port())}
+            .Write(connect);
         const LOGIC_MESSAGE answer = Ask(key, connect);
         ASSERT_EQ(answer.result, LR_OK);
     }
@@ -154,7 +154,7 @@ TEST_F(DmsEngineTest, NoReachableAddressAnswersThree)
 {
     const int64_t key = CreateSession();
     LOGIC_COMMAND connect = Command(LOT_Dms_Connect);
-    std::snprintf(connect.text1, sizeof(connect.text1), "127.0.0.1:1|bad|127.0.0.1:0");
+    records::DmsConnect{.addresses = "127.0.0.1:1|bad|127.0.0.1:0"}.Write(connect);
     EXPECT_EQ(Ask(key, connect).result, LR_NO_CONNECTION);
     EXPECT_TRUE(dms_.ReceivedOf("cuConnectToDMS").empty());
 }
@@ -219,16 +219,14 @@ TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
     EXPECT_EQ(dms_.ReceivedOf("cuPtzArrange").size(), 1u);
 
     LOGIC_COMMAND out = Command(LOT_Dms_ControlOut);
-    OV_CopyString(out.text1, "dev1_1");
-    out.param[0] = 3;
-    out.param[1] = 1;
+    records::AlarmControlOut{.channel = 3, .command = 1, .deviceId = "dev1_1"}.Write(out);
     EXPECT_EQ(Ask(key, out).result, LR_OK);
     EXPECT_EQ(dms_.ReceivedOf("cuControlOut").at(0), "id=dev1_1 channelno=3 command=1");
     Control("dms-status cuControlOut 500");
     const LOGIC_MESSAGE refused = Ask(key, out);
     EXPECT_EQ(refused.result, LR_HTTP_STATUS);
-    EXPECT_EQ(refused.param[0], 500);
-    EXPECT_EQ(refused.param[2], 0);  // no object for alarm outputs
+    EXPECT_EQ(records::AnswerStatus::Read(refused).status, 500);
+    EXPECT_EQ(records::ResponseHandle::Read(refused).handle, 0);  // no object for alarm outputs
 }
 
 TEST_F(DmsEngineTest, PushedAlarmsStatusesAndLockNoticesReachTheUi)
@@ -238,18 +236,16 @@ TEST_F(DmsEngineTest, PushedAlarmsStatusesAndLockNoticesReachTheUi)
     Control("alarm dev1_1 3 2 4");
     Control("alarm dev1_1 8 0");
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
-    const LOGIC_MESSAGE alarm = Seen(LOT_Ui_DeviceAlarm)[0];
-    EXPECT_STREQ(alarm.text1, "dev1_1");
-    EXPECT_EQ(alarm.param[0], 2);  // channel
-    EXPECT_EQ(alarm.param[1], 3);  // type
-    EXPECT_EQ(alarm.param[4], 1);  // status, as a 64-bit value
-    EXPECT_EQ(alarm.param[5], 0);
-    EXPECT_GT(alarm.param[6], 0);  // alarm time
-    EXPECT_EQ(alarm.param[7], 0);
-    EXPECT_EQ(alarm.param[8], 4);  // level, as a 64-bit value
-    EXPECT_EQ(alarm.param[9], 0);
+    const auto alarm = records::DeviceAlarm::Read(Seen(LOT_Ui_DeviceAlarm)[0]);
+    EXPECT_EQ(alarm.deviceId, "dev1_1");
+    EXPECT_EQ(alarm.channel, 2);
+    EXPECT_EQ(alarm.type, 3);
+    EXPECT_EQ(alarm.status, 1);
+    EXPECT_GT(alarm.time, 0);
+    EXPECT_LT(alarm.time, int64_t{1} << 31);  // seconds, in the low word
+    EXPECT_EQ(alarm.level, 4);
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceMessage).empty(); }, kWaitMs));
-    EXPECT_STREQ(Seen(LOT_Ui_DeviceMessage)[0].text2, "device message");
+    EXPECT_EQ(records::DeviceMessage::Read(Seen(LOT_Ui_DeviceMessage)[0]).message, "device message");
     EXPECT_EQ(Seen(LOT_Ui_DeviceAlarm).size(), 1u);  // type 8 is a message, not an alarm
 
     // A status is announced once; the repeat is only answered.
@@ -261,13 +257,13 @@ TEST_F(DmsEngineTest, PushedAlarmsStatusesAndLockNoticesReachTheUi)
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_PtzNotice).empty(); }, kWaitMs));
     const std::vector<LOGIC_MESSAGE> statuses = Seen(LOT_Ui_DeviceStatus);
     ASSERT_EQ(statuses.size(), 2u);
-    EXPECT_EQ(statuses[0].param[0], 1);
-    EXPECT_EQ(statuses[1].param[0], 0);
+    EXPECT_EQ(records::DeviceStatus::Read(statuses[0]).status, 1);
+    EXPECT_EQ(records::DeviceStatus::Read(statuses[1]).status, 0);
     EXPECT_EQ(logic_.GetDataCenter()->GetDeviceStatus("dev1_1"), 0);
-    const LOGIC_MESSAGE notice = Seen(LOT_Ui_PtzNotice)[0];
-    EXPECT_STREQ(notice.text1, "dev1_1");
-    EXPECT_STREQ(notice.text2, "alice");
-    EXPECT_EQ(notice.param[1], 2);
+    const auto notice = records::PtzNotice::Read(Seen(LOT_Ui_PtzNotice)[0]);
+    EXPECT_EQ(notice.deviceId, "dev1_1");
+    EXPECT_EQ(notice.client, "alice");
+    EXPECT_EQ(notice.channel, 2);
 }
 
 TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSession)
@@ -282,7 +278,7 @@ TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSessio
     EXPECT_EQ(notices[0].id, LOT_Dms_ConnectionGone);
     EXPECT_EQ(notices[0].src.module, LM_DMS);
     EXPECT_EQ(notices[0].src.key, key);
-    EXPECT_EQ(GetParam64(notices[0], 4), key);
+    EXPECT_EQ(records::DmsConnectionGone::Read(notices[0]).sessionKey, key);
 }
 
 }  // namespace
@@ -294,8 +290,7 @@ TEST_F(DmsEngineTest, RulesAreParsedAndACountByteOf200IsReadUnsigned)
     const int64_t key = CreateSession();
     Register(key);
     LOGIC_COMMAND rules = Command(LOT_Dms_GetIvsRule);
-    OV_CopyString(rules.text1, "dev1_1");
-    rules.param[0] = 0;
+    records::DmsIvsRule{.channel = 0, .deviceId = "dev1_1"}.Write(rules);
     EXPECT_EQ(Ask(key, rules).result, LR_OK);  // two rules behind a count of 2
 
     // 200 rules announced, two there: read as 200 (not -56), the list parses within the body.
@@ -325,12 +320,13 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     OV_Sleep(100);  // a window in which the face alarm would wrongly be announced
     const std::vector<LOGIC_MESSAGE> alarms = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(alarms.size(), 1u);
-    EXPECT_STREQ(alarms[0].text1, "dev1_1");
-    EXPECT_EQ(alarms[0].param[0], 2);
-    EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
-    EXPECT_EQ(alarms[0].param[8], 2);
-    EXPECT_EQ(alarms[0].origId, 42);
-    EXPECT_STREQ(AlarmRuleName(alarms[0]), "fence");  // the rule the event names
+    const auto alarm = records::DeviceAlarm::Read(alarms[0]);
+    EXPECT_EQ(alarm.deviceId, "dev1_1");
+    EXPECT_EQ(alarm.channel, 2);
+    EXPECT_EQ(alarm.type, CDMSCommMdl::kIvsAlarmType);
+    EXPECT_EQ(alarm.level, 2);
+    EXPECT_EQ(alarm.alarmNumber, 42);
+    EXPECT_EQ(alarm.ruleName, "fence");  // the rule the event names
 }
 
 }  // namespace
@@ -344,8 +340,7 @@ TEST_F(DmsEngineTest, AnAlarmPictureIsWrittenToThePictureFolder)
     const int64_t key = CreateSession();
     Register(key);
     LOGIC_COMMAND picture = Command(LOT_Dms_IvsPicture);
-    OV_CopyString(picture.text1, "dev1_1");
-    OV_CopyString(picture.text2, "ivs/42.jpg");
+    records::DmsIvsPicture{.deviceId = "dev1_1", .url = "ivs/42.jpg"}.Write(picture);
     EXPECT_EQ(Ask(key, picture).result, LR_OK);
     const std::string path = dir.path() + "/IVS/ivs_alarm_picture.jpg";
     std::ifstream jpeg(path, std::ios::binary);
@@ -379,8 +374,7 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     const int64_t key = CreateSession();
     Register(key);
     LOGIC_COMMAND rules = Command(LOT_Dms_GetIvsRule);
-    OV_CopyString(rules.text1, "dev1_1");
-    rules.param[0] = 0;
+    records::DmsIvsRule{.channel = 0, .deviceId = "dev1_1"}.Write(rules);
     ASSERT_EQ(Ask(key, rules).result, LR_OK);
     {
         std::lock_guard lock(ivs.Lock());
@@ -409,11 +403,12 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     OV_Sleep(200);  // a window in which the picture of no alarm would wrongly be announced
     const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(notes.size(), 2u);  // the alarm, then its saved picture
-    for (const LOGIC_MESSAGE& note : notes) {
-        EXPECT_STREQ(note.text1, "dev1_1");
-        EXPECT_STREQ(AlarmRuleName(note), "fence");
-        EXPECT_EQ(note.param[1], CDMSCommMdl::kIvsAlarmType);
-        EXPECT_EQ(note.origId, 17);
+    for (const LOGIC_MESSAGE& message : notes) {
+        const auto note = records::DeviceAlarm::Read(message);
+        EXPECT_EQ(note.deviceId, "dev1_1");
+        EXPECT_EQ(note.ruleName, "fence");
+        EXPECT_EQ(note.type, CDMSCommMdl::kIvsAlarmType);
+        EXPECT_EQ(note.alarmNumber, 17);
     }
 
     CIvsAlarmStore::Entry entry;
@@ -469,8 +464,8 @@ TEST_F(DmsEngineTest, AFaceAlarmIsAnnouncedWithItsPicture)
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
     const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].param[1], 104);
-    EXPECT_EQ(notes[0].origId, 41);
+    EXPECT_EQ(records::DeviceAlarm::Read(notes[0]).type, 104);
+    EXPECT_EQ(records::DeviceAlarm::Read(notes[0]).alarmNumber, 41);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "logic/core/records/records.h"
 #include "logic/live/liveivs.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "logic/live/realmonitorsession.h"
@@ -89,36 +90,30 @@ protected:
     {
         LOGIC_COMMAND c = Command(LOT_Live_Open);
         c.kind = LK_NOTIFY;
-        std::strcpy(c.text1, camera.c_str());
-        c.param[1] = 1;
-        c.param[2] = static_cast<int32_t>(window);
-        c.param[4] = tcp;
+        records::LiveOpen{.streamType = 1, .window = static_cast<int32_t>(window), .transport = tcp, .cameraId = camera}
+            .Write(c);
         logic_.PostRequest(c);
     }
-    LOGIC_MESSAGE Window(int32_t id, const std::string& camera, uint32_t window, int32_t param0 = 0)
+    LOGIC_MESSAGE Window(int32_t id, const std::string& camera, uint32_t window)
     {
-        LOGIC_COMMAND c = Command(id, param0);
-        std::strcpy(c.text1, camera.c_str());
-        c.param[1] = 1;
-        c.param[2] = static_cast<int32_t>(window);
-        return Ask(c);
+        return Ask(Command(
+            id, records::LiveWindow{.streamType = 1, .window = static_cast<int32_t>(window), .cameraId = camera}));
     }
 
     // The window's reports so far (notification 4).
     std::vector<LOGIC_MESSAGE> Reports(uint32_t window) const
     {
         return answers_.Where([&](const LOGIC_MESSAGE& m) {
-            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveState && m.param[2] == static_cast<int32_t>(window);
+            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveState &&
+                   records::LiveState::Read(m).window == static_cast<int32_t>(window);
         });
     }
-    // Waits for the window's first report; its code (-1 when none came).
-    LOGIC_MESSAGE FirstReport(uint32_t window)
+    // Waits for the window's first report (code -1 when none came).
+    records::LiveState FirstReport(uint32_t window)
     {
-        LOGIC_MESSAGE none{};
-        none.param[0] = -1;
         WaitUntil([&] { return !Reports(window).empty(); }, kWaitMs);
         const auto reports = Reports(window);
-        return reports.empty() ? none : reports.front();
+        return reports.empty() ? records::LiveState{.code = -1} : records::LiveState::Read(reports.front());
     }
     size_t Logged(const std::string& method)
     {
@@ -141,9 +136,9 @@ TEST_F(LiveViewEngineTest, ACameraOpensOverUdpAndOverTcpAndItsPicturesReachThePl
     Open(cameras_[0], udp, 0);
     Open(cameras_[1], tcp, 1);
     Open(vendorCamera_, vendor, 1);
-    EXPECT_EQ(FirstReport(udp).param[0], LIVE_PLAYING);
-    EXPECT_EQ(FirstReport(tcp).param[0], LIVE_PLAYING);
-    EXPECT_EQ(FirstReport(vendor).param[0], LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(udp).code, LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(tcp).code, LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(vendor).code, LIVE_PLAYING);
     EXPECT_TRUE(
         WaitUntil([&] { return Published(udp) >= 5 && Published(tcp) >= 5 && Published(vendor) >= 5; }, kWaitMs))
         << Published(udp) << " " << Published(tcp) << " packets " << media_->PacketsSent() << " playing "
@@ -166,9 +161,9 @@ TEST_F(LiveViewEngineTest, ASecondWindowJoinsTheRunningStreamWithoutANewRoute)
     const uint32_t first = NewWindow();
     const uint32_t second = NewWindow();
     Open(cameras_[0], first, 0);
-    ASSERT_EQ(FirstReport(first).param[0], LIVE_PLAYING);
+    ASSERT_EQ(FirstReport(first).code, LIVE_PLAYING);
     Open(cameras_[0], second, 0);
-    EXPECT_EQ(FirstReport(second).param[0], LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(second).code, LIVE_PLAYING);
     EXPECT_TRUE(WaitUntil([&] { return Published(second) >= 3; }, kWaitMs));
     EXPECT_EQ(Logged("SETUP"), 1u);
     EXPECT_EQ(media_->Sessions(), 1);
@@ -205,18 +200,17 @@ TEST_F(LiveViewEngineTest, ASavedSnapshotIsOpenedWithTheDesktop)
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "snap.jpg").string();
     const auto snapshot = [&](const std::string& camera) {
-        LOGIC_COMMAND c = Command(LOT_Live_Snapshot, OVELA_PIC_JPEG);
+        LOGIC_COMMAND c =
+            Command(LOT_Live_Snapshot,
+                    records::LivePlayer{.value = OVELA_PIC_JPEG, .streamType = 1, .cameraId = camera, .path = path});
         c.kind = LK_NOTIFY;
-        std::strcpy(c.text1, camera.c_str());
-        std::strcpy(c.text2, path.c_str());
-        c.param[1] = 1;
         logic_.PostRequest(c);
     };
 
     const uint32_t window = NewWindow();
     snapshot(cameras_[0]);  // no stream yet
     Open(cameras_[0], window, 0);
-    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    ASSERT_EQ(FirstReport(window).code, LIVE_PLAYING);
     ASSERT_TRUE(WaitUntil([&] { return Published(window) >= 3; }, kWaitMs));
     snapshot(cameras_[0]);
     EXPECT_TRUE(WaitUntil([&] { return !openedPaths().empty(); }, kWaitMs));
@@ -233,18 +227,19 @@ TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
 {
     const uint32_t window = NewWindow();
     Open(cameras_[0], window, 0);
-    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    ASSERT_EQ(FirstReport(window).code, LIVE_PLAYING);
     media_->Control("media-drop");
     LOGIC_COMMAND gone = Command(LOT_Live_ServerNotice);
     gone.kind = LK_NOTIFY;
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(media_->Port()) + "/live/x";
-    std::strcpy(gone.text1, url.c_str());
+    records::ServerNotice{.addresses = url}.Write(gone);
     logic_.PostRequest(gone);
     auto ended = [&] {
         const std::vector<LOGIC_MESSAGE> ends = answers_.Where([&](const LOGIC_MESSAGE& m) {
-            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded && cameras_[0] == m.text1;
+            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded &&
+                   records::LiveEnded::Read(m).cameraId == cameras_[0];
         });
-        return !ends.empty() && ends.front().param[0] == LIVE_END_SERVER_GONE;
+        return !ends.empty() && records::LiveEnded::Read(ends.front()).reason == LIVE_END_SERVER_GONE;
     };
     ASSERT_TRUE(WaitUntil(ended, kWaitMs));
     EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 1);
@@ -252,7 +247,7 @@ TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
     answers_.Clear();
     const uint64_t before = Published(window);
     Open(cameras_[0], window, 0);
-    EXPECT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(window).code, LIVE_PLAYING);
     EXPECT_TRUE(WaitUntil([&] { return Published(window) >= before + 3; }, kWaitMs));
     EXPECT_EQ(Logged("SETUP"), 2u);
 }
@@ -263,9 +258,9 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     media_->Control("media-status SETUP 454");
     const uint32_t refused = NewWindow();
     Open(cameras_[0], refused, 0);
-    const LOGIC_MESSAGE report = FirstReport(refused);
-    EXPECT_EQ(report.param[0], LR_RTSP_STATUS);
-    EXPECT_EQ(report.param[1], 454);
+    const records::LiveState report = FirstReport(refused);
+    EXPECT_EQ(report.code, LR_RTSP_STATUS);
+    EXPECT_EQ(report.detail, 454);
 
     // Every local port the allocator may try taken (another program holds them): code 9. Other
     // programs on the machine may hold some of the ports already, so the run of ports is one
@@ -297,7 +292,7 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     SetNextRtpPort(base);
     const uint32_t noPort = NewWindow();
     Open(cameras_[1], noPort, 0);
-    EXPECT_EQ(FirstReport(noPort).param[0], LIVE_NO_LOCAL_PORT);
+    EXPECT_EQ(FirstReport(noPort).code, LIVE_NO_LOCAL_PORT);
     for (int fd : held) {
         ::close(fd);
     }
@@ -309,7 +304,7 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     }
     const uint32_t noSlot = NewWindow();
     Open(cameras_[1], noSlot, 0);
-    EXPECT_EQ(FirstReport(noSlot).param[0], LIVE_NO_PLAYER_SLOT);
+    EXPECT_EQ(FirstReport(noSlot).code, LIVE_NO_PLAYER_SLOT);
     for (int32_t slot : slots) {
         FreePlayerSlot(slot);
     }
@@ -317,7 +312,7 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     // An unknown camera: code 8, nothing asked of the CMS.
     const uint32_t unknown = NewWindow();
     Open("no-such-camera", unknown, 0);
-    EXPECT_EQ(FirstReport(unknown).param[0], LIVE_UNKNOWN_CAMERA);
+    EXPECT_EQ(FirstReport(unknown).code, LIVE_UNKNOWN_CAMERA);
 }
 
 // Enabling a window's analytics drawing (1008) registers the draw hook with the player of the

@@ -16,6 +16,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackrequests.h"
@@ -143,10 +144,11 @@ protected:
         c.id = LOT_Play_Start;
         c.kind = LK_REQUEST;
         c.seq = playbackId;
-        c.param[0] = playbackId;
-        c.param[1] = PBM_DOWNLOAD_TIME;
-        OV_CopyString(c.text1, dir_.c_str());
-        OV_FormatString(c.text2, sizeof(c.text2), "clip%d.rec", playbackId);
+        records::PlayRequest{.playbackId = playbackId,
+                             .mode = PBM_DOWNLOAD_TIME,
+                             .folder = dir_.string(),
+                             .fileName = "clip" + std::to_string(playbackId) + ".rec"}
+            .Write(c);
         logic_.PostRequest(c);
         ASSERT_TRUE(WaitFor([&] { return !Answers(playbackId).empty(); }, kWaitMs));
         ASSERT_EQ(Answers(playbackId)[0].result, LR_OK);
@@ -161,7 +163,10 @@ protected:
     std::vector<LOGIC_MESSAGE> Events(int32_t playbackId, int32_t event) const
     {
         return received_.Where([&](const LOGIC_MESSAGE& m) {
-            return m.id == LOT_Ui_PlaybackEvent && m.param[5] == playbackId && m.param[0] == event;
+            if (m.id != LOT_Ui_PlaybackEvent)
+                return false;
+            const records::PlaybackEventNote note = records::PlaybackEventNote::Read(m);
+            return note.playbackId == playbackId && note.event == event;
         });
     }
     // What the UI was told of a playback, for a failure's message.
@@ -169,8 +174,10 @@ protected:
     {
         std::string out;
         for (const LOGIC_MESSAGE& m : received_.Messages()) {
-            if (m.param[5] == playbackId || m.seq == playbackId) {
-                out += std::to_string(m.id) + "/" + std::to_string(m.param[0]) + " ";
+            // An event's playback and kind, an answer's first slot.
+            const records::PlaybackEventNote note = records::PlaybackEventNote::Read(m);
+            if (note.playbackId == playbackId || m.seq == playbackId) {
+                out += std::to_string(m.id) + "/" + std::to_string(note.event) + " ";
             }
         }
         return out;
@@ -234,8 +241,7 @@ TEST_F(PlaybackRightsTest, LostRightsEndTheirDownloadsOnly)
         stop.id = LOT_Play_Stop;
         stop.kind = LK_REQUEST;
         stop.seq = 1000 + second;
-        stop.param[0] = second;
-        stop.param[1] = PBM_DOWNLOAD_TIME;
+        records::PlayRequest{.playbackId = second, .mode = PBM_DOWNLOAD_TIME}.Write(stop);
         logic_.PostRequest(stop);
         ASSERT_TRUE(WaitFor([&] { return !Answers(1000 + second).empty(); }, kWaitMs));
         ASSERT_TRUE(WaitFor([&] { return devices_->PlaybackStreams() == 0; }, kWaitMs));

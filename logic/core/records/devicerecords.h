@@ -54,4 +54,11 @@ QEL_LOGIC_RECORD(ReloginResult, LOT_Ui_ReloginResult, QEL_RELOGIN_RESULT_FIELDS)
     F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(PtzIvsRule, LOT_Ptz_IvsRule, QEL_PTZ_IVS_RULE_FIELDS)
 
+// Fetch an analytics alarm's picture from the device's DMS (LOT_Dms_IvsPicture, passed on from
+// LOT_Ivs_AlarmPicture): the device and the picture's address on the DMS.
+#define QEL_DMS_IVS_PICTURE_FIELDS(F) \
+    F(std::string, deviceId, Text1)   \
+    F(std::string, url, Text2)
+QEL_LOGIC_RECORD(DmsIvsPicture, LOT_Dms_IvsPicture, QEL_DMS_IVS_PICTURE_FIELDS)
+
 }  // namespace records

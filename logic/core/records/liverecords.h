@@ -18,12 +18,14 @@ namespace records {
 QEL_LOGIC_RECORD(LiveOpen, LOT_Live_Open, QEL_LIVE_OPEN_FIELDS)
 
 // Close or pause one window's stream (LOT_Live_CloseWindow, LOT_Live_PauseWindow): remove 1 takes
-// the window off the stream, 0 only marks it inactive; windowIndex the window's place in the grid.
-#define QEL_LIVE_WINDOW_FIELDS(F)   \
-    F(int32_t, remove, Slot<0>)     \
-    F(int32_t, streamType, Slot<1>) \
-    F(int32_t, window, Slot<2>)     \
-    F(std::string, cameraId, Text1) \
+// the window off the stream, 0 only marks it inactive; windowIndex the window's place in the grid;
+// deviceFlag not 0 when the camera is a device's own.
+#define QEL_LIVE_WINDOW_FIELDS(F)     \
+    F(int32_t, remove, Slot<0>)       \
+    F(int32_t, streamType, Slot<1>)   \
+    F(int32_t, window, Slot<2>)       \
+    F(int64_t, deviceFlag, Slot64<4>) \
+    F(std::string, cameraId, Text1)   \
     F(int32_t, windowIndex, OrigId)
 QEL_LOGIC_RECORD(LiveWindow, LOT_Live_CloseWindow, QEL_LIVE_WINDOW_FIELDS)
 
@@ -48,12 +50,15 @@ QEL_LOGIC_RECORD(LiveExchange, LOT_Live_ExchangeWindows, QEL_LIVE_EXCHANGE_FIELD
 
 // One stream's player (LOT_Live_StartRecord, LOT_Live_StopRecord, LOT_Live_SetModel,
 // LOT_Live_Snapshot, LOT_Live_OpenSound): value the record's file size, the model or the picture
-// format; path the file to write.
+// format; path the file to write; a record's start also names its window (the render handle and
+// the window's place in the grid).
 #define QEL_LIVE_PLAYER_FIELDS(F)   \
     F(int32_t, value, Slot<0>)      \
     F(int32_t, streamType, Slot<1>) \
+    F(int32_t, window, Slot<2>)     \
     F(std::string, cameraId, Text1) \
-    F(std::string, path, Text2)
+    F(std::string, path, Text2)     \
+    F(int32_t, windowIndex, OrigId)
 QEL_LOGIC_RECORD(LivePlayer, LOT_Live_StartRecord, QEL_LIVE_PLAYER_FIELDS)
 
 // Analytics drawing in one window (LOT_Live_EnableIvsDraw).
@@ -110,8 +115,10 @@ QEL_SLOT_RECORD(LiveStateText, QEL_LIVE_STATE_TEXT_FIELDS)
     F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(LiveEnded, LOT_Ui_LiveEnded, QEL_LIVE_ENDED_FIELDS)
 
-// A camera's local recording stopped (LOT_Ui_LocalRecordStopped).
-#define QEL_LOCAL_RECORD_STOPPED_FIELDS(F) F(std::string, cameraId, Text1)
+// A camera's local recording stopped (LOT_Ui_LocalRecordStopped): reason 0 the video was paused.
+#define QEL_LOCAL_RECORD_STOPPED_FIELDS(F) \
+    F(int32_t, reason, Slot<0>)            \
+    F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(LocalRecordStopped, LOT_Ui_LocalRecordStopped, QEL_LOCAL_RECORD_STOPPED_FIELDS)
 
 // A stream's own event, posted by its session to the processor (LOT_Live_StreamEvent).
@@ -156,6 +163,31 @@ QEL_SLOT_RECORD(AnswerStatus, QEL_ANSWER_STATUS_FIELDS)
     F(std::string, session, Text2) \
     F(int32_t, streamSession, OrigId)
 QEL_LOGIC_RECORD(RtspRequest, LOT_Rtsp_Setup, QEL_RTSP_REQUEST_FIELDS)
+
+// The range of an RTSP play (LOT_Rtsp_Play): mode 1 a clock range from start to end (none unless
+// both are set), 2 no range, else a byte range from start.
+#define QEL_RTSP_PLAY_RANGE_FIELDS(F) \
+    F(int32_t, mode, Slot<0>)         \
+    F(int64_t, start, Slot64<6>)      \
+    F(int64_t, end, Slot64<8>)
+QEL_LOGIC_RECORD(RtspPlayRange, LOT_Rtsp_Play, QEL_RTSP_PLAY_RANGE_FIELDS)
+
+// Every answer of an RTSP connection names the connection; a failed one (LR_RTSP_STATUS) carries
+// the server's status (AnswerStatus, 0 when the server never answered).
+#define QEL_RTSP_ANSWER_FROM_FIELDS(F) F(int64_t, connection, Slot64<4>)
+QEL_SLOT_RECORD(RtspAnswerFrom, QEL_RTSP_ANSWER_FROM_FIELDS)
+
+// What an RTSP connection writes over a setup's request when the server accepted it: the session
+// and the server's "Transport" (read back as RtspSetupAnswer).
+#define QEL_RTSP_SETUP_RESULT_FIELDS(F) \
+    F(std::string, session, Text1)      \
+    F(std::string, transport, Text2)
+QEL_SLOT_RECORD(RtspSetupResult, QEL_RTSP_SETUP_RESULT_FIELDS)
+
+// What an RTSP connection writes over a play's request when the server accepted it: the
+// "RTP-Info", where the range's packets begin.
+#define QEL_RTSP_PLAY_RESULT_FIELDS(F) F(std::string, rtpInfo, Text1)
+QEL_SLOT_RECORD(RtspPlayResult, QEL_RTSP_PLAY_RESULT_FIELDS)
 
 // An RTSP connection's answer to a setup: the session and the server's "Transport" ports.
 #define QEL_RTSP_SETUP_ANSWER_FIELDS(F) \

@@ -34,15 +34,28 @@ QEL_LOGIC_RECORD(PlayRequest, LOT_Play_Start, QEL_PLAY_REQUEST_FIELDS)
 QEL_LOGIC_RECORD(CmsStartPlayback, LOT_Cms_StartPlayback, QEL_CMS_START_PLAYBACK_FIELDS)
 
 // Query the records of a stored query (LOT_Play_QueryRecord): fromDevice 0 through the CMS, else
-// from the device itself.
+// from the device itself; mode the asker's own, carried back in the answer (1 when the records are
+// for a time-span download).
 #define QEL_PLAY_QUERY_RECORD_FIELDS(F) \
     F(int32_t, queryId, Slot<0>)        \
-    F(int32_t, fromDevice, Slot<1>)
+    F(int32_t, fromDevice, Slot<1>)     \
+    F(int64_t, mode, Slot64<4>)
 QEL_LOGIC_RECORD(PlayQueryRecord, LOT_Play_QueryRecord, QEL_PLAY_QUERY_RECORD_FIELDS)
 
+// Query the records around a video tag (LOT_Play_QueryRecord from the tag search): start where the
+// video to play starts; marker kTagVideoMarker, which tells its answer from a record search's.
+#define QEL_TAG_VIDEO_QUERY_FIELDS(F) \
+    F(int32_t, queryId, Slot<0>)      \
+    F(int32_t, fromDevice, Slot<1>)   \
+    F(int64_t, start, Slot64<4>)      \
+    F(int64_t, marker, Slot64<6>)
+QEL_LOGIC_RECORD(TagVideoQuery, LOT_Play_QueryRecord, QEL_TAG_VIDEO_QUERY_FIELDS)
+inline constexpr int64_t kTagVideoMarker = 11027;
+
 // A request about one stored request, sent on to the CMS (LOT_Play_SaveTag, LOT_Play_QueryTags to
-// LOT_Cms_SaveTag, LOT_Cms_QueryTag; LOT_Play_QueryRecord to LOT_Cms_QueryRecord): key the stored
-// request's number; origin, on the CMS request, the key of the stored original.
+// LOT_Cms_SaveTag, LOT_Cms_QueryTag; LOT_Play_QueryRecord to LOT_Cms_QueryRecord) or asked of the
+// alarm processor (LOT_Alarm_Query, LOT_Alarm_RecordByAlarm): key the stored request's number;
+// origin, on the CMS request, the key of the stored original.
 #define QEL_KEYED_REQUEST_FIELDS(F) \
     F(int32_t, key, Slot<0>)        \
     F(int32_t, origin, OrigId)
@@ -78,5 +91,52 @@ QEL_LOGIC_RECORD(PlaybackEventNote, LOT_Ui_PlaybackEvent, QEL_PLAYBACK_EVENT_FIE
     F(int32_t, window, Slot<1>)     \
     F(std::string, path, Text2)
 QEL_LOGIC_RECORD(PlaySnapshot, LOT_Play_Snapshot, QEL_PLAY_SNAPSHOT_FIELDS)
+
+// What an answer to a playback request says in its first slot (LOT_Play_Start, LOT_Play_Stop,
+// LOT_Play_Seek, the record, tag and alarm queries): a started session's number, else the server's
+// or the device's status.
+#define QEL_PLAYBACK_ANSWER_FIELDS(F) F(int32_t, value, Slot<0>)
+QEL_SLOT_RECORD(PlaybackAnswer, QEL_PLAYBACK_ANSWER_FIELDS)
+
+// An answer's first text: what its request carried there, or the words of a failure.
+#define QEL_PLAYBACK_ANSWER_TEXT_FIELDS(F) F(std::string, text, Text1)
+QEL_SLOT_RECORD(PlaybackAnswerText, QEL_PLAYBACK_ANSWER_TEXT_FIELDS)
+
+// A playback session's setup at its RTSP connection (LOT_Rtsp_Setup): token and url the CMS's;
+// sessionId the playback session's number; seekFollows not 0 when a seek follows the setup (the
+// start request's value), so no play is sent; origin the kept request the answer is for.
+#define QEL_PLAYBACK_RTSP_SETUP_FIELDS(F) \
+    F(int32_t, token, Slot<1>)            \
+    F(int32_t, sessionId, Slot<4>)        \
+    F(int64_t, seekFollows, Slot64<6>)    \
+    F(std::string, url, Text1)            \
+    F(int32_t, origin, OrigId)
+QEL_LOGIC_RECORD(PlaybackRtspSetup, LOT_Rtsp_Setup, QEL_PLAYBACK_RTSP_SETUP_FIELDS)
+
+// A playback session's request to its RTSP connection (LOT_Rtsp_Play, LOT_Rtsp_Pause,
+// LOT_Rtsp_Teardown): range how a play names its range (1 a clock range from and to, 2 none, else
+// bytes from from, in KB); token and url the CMS's; sessionId the playback session's number;
+// rtspSession the server's session; origin the kept request the answer is for (0 none).
+#define QEL_PLAYBACK_RTSP_REQUEST_FIELDS(F) \
+    F(int32_t, range, Slot<0>)              \
+    F(int32_t, token, Slot<1>)              \
+    F(int32_t, sessionId, Slot<4>)          \
+    F(int64_t, from, Slot64<6>)             \
+    F(int64_t, to, Slot64<8>)               \
+    F(std::string, url, Text1)              \
+    F(std::string, rtspSession, Text2)      \
+    F(int32_t, origin, OrigId)
+QEL_LOGIC_RECORD(PlaybackRtspRequest, LOT_Rtsp_Play, QEL_PLAYBACK_RTSP_REQUEST_FIELDS)
+
+// An RTSP connection's answer to a play: the server's "RTP-Info", where the range's packets begin.
+#define QEL_PLAYBACK_RTSP_PLAY_ANSWER_FIELDS(F) F(std::string, rtpInfo, Text1)
+QEL_SLOT_RECORD(PlaybackRtspPlayAnswer, QEL_PLAYBACK_RTSP_PLAY_ANSWER_FIELDS)
+
+// The playback processor's own pause (pause 1) or resume (0) of a session's source
+// (LOT_Play_FlowControl), kept while its RTSP request is out.
+#define QEL_PLAY_FLOW_CONTROL_FIELDS(F) \
+    F(int32_t, playbackId, Slot<0>)     \
+    F(int32_t, pause, Slot<1>)
+QEL_LOGIC_RECORD(PlayFlowControl, LOT_Play_FlowControl, QEL_PLAY_FLOW_CONTROL_FIELDS)
 
 }  // namespace records

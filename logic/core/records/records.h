@@ -2,7 +2,9 @@
 #pragma once
 
 #include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/clientrecords.h"
 #include "logic/core/records/cmsrecords.h"
+#include "logic/core/records/corerecords.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/core/records/playbackrecords.h"

@@ -29,7 +29,13 @@ using AllRecords = std::tuple<
     records::CmsCloseMatrix, records::CmsAlarmUpdate, records::CmsDeviceGrant, records::IvsAlarmCount,
     records::CmsFunMessage, records::CmsSaveTagAnswer, records::TransportSwitch, records::CmsPending,
     records::CmsFunctionNote, records::CmsServerNotice, records::CmsMapChanged, records::CmsSystemAlarm,
-    records::DmsConnect, records::DmsConnectionGone>;
+    records::DmsConnect, records::DmsConnectionGone, records::DmsIvsPicture, records::RtspPlayRange,
+    records::RtspAnswerFrom, records::RtspSetupResult, records::RtspPlayResult, records::ResponseHandle,
+    records::KeptRequest, records::CommandSlots, records::StreamTypeError, records::GrantResult, records::ServerGone>;
+// The playback family's records.
+using PlaybackFamilyRecords =
+    std::tuple<records::TagVideoQuery, records::PlaybackAnswer, records::PlaybackAnswerText, records::PlaybackRtspSetup,
+               records::PlaybackRtspRequest, records::PlaybackRtspPlayAnswer, records::PlayFlowControl>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {
@@ -69,6 +75,7 @@ TEST(LogicRecords, EveryRecordReadsBackWhatItWrote)
 {
     for (const char* background : {"\x00", "\x5A", "\xFF"}) {
         std::apply([&](auto... r) { (CheckRoundTrip<decltype(r)>(background), ...); }, AllRecords{});
+        std::apply([&](auto... r) { (CheckRoundTrip<decltype(r)>(background), ...); }, PlaybackFamilyRecords{});
     }
 }
 
@@ -213,6 +220,56 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         int32_t origId;
     };
     const Row rows[] = {
+        {"play start",
+         Written(records::PlayRequest{.playbackId = 5,
+                                      .mode = 2,
+                                      .value = 1,
+                                      .option = 0x100000001,
+                                      .folder = "rec/",
+                                      .fileName = "a.hav",
+                                      .window = 3}),
+         {5, 2, 0, 0, 1, 0, 1, 1},
+         "rec/",
+         "a.hav",
+         3},
+        {"keyed request", Written(records::KeyedRequest{.key = 41, .origin = 6}), {41}, "", "", 6},
+        {"record query",
+         Written(records::PlayQueryRecord{.queryId = 501, .fromDevice = 1, .mode = 1}),
+         {501, 1, 0, 0, 1},
+         "",
+         "",
+         0},
+        {"tag video query",
+         Written(records::TagVideoQuery{
+             .queryId = 7, .fromDevice = 1, .start = 1700000000, .marker = records::kTagVideoMarker}),
+         {7, 1, 0, 0, 1700000000, 0, 11027, 0},
+         "",
+         "",
+         0},
+        {"playback answer", Written(records::PlaybackAnswer{.value = 427}), {427}, "", "", 0},
+        {"playback answer text", Written(records::PlaybackAnswerText{.text = "refused"}), {}, "refused", "", 0},
+        {"rtsp setup",
+         Written(records::PlaybackRtspSetup{
+             .token = 8, .sessionId = 12, .seekFollows = 1, .url = "rtsp://h/p", .origin = 4}),
+         {0, 8, 0, 0, 12, 0, 1, 0},
+         "rtsp://h/p",
+         "",
+         4},
+        {"rtsp play",
+         Written(records::PlaybackRtspRequest{.range = 1,
+                                              .token = 8,
+                                              .sessionId = 12,
+                                              .from = 1700000000,
+                                              .to = 0x100000002,
+                                              .url = "rtsp://h/p",
+                                              .rtspSession = "S9",
+                                              .origin = 5}),
+         {1, 8, 0, 0, 12, 0, 1700000000, 0, 2, 1},
+         "rtsp://h/p",
+         "S9",
+         5},
+        {"rtsp play answer", Written(records::PlaybackRtspPlayAnswer{.rtpInfo = "seq=7"}), {}, "seq=7", "", 0},
+        {"flow control", Written(records::PlayFlowControl{.playbackId = 9, .pause = 1}), {9, 1}, "", "", 0},
         {"login answer", Written(records::CmsLoginAnswer{.loginId = 77}), {0, 77}, "", "", 0},
         {"group file",
          Written(records::CmsGroupFile{.groupId = 21, .groupIndex = 1, .chain = 1}),
@@ -303,6 +360,99 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
          "dev",
          "",
          0},
+        {"alarm video", Written(records::AlarmVideoEvent{.videoKey = 12}), {12}, "", "", 0},
+        {"stream type error", Written(records::StreamTypeError{.window = 3}), {3}, "", "", 0},
+        {"grant result",
+         Written(records::GrantResult{.result = 6, .status = 538, .deviceId = "dev"}),
+         {6, 538},
+         "dev",
+         "",
+         0},
+        {"server gone", Written(records::ServerGone{.port = 554, .address = "10.1.1.5"}), {554}, "10.1.1.5", "", 0},
+        {"live window",
+         Written(records::LiveWindow{
+             .remove = 1, .streamType = 2, .window = 0x55, .deviceFlag = 1, .cameraId = "cam", .windowIndex = 4}),
+         {1, 2, 0x55, 0, 1, 0},
+         "cam",
+         "",
+         4},
+        {"live record start",
+         Written(records::LivePlayer{
+             .value = 0, .streamType = 1, .window = 0x66, .cameraId = "cam", .path = "c:\\r.ovr", .windowIndex = 5}),
+         {0, 1, 0x66},
+         "cam",
+         "c:\\r.ovr",
+         5},
+        {"local record stopped",
+         Written(records::LocalRecordStopped{.reason = 1, .cameraId = "cam"}),
+         {1},
+         "cam",
+         "",
+         0},
+        {"live colour",
+         Written(records::LiveColour{
+             .brightness = 128, .contrast = 64, .saturation = 65, .hue = 66, .streamType = 1, .cameraId = "cam"}),
+         {128, 64, 0, 0, 65, 0, 66, 0, 1, 0},
+         "cam",
+         "",
+         0},
+        {"live state text",
+         Written(records::LiveStateText{.code = 6,
+                                        .detail = 542,
+                                        .window = 0x77,
+                                        .showInWindow = 1,
+                                        .windowIndex = 35,
+                                        .cameraId = "cam",
+                                        .title = "Gate"}),
+         {6, 542, 0x77, 0, 1, 0, 35, 0},
+         "cam",
+         "Gate",
+         0},
+        {"dms ivs picture",
+         Written(records::DmsIvsPicture{.deviceId = "dev1_1", .url = "ivs/42.jpg"}),
+         {},
+         "dev1_1",
+         "ivs/42.jpg",
+         0},
+        {"rtsp play range",
+         Written(records::RtspPlayRange{.mode = 1, .start = 1700000000, .end = (3LL << 32) | 5}),
+         {1, 0, 0, 0, 0, 0, 1700000000, 0, 5, 3},
+         "",
+         "",
+         0},
+        {"rtsp answer from",
+         Written(records::RtspAnswerFrom{.connection = (7LL << 32) | 9}),
+         {0, 0, 0, 0, 9, 7},
+         "",
+         "",
+         0},
+        {"rtsp setup result",
+         Written(records::RtspSetupResult{.session = "S1", .transport = "RTP/AVP;server_port=9000-9001"}),
+         {},
+         "S1",
+         "RTP/AVP;server_port=9000-9001",
+         0},
+        {"rtsp play result", Written(records::RtspPlayResult{.rtpInfo = "seq=7"}), {}, "seq=7", "", 0},
+        {"response handle", Written(records::ResponseHandle{.handle = 41}), {0, 0, 41}, "", "", 0},
+        {"kept request", Written(records::KeptRequest{.origin = 12}), {}, "", "", 12},
+        {"command slots",
+         Written(records::CommandSlots{.p0 = 10,
+                                       .p1 = 11,
+                                       .p2 = 12,
+                                       .p3 = 13,
+                                       .p4 = 14,
+                                       .p5 = 15,
+                                       .p6 = 16,
+                                       .p7 = 17,
+                                       .p8 = 18,
+                                       .p9 = -19,
+                                       .first = "one",
+                                       .second = "two",
+                                       .origin = 20}),
+         {10, 11, 12, 13, 14, 15, 16, 17, 18, -19},
+         "one",
+         "two",
+         20},
     };
     for (const Row& row : rows) {
         for (int i = 0; i < 10; ++i)
@@ -553,6 +703,56 @@ TEST(LogicRecords, TextsStayInsideTheirRegion)
     EXPECT_EQ(std::string(cmd.text1), std::string(19, 'a'));
     EXPECT_EQ(std::string(cmd.text2), std::string(63, 'u'));
     EXPECT_EQ(std::string(LoginPassword(cmd)), std::string(kLoginPasswordSize - 1, 'p'));
+
+    // A test's unterminated text fills its region to the end and nothing beyond it.
+    std::memset(&cmd, 0, sizeof cmd);
+    records::AlarmRuleText::Fill(cmd, 'r');
+    EXPECT_EQ(cmd.text1[0], '\0');
+    EXPECT_EQ(cmd.text1[kAlarmRuleNameOffset - 1], '\0');
+    EXPECT_EQ(std::string(cmd.text1 + kAlarmRuleNameOffset, kAlarmRuleNameSize), std::string(kAlarmRuleNameSize, 'r'));
+    EXPECT_EQ(cmd.text2[0], '\0');
+    EXPECT_EQ(records::DeviceAlarm::Read(cmd).ruleName, std::string(kAlarmRuleNameSize, 'r'));
+}
+
+// The command's own layout, under the records: a 64-bit value's two slots and the regions inside
+// the texts.
+TEST(Param64, LowWordFirst)
+{
+    LOGIC_COMMAND cmd{};
+    SetParam64(cmd, 4, 0x1122334455667788LL);
+    EXPECT_EQ(static_cast<uint32_t>(cmd.param[4]), 0x55667788u);
+    EXPECT_EQ(static_cast<uint32_t>(cmd.param[5]), 0x11223344u);
+    EXPECT_EQ(GetParam64(cmd, 4), 0x1122334455667788LL);
+    SetParam64(cmd, 8, -2);
+    EXPECT_EQ(GetParam64(cmd, 8), -2);
+}
+
+TEST(TextSlots, TheLoginPasswordSitsAtByte128OfText2AndIsCut)
+{
+    LOGIC_COMMAND cmd{};
+    std::strcpy(cmd.text2, "admin");
+    SetLoginPassword(cmd, "secret");
+    EXPECT_STREQ(cmd.text2, "admin");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 312 + 128, "secret", 7), 0);
+    EXPECT_STREQ(LoginPassword(cmd), "secret");
+
+    const std::string longer(100, 'p');
+    SetLoginPassword(cmd, longer.c_str());
+    EXPECT_EQ(std::string(LoginPassword(cmd)), longer.substr(0, 63));
+    SetLoginPassword(cmd, nullptr);
+    EXPECT_STREQ(LoginPassword(cmd), "");
+}
+
+TEST(TextSlots, TheAlarmRuleNameSitsAtByte64OfText1AndIsCut)
+{
+    LOGIC_COMMAND cmd{};
+    std::strcpy(cmd.text1, "dev-1");
+    SetAlarmRuleName(cmd, "fence");
+    EXPECT_STREQ(cmd.text1, "dev-1");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&cmd) + 56 + 64, "fence", 6), 0);
+    const std::string longer(300, 'r');
+    SetAlarmRuleName(cmd, longer.c_str());
+    EXPECT_EQ(std::string(AlarmRuleName(cmd)), longer.substr(0, 191));
 }
 
 }  // namespace

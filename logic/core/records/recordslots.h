@@ -81,6 +81,8 @@ struct TextRegion {
         const char* from = (cmd.*Text) + Offset;
         return T(from, strnlen(from, Size));
     }
+    // Fills the whole region with c and no terminator, as a peer's unterminated text arrives.
+    static void Fill(LOGIC_COMMAND& cmd, char c) { std::memset((cmd.*Text) + Offset, c, Size); }
 };
 using Text1 = TextRegion<&LOGIC_COMMAND::text1, 0, 256>;
 using Text2 = TextRegion<&LOGIC_COMMAND::text2, 0, 256>;
