@@ -10,12 +10,12 @@
 // 25 pictures a second, in a child process of this program (--bare-decode N PROFILE). The two are
 // measured in turns, round after round, in the same run: the grid's CPU while the anchor rests,
 // then the anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their
-// ratio (goal 1.3), the CPU per picture of each, pictures shown per window per second, the resident
-// memory of each, and the frame-timer threads: their share of the grid's CPU and their wake-ups
-// (times they were put on a processor) per second. Its arguments: windows, the cameras' analytics
-// rules drawn (1: the grid passes the answers to its rule requests on as the client does, so
-// every window draws the simulated DMS's two rules of its camera over its picture) or not, and the
-// picture size (0 D1, 1 CIF).
+// ratio (goal 1.3), the CPU per picture of each, pictures shown per window per second (and those
+// handed to it by the frame timer: more than shown when a newer picture replaced one not yet
+// painted), the resident memory of each, and the frame-timer threads: their share of the grid's
+// CPU and their wake-ups (times they were put on a processor) per second. Its arguments: windows, the cameras'
+// analytics rules drawn (1: the grid passes the answers to its rule requests on as the client does, so every window
+// draws the simulated DMS's two rules of its camera over its picture) or not, and the picture size (0 D1, 1 CIF).
 //
 // BM_HiddenGridTimer plays a grid of 36 windows (CIF, or D1) and then hides the main window, as
 // when the client is minimised: the frame-timer threads' wake-ups per second and their CPU while
@@ -551,8 +551,8 @@ void BM_GridVsBareDecode(benchmark::State& state)
         state, windows,
         [&](GridRig& rig) {
             for (auto _ : state) {
-                std::vector<double> gridCores, bareCores, ratios, shown, shownMin, gridMsPerPicture, bareMsPerPicture,
-                    timerShare, timerWakeups, timerCores;
+                std::vector<double> gridCores, bareCores, ratios, shown, shownMin, handed, gridMsPerPicture,
+                    bareMsPerPicture, timerShare, timerWakeups, timerCores;
                 long bareRss = 0;
                 for (int round = 0; round < kRounds; ++round) {
                     const ShownCount before(rig);
@@ -575,6 +575,7 @@ void BM_GridVsBareDecode(benchmark::State& state)
                     }
                     shown.push_back(sum / windows);
                     shownMin.push_back(low);
+                    handed.push_back(period.received / seconds / windows);
                     // The anchor's turn; the grid goes on meanwhile, unmeasured.
                     bare.WriteLine("run " + std::to_string(kPeriodMs));
                     std::string line;
@@ -621,6 +622,9 @@ void BM_GridVsBareDecode(benchmark::State& state)
                 state.counters["timer_wakeups_per_s"] = median(timerWakeups);
                 state.counters["shown_fps_avg"] = median(shown);
                 state.counters["shown_fps_min"] = median(shownMin);
+                // Handed to the windows by the frame timer; above shown_fps_avg when a window's
+                // newer picture replaced one it had not painted yet.
+                state.counters["received_fps_avg"] = median(handed);
                 state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
                 state.counters["bare_rss_mb"] = static_cast<double>(bareRss) / 1024;
             }

@@ -1,6 +1,7 @@
 #include "player/cvideotimer.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +26,21 @@ public:
 std::mutex serviceLock;
 std::unique_ptr<CVideoTimerService> service;  // guarded by serviceLock
 std::atomic<CVideoTimerService*> serviceView{nullptr};
+
+// The processors this process may run on (its affinity, as an operator or a launcher set it), else
+// the machine's.
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return count;
+        }
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // To the end of the counter's millisecond that holds the earliest due time: everything due within
 // it is served by one wake-up.
@@ -52,7 +68,7 @@ CVideoTimerService::CVideoTimerService(int workers, IFrameClock* clock, std::uni
 std::unique_ptr<CVideoTimerService> CVideoTimerService::create(int workers, int stopWaitMs)
 {
     if (workers <= 0) {
-        workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        workers = UsableProcessors();
     }
     std::unique_ptr<CVideoTimerService> s(new CVideoTimerService(workers, nullptr, std::make_unique<SteadyClock>()));
     s->stopWaitMs_ = stopWaitMs;

@@ -55,7 +55,7 @@ public:
     CVideoTimerService(const CVideoTimerService&) = delete;
     CVideoTimerService& operator=(const CVideoTimerService&) = delete;
 
-    // A service of n workers (0 = one per processor) on the steady clock with its threads
+    // A service of n workers (0 = one per processor the process may run on) on the steady clock with its threads
     // running; null when a thread cannot be made.
     static std::unique_ptr<CVideoTimerService> create(int workers = 0, int stopWaitMs = kStopWaitMs);
     // A service without threads for tests: ticks come from tick() on the caller's thread.

@@ -1,6 +1,7 @@
 #include "player/cvideotimer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -385,6 +386,35 @@ TEST(TimerService, StopsWhenAWorkerIsStuck)
     stopper.join();
     EXPECT_TRUE(stoppedWhileStuck);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// One worker per processor the process may run on: a process held to fewer processors than the
+// machine has (by its affinity) gets as many workers as it may use, and so a timer service started
+// on a thread allowed one processor has one worker.
+TEST(TimerService, WorkersFollowTheProcessorsTheProcessMayUse)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int usable = CPU_COUNT(&allowed);
+    auto service = CVideoTimerService::create();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->workerCount(), usable);
+    service.reset();
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    service = CVideoTimerService::create();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->workerCount(), 1);
 }
 
 TEST(TimerService, RealThreadsTickTheTimer)

@@ -272,9 +272,11 @@ int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, con
     // on the picture; the window draws them over its own scaled picture when it paints, so the
     // picture costs no more than without them.
     auto overlay = std::make_shared<CDrawList>();
+    overlay->reserve(overlaySteps_);
     CDrawContext dc(overlay.get(), cw, ch);
     callOsd(dc, cw, ch, entry);
     callDrawHook(dc);
+    overlaySteps_ = overlay->size();
     if (overlay->empty()) {
         surface_->publish(frame);
         return 0;

@@ -144,6 +144,7 @@ private:
     int height_ = 288;
     bool ready_ = false;
     std::unique_ptr<Scaler> scaler_;
+    size_t overlaySteps_ = 0;  // steps the last picture's overlays took (room made for the next)
 };
 
 // The card path: the window converts and scales each new picture on the video card (its surface

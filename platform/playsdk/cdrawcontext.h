@@ -39,6 +39,8 @@ public:
     void draw(uint32_t* pixels, int width, int height, int stride) const override;
     bool empty() const { return steps_.empty(); }
     size_t size() const { return steps_.size(); }
+    // Room for that many steps ahead of the recording (a picture's drawing is much like the last).
+    void reserve(size_t steps) { steps_.reserve(steps); }
 
 private:
     friend class CDrawContext;

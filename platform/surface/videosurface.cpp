@@ -106,7 +106,7 @@ std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()
 
 void VideoSurface::publish(std::shared_ptr<VideoFrame> frame)
 {
-    std::function<void()> hook;
+    std::shared_ptr<const std::function<void()>> hook;
     {
         std::lock_guard<std::mutex> guard(lock_);
         latest_ = std::move(frame);
@@ -116,7 +116,7 @@ void VideoSurface::publish(std::shared_ptr<VideoFrame> frame)
     }
     published_.fetch_add(1);
     if (hook) {
-        hook();
+        (*hook)();
     }
 }
 
@@ -136,7 +136,7 @@ std::shared_ptr<const VideoFrame> VideoSurface::latestFrame() const
 void VideoSurface::setRepaintHook(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    repaint_ = std::move(hook);
+    repaint_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
     repaintPending_.store(false);
 }
 

@@ -235,7 +235,8 @@ private:
     mutable std::mutex lock_;
     std::shared_ptr<VideoFrame> latest_;             // guarded by lock_
     std::vector<std::shared_ptr<VideoFrame>> pool_;  // guarded by lock_
-    std::function<void()> repaint_;                  // guarded by lock_
+    // Shared, so that a publish takes the hook without copying it (a copy may allocate).
+    std::shared_ptr<const std::function<void()>> repaint_;  // guarded by lock_
     std::atomic<bool> repaintPending_{false};
     std::atomic<uint64_t> published_{0};
     std::atomic<bool> paintsOverlays_{false};

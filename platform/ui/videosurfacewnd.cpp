@@ -3,8 +3,82 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "platform/ui/handletable.h"
+#include "platform/ui/uiqueue.h"
+
+namespace {
+
+// Repaints asked for by the renderers' threads, queued to the UI thread in batches: a request that
+// finds a batch already on its way joins it instead of posting one more event (a post costs the
+// renderer an allocation and a wake-up of the UI thread).
+struct SurfaceRepaintBatch {
+    std::mutex lock;
+    std::vector<HWND> windows;  // guarded by lock
+    bool posted = false;        // a drain is queued; guarded by lock
+};
+
+SurfaceRepaintBatch& RepaintBatch()
+{
+    static auto* batch = new SurfaceRepaintBatch;  // outlives every window and queued drain
+    return *batch;
+}
+
+// Goes with a queued drain; a drain the queue drops unrun (no UI queue, the program ending)
+// lets the next request post again.
+struct SurfaceRepaintDrain {
+    bool ran = false;
+    ~SurfaceRepaintDrain()
+    {
+        if (ran)
+            return;
+        SurfaceRepaintBatch& batch = RepaintBatch();
+        std::lock_guard<std::mutex> guard(batch.lock);
+        batch.posted = false;
+    }
+};
+
+void DrainSurfaceRepaints(SurfaceRepaintDrain& drain)
+{
+    SurfaceRepaintBatch& batch = RepaintBatch();
+    std::vector<HWND> due;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(batch.lock);
+            due.swap(batch.windows);
+            if (due.empty()) {
+                batch.posted = false;
+                drain.ran = true;
+                return;
+            }
+        }
+        for (HWND hwnd : due) {
+            // The handle is looked up again: the window may be gone.
+            CWnd* wnd = CWnd::FromHandle(hwnd);
+            if (wnd != nullptr && wnd->GetWidget() != nullptr)
+                wnd->GetWidget()->update();
+        }
+        due.clear();
+    }
+}
+
+void QueueSurfaceRepaint(HWND hwnd)
+{
+    SurfaceRepaintBatch& batch = RepaintBatch();
+    {
+        std::lock_guard<std::mutex> guard(batch.lock);
+        batch.windows.push_back(hwnd);
+        if (batch.posted)
+            return;
+        batch.posted = true;
+    }
+    auto drain = std::make_shared<SurfaceRepaintDrain>();
+    qel::ui::RunOnUiThread([drain] { DrainSurfaceRepaints(*drain); });
+}
+
+}  // namespace
 
 CFrameDC::CFrameDC(VideoFrame& frame)
     : image_(frame.data.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGB32)
@@ -103,11 +177,7 @@ void CVideoSurfaceWnd::Bind()
     std::shared_ptr<std::atomic<uint64_t>> requests = requests_;
     surface_->setRepaintHook([hwnd, requests] {
         ++*requests;
-        qel::ui::RunOnUiThread([hwnd] {
-            CWnd* wnd = CWnd::FromHandle(hwnd);
-            if (wnd != nullptr && wnd->GetWidget() != nullptr)
-                wnd->GetWidget()->update();
-        });
+        QueueSurfaceRepaint(hwnd);
     });
     if (GetWidget() != nullptr && surface_->latestFrame())
         GetWidget()->update();

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
@@ -158,6 +160,65 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
     EXPECT_LT(video.RepaintRequests(), kFrames);  // repaints were merged
     QImage shown = video.GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(0, 255, 0));  // the newest frame is on screen
+}
+
+// Counts the queued calls the UI thread runs (every event of the program passes the filter).
+class QueuedCallCount : public QObject {
+public:
+    QueuedCallCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QueuedCallCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return false;
+    }
+    int calls = 0;
+};
+
+// Repaints asked for from a renderer's thread while the UI thread is busy travel together: the
+// windows of one batch cost the UI thread one queued call, each window is repainted with its
+// picture, and a window closed before the batch arrives is left out.
+TEST(VideoSurfaceWnd, RepaintsAskedForMeanwhileReachTheWindowsInOneQueuedCall)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    constexpr int kWindows = 12;
+    std::vector<std::unique_ptr<CVideoSurfaceWnd>> windows;
+    for (int w = 0; w < kWindows; ++w) {
+        windows.push_back(std::make_unique<CVideoSurfaceWnd>());
+        ASSERT_TRUE(windows.back()->Create(WS_VISIBLE,
+                                           RECT{(w % 4) * 100, (w / 4) * 100, (w % 4) * 100 + 90, (w / 4) * 100 + 90},
+                                           &parent, static_cast<UINT>(w + 1)));
+    }
+    ProcessPendingMessages(20);
+    for (int round = 1; round <= 2; ++round) {
+        std::vector<std::shared_ptr<VideoSurface>> surfaces;
+        for (auto& window : windows)
+            surfaces.push_back(window->Surface());
+        std::thread([&] {
+            for (auto& surface : surfaces)
+                surface->publish(Solid(*surface, static_cast<uint64_t>(round), 0xFF00FF00));
+        }).join();
+        if (round == 2)
+            windows.back().reset();  // closed before its repaint arrives
+        QueuedCallCount count;
+        QElapsedTimer deadline;
+        deadline.start();
+        const auto allShown = [&] {
+            for (auto& window : windows) {
+                if (window && window->FramesShown() < static_cast<uint64_t>(round))
+                    return false;
+            }
+            return true;
+        };
+        while (!allShown() && deadline.elapsed() < 60000)
+            ProcessPendingMessages(2);
+        EXPECT_TRUE(allShown()) << "round " << round;
+        EXPECT_EQ(count.calls, 1) << "round " << round;
+    }
+    QImage shown = windows.front()->GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(0, 255, 0));
 }
 
 TEST(VideoSurfaceWnd, PublishingAfterTheWindowIsGoneIsHarmless)

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The real client's live grid beside a bare decode, in one run: qel-simplatform (one device with 36
+# cameras, its defaults: every camera carries the DMS's two analytics rules, which the client draws
+# over its pictures) and the Release QelClient on a screen of its own (Xvfb, 1920 x 1080), logged in
+# by itself, its window maximised by a double click on its title bar (as a person does) and its
+# grid filled by its own start options (-op monitor -devid dev1_1: every camera of the device, one
+# window each). First a bare libavcodec decode of the same kind of streams (livegrid_bench
+# --bare-decode: one decoder per stream, paced at 25 pictures a second) is measured alone; then,
+# once every window plays and has settled, the client's threads (/proc/PID/task/*/stat) over the
+# same number of seconds, grouped by name, while the screen's drawn areas are counted (X DAMAGE:
+# each picture a cell shows is one area of the cell's size).
+#   scripts/measure-live-grid.sh [--video d1|cif] [--rules on|off] [--seconds N] [--cpus LIST]
+#                                [--sim-cpus LIST] [--build-dir DIR] [--perf FILE] [--shot FILE.png]
+#     --video      the cameras' picture size (default d1)
+#     --rules      on: the simulated DMS's two rules per camera (its default); off: none
+#     --seconds    the measured period of each (default 20)
+#     --cpus       the processors the client, the bare decode and the platform run on (default 4,5;
+#                  pin them away from other work for figures worth comparing)
+#     --sim-cpus   the processors of qel-simplatform (default: --cpus)
+#     --perf FILE  also records the frame-timer threads' profile over the period (perf record -g)
+#     --shot FILE  saves the client's window at the end (to see the rules drawn)
+# Output lines: "bare ...", "client cores=...", one "group NAME cores=C share=S wakeups_per_s=W" per
+# group (decoding, frame-timer, ui, network, other), the busiest threads, and the summary
+# "result video=... rules=... client_cores=... bare_cores=... ratio=... frame_timer_share=...
+# ui_share=... shown_per_window=...".
+# It builds what is missing in the Release tree (scripts/release-tree.sh; QEL_JOBS=N caps the jobs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=scripts/release-tree.sh
+source scripts/release-tree.sh
+
+usage() {
+  echo "usage: scripts/measure-live-grid.sh [--video d1|cif] [--rules on|off] [--seconds N] [--cpus LIST]" \
+    "[--sim-cpus LIST] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" >&2
+  exit 2
+}
+build=build-release
+video=d1
+rules=on
+seconds=20
+cpus=4,5
+simcpus=
+perffile=
+shotfile=
+cameras=36
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --video) video="$2" ;;
+    --rules) rules="$2" ;;
+    --seconds) seconds="$2" ;;
+    --cpus) cpus="$2" ;;
+    --sim-cpus) simcpus="$2" ;;
+    --build-dir) build="$2" ;;
+    --perf) perffile="$2" ;;
+    --shot) shotfile="$2" ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+case "$video" in d1 | cif) ;; *) usage ;; esac
+case "$rules" in on | off) ;; *) usage ;; esac
+case "$seconds" in '' | *[!0-9]* | 0) usage ;; esac
+command -v Xvfb >/dev/null || { echo "measure-live-grid: Xvfb is needed" >&2; exit 2; }
+
+release_tree_build "$build" QelClient qel-simplatform livegrid_bench
+client="$build/client/app/QelClient"
+sim="$build/tools/simplatform/qel-simplatform"
+bench="$build/bench/livegrid_bench"
+x11="python3 scripts/live-grid-x11.py"
+title="QelClient V1.0"
+
+work=$(mktemp -d)
+xvfbpid=
+simpid=
+clientpid=
+cleanup() {
+  if [ -n "$clientpid" ]; then
+    kill "$clientpid" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      kill -0 "$clientpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$clientpid" 2>/dev/null || true
+  fi
+  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
+  [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+
+# The bare decode first, alone on the same processors.
+mkfifo "$work/bare-input"
+exec {bareinput}<>"$work/bare-input"
+taskset -c "$cpus" "$bench" --bare-decode "$cameras" "$video" <&"$bareinput" >"$work/bare.log" 2>&1 &
+barepid=$!
+for _ in $(seq 1 600); do
+  grep -q '^bare ready' "$work/bare.log" && break
+  kill -0 "$barepid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '^bare ready' "$work/bare.log" || { echo "measure-live-grid: the bare decode did not start:" >&2; cat "$work/bare.log" >&2; exit 1; }
+echo "run $((seconds * 1000))" >&"$bareinput"
+for _ in $(seq 1 $((seconds * 10 + 600))); do
+  grep -q '^bare cpu=' "$work/bare.log" && break
+  sleep 0.1
+done
+exec {bareinput}>&-
+kill "$barepid" 2>/dev/null || true
+wait "$barepid" 2>/dev/null || true
+bareline=$(grep '^bare cpu=' "$work/bare.log" || true)
+[ -n "$bareline" ] || { echo "measure-live-grid: the bare decode gave no figures:" >&2; cat "$work/bare.log" >&2; exit 1; }
+echo "$bareline"
+barecores=$(echo "$bareline" | awk '{for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } printf "%.3f", v["cpu"] / v["wall"]}')
+
+# A screen of its own: Xvfb picks a free display and names it on a pipe.
+mkfifo "$work/display"
+exec {displayfd}<>"$work/display"
+Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfbpid=$!
+display=
+for _ in $(seq 1 100); do
+  read -r -t 0.1 -u "$displayfd" display || true
+  [ -n "$display" ] && break
+done
+[ -n "$display" ] || { echo "measure-live-grid: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+
+# The platform: one device of 36 cameras, its control input held open for the rules' count.
+mkfifo "$work/sim-input"
+exec {siminput}<>"$work/sim-input"
+QEL_SIM_PASSWORD=measure taskset -c "${simcpus:-$cpus}" "$sim" --port 0 --user admin --groups 1 --departments 1 --devices 1 \
+  --channels "$cameras" --video "$video" --control <&"$siminput" >"$work/sim.log" 2>&1 &
+simpid=$!
+port=
+for _ in $(seq 1 600); do
+  port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/sim.log" | head -n1)
+  [ -n "$port" ] && break
+  kill -0 "$simpid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "measure-live-grid: qel-simplatform did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
+[ "$rules" = on ] || echo "ivs-rules 0" >&"$siminput"
+
+# The client, with settings of its own in the work folder (one client runs on a machine at a time:
+# another one running makes this one stop with "Client is running!").
+mkdir -p "$work/home"
+QEL_HOME="$work/home" taskset -c "$cpus" "$client" -i 127.0.0.1 -p "$port" -u admin -wstdin -autologin \
+  -op monitor -devid dev1_1 <<<"measure" >"$work/client.log" 2>&1 &
+clientpid=$!
+$x11 maximise "$title" || {
+  echo "measure-live-grid: the client's window did not maximise:" >&2
+  tail -20 "$work/client.log" >&2
+  exit 1
+}
+# Every window playing: a decoding thread per camera, then pictures in every cell.
+for _ in $(seq 1 1200); do
+  n=$( (grep -l "^psdk-port" /proc/"$clientpid"/task/*/comm 2>/dev/null || true) | wc -l)
+  [ "$n" -ge "$cameras" ] && break
+  kill -0 "$clientpid" 2>/dev/null || { echo "measure-live-grid: the client ended:" >&2; tail -20 "$work/client.log" >&2; exit 1; }
+  sleep 0.1
+done
+for _ in $(seq 1 60); do
+  cellsline=$($x11 damage "$title" 1 "$cameras")
+  case "$cellsline" in *" cells=$cameras "*) break ;; esac
+done
+echo "playing: $cellsline"
+# Settled: the platform encodes each camera's clip when it is first asked for (36 D1 clips take it
+# a while, and its streams lag meanwhile), the rules are asked for and drawn, buffers filled. Up to
+# three minutes for nearly 25 pictures a second in every window, then measured as it is.
+settled=0
+while [ "$settled" -lt 180 ]; do
+  line=$($x11 damage "$title" 3 "$cameras")
+  settled=$((settled + 3))
+  shown=$(echo "$line" | sed -n 's/.* per_window=\([0-9.]*\) .*/\1/p')
+  awk -v s="${shown:-0}" 'BEGIN { exit !(s >= 23) }' && break
+done
+echo "settled after ${settled} s: $line"
+sleep 2
+
+perfpid=
+if [ -n "$perffile" ]; then
+  tids=$(grep -l '^frame-timer' /proc/"$clientpid"/task/*/comm | sed 's|.*/task/\([0-9]*\)/comm|\1|' | paste -sd,)
+  perf record -q -g -F 1999 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
+  perfpid=$!
+fi
+$x11 measure "$title" "$clientpid" "$seconds" "$cameras" "$simpid" | tee "$work/measure.log"
+[ -z "$perfpid" ] || wait "$perfpid" || true
+[ -z "$shotfile" ] || $x11 shot "$title" "$shotfile"
+
+awk -v video="$video" -v rules="$rules" -v bare="$barecores" '
+  { for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[$1 " " $2 " " kv[1]] = kv[2]; w[$1 " " kv[1]] = kv[2] } }
+  END {
+    client = w["client cores"]
+    printf "result video=%s rules=%s client_cores=%s bare_cores=%s ratio=%.2f frame_timer_share=%s ui_share=%s shown_per_window=%s\n",
+      video, rules, client, bare, client / bare, v["group frame-timer share"], v["group ui share"], w["damage per_window"]
+  }' "$work/measure.log"
