@@ -57,6 +57,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/records.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/videownd/videocellwnd.h"
@@ -435,10 +436,11 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
                     LOGIC_COMMAND rule{};
                     rule.id = LOT_Ptz_IvsRule;
                     rule.kind = LK_REQUEST;
-                    rule.param[0] = 1;
-                    rule.param[1] = 0;
-                    rule.param[2] = static_cast<int32_t>(rig.Cell(w)->GetRenderHandle());
-                    std::snprintf(rule.text1, sizeof(rule.text1), "%s", cameras[static_cast<size_t>(w)].c_str());
+                    records::PtzIvsRule{.live = 1,
+                                        .detail = 0,
+                                        .window = static_cast<int32_t>(rig.Cell(w)->GetRenderHandle()),
+                                        .cameraId = cameras[static_cast<size_t>(w)]}
+                        .Write(rule);
                     client.SendCommand(rule);
                 }
                 rig.pump(1000);
