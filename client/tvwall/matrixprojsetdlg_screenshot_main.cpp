@@ -59,6 +59,80 @@ TvWallSheetPage TaskListPage(XMLTVWallSchemeParser& scheme)
     return {kPage, [] { return std::make_unique<CDialog>(UINT{0x7E50}, nullptr); }, {}, {}, {}};
 }
 
+// The screen controllers' window over two departments of controllers, the first controller's page
+// shown from a local stand-in file.
+bool ScreenControllerShot(const std::string& file, const std::string& root)
+{
+    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    auto make = [&](int type, const std::string& title, const std::string& id, const std::string& typeText,
+                    const std::string& ip) {
+        nodes.push_back(std::make_unique<FixtureNode>());
+        FixtureNode* n = nodes.back().get();
+        *n = FixtureNode{};
+        n->type = type;
+        n->title = title;
+        n->id = id;
+        n->typeText = typeText;
+        n->ip = ip;
+        n->rights = {{RIGHT_9023, 0}};
+        return n;
+    };
+    FixtureNode* rootNode = make(IOrganizationView::kRoot, "Root", "0", "", "");
+    FixtureNode* hall = make(IOrganizationView::kDepartment, "Control room", "1", "", "");
+    FixtureNode* annex = make(IOrganizationView::kDepartment, "Annex", "2", "", "");
+    rootNode->departments = {hall, annex};
+    const std::string page = root + "controller.htm";
+    std::ofstream(page) << "<html><body><h2>Video wall 1</h2><p>Screens: 12 (3 x 4), all on.</p>"
+                           "<p>Firmware 2.4, temperature normal.</p></body></html>";
+    hall->devices = {make(IOrganizationView::kDevice, "Video wall 1", "9101", "7", "http://127.0.0.1:80/"),
+                     make(IOrganizationView::kDevice, "Video wall 2", "9102", "7", "127.0.0.1:8081")};
+    annex->devices = {make(IOrganizationView::kDevice, "Annex wall", "9103", "7", "127.0.0.1:8082")};
+    FixtureView view;
+    view.root = rootNode;
+    // The page the first controller shows, from the local stand-in file.
+    class LocalPage : public qel::ui::IBrowserView {
+    public:
+        explicit LocalPage(CBrowserView& view, std::string file) : view_(view), file_(std::move(file)) {}
+        void Navigate(const std::string& url) override
+        {
+            location_ = url;
+            view_.Navigate(url.rfind("http://", 0) == 0 ? file_ : url);
+        }
+        std::string LocationURL() const override { return location_; }
+
+    private:
+        CBrowserView& view_;
+        std::string file_;
+        std::string location_;
+    };
+    CClientConfig config;
+    CInitLanguage language;
+    language.Init(root);
+    language.SelectFromConfig();
+    const ClientContext context(config, language);
+    CSarnithControlDlg::Services s;
+    s.context = &context;
+    s.organization = [&view] { return &view; };
+    s.blankPage = root + "Black.htm";
+    CBrowserView browserView;
+    LocalPage browser(browserView, page);
+    s.browser = &browser;
+    CSarnithControlDlg window(nullptr, s);
+    if (!window.Create(IDD_SARNITH_CONTROL, nullptr))
+        return false;
+    RECT r{};
+    window.GetClientRect(&r);
+    RECT tree{};
+    window.Tree().GetWindowRect(&tree);
+    POINT corner{tree.right, tree.top};
+    window.ScreenToClient(&corner);
+    browserView.Create(WS_VISIBLE, RECT{corner.x + 8, corner.y, r.right - 12, r.bottom - 12}, &window,
+                       IDC_SARNITH_BROWSER);
+    window.Tree().SelectItem(nullptr);
+    window.Tree().SelectItem(window.Tree().GetChildItem(window.Tree().GetRootItem()));
+    return Save(&window, file);
+}
+
 bool Shot(const std::string& name, const std::string& file, const std::string& root)
 {
     XMLTVWallSchemeParser scheme;
@@ -93,77 +167,7 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
         editor.SetEnd(7, 45);
         return Save(&editor, file);
     }
-    if (name == "screen-controller") {
-        std::vector<std::unique_ptr<FixtureNode>> nodes;
-        auto make = [&](int type, const std::string& title, const std::string& id, const std::string& typeText,
-                        const std::string& ip) {
-            nodes.push_back(std::make_unique<FixtureNode>());
-            FixtureNode* n = nodes.back().get();
-            *n = FixtureNode{};
-            n->type = type;
-            n->title = title;
-            n->id = id;
-            n->typeText = typeText;
-            n->ip = ip;
-            n->rights = {{RIGHT_9023, 0}};
-            return n;
-        };
-        FixtureNode* rootNode = make(IOrganizationView::kRoot, "Root", "0", "", "");
-        FixtureNode* hall = make(IOrganizationView::kDepartment, "Control room", "1", "", "");
-        FixtureNode* annex = make(IOrganizationView::kDepartment, "Annex", "2", "", "");
-        rootNode->departments = {hall, annex};
-        const std::string page = root + "controller.htm";
-        std::ofstream(page) << "<html><body><h2>Video wall 1</h2><p>Screens: 12 (3 x 4), all on.</p>"
-                               "<p>Firmware 2.4, temperature normal.</p></body></html>";
-        hall->devices = {make(IOrganizationView::kDevice, "Video wall 1", "9101", "7", "http://127.0.0.1:80/"),
-                         make(IOrganizationView::kDevice, "Video wall 2", "9102", "7", "127.0.0.1:8081")};
-        annex->devices = {make(IOrganizationView::kDevice, "Annex wall", "9103", "7", "127.0.0.1:8082")};
-        FixtureView view;
-        view.root = rootNode;
-        // The page the first controller shows, from the local stand-in file.
-        class LocalPage : public qel::ui::IBrowserView {
-        public:
-            explicit LocalPage(CBrowserView& view, std::string file) : view_(view), file_(std::move(file)) {}
-            void Navigate(const std::string& url) override
-            {
-                location_ = url;
-                view_.Navigate(url.rfind("http://", 0) == 0 ? file_ : url);
-            }
-            std::string LocationURL() const override { return location_; }
-
-        private:
-            CBrowserView& view_;
-            std::string file_;
-            std::string location_;
-        };
-        CClientConfig config;
-        CInitLanguage language;
-        language.Init(root);
-        language.SelectFromConfig();
-        const ClientContext context(config, language);
-        CSarnithControlDlg::Services s;
-        s.context = &context;
-        s.organization = [&view] { return &view; };
-        s.blankPage = root + "Black.htm";
-        CBrowserView browserView;
-        LocalPage browser(browserView, page);
-        s.browser = &browser;
-        CSarnithControlDlg window(nullptr, s);
-        if (!window.Create(IDD_SARNITH_CONTROL, nullptr))
-            return false;
-        RECT r{};
-        window.GetClientRect(&r);
-        RECT tree{};
-        window.Tree().GetWindowRect(&tree);
-        POINT corner{tree.right, tree.top};
-        window.ScreenToClient(&corner);
-        browserView.Create(WS_VISIBLE, RECT{corner.x + 8, corner.y, r.right - 12, r.bottom - 12}, &window,
-                           IDC_SARNITH_BROWSER);
-        window.Tree().SelectItem(nullptr);
-        window.Tree().SelectItem(window.Tree().GetChildItem(window.Tree().GetRootItem()));
-        return Save(&window, file);
-    }
-    return false;
+    return name == "screen-controller" && ScreenControllerShot(file, root);
 }
 
 }  // namespace
