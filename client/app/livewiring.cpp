@@ -53,7 +53,7 @@ public:
     Talk talk;
 };
 
-CLiveWiring::CLiveWiring(CQelClientDlg& main) : main_(main) {}
+CLiveWiring::CLiveWiring(CQelClientDlg& main) : main_(main), later_(std::make_unique<QObject>()) {}
 
 CLiveWiring::~CLiveWiring()
 {
@@ -143,7 +143,7 @@ void CLiveWiring::FloatTreeBesideGrid(CVideoDisplayDlg& grid)
     };
     treeShown_ = true;
     // The main window is laid out after this: the tree takes its place once it is.
-    QTimer::singleShot(0, grid.GetWidget(), [this] { PlaceTreeBesideGrid(); });
+    QTimer::singleShot(0, later_.get(), [this] { PlaceTreeBesideGrid(); });
     SetDeviceTreeToggle([this] {
         if (!tree_)
             return;
@@ -257,7 +257,7 @@ void CLiveWiring::ApplyStartOptions(CVideoDisplayDlg& grid, const std::string& c
         main_.SetTimer(TIMER_HIDE_WINDOW, 0);
     }
     if (options_.present) {
-        QTimer::singleShot(10, grid.GetWidget(), [this] {
+        QTimer::singleShot(10, later_.get(), [this] {
             if (CVideoDisplayDlg* live = Grid())
                 OpenCommandLineVideo(options_, *live->Handler(), DataStore(), &live->Control());
             if (WantsPlayback(options_) && main_.Hooks().openPlayback)

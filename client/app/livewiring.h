@@ -19,6 +19,7 @@ class CDevicTreeDlg;
 class CAdjustColorDlg;
 class CPtzWiring;
 class CMonitorHandler;
+class QObject;
 
 class CLiveWiring {
 public:
@@ -74,4 +75,6 @@ private:
     std::unique_ptr<CPtzWiring> ptz_;  // the PTZ panel and its links
     std::unique_ptr<Adapters> adapters_;
     StartOptions options_;
+    // The context of the calls this wiring queues for later: they go with it.
+    std::unique_ptr<QObject> later_;
 };

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/cwnd.h"
@@ -37,6 +39,19 @@ public:
     LPARAM lParam;
 };
 
+// Work queued for the UI thread (RunOnUiThread): an event of our own, so that the hand-off of the
+// work is stated as a posted message's is.
+class QueuedWorkEvent : public QEvent {
+public:
+    static QEvent::Type TypeId()
+    {
+        static const int id = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(id);
+    }
+    explicit QueuedWorkEvent(std::function<void()> w) : QEvent(TypeId()), work(std::move(w)) {}
+    std::function<void()> work;
+};
+
 // Lives on the UI thread; posted messages and sends from other threads go through it, so nothing
 // ever queues work on a widget that may be gone: the handle is resolved on arrival.
 class MessageQueue : public QObject {
@@ -44,6 +59,11 @@ public:
     bool event(QEvent* e) override
     {
         AcquireHandoff(e);
+        if (e->type() == QueuedWorkEvent::TypeId()) {
+            if (auto& work = static_cast<QueuedWorkEvent*>(e)->work)
+                work();
+            return true;
+        }
         if (e->type() != PostedMessageEvent::TypeId())
             return QObject::event(e);
         auto* m = static_cast<PostedMessageEvent*>(e);
@@ -87,8 +107,11 @@ bool IsUiThread()
 
 void RunOnUiThread(std::function<void()> work)
 {
-    if (QObject* queue = Queue())
-        QMetaObject::invokeMethod(queue, std::move(work), Qt::QueuedConnection);
+    if (QObject* queue = Queue()) {
+        auto* event = new QueuedWorkEvent(std::move(work));
+        ReleaseHandoff(event);
+        QCoreApplication::postEvent(queue, event);
+    }
 }
 
 void ProcessPendingMessages(int maxMilliseconds)
