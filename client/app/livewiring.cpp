@@ -123,7 +123,7 @@ void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
     LinkTree(grid);
 }
 
-void CLiveWiring::FloatTreeBesideGrid(CVideoDisplayDlg& grid)
+void CLiveWiring::FloatTreeBesideGrid(CVideoDisplayDlg& /*grid*/)
 {
     // Each layout of the main window places the grid and then the bars' controls: the tree
     // takes its column after that, and hides while the grid fills the screen.

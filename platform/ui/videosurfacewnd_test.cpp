@@ -169,7 +169,8 @@ public:
     ~QueuedCallCount() override { QCoreApplication::instance()->removeEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MetaCall)
+        // A queued call: Qt's own, or work queued for the UI thread (an event type of ours).
+        if (event->type() == QEvent::MetaCall || event->type() >= QEvent::User)
             ++calls;
         return false;
     }
