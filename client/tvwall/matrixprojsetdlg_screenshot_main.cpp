@@ -106,6 +106,7 @@ bool ScreenControllerShot(const std::string& file, const std::string& root)
         std::string location_;
     };
     CClientConfig config;
+    config.LoadSkinSettings(root, "Interface\\Default");  // the tree's colours, as the program has them
     CInitLanguage language;
     language.Init(root);
     language.SelectFromConfig();
