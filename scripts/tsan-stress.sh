@@ -29,7 +29,14 @@ build-tsan/tools/tests/qel_tools_tests
 # Both client programs paint through Qt, whose image conversion runs on Qt's own threads.
 qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-qt.supp"
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/qel_client_tests
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/app/qel_client_app_tests
+# The program's tests as the suite runs them: the live view's and the e-map's wiring set up program
+# folders of their own and run apart from the login tests, which share the program's login folder.
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/app/qel_client_app_tests \
+  --gtest_filter='-LiveWiringTest.*:EMapWiringTest.*'
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/app/qel_client_app_tests \
+  --gtest_filter='LiveWiringTest.*'
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/app/qel_client_app_tests \
+  --gtest_filter='EMapWiringTest.*'
 # The alarm processor's thread while another thread replaces the documents in force (the lock order)
 # and the main window takes its events.
 TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/alarm/qel_client_alarm_tests

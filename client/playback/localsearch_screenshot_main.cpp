@@ -135,6 +135,10 @@ bool LocalRecordSearch(const ProgramFolder& folder, const std::string& file)
         return false;
     page.Tree().SelectItem(site);
     page.Tree().Expand(site, TVE_EXPAND);
+    // The whole day, whatever the time the picture is taken (the end picker starts at the clock's).
+    const SYSTEMTIME dayStart{2012, 3, 3, 14, 0, 0, 0, 0}, dayEnd{2012, 3, 3, 14, 23, 59, 59, 0};
+    page.BeginTime().SetTime(&dayStart);
+    page.EndTime().SetTime(&dayEnd);
     CPlaybackMyMonthDlg& calendar = page.Calendar();
     calendar.ShowToday(2012, 3, 14);
     calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + static_cast<UINT>(calendar.Grid().firstIndex() + 13));

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -257,8 +259,10 @@ std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfil
 
 namespace {
 
-// Groups asked for ahead of their second, encoded on a thread of their own ("pattern"), so that a
-// stream does not wait for the encoder when its clock turns to the next second.
+// Groups asked for ahead of their second, encoded on threads of their own ("pattern"), so that a
+// stream does not wait for the encoder when its clock turns to the next second. Every camera turns
+// its second at about the same time, so the groups are encoded by as many threads as the process
+// may run on (at most four): one thread alone falls behind 36 cameras of D1.
 class PatternPrefetch {
 public:
     void Ask(const VideoProfile& profile, const std::string& name, int64_t seconds)
@@ -266,14 +270,17 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         if (queue_.size() >= kMaxQueued)
             return;  // behind: each stream encodes what it needs itself
-        for (const Request& r : queue_)
-            if (r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name &&
-                r.profile.frameRate == profile.frameRate)
-                return;
+        const auto same = [&](const Request& r) {
+            return r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name &&
+                   r.profile.frameRate == profile.frameRate;
+        };
+        if (std::any_of(queue_.begin(), queue_.end(), same) || std::any_of(busy_.begin(), busy_.end(), same))
+            return;
         queue_.push_back({profile, name, seconds});
-        if (!started_) {
-            started_ = true;
-            std::thread(&PatternPrefetch::Run, this).detach();
+        if (workers_ == 0) {
+            workers_ = Workers();
+            for (int i = 0; i < workers_; ++i)
+                std::thread(&PatternPrefetch::Run, this).detach();
         }
         wake_.notify_one();
     }
@@ -285,30 +292,40 @@ private:
         std::string name;
         int64_t seconds;
     };
+    static int Workers()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+        return std::clamp(cpus, 1, 4);
+    }
     void Run()
     {
         pthread_setname_np(pthread_self(), "pattern");
         for (;;) {
-            Request r;
+            std::list<Request>::iterator mine;
             {
                 std::unique_lock<std::mutex> guard(lock_);
                 wake_.wait(guard, [this] { return !queue_.empty(); });
-                r = queue_.front();
+                mine = busy_.insert(busy_.end(), queue_.front());
                 queue_.pop_front();
             }
-            std::string error;
-            PatternSecond(r.profile, r.name, r.seconds, &error);
+            std::string error;  // a stream that finds no group encodes it itself and says why
+            PatternSecond(mine->profile, mine->name, mine->seconds, &error);
+            std::lock_guard<std::mutex> guard(lock_);
+            busy_.erase(mine);
         }
     }
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Request> queue_;
-    bool started_ = false;
+    std::list<Request> busy_;  // being encoded now: not asked for twice
+    int workers_ = 0;
 };
 
 PatternPrefetch& Prefetch()
 {
-    static PatternPrefetch& prefetch = *new PatternPrefetch;  // its thread runs to the process's end
+    static PatternPrefetch& prefetch = *new PatternPrefetch;  // its threads run to the process's end
     return prefetch;
 }
 
