@@ -103,7 +103,13 @@ TEST_F(CmsServerMessagesTest, DmsMovedDropsItsSessionWithoutCancelling)
     LogInAndGrant();
     Control("notify 71 0 0 dms|127.0.0.1:" + std::to_string(dms_.Port()));
     ASSERT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
-    OV_Sleep(100);  // a window in which a wrong cancel or notice would come
+    // The function message is handled whole on the CMS session's thread, inside the poll that read
+    // it; this query, asked once its effects show, leaves the session's queue only after that poll.
+    // A wrong cancel would be queued on the same connection before the query, so the server records
+    // it before it answers the query; a wrong notice would be posted to the router before the
+    // query's answer, which the UI sees only after it.
+    ASSERT_EQ(Ask(Command(LOT_Cms_QueryAlarmCount)).result, LR_OK);
+    EXPECT_EQ(sim_->ReceivedOf("cuQueryAlarmCount").size(), 1u);
     EXPECT_TRUE(sim_->ReceivedOf("cuCancelGrant").empty());
     EXPECT_TRUE(Notices(LOT_Ui_GroupChanged).empty());
 }

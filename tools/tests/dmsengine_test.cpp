@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
@@ -126,6 +125,22 @@ protected:
     std::vector<LOGIC_MESSAGE> CmsNotices()
     {
         return cms_->Received().Where([](const LOGIC_MESSAGE& m) { return m.kind == LK_NOTIFY; });
+    }
+    // The answers the CMS session's stand-in received.
+    std::vector<LOGIC_MESSAGE> CmsAnswers()
+    {
+        return cms_->Received().Where([](const LOGIC_MESSAGE& m) { return m.kind == LK_RESPONSE; });
+    }
+    // Sends a request from the CMS session's stand-in to the session of key, as the CMS session
+    // does (its answer comes back to the stand-in).
+    void AskFromCms(int64_t key, const LOGIC_COMMAND& command)
+    {
+        LOGIC_MESSAGE request = MakeUiMessage(command);
+        request.kind = LK_REQUEST;
+        request.src.module = LM_CMS;
+        request.dst.module = LM_DMS;
+        request.dst.key = key;
+        ASSERT_EQ(cms_->SendRequest(logic_.Imp(), request), 0);
     }
 
     CSimDms dms_{"dms1"};
@@ -272,7 +287,19 @@ TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSessio
     Register(key);
     Control("dms-close");
     ASSERT_TRUE(WaitUntil([&] { return !CmsNotices().empty(); }, kWaitMs));
-    OV_Sleep(200);  // a window in which a second notice would come
+    // The CMS session's stand-in asks the session twice for a PTZ move, the second once the first
+    // is answered. With no connection each is refused at once on the session's thread, between two
+    // polls of its connection, so the second answer is posted after at least one whole poll that
+    // followed the one that reported the loss. It travels the notice's path (the router, then the
+    // stand-in's queue): a second notice from the lost connection would be in the list before it.
+    LOGIC_COMMAND ptz = Command(LOT_Ptz_Move);
+    records::PtzMove{.code = 3, .value = 5}.Write(ptz);
+    records::PtzDeviceRoute{.channel = 2, .deviceId = "dev1_1"}.Write(ptz);
+    for (int32_t asked = 1; asked <= 2; ++asked) {
+        AskFromCms(key, ptz);
+        ASSERT_TRUE(WaitUntil([&] { return CmsAnswers().size() == static_cast<size_t>(asked); }, kWaitMs));
+    }
+    EXPECT_EQ(CmsAnswers()[1].result, LR_QUEUE_FAILED);
     const std::vector<LOGIC_MESSAGE> notices = CmsNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].id, LOT_Dms_ConnectionGone);
@@ -316,8 +343,14 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     Register(key);
     Control("ivs-alarm dev1_1 279 1 41");  // face recognition: kept, not announced
     Control("ivs-alarm dev1_1 5 2 42");
-    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
-    OV_Sleep(100);  // a window in which the face alarm would wrongly be announced
+    // The DMS pushes both alarms on one connection and the session handles them in turn on its own
+    // thread, posting through the router: a wrong notice of the face alarm would come before 42's.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<LOGIC_MESSAGE> seen = Seen(LOT_Ui_DeviceAlarm);
+            return !seen.empty() && records::DeviceAlarm::Read(seen.back()).alarmNumber == 42;
+        },
+        kWaitMs));
     const std::vector<LOGIC_MESSAGE> alarms = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(alarms.size(), 1u);
     const auto alarm = records::DeviceAlarm::Read(alarms[0]);
@@ -399,9 +432,22 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     }
     Control("ivs-picture dev1_1 18");  // belongs to no alarm: dropped
     Control("ivs-picture dev1_1 17");
-    ASSERT_TRUE(WaitUntil([&] { return Seen(LOT_Ui_DeviceAlarm).size() >= 2; }, kWaitMs));
-    OV_Sleep(200);  // a window in which the picture of no alarm would wrongly be announced
-    const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
+    // Then an alarm of an event whose picture is announced but not saved (1), and its picture. The
+    // session hands the pictures to its one picture worker in the order the DMS sent them, and the
+    // worker takes them in turn and posts through the router: once the UI has the notice of 19's
+    // picture, any notice of the two before it has come (both would carry the alarm 17).
+    Control("ivs-alarm dev1_1 1 0 19");
+    Control("ivs-picture dev1_1 19");
+    const auto alarmNotes = [&](int32_t number) {
+        std::vector<LOGIC_MESSAGE> of;
+        for (const LOGIC_MESSAGE& message : Seen(LOT_Ui_DeviceAlarm)) {
+            if (records::DeviceAlarm::Read(message).alarmNumber == number)
+                of.push_back(message);
+        }
+        return of;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return alarmNotes(19).size() == 2; }, kWaitMs));  // the alarm and its picture
+    const std::vector<LOGIC_MESSAGE> notes = alarmNotes(17);
     ASSERT_EQ(notes.size(), 2u);  // the alarm, then its saved picture
     for (const LOGIC_MESSAGE& message : notes) {
         const auto note = records::DeviceAlarm::Read(message);
@@ -458,7 +504,11 @@ TEST_F(DmsEngineTest, AFaceAlarmIsAnnouncedWithItsPicture)
     const int64_t key = CreateSession();
     Register(key);
     Control("ivs-alarm dev1_1 279 0 41");
-    OV_Sleep(200);  // a window in which the face alarm would wrongly be announced alone
+    // A device message pushed after the alarm on the same connection: the session handles the two in
+    // turn on its own thread and posts through the router, so the face alarm, wrongly announced
+    // alone, would reach the UI before the message.
+    Control("alarm dev1_1 8 0");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceMessage).empty(); }, kWaitMs));
     EXPECT_TRUE(Seen(LOT_Ui_DeviceAlarm).empty());
     Control("ivs-picture dev1_1 41");
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
