@@ -10,9 +10,9 @@
 #include <QImage>
 #include <QWidget>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
+#include "base/test/temp_dir.h"
 #include "client/infocentre/showivsalarmpicoverlay.h"
 
 namespace {
@@ -204,9 +204,8 @@ TEST(IvsOverlay, ShortOrMissingRecordDrawsNothing)
 {
     const Record r = CrossLine(0);
     EXPECT_FALSE(ReadIvsRecord(r.bytes.data(), kIvsRecordSize - 1).known);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qel_ivs_short";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "short.jpg.ivs").string();
+    const TempDir dir;
+    const std::string path = dir.path() + "/short.jpg.ivs";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(r.bytes.data()), 4096);
@@ -214,8 +213,7 @@ TEST(IvsOverlay, ShortOrMissingRecordDrawsNothing)
     std::vector<uint8_t> record(10, 1);
     EXPECT_FALSE(ReadIvsRecordFile(path, record));
     EXPECT_TRUE(record.empty());
-    EXPECT_FALSE(ReadIvsRecordFile((dir / "missing.ivs").string(), record));
-    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(ReadIvsRecordFile(dir.path() + "/missing.ivs", record));
 }
 
 TEST(IvsOverlay, NamePlacementAlongTheLongestSegment)
@@ -264,20 +262,18 @@ TEST(IvsOverlay, NamesAndCrossFenceLabelsAreDrawnInBlue)
 
 // ---- the window over files ----
 
+// A folder of its own: the suite runs the program's tests in shards at the same time.
 struct IvsFiles {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qel_ivs_window";
+    TempDir dir;
     std::string picture, record;
     IvsFiles()
     {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        picture = (dir / "alarm.jpg").string();
+        picture = dir.path() + "/alarm.jpg";
         record = picture + ".ivs";
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(kGrey);
         image.save(QString::fromStdString(picture), "JPG");
     }
-    ~IvsFiles() { std::filesystem::remove_all(dir); }
     void Write(const Record& r, size_t size = kIvsRecordSize)
     {
         std::ofstream out(record, std::ios::binary | std::ios::trunc);
@@ -331,7 +327,7 @@ TEST(ShowIvsAlarmPicDlg, MissingPictureOrEmptyPaths)
     files.Write(CrossLine(2));
     CShowIvsAlarmPicDlg dlg;
     EXPECT_EQ(dlg.LoadAlarmPicture("", files.record), -1);
-    dlg.ShowAlarm((files.dir / "gone.jpg").string(), files.record, "gone", nullptr);
+    dlg.ShowAlarm(files.dir.path() + "/gone.jpg", files.record, "gone", nullptr);
     EXPECT_EQ(dlg.FileFlags(), 2);
     EXPECT_EQ(dlg.CaptionText(), "Picture is too big or maybe delete!");
     EXPECT_TRUE(dlg.PictureImage().isNull());
