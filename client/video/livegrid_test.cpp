@@ -59,8 +59,9 @@ TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs
     // Closing window 1: its surface gets no more pictures.
     handler_.CloseVideo(1);
     EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
-    ASSERT_TRUE(PumpUntil([&] { return client_->Sent(LOT_Live_CloseWindow) >= 1; }));
-    PumpUntil([] { return false; }, 2000);  // what was decoding when the close went out
+    // The module answers the close once the player has let go of the window; the player draws
+    // into its windows under the lock that letting go takes, so nothing reaches window 1 after it.
+    ASSERT_TRUE(PumpUntil([&] { return client_->Answered(LOT_Live_CloseWindow) >= 1; }));
     const uint64_t closedAt = SurfaceOf(1)->publishedCount();
     const uint64_t openAt = SurfaceOf(0)->publishedCount();
     // Window 0 goes on meanwhile; window 1 gets nothing.

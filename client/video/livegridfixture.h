@@ -102,6 +102,8 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock_);
             queue_.push_back(msg);
+            if (msg.kind == LK_RESPONSE)
+                ++answered_[msg.id];
             auto it = msg.kind == LK_RESPONSE ? requests_.find(msg.seq) : requests_.end();
             if (it != requests_.end() && logicThreadAnswers_) {
                 onAnswer = logicThreadAnswers_;
@@ -178,6 +180,12 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return sent_[id];
     }
+    // The answers of kind id the logic module has given, as they leave it (its logic thread).
+    int Answered(int id)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return answered_[id];
+    }
 
     CDrelmarctrl1* control = nullptr;
     std::vector<std::string> notices;
@@ -191,6 +199,7 @@ private:
     std::deque<LOGIC_MESSAGE> queue_;
     std::map<int, LOGIC_COMMAND> requests_;
     std::map<int, int> sent_;
+    std::map<int, int> answered_;
     int seq_ = 0;
     std::function<void(const LOGIC_COMMAND&, const LOGIC_COMMAND&)> logicThreadAnswers_;
 };
