@@ -97,10 +97,15 @@ TEST(ITPObject, TimerFiresAtFirstPollThenEveryIntervalWithLockReleased)
         return l.count("timeout") == 2;
     }));
     EXPECT_EQ(o.killTimer(timer), 0);
-    // A window longer than the interval: a killed timer must not fire in it.
-    OV_Sleep(70);
-    o.poll();
-    EXPECT_EQ(l.count("timeout"), 2);
+    // A timer due one interval after the kill: the killed timer, had it stayed, would be due by
+    // then as well, and a poll fires the due timers in the order they were set.
+    const int32_t later = o.setTimer(3600 * 1000, 60, 100);
+    ASSERT_TRUE(WaitUntil([&] {
+        o.poll();
+        return l.count("timeout") > 2;
+    }));
+    ASSERT_EQ(l.count("timeout"), 3);
+    EXPECT_EQ(l.events.back().connection, later);
 }
 
 TEST(ITPObject, TimerWithFirstDelayAndRemovedByOnTimeoutResult)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 
 #include "base/test/wait_until.h"
@@ -33,6 +34,16 @@ bool waitFor(const std::atomic<int>& flag, int ms)
     while (flag.load() == 0 && OV_GetMilliseconds() < until)
         OV_Sleep(1);
     return flag.load() != 0;
+}
+
+// The thread's state letter from /proc (R running, S sleeping, ...), or '\0' once it is gone.
+char threadState(uint32_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name = line.rfind(')');  // the name in brackets may hold spaces
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '\0';
 }
 
 TEST(OV_CreateThread, UnchangedPriorityRunsAtOnceAndJoinGivesExitCode)
@@ -66,8 +77,14 @@ TEST(OV_CreateThread, SuspendedFlagKeepsThreadHeldUntilResumed)
 {
     Probe p;
     OV_ThreadHandle h = nullptr;
-    ASSERT_EQ(OV_CreateThread(probeThread, &p, OV_CREATE_SUSPENDED, nullptr, &h, -1, 0), 0);
-    OV_Sleep(50);  // a window in which a thread that was not held would run
+    uint32_t id = 0;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, OV_CREATE_SUSPENDED, &id, &h, -1, 0), 0);
+    // The thread has given its id and is past every lock it shares with us: from here on it
+    // sleeps only at its gate. Let through, it would run the probe (which never sleeps) first.
+    ASSERT_TRUE(WaitUntil([&] {
+        const char state = threadState(id);
+        return state == 'S' || state == '\0';
+    }));
     EXPECT_EQ(p.ran.load(), 0);
     EXPECT_EQ(OV_GetThreadPriority(h), -1);
     EXPECT_EQ(OV_ResumeThread(h), 0);

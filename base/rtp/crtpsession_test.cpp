@@ -27,6 +27,12 @@ uint32_t LE32(const std::vector<uint8_t>& b, size_t at)
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
+bool HasArrived(const RecordingRTPListener& rx, uint16_t sequence)
+{
+    return std::any_of(rx.packets.begin(), rx.packets.end(),
+                       [&](const RTPArrival& a) { return a.sequence == sequence; });
+}
+
 // A UDP sender session connected to a receiver session listening on a fresh port pair.
 struct UDPPair {
     RecordingRTPListener rx;
@@ -195,14 +201,16 @@ TEST(CRTPSession, UdpReceiverUsesOnePortForListenAndSend)
 
     // Both the server and the client are bound to the local port (SO_REUSEADDR). Linux hands a
     // unicast datagram to one of them only; the session reads both, so it arrives exactly once.
-    for (uint16_t seq = 1; seq <= 5; ++seq) {
+    // The sixth goes out after the five: the session reads one datagram of each ready socket per
+    // pass, so a second copy of any of the five, on either socket, turns up before the sixth.
+    for (uint16_t seq = 1; seq <= 6; ++seq) {
         std::vector<uint8_t> d = {0x80, 96, 0, static_cast<uint8_t>(seq), 0, 0, 0, 9, 0, 0, 0, 1, 0xAB};
         mediaRtp.sendTo(local, d);
     }
-    ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return rx.packets.size() == 5; }));
-    OV_Sleep(20);  // a window in which a second copy would turn up
-    s.process();
-    EXPECT_EQ(rx.packets.size(), 5u);
+    ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return HasArrived(rx, 6); }));
+    ASSERT_EQ(rx.packets.size(), 6u);
+    for (size_t i = 0; i < rx.packets.size(); ++i)
+        EXPECT_EQ(rx.packets[i].sequence, static_cast<uint16_t>(i + 1));
     // Linux picks the socket bound last: the RTP client.
     for (const auto& a : rx.packets)
         EXPECT_EQ(a.transport, CRTPSession::kRTPClient);
@@ -223,10 +231,9 @@ TEST(CRTPSession, DatagramsShorterThanTheirHeaderAreDropped)
     // X set, extension of 0x0100 words claimed behind a 16-byte datagram.
     peer.sendTo(port, {0x90, 96, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0});
     peer.sendTo(port, {/*V=2*/ 0x80, /*PT*/ 96, /*seq*/ 0, 4, /*ts*/ 0, 0, 0, 0, /*ssrc*/ 0, 0, 0, 0});
-    ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return !rx.packets.empty(); }));
-    OV_Sleep(20);  // a window in which a wrongly accepted datagram would turn up
-    s.process();
-    s.process();
+    // The good one was sent last, from the same socket to the same socket: a wrongly accepted
+    // datagram would come before it.
+    ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return HasArrived(rx, 4); }));
     ASSERT_EQ(rx.packets.size(), 1u);
     EXPECT_EQ(rx.packets[0].sequence, 4);
     EXPECT_EQ(rx.packets[0].payloadLength, 0);

@@ -9,6 +9,18 @@
 
 namespace {
 
+// Sets a timer due delayMs from now and waits for its first call. The service runs the callbacks
+// one at a time on its thread, the earliest due first: a timer due before this one has had its
+// turn by then.
+bool WaitForTimerDueIn(OV_TimerService& service, int64_t delayMs)
+{
+    std::atomic<bool> fired{false};
+    const int32_t id = service.SetTimer(3600 * 1000, delayMs, [&] { fired = true; });
+    const bool ok = id > 0 && WaitUntil([&] { return fired.load(); });
+    service.KillTimer(id);  // returns once the callback is not running: fired may go
+    return ok;
+}
+
 TEST(OV_TimerService, RepeatsUntilKilledAndNeverRunsAfterKill)
 {
     OV_TimerService service;
@@ -18,7 +30,8 @@ TEST(OV_TimerService, RepeatsUntilKilledAndNeverRunsAfterKill)
     ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 3; }));
     EXPECT_EQ(service.KillTimer(id), 0);
     const int after = calls.load();
-    OV_Sleep(20);  // a window of ten periods in which a killed timer must stay silent
+    // Due two periods after the kill: a timer left alive would have come before it.
+    ASSERT_TRUE(WaitForTimerDueIn(service, 4));
     EXPECT_EQ(calls.load(), after);
     EXPECT_EQ(service.KillTimer(id), -1);
 }
@@ -48,7 +61,8 @@ TEST(OV_TimerService, KillFromInsideItsOwnCallback)
         service.KillTimer(id.load());
     });
     ASSERT_TRUE(WaitUntil([&] { return service.Count() == 0; }));
-    OV_Sleep(10);  // a window of ten periods in which a second call would come
+    // Due two periods after the kill: a second call would have come before it.
+    ASSERT_TRUE(WaitForTimerDueIn(service, 2));
     EXPECT_EQ(calls.load(), 1);
 }
 

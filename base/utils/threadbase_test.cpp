@@ -18,12 +18,24 @@
 
 namespace {
 
+// Sets a flag as the thread that made it ends, after its last run() has returned.
+struct ThreadEndFlag {
+    std::atomic<bool>* flag = nullptr;
+    ~ThreadEndFlag()
+    {
+        if (flag != nullptr)
+            flag->store(true);
+    }
+};
+
 class CountingThread : public ThreadBase {
 public:
     explicit CountingThread(int endOn = -1) : endOn_(endOn) {}
     ~CountingThread() override { stop(); }
     int run() override
     {
+        thread_local ThreadEndFlag endFlag;
+        endFlag.flag = &ended;
         const int n = ++calls;
         if (stopFromInside && n == 1) {
             stopResult = stop() ? 1 : 0;
@@ -36,6 +48,7 @@ public:
     }
     std::atomic<int> calls{0};
     std::atomic<int> stopResult{-1};
+    std::atomic<bool> ended{false};  // the thread that called run() has ended
     bool stopFromInside = false;
 
 private:
@@ -77,12 +90,15 @@ TEST(ThreadBase, NegativeRunEndsThreadAfterThreeCallsWithOneInfoLine)
     CountingThread t(3);
     ASSERT_TRUE(t.start());
     ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
-    OV_Sleep(20);  // a window in which a fourth call would come
+    // Once the thread has ended, no call can follow.
+    ASSERT_TRUE(WaitUntil([&] { return t.ended.load(); }));
     EXPECT_EQ(t.calls.load(), 3);
-    EXPECT_TRUE(t.start());  // stopping: nothing is started
-    OV_Sleep(20);            // a window in which a started thread would call again
-    EXPECT_EQ(t.calls.load(), 3);
+    // Stopping: nothing is started. A thread calls run() only while the state is running, and
+    // start() sets that before it makes one.
+    EXPECT_TRUE(t.start());
+    EXPECT_EQ(t.state(), ThreadBase::kStopping);
     EXPECT_TRUE(t.stop());
+    EXPECT_EQ(t.calls.load(), 3);
     EXPECT_EQ(t.state(), ThreadBase::kIdle);
     OV_GetLogger()->setConsole(false);
     const std::string out = err.take();
@@ -105,7 +121,8 @@ TEST(ThreadBase, StopFromInsideRunIsRefusedAndThreadEndsAfterThatPass)
     ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
     // stop() marks the thread stopping before it returns its answer to run().
     ASSERT_TRUE(WaitUntil([&] { return t.stopResult.load() != -1; }));
-    OV_Sleep(20);  // a window in which a second call would come
+    // Once the thread has ended, no second call can follow.
+    ASSERT_TRUE(WaitUntil([&] { return t.ended.load(); }));
     EXPECT_EQ(t.stopResult.load(), 0);
     EXPECT_EQ(t.calls.load(), 1);
     EXPECT_TRUE(t.stop());
