@@ -79,8 +79,8 @@ TEST(OV_CreateThread, SuspendedFlagKeepsThreadHeldUntilResumed)
     OV_ThreadHandle h = nullptr;
     uint32_t id = 0;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, OV_CREATE_SUSPENDED, &id, &h, -1, 0), 0);
-    // The thread has given its id and is past every lock it shares with us: from here on it
-    // sleeps only at its gate. Let through, it would run the probe (which never sleeps) first.
+    // The thread has given its id and waits for no lock of ours any more. Held, it sleeps at its
+    // gate; let through, it would run the probe, which never sleeps, before it could sleep.
     ASSERT_TRUE(WaitUntil([&] {
         const char state = threadState(id);
         return state == 'S' || state == '\0';

@@ -17,7 +17,7 @@ bool WaitForTimerDueIn(OV_TimerService& service, int64_t delayMs)
     std::atomic<bool> fired{false};
     const int32_t id = service.SetTimer(3600 * 1000, delayMs, [&] { fired = true; });
     const bool ok = id > 0 && WaitUntil([&] { return fired.load(); });
-    service.KillTimer(id);  // returns once the callback is not running: fired may go
+    service.KillTimer(id);  // returns once the callback is not running, so fired may go
     return ok;
 }
 
