@@ -289,6 +289,7 @@ TEST(CRTPSession, CompoundRtcpDatagramIsDeliveredPacketByPacket)
 TEST(CRTPSession, ReportsGoOutEvery5000MsWithSdes)
 {
     RawUDPPeer rtcpPeerOfReceiver, rtcpPeerOfSender;
+    const int64_t start = OV_GetMilliseconds();  // no later than the receiver's own reading
     CRTPSession receiver(0x01020304, CRTPSession::kRoleReceiver, nullptr, CRTPSession::kModeUDP);
     CRTPSession sender(9, CRTPSession::kRoleSender, nullptr, CRTPSession::kModeUDP);
     CRTPSession silent(10, 0, nullptr, CRTPSession::kModeUDP);
@@ -308,7 +309,6 @@ TEST(CRTPSession, ReportsGoOutEvery5000MsWithSdes)
     ASSERT_EQ(sender.sendData(b, 100), 0);
     ASSERT_EQ(sender.sendData(b, 100), 0);
 
-    const int64_t start = OV_GetMilliseconds();
     std::vector<uint8_t> rr, sr;
     int64_t rrAt = 0;
     ASSERT_TRUE(RunUntil(
