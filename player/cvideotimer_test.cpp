@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -351,8 +356,10 @@ TEST(TimerService, WithoutAServiceATimerDoesNotStart)
 
 std::atomic<bool> releaseStuck{false};
 std::atomic<bool> inStuck{false};
+std::atomic<pid_t> stuckThread{0};
 void stuck(TIMER_ITEM*, void*, int)
 {
+    stuckThread.store(static_cast<pid_t>(::syscall(SYS_gettid)));
     inStuck.store(true);
     while (!releaseStuck.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -385,7 +392,10 @@ TEST(TimerService, StopsWhenAWorkerIsStuck)
     releaseStuck.store(true);  // the abandoned worker ends now and frees itself
     stopper.join();
     EXPECT_TRUE(stoppedWhileStuck);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The left-behind worker frees itself before its thread ends: the test waits for the thread
+    // to be gone, so that nothing of this test still runs in the next one.
+    const std::string task = "/proc/self/task/" + std::to_string(stuckThread.load());
+    EXPECT_TRUE(WaitUntil([&] { return ::access(task.c_str(), F_OK) != 0; }));
 }
 
 // One worker per processor the process may run on: a process held to fewer processors than the

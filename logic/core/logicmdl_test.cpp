@@ -368,14 +368,18 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
 
 TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     logic.SetCallback(CollectedMessages::Collect, 0);
     logic.PostRequest(Command(2450, LK_REQUEST, 1));
     logic.Start();
     logic.Stop();
     logic.PostRequest(Command(2451, LK_REQUEST, 2));
-    OV_Sleep(20);  // a window in which a stopped module would wrongly answer
-    EXPECT_LE(received_.Count(), 1u);
+    // Only the module's own thread takes requests from its queue, and the stop has joined it: the
+    // second request (and the first, unless it was answered before the stop) is still queued.
+    EXPECT_EQ(logic.Imp()->state(), ThreadBase::kIdle);
+    const size_t answered = received_.Count();
+    EXPECT_LE(answered, 1u);
+    EXPECT_EQ(logic.Imp()->QueuedCount(), 2u - answered);
     logic.Start();
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();

@@ -186,10 +186,18 @@ TEST_F(RtspModuleTest, KeepAliveAfterFortySecondsOnly)
     LOGIC_MESSAGE answer;
     Exchange(Request(LOT_Rtsp_Teardown, 0), &answer);
     g_now += 39;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a window for a keep-alive too early
-    EXPECT_EQ(server_.Requests().size(), 1u);
+    // The connection's thread looks at the clock after each pass's request and before it takes the
+    // next one, and a keep-alive goes out on the same connection: once the second request is
+    // answered, a keep-alive sent too early would be on the server's list before that request.
+    Exchange(Request(LOT_Rtsp_Teardown, 0), &answer);
+    Exchange(Request(LOT_Rtsp_Teardown, 0), &answer);
+    const std::vector<std::string> early = server_.Requests();
+    ASSERT_EQ(early.size(), 3u);
+    for (const std::string& text : early) {
+        EXPECT_EQ(text.rfind("TEARDOWN ", 0), 0u) << text;
+    }
     g_now += 1;
-    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == 4; }));
     EXPECT_EQ(server_.Requests().back().rfind("OPTIONS * RTSP/1.0\r\n", 0), 0u) << server_.Requests().back();
 }
 

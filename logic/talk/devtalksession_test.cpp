@@ -238,15 +238,22 @@ TEST_F(TalkSessionTest, ReturnedAudioIsCollectedThenPlayedAndNotWhilePausedOrInA
     session.OnCapture(block.data(), static_cast<int32_t>(block.size()));
     session.SetBroadcast(0);
     peer.Send(pcm.data(), pcm.size(), 5);
+    // A last payload of its own bytes: packets are handled in the order they come on the one
+    // connection and the output plays what it is given in that order, so once this payload has
+    // played, anything played wrongly before it is in the output too.
+    std::vector<uint8_t> last(640);
+    for (size_t i = 0; i < last.size(); ++i)
+        last[i] = static_cast<uint8_t>(255 - i);
+    peer.Send(last.data(), last.size(), 6);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
-        return played.size() >= 1920;
+        return played.size() >= 2560;
     }));
-    OV_Sleep(50);  // a window in which anything played wrongly would turn up
     std::lock_guard<std::mutex> guard(lock);
-    ASSERT_EQ(played.size(), 1920u);
+    ASSERT_EQ(played.size(), 2560u);
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), played.begin()));
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), played.begin() + 1280));
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), played.begin() + 1920));
 }
 
 TEST_F(TalkSessionTest, AUnitClosedWhileTheCaptureSendsIsNeverUsedAfterwards)
