@@ -49,9 +49,13 @@ protected:
     void TearDown() override
     {
         alsoDispatch_ = nullptr;
-        if (window_)
+        if (window_) {
             window_->ResetAll();
-        PumpUntil([] { return false; }, 200);
+            // The module answers each close once the player has let go of the window: after the
+            // last answer nothing draws into the windows that go now.
+            EXPECT_TRUE(PumpUntil(
+                [&] { return client_->Answered(LOT_Live_CloseWindow) >= client_->Sent(LOT_Live_CloseWindow); }));
+        }
         window_.reset();
         LiveGridFixture::TearDown();
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Collected {
     std::atomic<bool> inside{false};
     std::atomic<bool> afterClose{false};
     std::atomic<bool> closed{false};
+    std::atomic<bool> threadEnded{false};
 };
 
 void Collect(uint8_t* data, int32_t length, void* user)
@@ -38,6 +40,37 @@ void Collect(uint8_t* data, int32_t length, void* user)
     c->inside.store(false);
 }
 
+// Set when the thread it was first touched on ends: a thread's own objects go after everything the
+// thread ran, its last call-back too.
+struct CaptureThreadEndMark {
+    std::atomic<bool>* ended = nullptr;
+    ~CaptureThreadEndMark()
+    {
+        if (ended != nullptr) {
+            ended->store(true);
+        }
+    }
+};
+
+// A tone whose reads mark the end of the capture thread that reads it.
+class MarkedToneSource : public IAudioCaptureSource {
+public:
+    explicit MarkedToneSource(std::atomic<bool>* ended) : tone_(MakeToneCaptureSource(1000.0, 8000)), ended_(ended) {}
+    int open(int rate, int bits) override { return tone_->open(rate, bits); }
+    int read(uint8_t* data, int length) override
+    {
+        thread_local CaptureThreadEndMark mark;
+        mark.ended = ended_;
+        return tone_->read(data, length);
+    }
+    bool paced() const override { return tone_->paced(); }
+    void close() override { tone_->close(); }
+
+private:
+    std::unique_ptr<IAudioCaptureSource> tone_;
+    std::atomic<bool>* ended_;
+};
+
 class AudioCaptureTest : public ::testing::Test {
 protected:
     void TearDown() override { SetAudioCaptureSourceFactory(nullptr); }
@@ -45,8 +78,9 @@ protected:
 
 TEST_F(AudioCaptureTest, ToneBlocksArriveWithTheToneUntilClosed)
 {
-    SetAudioCaptureSourceFactory([] { return MakeToneCaptureSource(1000.0, 8000); });
     Collected c;
+    SetAudioCaptureSourceFactory(
+        [&c]() -> std::unique_ptr<IAudioCaptureSource> { return std::make_unique<MarkedToneSource>(&c.threadEnded); });
     // 320 bytes of 16-bit samples at 8000 Hz: one block every 20 ms.
     const int32_t handle = RDZ_OpenAudioCapture(Collect, 16, 8000, 320, 0, &c);
     ASSERT_NE(handle, 0);
@@ -57,8 +91,15 @@ TEST_F(AudioCaptureTest, ToneBlocksArriveWithTheToneUntilClosed)
     ASSERT_NE(RDZ_CloseAudioCapture(handle), 0);
     c.closed.store(true);
     EXPECT_FALSE(c.inside.load());
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        count = c.blocks.size();
+    }
+    // The capture thread calls back only before it ends: once it has ended, a block after the
+    // close would be here.
+    ASSERT_TRUE(WaitUntil([&] { return c.threadEnded.load(); }));
     std::lock_guard<std::mutex> guard(c.lock);
-    const size_t count = c.blocks.size();
     ASSERT_EQ(c.blocks[0].size(), 320u);
     // 1 kHz at 8 kHz: eight samples a period, the second one at sin(pi/4).
     int16_t samples[4];
@@ -66,8 +107,6 @@ TEST_F(AudioCaptureTest, ToneBlocksArriveWithTheToneUntilClosed)
     EXPECT_EQ(samples[0], 0);
     EXPECT_NEAR(samples[1], 8000 * std::sqrt(0.5), 1);
     EXPECT_EQ(samples[2], 8000);
-    // A window of three blocks' time in which nothing may come after the close.
-    OV_Sleep(60);
     EXPECT_EQ(c.blocks.size(), count);  // nothing after close
     EXPECT_FALSE(c.afterClose.load());
     EXPECT_EQ(RDZ_CloseAudioCapture(handle), 0);

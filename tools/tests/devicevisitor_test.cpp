@@ -272,12 +272,20 @@ TEST_F(DeviceVisitorTest, LiveStreamsDecodeThroughBothSdksAndBusyChannelsGiveFiv
         EXPECT_EQ(v->StartRealPlay(1, 0, &sink, &second), DV_LIVE_BUSY);
         EXPECT_EQ(v->StartRealPlay(256, 0, &sink, &second), DV_FAILED);
         ASSERT_TRUE(WaitFor([&] { return sink.Pieces().size() >= 12; }, kWaitMs));
+        const int32_t deviceStreams = devices_->LiveStreams();
         EXPECT_EQ(v->StopRealPlay(handle), 0);
         EXPECT_EQ(v->StopRealPlay(handle), -1);
+        // The device ends the stream before it answers the stop: nothing more of it goes out.
+        EXPECT_EQ(devices_->LiveStreams(), deviceStreams - 1);
         const size_t after = sink.Bytes();
-        // A window in which data after the stop would arrive.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The channel is free again. The login's one connection brings the new stream's data after
+        // whatever the device sent for the stopped one, and its one thread hands them on in that
+        // order: once the new stream has data, anything of the old one after the stop would be here.
+        Sink later(maker == DEVICE_MAKER_HIK ? qelstream::kStreamHeadSize : 0);
+        ASSERT_EQ(v->StartRealPlay(1, 0, &later, &handle), DV_OK);
+        ASSERT_TRUE(WaitFor([&] { return later.Bytes() > 0; }, kWaitMs));
         EXPECT_EQ(sink.Bytes(), after);  // nothing after the stop returned
+        EXPECT_EQ(v->PauseRealPlay(handle), 0);
         if (maker == DEVICE_MAKER_HIK) {
             for (const auto& piece : sink.Pieces()) {
                 qelstream::StreamHead head;
@@ -295,9 +303,6 @@ TEST_F(DeviceVisitorTest, LiveStreamsDecodeThroughBothSdksAndBusyChannelsGiveFiv
         for (size_t i = 1; i < decoder.videoTimes.size(); ++i) {
             EXPECT_EQ(decoder.videoTimes[i] - decoder.videoTimes[i - 1], 40) << maker << " frame " << i;
         }
-        // The channel is free again.
-        ASSERT_EQ(v->StartRealPlay(1, 0, &sink, &handle), DV_OK);
-        EXPECT_EQ(v->PauseRealPlay(handle), 0);
     }
 }
 
@@ -332,12 +337,14 @@ TEST_F(DeviceVisitorTest, StreamStoppedFromItsOwnCallbackEndsThere)
         ASSERT_EQ(v->StartRealPlay(0, 0, &listener, &handle), DV_OK);
         ASSERT_TRUE(WaitFor([&] { return listener.stopResult != -9; }, kWaitMs));
         EXPECT_EQ(listener.stopResult, 0);
-        // A window in which a call after the stop would come.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(listener.calls, 1) << maker;
         EXPECT_TRUE(v->IsIdle());
+        // The channel is free again. The new stream's data comes on the same connection after
+        // whatever the device sent for the stopped one, and the connection's one thread hands them
+        // on in that order: once it has data, a call after the stop would have come.
         Sink sink(0);
-        EXPECT_EQ(v->StartRealPlay(0, 0, &sink, &handle), DV_OK);  // the channel is free again
+        ASSERT_EQ(v->StartRealPlay(0, 0, &sink, &handle), DV_OK);
+        ASSERT_TRUE(WaitFor([&] { return sink.Bytes() > 0; }, kWaitMs));
+        EXPECT_EQ(listener.calls, 1) << maker;
         v->StopRealPlay(handle);
     }
 }
