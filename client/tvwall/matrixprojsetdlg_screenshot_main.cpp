@@ -26,7 +26,7 @@
 namespace {
 
 using qel::toolkit::testing::FixtureNode;
-using qel::toolkit::testing::FixtureView;
+using qel::toolkit::testing::FixtureOrganization;
 
 bool Save(CWnd* wnd, const std::string& file)
 {
@@ -63,16 +63,11 @@ TvWallSheetPage TaskListPage(XMLTVWallSchemeParser& scheme)
 // shown from a local stand-in file.
 bool ScreenControllerShot(const std::string& file, const std::string& root)
 {
-    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    FixtureOrganization org;
+    // A controller: a device of type "7" whose address is its page, with the controller right.
     auto make = [&](int type, const std::string& title, const std::string& id, const std::string& typeText,
                     const std::string& ip) {
-        nodes.push_back(std::make_unique<FixtureNode>());
-        FixtureNode* n = nodes.back().get();
-        *n = FixtureNode{};
-        n->type = type;
-        n->title = title;
-        n->id = id;
-        n->typeText = typeText;
+        FixtureNode* n = org.Make(type, title, id, typeText);
         n->ip = ip;
         n->rights = {{RIGHT_9023, 0}};
         return n;
@@ -87,8 +82,7 @@ bool ScreenControllerShot(const std::string& file, const std::string& root)
     hall->devices = {make(IOrganizationView::kDevice, "Video wall 1", "9101", "7", "http://127.0.0.1:80/"),
                      make(IOrganizationView::kDevice, "Video wall 2", "9102", "7", "127.0.0.1:8081")};
     annex->devices = {make(IOrganizationView::kDevice, "Annex wall", "9103", "7", "127.0.0.1:8082")};
-    FixtureView view;
-    view.root = rootNode;
+    org.view.root = rootNode;
     // The page the first controller shows, from the local stand-in file.
     class LocalPage : public qel::ui::IBrowserView {
     public:
@@ -113,7 +107,7 @@ bool ScreenControllerShot(const std::string& file, const std::string& root)
     const ClientContext context(config, language);
     CSarnithControlDlg::Services s;
     s.context = &context;
-    s.organization = [&view] { return &view; };
+    s.organization = [&org] { return &org.view; };
     s.blankPage = root + "Black.htm";
     CBrowserView browserView;
     LocalPage browser(browserView, page);
