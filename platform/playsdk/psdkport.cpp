@@ -45,6 +45,10 @@ PsdkPort::~PsdkPort()
 {
     closeFile();
     closeStream();
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!joinRetired(lock)) {
+        retired_.detach();  // destroyed from its own callback: nothing of the port is used after it
+    }
 }
 
 bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffer)
@@ -66,14 +70,38 @@ void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
     stopDecode_ = true;
     changed_.notify_all();
     paceWake_.notify_all();
+    playing_ = false;
     if (decodeThread_.joinable()) {
+        if (decodeThread_.get_id() == std::this_thread::get_id()) {
+            // Asked from one of the port's own callbacks: the thread cannot join itself. It ends
+            // when the callback returns (stopDecode_ stays set); the next play or close joins it.
+            retired_ = std::move(decodeThread_);
+            return;
+        }
         std::thread thread = std::move(decodeThread_);
         lock.unlock();
         thread.join();
         lock.lock();
     }
+    if (!joinRetired(lock)) {
+        return;
+    }
     stopDecode_ = false;
-    playing_ = false;
+}
+
+bool PsdkPort::joinRetired(std::unique_lock<std::mutex>& lock)
+{
+    if (!retired_.joinable()) {
+        return true;
+    }
+    if (retired_.get_id() == std::this_thread::get_id()) {
+        return false;
+    }
+    std::thread thread = std::move(retired_);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+    return true;
 }
 
 void PsdkPort::stopFileReader(std::unique_lock<std::mutex>& lock)
@@ -235,9 +263,23 @@ bool PsdkPort::setFileEndCallback(PsdkFileEndCallback callback, void* user)
 
 bool PsdkPort::play(uint32_t window)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
     if (!open_) {
         return false;
+    }
+    if (!decodeThread_.joinable() && retired_.joinable()) {
+        if (retired_.get_id() == std::this_thread::get_id()) {
+            // Stopped and played again from its own callback: the thread goes on decoding.
+            decodeThread_ = std::move(retired_);
+            stopDecode_ = false;
+        } else {
+            // A thread stopped from its own callback owns the decoder until it has ended.
+            joinRetired(lock);
+            stopDecode_ = false;
+            if (!open_) {
+                return false;
+            }
+        }
     }
     window_ = window;
     paused_ = false;

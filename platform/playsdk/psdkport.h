@@ -126,6 +126,9 @@ private:
     std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
     void stopFileReader(std::unique_lock<std::mutex>& lock);
     void stopDecoder(std::unique_lock<std::mutex>& lock);
+    // Joins a decoding thread stopped from its own callback; false (and nothing joined) when
+    // called on that thread. Requires lock_ held through lock; unlocks it while joining.
+    bool joinRetired(std::unique_lock<std::mutex>& lock);
 
     const long port_;
     mutable std::mutex lock_;
@@ -177,6 +180,9 @@ private:
 
     // Owned by the decoding thread while it runs.
     std::thread decodeThread_;
+    // A decoding thread stopped from one of its callbacks, still running to its end; guarded by
+    // lock_. play, stop and close join it (from another thread) before a new one starts.
+    std::thread retired_;
     std::unique_ptr<IMediaDemux> demux_;
     std::unique_ptr<MediaDecoder> decoder_;
     MediaUnit unit_;  // the demux's units, in one buffer used again

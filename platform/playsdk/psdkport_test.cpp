@@ -228,6 +228,67 @@ TEST_F(PsdkPortTest, RecordingWritesTheRawInputAndTheFilePlaysAgain)
     EXPECT_EQ(RDZ_OpenFile(player, (dir_ / "missing.rec").string().c_str()), 0);
 }
 
+// A player that stops and closes its port when the file ends, from the port's own callback.
+struct SelfStoppingPlayer {
+    int (*stop)(long);
+    int (*closeFile)(long);
+};
+
+void onFileEndStopAndClose(long port, void* user)
+{
+    const auto* player = static_cast<const SelfStoppingPlayer*>(user);
+    player->stop(port);
+    player->closeFile(port);
+    received->ends++;
+}
+
+TEST_F(PsdkPortTest, APortStoppedAndClosedFromItsOwnFileEndCallbackPlaysItsFileAgain)
+{
+    std::string record = (dir_ / "clip.rec").string();
+    {
+        std::ofstream out(record, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream_.data()), static_cast<std::streamsize>(stream_.size()));
+    }
+    struct Front {
+        const char* name;
+        long port;
+        int (*setEnd)(long, PsdkFileEndCallback, void*);
+        int (*setDecode)(long, PsdkDecodeCallback);
+        int (*open)(long, const char*);
+        int (*play)(long, uint32_t);
+        SelfStoppingPlayer player;
+    };
+    const Front fronts[] = {
+        {"maker", 16, RDZ_SetFileEndCallback, RDZ_SetDecCallBack, RDZ_OpenFile, RDZ_Play, {RDZ_Stop, RDZ_CloseFile}},
+        {"second vendor",
+         17,
+         PlayM4_SetFileEndCallback,
+         PlayM4_SetDecCallBack,
+         PlayM4_OpenFile,
+         PlayM4_Play,
+         {PlayM4_Stop, PlayM4_CloseFile}},
+    };
+    for (const Front& front : fronts) {
+        SCOPED_TRACE(front.name);
+        received_.ends = 0;
+        {
+            std::lock_guard<std::mutex> guard(received_.lock);
+            received_.pictures.clear();
+        }
+        ASSERT_NE(front.setEnd(front.port, onFileEndStopAndClose, const_cast<SelfStoppingPlayer*>(&front.player)), 0);
+        ASSERT_NE(front.setDecode(front.port, onDecoded), 0);
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_NE(front.open(front.port, record.c_str()), 0) << "round " << round;
+            ASSERT_NE(front.play(front.port, 0), 0) << "round " << round;
+            ASSERT_TRUE(waitFor([this, round] { return received_.ends.load() == round; })) << "round " << round;
+            // Closed by the callback: the port takes the file again at once.
+            EXPECT_EQ(count(), source_.size() * static_cast<size_t>(round));
+        }
+        front.player.stop(front.port);
+        front.player.closeFile(front.port);
+    }
+}
+
 TEST_F(PsdkPortTest, GarbageInputDecodesNothingAndDoesNotStopThePort)
 {
     const long port = 16;
