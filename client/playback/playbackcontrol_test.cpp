@@ -435,8 +435,12 @@ TEST_F(ControlBarTest, TheFolderButtonSaysSoWhenNoFileManagerOpensTheFolder)
 
 TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
 {
-    bar_.ShowWindow(SW_SHOW);
-    for (CXButton* button : {&bar_.DownloadListButton(), &bar_.RecordListButton()}) {
+    // The interface set's text colour is near white (230, 234, 240); the buttons' face is light.
+    Config().Skin().m_FontColor = RGB(230, 234, 240);
+    CPlaybackControlDlg bar{&host_, &folder_.Context()};
+    ASSERT_TRUE(bar.Create(&owner_));
+    bar.ShowWindow(SW_SHOW);
+    for (CXButton* button : {&bar.DownloadListButton(), &bar.RecordListButton()}) {
         SCOPED_TRACE(button->GetWindowText());
         ASSERT_NE(button->GetWidget(), nullptr);
         const QImage picture = button->GetWidget()->grab().toImage();
@@ -451,6 +455,7 @@ TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
         }
         EXPECT_GT(readable, 10) << "face " << face.name().toStdString();
     }
+    bar.DestroyWindow();
 }
 
 TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)
