@@ -26,6 +26,8 @@ constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
 
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
 thread_local const DecodedPicture* handedPicture = nullptr;
+// The port whose decoding thread this is, null on every other thread.
+thread_local const PsdkPort* decodingPort = nullptr;
 
 int64_t steadyMs()
 {
@@ -83,7 +85,8 @@ void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
         thread.join();
         lock.lock();
     }
-    if (!joinRetired(lock)) {
+    // On a decoding thread of this port already stopped, the stop stays asked: it must end.
+    if (!joinRetired(lock) || decodingPort == this) {
         return;
     }
     stopDecode_ = false;
@@ -267,18 +270,18 @@ bool PsdkPort::play(uint32_t window)
     if (!open_) {
         return false;
     }
+    if (decodingPort == this && decodeThread_.get_id() != std::this_thread::get_id()) {
+        // A decoding thread stopped from its own callback ends when the callback returns; it
+        // cannot start the port again (the next thread would take the decoder it still uses).
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld played again from its own stopped callback", port_);
+        return false;
+    }
     if (!decodeThread_.joinable() && retired_.joinable()) {
-        if (retired_.get_id() == std::this_thread::get_id()) {
-            // Stopped and played again from its own callback: the thread goes on decoding.
-            decodeThread_ = std::move(retired_);
-            stopDecode_ = false;
-        } else {
-            // A thread stopped from its own callback owns the decoder until it has ended.
-            joinRetired(lock);
-            stopDecode_ = false;
-            if (!open_) {
-                return false;
-            }
+        // A thread stopped from its own callback owns the decoder until it has ended.
+        joinRetired(lock);
+        stopDecode_ = false;
+        if (!open_) {
+            return false;
         }
     }
     window_ = window;
@@ -536,6 +539,7 @@ uint64_t PsdkPort::decodedPictures() const
 void PsdkPort::decodeLoop()
 {
     pthread_setname_np(pthread_self(), "psdk-port");
+    decodingPort = this;
     std::vector<uint8_t> head;
     {
         std::lock_guard<std::mutex> guard(lock_);

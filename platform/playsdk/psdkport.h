@@ -6,7 +6,9 @@
 //
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
-// read on a reader thread ("psdk-file"). No port lock is held while a callback runs.
+// read on a reader thread ("psdk-file"). No port lock is held while a callback runs. A stop or
+// close asked from one of the port's callbacks does not wait for the decoding thread, which ends
+// when the callback returns; that thread cannot play the port again.
 #pragma once
 
 #include <condition_variable>

@@ -231,13 +231,17 @@ TEST_F(PsdkPortTest, RecordingWritesTheRawInputAndTheFilePlaysAgain)
 // A player that stops and closes its port when the file ends, from the port's own callback.
 struct SelfStoppingPlayer {
     int (*stop)(long);
+    int (*play)(long, uint32_t);
     int (*closeFile)(long);
 };
+std::atomic<int> playedAgainInCallback{-1};
 
 void onFileEndStopAndClose(long port, void* user)
 {
     const auto* player = static_cast<const SelfStoppingPlayer*>(user);
     player->stop(port);
+    // Stopped, the decoding thread cannot start the port again from its own callback.
+    playedAgainInCallback = player->play(port, 0);
     player->closeFile(port);
     received->ends++;
 }
@@ -259,14 +263,20 @@ TEST_F(PsdkPortTest, APortStoppedAndClosedFromItsOwnFileEndCallbackPlaysItsFileA
         SelfStoppingPlayer player;
     };
     const Front fronts[] = {
-        {"maker", 16, RDZ_SetFileEndCallback, RDZ_SetDecCallBack, RDZ_OpenFile, RDZ_Play, {RDZ_Stop, RDZ_CloseFile}},
+        {"maker",
+         16,
+         RDZ_SetFileEndCallback,
+         RDZ_SetDecCallBack,
+         RDZ_OpenFile,
+         RDZ_Play,
+         {RDZ_Stop, RDZ_Play, RDZ_CloseFile}},
         {"second vendor",
          17,
          PlayM4_SetFileEndCallback,
          PlayM4_SetDecCallBack,
          PlayM4_OpenFile,
          PlayM4_Play,
-         {PlayM4_Stop, PlayM4_CloseFile}},
+         {PlayM4_Stop, PlayM4_Play, PlayM4_CloseFile}},
     };
     for (const Front& front : fronts) {
         SCOPED_TRACE(front.name);
@@ -283,6 +293,7 @@ TEST_F(PsdkPortTest, APortStoppedAndClosedFromItsOwnFileEndCallbackPlaysItsFileA
             ASSERT_TRUE(waitFor([this, round] { return received_.ends.load() == round; })) << "round " << round;
             // Closed by the callback: the port takes the file again at once.
             EXPECT_EQ(count(), source_.size() * static_cast<size_t>(round));
+            EXPECT_EQ(playedAgainInCallback.load(), 0);
         }
         front.player.stop(front.port);
         front.player.closeFile(front.port);
