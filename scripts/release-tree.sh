@@ -15,6 +15,10 @@ release_tree_build() {
     # A tree configured before it served the benchmarks too.
     cmake -S . -B "$dir" -DQEL_BENCH=ON >/dev/null
   fi
+  # Nothing to build: nothing said (ninja's dry run answers at once).
+  if cmake --build "$dir" --target "$@" -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+    return 0
+  fi
   echo "building $* in $dir (the first time takes a while)" >&2
   # Progress lines only clutter the terminal; errors and warnings stay.
   set +e
