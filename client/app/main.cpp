@@ -21,15 +21,17 @@ void OnTerminate(int)
 }
 
 // Threads the system's libraries keep until the process ends (GLib's, D-Bus's, Qt's pool and
-// event reader, the sound server's): not the program's own.
+// event reader, the sound server's, the GL driver's): not the program's own. The program names
+// every thread of its own, so one that carries the program's name is a library's that did not
+// name itself.
 bool IsLibraryThread(const std::string& name)
 {
     static const char* const kNames[] = {"gmain",          "gdbus",           "dconf worker", "QDBusConnection",
-                                         "QXcbEventQueue", "Thread (pooled)", "threaded-ml"};
+                                         "QXcbEventQueue", "Thread (pooled)", "threaded-ml",  "QelClient"};
     for (const char* known : kNames)
         if (name == known)
             return true;
-    return name.rfind("pool", 0) == 0;
+    return name.rfind("pool", 0) == 0 || name.rfind("llvmpipe", 0) == 0;
 }
 
 // The program's own threads still running besides the main one, with their names.
@@ -51,11 +53,6 @@ std::string OwnThreadsLeft()
         const bool mainThread = it->path().filename() == std::to_string(getpid());
         if (mainThread || IsLibraryThread(text))
             continue;
-#if defined(__SANITIZE_THREAD__)
-        // The ThreadSanitizer runtime's background thread carries the program's name.
-        if (text == "QelClient")
-            continue;
-#endif
         names += (names.empty() ? "" : ",") + text;
     }
     return names;
