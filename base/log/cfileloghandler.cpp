@@ -63,6 +63,19 @@ struct FixedLine {
     }
 };
 
+// Writes the bytes, going on after an interruption; stops at the first error (signal-safe).
+void WriteAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        done += static_cast<size_t>(w);
+    }
+}
+
 // The civil date of a day count since 1970-01-01 (proleptic Gregorian calendar).
 void CivilFromDays(int64_t days, int64_t* year, int* month, int* day)
 {
@@ -102,14 +115,7 @@ void CFileLogHandler::writeOutForCrash(const char* message, const char* sourceFi
     const int fd = output_;
     if (fd >= 0 && fd != STDERR_FILENO && buffer_) {
         const int used = std::clamp(used_, 0, capacity_);
-        for (int done = 0; done < used;) {
-            const ssize_t w = ::write(fd, buffer_.get() + done, static_cast<size_t>(used - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                break;
-            done += static_cast<int>(w);
-        }
+        WriteAll(fd, buffer_.get(), static_cast<size_t>(used));
         if (locked)
             used_ = 0;
         if (message != nullptr && threshold_ <= LOG_SEVERE) {
@@ -144,14 +150,7 @@ void CFileLogHandler::writeOutForCrash(const char* message, const char* sourceFi
             }
             line.Add(message, 400);
             line.Add("\n");
-            for (size_t done = 0; done < line.size;) {
-                const ssize_t w = ::write(fd, line.text + done, line.size - done);
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    break;
-                done += static_cast<size_t>(w);
-            }
+            WriteAll(fd, line.text, line.size);
         }
     }
     if (locked)
