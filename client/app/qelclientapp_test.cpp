@@ -42,9 +42,9 @@ protected:
         std::filesystem::create_directories(home_.path() + "/run");
     }
 
-    void StartSim(int port = 0)
+    void StartSim(int port = 0, const std::string& password = kPassword)
     {
-        port_ = qel::app::testing::StartProgramPlatform(sim_, QEL_SIMPLATFORM_PATH, kPassword,
+        port_ = qel::app::testing::StartProgramPlatform(sim_, QEL_SIMPLATFORM_PATH, password,
                                                         {"--groups", "2", "--no-devices", "--dms", "0", "--control"},
                                                         kStartMs, port);
         ASSERT_NE(port_, 0);
@@ -84,6 +84,10 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     // A second start is refused while this one runs.
     ChildProcess second;
     ASSERT_TRUE(second.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
+    std::string where;
+    EXPECT_TRUE(second.WaitForText("QelClient: another QelClient of this user holds the lock file ", kStartMs, &where));
+    EXPECT_NE(where.find(home_.path() + "/run/"), std::string::npos) << where;
+    EXPECT_NE(where.find("start this one with -nocheck to run both"), std::string::npos) << where;
     EXPECT_TRUE(second.WaitForText("QelClient: Client is running!", kStartMs));
     second.Stop();
     // With -nocheck it passes the check (and here ends at its failing login).
@@ -96,32 +100,12 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     for (const std::string& text : third.Lines())
         EXPECT_EQ(text.find("Client is running!"), std::string::npos);
 
-    // The close logs out and every thread ends before the process does.
+    // The close logs out and every thread of the program's own ends before the process does (the
+    // exit line would name one still running; GLib's and Qt's own workers stay until the end).
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
     std::string line;
     ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line));
-    // Only the main thread of ours is left (GLib keeps its worker threads once the keyring was asked,
-    // Qt its pool's).
-    EXPECT_NE(line.find("QelClient: exit 0 with "), std::string::npos) << line;
-    // "exit 0 with N thread(s) (A,B,...)": the list runs to the last ')' (Qt's pool threads carry
-    // parentheses in their names).
-    std::string names = line.substr(line.find("thread(s) (") + 11);
-    names = names.substr(0, names.rfind(')'));
-    std::vector<std::string> own;
-    for (size_t start = 0; start <= names.size();) {
-        size_t comma = names.find(',', start);
-        std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        // GLib's and Qt's own workers stay until the process ends.
-        if (name != "gmain" && name != "gdbus" && name.rfind("pool", 0) != 0 && name != "Thread (pooled)")
-            own.push_back(name);
-        start = comma == std::string::npos ? names.size() + 1 : comma + 1;
-    }
-#if defined(__SANITIZE_THREAD__)
-    // A ThreadSanitizer build has the runtime's own background thread, named like the program.
-    if (own.size() == 2 && own[1] == "QelClient")
-        own.pop_back();
-#endif
-    EXPECT_EQ(own, std::vector<std::string>{"QelClient"}) << line;
+    EXPECT_EQ(line, "QelClient: exit 0");
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
     EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
     // What the logic module writes goes to the program folder, never to the working folder.
@@ -140,7 +124,7 @@ TEST_F(ClientProgramTest, SigtermEndsTheProgramThroughTheCloseWhileAMessageBoxIs
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
     std::string line;
     ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
-    EXPECT_NE(line.find("QelClient: exit 0 "), std::string::npos) << line;
+    EXPECT_EQ(line, "QelClient: exit 0");
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
     EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
 }
@@ -211,6 +195,24 @@ TEST_F(ClientProgramTest, WstdinTakesThePasswordLineFromTheStandardInput)
         ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
         EXPECT_EQ(client.WaitExit(kStartMs), 0);
     }
+}
+
+// The login window's edit limits only what is typed: a 40-character password on the input logs in.
+TEST_F(ClientProgramTest, AFortyCharacterPasswordOnTheStandardInputLogsIn)
+{
+    const std::string forty = "0123456789-forty-character-password-abcd";
+    ASSERT_EQ(forty.size(), 40u);
+    StartSim(0, forty);
+    std::vector<std::string> args = AutoLoginArgs();
+    args.resize(args.size() - 2);
+    args.push_back("-wstdin");
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env()));
+    ASSERT_TRUE(client.WriteLine(forty));
+    client.CloseInput();
+    ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
 }
 
 TEST_F(ClientProgramTest, AFatalSignalLeavesADumpBesideTheProgram)
