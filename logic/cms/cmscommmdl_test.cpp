@@ -139,7 +139,7 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
         {LOT_Cms_GetMapDocument, CMS_RESULT_NO_DEPARTMENT},  // no organisation with a department
         {LOT_Cms_SaveData, LR_BAD_PARAM},                    // no kept body under 0
         {LOT_Cms_QueryRecord, LR_BAD_PARAM},                 // no kept query
-        {LOT_Cms_StartPlayback, LR_BAD_PARAM},               // no kept playback
+        {LOT_Cms_StartPlayback, LR_BAD_PARAM},               // no playback named
         {LOT_Cms_QueryAlarm, LR_BAD_PARAM},
         {LOT_Cms_QueryRecordByAlarm, LR_BAD_PARAM},
         {LOT_Cms_SaveTag, LR_BAD_PARAM},  // no kept tag
@@ -177,24 +177,11 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     EXPECT_EQ(answered.userName, "admin");
 }
 
-// Kept records whose channel the organisation does not know, and a cruise document too long to
-// be written.
+// Kept records and playback routes whose channel the organisation does not know, and a cruise
+// document too long to be written.
 TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
 {
     CDataCenter* store = logic_.GetDataCenter();
-    PLAYBACK_FILE_REQUEST file;
-    std::strcpy(file.id, "channel-nobody-knows");
-    file.files.resize(1);
-    store->SetFilePlayback(1, file);
-    PLAYBACK_FILE_REQUEST noFile;  // its file index names no file
-    noFile.fileIndex = 1;
-    noFile.files.resize(1);
-    store->SetFilePlayback(2, noFile);
-    PLAYBACK_TIME_REQUEST time;
-    std::strcpy(time.id, "channel-nobody-knows");
-    store->SetTimePlayback(1, time);
-    // Only a time request under 3: a download of record files (mode 2) reads the file request.
-    store->SetTimePlayback(3, time);
     RECORD_QUERY query{};
     std::strcpy(query.id, "channel-nobody-knows");
     store->SetRecordQuery(1, query);
@@ -204,8 +191,11 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     }
     store->SetCruiseConfig("ch1", std::move(cruise));
 
+    // A route request carries its channel (the playback processor read it from the stored request).
     const auto playback = [](int32_t key, int32_t mode) {
-        return [=](LOGIC_COMMAND& c) { records::CmsStartPlayback{.playbackId = key, .mode = mode}.Write(c); };
+        return [=](LOGIC_COMMAND& c) {
+            records::CmsStartPlayback{.playbackId = key, .mode = mode, .id = "channel-nobody-knows"}.Write(c);
+        };
     };
     const auto cruiseOf = [](const char* channel) {
         return [=](LOGIC_COMMAND& c) { records::PtzQuery{.cameraId = channel}.Write(c); };
@@ -217,10 +207,9 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     };
     const Case cases[] = {
         {LOT_Cms_StartPlayback, playback(1, 0), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
-        {LOT_Cms_StartPlayback, playback(2, 4), LR_BAD_PARAM},  // file playback without its chosen file
+        {LOT_Cms_StartPlayback, playback(2, 4), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // the other file mode
         {LOT_Cms_StartPlayback, playback(1, 1), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
         {LOT_Cms_StartPlayback, playback(1, 2), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a file
-        {LOT_Cms_StartPlayback, playback(3, 2), LR_BAD_PARAM},  // download of a file without its request
         {LOT_Cms_StartPlayback, playback(3, 3), CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a time span
         {LOT_Cms_QueryRecord, [](LOGIC_COMMAND& c) { records::KeyedRequest{.key = 1}.Write(c); },
          LR_BAD_PARAM},                                           // record query of an unknown channel

@@ -222,7 +222,7 @@ bool CCmsDataStore::ChannelOf(const char* channelId, std::string* deviceId, int3
     return true;
 }
 
-// ---- Parked queries and playbacks ----------------------------------------------------------
+// ---- Parked queries ----------------------------------------------------------------------
 
 bool CCmsDataStore::GetRecordQuery(int32_t key, CmsRecordQuery* out)
 {
@@ -283,36 +283,6 @@ bool CCmsDataStore::GetTagQuery(int32_t key, CmsTagQuery* out)
     out->begin2 = query.beginTime2;
     out->end2 = query.endTime2;
     CopyField(out->keywords, query.keywords);
-    return true;
-}
-
-bool CCmsDataStore::GetFilePlayback(int32_t key, CmsFilePlayback* out)
-{
-    std::shared_ptr<const PLAYBACK_FILE_REQUEST> playback = store_->GetFilePlayback(key);
-    // The chosen file must be one of the request's files.
-    if (playback == nullptr || playback->fileIndex < 0 ||
-        static_cast<size_t>(playback->fileIndex) >= playback->files.size()) {
-        return false;
-    }
-    std::memset(out, 0, sizeof(*out));
-    CopyField(out->id, playback->id);
-    out->direct = playback->wholeDevice != 0 ? 1 : 0;
-    out->entry = playback->files[static_cast<size_t>(playback->fileIndex)];
-    return true;
-}
-
-bool CCmsDataStore::GetTimePlayback(int32_t key, CmsTimePlayback* out)
-{
-    std::shared_ptr<const PLAYBACK_TIME_REQUEST> playback = store_->GetTimePlayback(key);
-    if (playback == nullptr) {
-        return false;
-    }
-    std::memset(out, 0, sizeof(*out));
-    CopyField(out->id, playback->id);
-    out->direct = playback->wholeDevice != 0 ? 1 : 0;
-    out->source = static_cast<uint8_t>(playback->source);
-    out->begin = playback->beginTime;
-    out->end = playback->endTime;
     return true;
 }
 

@@ -52,8 +52,6 @@ public:
     bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) override;
     bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) override;
     bool GetTagQuery(int32_t key, CmsTagQuery* out) override;
-    bool GetFilePlayback(int32_t key, CmsFilePlayback* out) override;
-    bool GetTimePlayback(int32_t key, CmsTimePlayback* out) override;
     bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) override;
     int32_t GetCruiseDocument(const char* channelId, std::string* xml) override;
     int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) override;

@@ -308,40 +308,6 @@ TEST_F(CmsDataStoreTest, ParkedQueriesAreReadAsTheSessionSendsThem)
     EXPECT_EQ(devtype, 2);
 }
 
-TEST_F(CmsDataStoreTest, PlaybacksGiveTheirChosenFile)
-{
-    PLAYBACK_FILE_REQUEST file;
-    std::strcpy(file.id, "ch1");
-    file.files.resize(2);
-    std::strcpy(file.files[1].fileName, "second.rec");
-    file.fileIndex = 1;
-    data_.SetFilePlayback(1, file);
-    file.fileIndex = 2;  // past the list
-    data_.SetFilePlayback(2, file);
-    file.fileIndex = -1;
-    data_.SetFilePlayback(3, file);
-    CmsFilePlayback p;
-    ASSERT_TRUE(cms_.GetFilePlayback(1, &p));
-    EXPECT_STREQ(p.entry.fileName, "second.rec");
-    EXPECT_EQ(p.direct, 0);
-    EXPECT_FALSE(cms_.GetFilePlayback(2, &p));
-    EXPECT_FALSE(cms_.GetFilePlayback(3, &p));
-    EXPECT_FALSE(cms_.GetFilePlayback(4, &p));
-
-    PLAYBACK_TIME_REQUEST time;
-    std::strcpy(time.id, "dev1");
-    time.wholeDevice = 1;
-    time.source = 3;
-    time.beginTime = 10;
-    time.endTime = 20;
-    data_.SetTimePlayback(1, time);
-    CmsTimePlayback tp;
-    ASSERT_TRUE(cms_.GetTimePlayback(1, &tp));
-    EXPECT_EQ(tp.direct, 1);
-    EXPECT_EQ(tp.source, 3);
-    EXPECT_EQ(tp.end, 20);
-}
-
 TEST_F(CmsDataStoreTest, ResultsAreKeptAsTypedEntries)
 {
     CmsEntryResult first = AccumulateEntries(nullptr, std::string(480, 'a').data(), 480, sizeof(RECORD_FILE_ENTRY));

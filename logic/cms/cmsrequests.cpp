@@ -530,43 +530,33 @@ bool CCmsRequestTable::CameraIdOf(const char* id, int32_t direct, char* out, siz
 
 int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
 {
-    char cameraId[32];
+    // The playback processor read the stored request and sends what the server is asked for along.
     const records::CmsStartPlayback start = records::CmsStartPlayback::Read(msg);
+    if (start.id.empty()) {
+        return LR_BAD_PARAM;  // no playback named
+    }
+    char cameraId[32];
+    if (!CameraIdOf(start.id.c_str(), start.isDevice, cameraId, sizeof(cameraId))) {
+        return CMS_RESULT_NO_PLAYBACK_CHANNEL;
+    }
     // Playbacks and downloads of a record file go by the file, the others by time.
     if (IsFileMode(start.mode)) {
-        CmsFilePlayback playback;
-        if (!store_->GetFilePlayback(start.playbackId, &playback)) {
-            return LR_BAD_PARAM;
-        }
-        playback.id[sizeof(playback.id) - 1] = '\0';
-        if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
-            return CMS_RESULT_NO_PLAYBACK_CHANNEL;
-        }
         const OV_Ref<CFLCUStartPlayBackRequest> request = OV_MakeRef<CFLCUStartPlayBackRequest>();
         request->id = link_.ClientId();
-        request->source = playback.entry.source;
-        request->ssId = playback.entry.ssId;
-        request->handle = playback.entry.handle;
-        OV_CopyStringN(request->diskid, sizeof(request->diskid), playback.entry.diskId, sizeof(playback.entry.diskId));
-        OV_CopyStringN(request->filename, sizeof(request->filename), playback.entry.fileName,
-                       sizeof(playback.entry.fileName));
+        request->source = static_cast<uint8_t>(start.source);
+        request->ssId = static_cast<uint32_t>(start.ssId);
+        request->handle = static_cast<uint32_t>(start.handle);
+        OV_CopyStringN(request->diskid, sizeof(request->diskid), start.diskId.data(), start.diskId.size());
+        OV_CopyStringN(request->filename, sizeof(request->filename), start.fileName.data(), start.fileName.size());
         OV_CopyString(request->cameraid, cameraId);
         return link_.SendAndKeep(request.get(), msg);
     }
-    CmsTimePlayback playback;
-    if (!store_->GetTimePlayback(start.playbackId, &playback)) {
-        return LR_BAD_PARAM;
-    }
-    playback.id[sizeof(playback.id) - 1] = '\0';
-    if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
-        return CMS_RESULT_NO_PLAYBACK_CHANNEL;
-    }
     const OV_Ref<CFLCUTimePlayRequest> request = OV_MakeRef<CFLCUTimePlayRequest>();
     request->id = link_.ClientId();
-    request->source = playback.source;
+    request->source = static_cast<uint8_t>(start.source);
     OV_CopyString(request->cameraid, cameraId);
-    request->endtime = static_cast<uint32_t>(playback.end);
-    request->begintime = static_cast<uint32_t>(playback.begin);
+    request->endtime = static_cast<uint32_t>(start.end);
+    request->begintime = static_cast<uint32_t>(start.begin);
     return link_.SendAndKeep(request.get(), msg);
 }
 

@@ -53,22 +53,6 @@ struct CmsTagQuery {
     char keywords[128];
 };
 
-// A file playback the UI keeps for 1613 (by playback id) with the record it chose.
-struct CmsFilePlayback {
-    char id[32];     // channel id, or device id when direct
-    int32_t direct;  // 1: id is a device id
-    RECORD_FILE_ENTRY entry;
-};
-
-// A time playback the UI keeps for 1613 (by playback id).
-struct CmsTimePlayback {
-    char id[32];
-    int32_t direct;
-    uint8_t source;
-    int64_t begin;
-    int64_t end;
-};
-
 // A query result of fixed-size entries (160-byte records, 1304-byte tags, 4424-byte alarms).
 struct CmsEntryResult {
     int32_t total = 0;  // entries kept
@@ -124,8 +108,6 @@ public:
     virtual bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) = 0;
     virtual bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) = 0;
     virtual bool GetTagQuery(int32_t key, CmsTagQuery* out) = 0;
-    virtual bool GetFilePlayback(int32_t key, CmsFilePlayback* out) = 0;
-    virtual bool GetTimePlayback(int32_t key, CmsTimePlayback* out) = 0;
     virtual bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) = 0;
     // The cruise document kept for a channel, written as text: 0, -1 when none is
     // kept, -2 when it cannot be written.

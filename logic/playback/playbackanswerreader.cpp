@@ -102,9 +102,8 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     const int32_t window = static_cast<int32_t>(asked.window);
     auto task = ctx_.table.Tasks().find(playbackId);
     const int32_t mode = asked.mode;
-    auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
-    auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
-    if (task == ctx_.table.Tasks().end() || (file == nullptr && time == nullptr)) {
+    // The stored request as the start read it (with the resume scan it made) is kept in the task.
+    if (task == ctx_.table.Tasks().end() || !task->second.request.Found()) {
         if (answer.result == LR_OK) {
             ctx_.sources.NotifyStopPlayback(cmsSession);
         }
@@ -136,8 +135,9 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     auto session =
         std::make_unique<CPlaybackSession>(sessionId, stream->id, device->manufacturer, IsDownload(mode) ? 1 : 0, 0);
     session->SetListener(&ctx_.listener);
+    const playbackreq::Stored& stored = task->second.request;
     if ((IsDownload(mode) || stream->resume != 0) &&
-        PreparePlaybackDownload(*ctx_.Store(), *session, original, &task->second, false) != 0) {
+        PreparePlaybackDownload(*ctx_.Store(), *session, original, stored, &task->second, false) != 0) {
         ctx_.sources.NotifyStopPlayback(cmsSession);
         ctx_.Answer(original, PBR_FILE_FAILED, records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
@@ -146,7 +146,7 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     session->Unit()->SetTransport(RTP_OVER_TCP);
     PLAYBACK_SOURCE source;
     source.isDevice = stream->isDevice;
-    source.fileIndex = file != nullptr ? file->fileIndex : 0;
+    source.fileIndex = stored.file != nullptr ? stored.file->fileIndex : 0;
     source.playbackId = playbackId;
     source.mode = mode;
     source.connectionKey = connectionKey;
@@ -154,15 +154,13 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     OV_CopyString(source.mediaUrl, route->url);
     source.token = route->token;
     source.windowIndex = window;
-    if (file != nullptr) {
-        source.startTime = file->value3[0];
-        source.endTime = file->value3[1];
-        if (file->fileIndex >= 0 && static_cast<size_t>(file->fileIndex) < file->files.size()) {
-            source.entry = file->files[static_cast<size_t>(file->fileIndex)];
-        }
+    if (stored.file != nullptr) {
+        source.startTime = stored.file->value3[0];
+        source.endTime = stored.file->value3[1];
+        source.entry = stored.Chosen();
     } else {
-        source.startTime = time->beginTime;
-        source.endTime = time->endTime;
+        source.startTime = stored.time->beginTime;
+        source.endTime = stored.time->endTime;
     }
     session->SetSource(source);
     stream->state = PBS_SETUP_SENT;
@@ -221,7 +219,7 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
             int32_t rangeKind = kRangeNone;
             int64_t from = 0;
             int64_t to = 0;
-            auto file = ctx_.Store()->GetFilePlayback(playbackId);
+            const PLAYBACK_FILE_REQUEST* file = task->second.request.file.get();
             if (task->second.mode == PBM_DOWNLOAD_FILE && file != nullptr) {
                 rangeKind = kRangeClock;
                 from = file->value3[0];
@@ -240,7 +238,7 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
                         const int64_t back = session->LastFrameTime() - playbacklimits::kResumeBackSeconds;
                         from = back > from ? back : from;
                     }
-                } else if (file->fileIndex >= 1 && static_cast<size_t>(file->fileIndex) <= file->files.size()) {
+                } else if (file->fileIndex >= 1) {  // the index was checked at the start
                     from = file->files[static_cast<size_t>(file->fileIndex - 1)].endTime;
                 }
             }

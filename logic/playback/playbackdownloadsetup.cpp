@@ -9,7 +9,7 @@
 #include "model/datastore/datacenter.h"
 
 int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, const LOGIC_MESSAGE& start,
-                                const PLAYBACK_TASK* task, bool direct)
+                                const playbackreq::Stored& request, const PLAYBACK_TASK* task, bool direct)
 {
     const records::PlayRequest asked = records::PlayRequest::Read(start);
     const int32_t playbackId = asked.playbackId;
@@ -20,7 +20,7 @@ int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, c
     session.SetDownloadPath(folder.c_str(), nameTemplate.c_str());
     bool append = resume;
     if (mode == PBM_DOWNLOAD_FILE) {
-        auto record = store.GetFilePlayback(playbackId);
+        const PLAYBACK_FILE_REQUEST* record = request.file.get();
         if (record == nullptr) {
             return -1;
         }
@@ -28,10 +28,9 @@ int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, c
         const bool newFile = record->fileIndex <= 0 && !resume;
         int64_t spanStart = playbackreq::SpanStart(*record);
         int64_t spanEnd = playbackreq::SpanEnd(*record);
-        if (spanStart == 0 && spanEnd == 0 && record->fileIndex >= 0 &&
-            static_cast<size_t>(record->fileIndex) < record->files.size()) {
-            spanStart = record->files[static_cast<size_t>(record->fileIndex)].beginTime;
-            spanEnd = record->files[static_cast<size_t>(record->fileIndex)].endTime;
+        if (spanStart == 0 && spanEnd == 0) {
+            spanStart = request.Chosen().beginTime;
+            spanEnd = request.Chosen().endTime;
         }
         session.SetSpanTimes(spanStart, spanEnd);
         session.SetCurrentFileName(newFile ? nameTemplate : saved);
@@ -42,7 +41,7 @@ int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, c
         }
         append = append || record->fileIndex > 0;
     } else {
-        auto record = store.GetTimePlayback(playbackId);
+        const PLAYBACK_TIME_REQUEST* record = request.time.get();
         if (record == nullptr) {
             return -1;
         }

@@ -1,8 +1,11 @@
 #include "logic/playback/playbackprocessor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,12 +24,14 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "platform/stream/streamframe.h"
 #include "protocol/clientops2/recordops.h"
 
 namespace {
 
 // Stands in for the CMS session: keeps the route requests and answers them with the result the test
-// chose, or not at all (-1); a route answer names the media server the test set (SetRoute).
+// chose, or not until the test says so (-1, AnswerKept); a route answer names the media server the
+// test set (SetRoute).
 class CmsStandIn : public CProcessorBase {
 public:
     explicit CmsStandIn(CProcessorBase* parent) : CProcessorBase(parent) {}
@@ -42,34 +47,58 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         route_ = url;
     }
+    // Answers the requests kept unanswered so far with result (from the test's thread).
+    void AnswerKept(int32_t result)
+    {
+        std::vector<LOGIC_MESSAGE> kept;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            kept.swap(unanswered_);
+        }
+        for (const LOGIC_MESSAGE& m : kept) {
+            Reply(m, result);
+        }
+    }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& m) override
     {
-        std::string route;
         {
             std::lock_guard<std::mutex> g(lock_);
             requests_.push_back(m);
-            route = route_;
+            if (answer.load() < 0) {
+                unanswered_.push_back(m);
+            }
         }
         if (answer.load() >= 0) {
-            LOGIC_MESSAGE reply = BuildResponse(m, answer.load());
-            if (m.id == LOT_Cms_StartPlayback && answer.load() == LR_OK && !route.empty()) {
-                OV_Ref<CFLCUTimePlayResponse> play = OV_MakeRef<CFLCUTimePlayResponse>();
-                OV_CopyString(play->url, route.c_str());
-                play->session = 31;
-                play->token = 5;
-                AttachResponseObject(reply, play.get());
-            }
-            Parent()->PutMessage(reply);
+            Reply(m, answer.load());
         }
         return 0;
     }
 
 private:
+    void Reply(const LOGIC_MESSAGE& m, int32_t result)
+    {
+        std::string route;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            route = route_;
+        }
+        LOGIC_MESSAGE reply = BuildResponse(m, result);
+        if (m.id == LOT_Cms_StartPlayback && result == LR_OK && !route.empty()) {
+            OV_Ref<CFLCUTimePlayResponse> play = OV_MakeRef<CFLCUTimePlayResponse>();
+            OV_CopyString(play->url, route.c_str());
+            play->session = 31;
+            play->token = 5;
+            AttachResponseObject(reply, play.get());
+        }
+        Parent()->PutMessage(reply);
+    }
+
     std::mutex lock_;
     std::string route_;
     std::vector<LOGIC_MESSAGE> requests_;
+    std::vector<LOGIC_MESSAGE> unanswered_;
 };
 
 LOGIC_COMMAND Blank(int32_t id, int32_t seq)
@@ -108,6 +137,7 @@ protected:
         auto* org = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
         device->id.Set("cam");
+        device->manufacturer.Set("1");
         device->ip.Set("127.0.0.1");
         device->port = 1;
         device->channel = 2;
@@ -151,6 +181,27 @@ protected:
         playbackreq::SetDirect(r, direct);
         store_->SetTimePlayback(playbackId, r);
     }
+    // Posts a start with the hold flag set (answered once SETUP is answered, with no PLAY) and
+    // returns when the CMS stand-in has its route request.
+    LOGIC_MESSAGE StartHeld(int32_t playbackId, int32_t mode, int32_t seq, int64_t option = 0,
+                            const std::string& folder = "", const std::string& fileName = "")
+    {
+        LOGIC_COMMAND start = Blank(LOT_Play_Start, seq);
+        records::PlayRequest{.playbackId = playbackId,
+                             .mode = mode,
+                             .value = 1,
+                             .option = option,
+                             .folder = folder,
+                             .fileName = fileName}
+            .Write(start);
+        const size_t before = cms_->Requests().size();
+        logic_.PostRequest(start);
+        for (int i = 0; i < 6000 && cms_->Requests().size() == before; ++i) {
+            OV_Sleep(5);
+        }
+        EXPECT_EQ(cms_->Requests().size(), before + 1);
+        return cms_->Requests().empty() ? LOGIC_MESSAGE{} : cms_->Requests().back();
+    }
     // Sends and returns the answer.
     LOGIC_MESSAGE Ask(const LOGIC_COMMAND& c)
     {
@@ -183,9 +234,10 @@ TEST_F(PlaybackProcessorTest, StartsThatCannotGoOnAreAnsweredWithTheirReason)
         int32_t result;
     };
     const Case cases[] = {
-        {9, PBM_PLAY_TIME, PBR_NO_REQUEST},    {4, PBM_PLAY_FILE, PBR_BAD_FILE_INDEX},
-        {1, PBM_DOWNLOAD_TIME, PBR_NO_RIGHT},  {2, PBM_PLAY_TIME, PBR_UNKNOWN_ID},
-        {3, PBM_PLAY_TIME, PBR_NOT_LOGGED_IN}, {9, PBM_DOWNLOAD_FILE, PBR_NO_REQUEST},
+        {9, PBM_PLAY_TIME, PBR_NO_REQUEST},      {4, PBM_PLAY_FILE, PBR_BAD_FILE_INDEX},
+        {1, PBM_DOWNLOAD_TIME, PBR_NO_RIGHT},    {2, PBM_PLAY_TIME, PBR_UNKNOWN_ID},
+        {3, PBM_PLAY_TIME, PBR_NOT_LOGGED_IN},   {9, PBM_DOWNLOAD_FILE, PBR_NO_REQUEST},
+        {7, PBM_PLAY_TIME, PBR_NO_SECOND_RIGHT},
     };
     int32_t seq = 0;
     for (const Case& c : cases) {
@@ -200,6 +252,8 @@ TEST_F(PlaybackProcessorTest, StartsThatCannotGoOnAreAnsweredWithTheirReason)
     EXPECT_EQ(Ask(Command(LOT_Play_Stop, 9, PBM_PLAY_TIME, ++seq)).result, PBR_NO_REQUEST);
     EXPECT_EQ(Ask(Command(LOT_Play_Stop, 1, PBM_PLAY_TIME, ++seq)).result, LR_BAD_PARAM);
     EXPECT_EQ(Ask(Command(LOT_Play_Seek, 9, PBM_PLAY_TIME, ++seq)).result, PBR_NO_REQUEST);
+    // Each request was answered once: a refused right too.
+    EXPECT_EQ(received_.Messages().size(), static_cast<size_t>(seq));
 }
 
 // A server stream asks the CMS for its route; while that is out, the playback id is in use; a
@@ -233,6 +287,136 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
     // The id is free again: a new start asks for a route again.
     EXPECT_EQ(Ask(Command(LOT_Play_Start, 6, PBM_PLAY_TIME, 4)).result, PBR_CMS_REFUSED);
     EXPECT_EQ(cms_->Requests().size(), 3u);
+}
+
+// A start reads its stored request once: what the server is asked for travels in the route
+// request, and the route and SETUP answers work from what the start read, so a request the UI
+// drops (or changes) after the start still plays as it was asked.
+TEST_F(PlaybackProcessorTest, AStartReadsItsStoredRequestOnce)
+{
+    SilentMediaServer server(true);
+    cms_->SetRoute("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/record");
+    PLAYBACK_FILE_REQUEST file;
+    OV_CopyString(file.id, "cam$1");
+    playbackreq::SetWindow(file, 0);
+    file.files.resize(2);
+    file.fileIndex = 1;
+    RECORD_FILE_ENTRY& chosen = file.files[1];
+    chosen.source = 3;
+    chosen.ssId = 0x80000007u;
+    chosen.handle = 41;
+    std::memset(chosen.diskId, 'd', sizeof(chosen.diskId));  // the whole field, unterminated
+    OV_CopyString(chosen.fileName, "ch1-0900.rec");
+    store_->SetFilePlayback(11, file);
+    PLAYBACK_TIME_REQUEST time;
+    OV_CopyString(time.id, "cam");
+    time.wholeDevice = 1;
+    time.source = 0x102;  // the low byte goes
+    time.beginTime = 0xF0000000LL;
+    time.endTime = 0xF0000E10LL;
+    playbackreq::SetWindow(time, 1);
+    store_->SetTimePlayback(12, time);
+
+    struct Case {
+        int32_t playbackId;
+        int32_t mode;
+        records::CmsStartPlayback route;
+    };
+    const Case cases[] = {
+        {11,
+         PBM_PLAY_FILE,
+         {.playbackId = 11,
+          .mode = PBM_PLAY_FILE,
+          .isDevice = 0,
+          .window = 0,
+          .value = 1,
+          .source = 3,
+          .ssId = static_cast<int32_t>(0x80000007u),
+          .handle = 41,
+          .id = "cam$1",
+          .diskId = std::string(32, 'd'),
+          .fileName = "ch1-0900.rec"}},
+        {12,
+         PBM_PLAY_TIME,
+         {.playbackId = 12,
+          .mode = PBM_PLAY_TIME,
+          .isDevice = 1,
+          .window = 1,
+          .value = 1,
+          .source = 2,
+          .begin = static_cast<int32_t>(0xF0000000u),
+          .end = static_cast<int32_t>(0xF0000E10u),
+          .id = "cam"}},
+    };
+    int32_t seq = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playbackId);
+        records::CmsStartPlayback asked = records::CmsStartPlayback::Read(StartHeld(c.playbackId, c.mode, ++seq));
+        asked.origin = 0;
+        EXPECT_TRUE(asked == c.route);
+        // Gone from the store before the route comes: the start goes on from what it read.
+        store_->RemoveFilePlayback(c.playbackId);
+        store_->RemoveTimePlayback(c.playbackId);
+        const size_t before = received_.Messages().size();
+        cms_->AnswerKept(LR_OK);
+        ASSERT_TRUE(received_.WaitFor(before + 1, 20000));
+        const LOGIC_MESSAGE answer = received_.Message(before);
+        EXPECT_EQ(answer.seq, seq);
+        EXPECT_EQ(answer.result, LR_OK);
+        EXPECT_GT(records::PlaybackAnswer::Read(answer).value, 0);  // the session
+        EXPECT_EQ(server.Count("SETUP"), static_cast<size_t>(seq));
+    }
+    EXPECT_EQ(server.Count("PLAY"), 0u);
+}
+
+// A span download resumed through the server scans its file at the start; the route's download
+// set-up estimates what was received from that scan, carried in the copy the start read.
+TEST_F(PlaybackProcessorTest, AResumedSpanDownloadEstimatesFromItsStartsScan)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qel-resume-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // Three seconds of pictures, a key picture every second, from second kFirst on.
+    constexpr int64_t kFirst = 1781308800;
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 30; ++i) {
+            qelstream::FrameHeader h;
+            h.kind = qelstream::FrameKind::Video;
+            h.codec = qelstream::Codec::H264;
+            h.flags = i % 10 == 0 ? qelstream::kFlagKeyFrame : 0;
+            h.sequence = 100 + i;
+            h.timeMs = kFirst * 1000 + i * 100;
+            const std::vector<uint8_t> body(64, static_cast<uint8_t>(i));
+            const std::vector<uint8_t> frame =
+                qelstream::EncodeFrame(h, body.data(), static_cast<uint32_t>(body.size()));
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        std::ofstream out(folder / "span.rec", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    SilentMediaServer server(true);
+    cms_->SetRoute("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/record");
+    PLAYBACK_TIME_REQUEST time;
+    OV_CopyString(time.id, "cam$1");
+    time.beginTime = kFirst;
+    time.endTime = kFirst + 100;
+    playbackreq::SetWindow(time, 0);
+    playbackreq::SetSizeKb(time, 1000);
+    store_->SetTimePlayback(13, time);
+
+    StartHeld(13, PBM_DOWNLOAD_TIME, 1, /*resume*/ 1, folder.string() + "/", "span.rec");
+    auto scanned = store_->GetTimePlayback(13);
+    ASSERT_NE(scanned, nullptr);
+    EXPECT_EQ(playbackreq::LastFrameTime(*scanned), kFirst + 2);  // the last key picture
+    const size_t before = received_.Messages().size();
+    cms_->AnswerKept(LR_OK);
+    ASSERT_TRUE(received_.WaitFor(before + 1, 20000));
+    EXPECT_EQ(received_.Message(before).result, LR_OK);
+    // Two of the span's hundred seconds of 1000 KB.
+    EXPECT_EQ(playbackreq::ReceivedEstimate(*store_->GetTimePlayback(13)), 2 * 1000 * 1024 / 100);
+    logic_.Stop();  // the session lets go of the file first
+    std::filesystem::remove_all(folder);
 }
 
 // Tags go to the CMS session under the key the UI kept them with, and come back with its answer; a

@@ -129,21 +129,20 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     const records::PlayRequest start = records::PlayRequest::Read(msg);
     const int32_t playbackId = start.playbackId;
     const int32_t mode = start.mode;
-    std::shared_ptr<const PLAYBACK_FILE_REQUEST> file;
-    std::shared_ptr<const PLAYBACK_TIME_REQUEST> time;
+    // The stored request is read here once; every later step of this start works from this copy.
+    playbackreq::Stored request;
     if (IsFileMode(mode)) {
-        file = ctx_.Store()->GetFilePlayback(playbackId);
-        if (file == nullptr) {
-            return PBR_NO_REQUEST;
-        }
-        if (file->fileIndex < 0 || static_cast<size_t>(file->fileIndex) >= file->files.size()) {
-            return PBR_BAD_FILE_INDEX;
-        }
+        request.file = ctx_.Store()->GetFilePlayback(playbackId);
     } else {
-        time = ctx_.Store()->GetTimePlayback(playbackId);
-        if (time == nullptr) {
-            return PBR_NO_REQUEST;
-        }
+        request.time = ctx_.Store()->GetTimePlayback(playbackId);
+    }
+    if (!request.Found()) {
+        return PBR_NO_REQUEST;
+    }
+    const PLAYBACK_FILE_REQUEST* file = request.file.get();
+    const PLAYBACK_TIME_REQUEST* time = request.time.get();
+    if (file != nullptr && (file->fileIndex < 0 || static_cast<size_t>(file->fileIndex) >= file->files.size())) {
+        return PBR_BAD_FILE_INDEX;
     }
     if (ctx_.table.Tasks().count(playbackId) != 0) {
         return PBR_ID_IN_USE;
@@ -160,44 +159,21 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
         return RightResult(right);
     }
     if (stream.direct != 0) {
-        const int32_t result = StartDirect(msg, stream);
+        const int32_t result = StartDirect(msg, request, stream);
         if (result != LR_OK) {
             return result;
         }
     } else {
         if (mode == PBM_DOWNLOAD_TIME && stream.resume != 0) {
-            // The existing file is scanned now; the session takes the result when the route comes.
-            auto device = std::make_unique<DEVICE_INFO>();
-            CSliceFrameAnalyse scanner;
-            scanner.SetMakerType(ctx_.Store()->GetDeviceInfoOf(stream.id, stream.isDevice != 0, device.get()) == 0
-                                     ? device->manufacturer
-                                     : CSliceFrameAnalyse::kMakerZervane);
-            std::string folder = start.folder;
-            if (!folder.empty() && folder.back() != '/') {
-                folder += '/';
-            }
-            const std::string saved = folder + (time->text.empty() ? start.fileName : time->text);
-            int64_t last = 0;
-            int32_t sequence = 0;
-            if (scanner.ScanFile(&last, &sequence, saved.c_str()) == 0) {
-                const int32_t size = static_cast<int32_t>(scanner.FileSize());
-                ctx_.Store()->UpdateTimePlayback(
-                    playbackId, [&](PLAYBACK_TIME_REQUEST& r) { playbackreq::SetResumeScan(r, last, sequence, size); });
-            }
+            ScanResumedFile(start, stream, &request);
         }
-        LOGIC_MESSAGE route = NewMessage(LOT_Cms_StartPlayback, LK_REQUEST, LM_CMS);
-        records::CmsStartPlayback{.playbackId = playbackId,
-                                  .mode = mode,
-                                  .window = stream.window,
-                                  .value = start.value,
-                                  .origin = ctx_.processor.PushOriginalMsg(msg)}
-            .Write(route);
-        ctx_.processor.SendRequest(nullptr, route);
+        SendRouteRequest(msg, request, stream);
     }
     PLAYBACK_TASK& task = ctx_.table.Tasks()[playbackId];
     task.playbackId = playbackId;
     task.mode = mode;
     task.streams[stream.window] = stream;
+    task.request = std::move(request);
     if (IsDownload(mode)) {
         task.folder = start.folder;
         task.fileName = start.fileName;
@@ -208,7 +184,49 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     return 0;
 }
 
-int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREAM& stream)
+void CPlaybackRequestHandler::ScanResumedFile(const records::PlayRequest& start, const PLAYBACK_STREAM& stream,
+                                              playbackreq::Stored* request)
+{
+    // The existing file is scanned now; the session takes the result when the route comes. The
+    // result goes into the stored request and into the copy this start works from.
+    auto device = std::make_unique<DEVICE_INFO>();
+    CSliceFrameAnalyse scanner;
+    scanner.SetMakerType(ctx_.Store()->GetDeviceInfoOf(stream.id, stream.isDevice != 0, device.get()) == 0
+                             ? device->manufacturer
+                             : CSliceFrameAnalyse::kMakerZervane);
+    std::string folder = start.folder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    const std::string saved = folder + (request->time->text.empty() ? start.fileName : request->time->text);
+    int64_t last = 0;
+    int32_t sequence = 0;
+    if (scanner.ScanFile(&last, &sequence, saved.c_str()) != 0) {
+        return;
+    }
+    const int32_t size = static_cast<int32_t>(scanner.FileSize());
+    const auto scan = [&](PLAYBACK_TIME_REQUEST& r) { playbackreq::SetResumeScan(r, last, sequence, size); };
+    ctx_.Store()->UpdateTimePlayback(start.playbackId, scan);
+    auto scanned = std::make_shared<PLAYBACK_TIME_REQUEST>(*request->time);
+    scan(*scanned);
+    request->time = std::move(scanned);
+}
+
+void CPlaybackRequestHandler::SendRouteRequest(const LOGIC_MESSAGE& msg, const playbackreq::Stored& request,
+                                               const PLAYBACK_STREAM& stream)
+{
+    const records::PlayRequest start = records::PlayRequest::Read(msg);
+    records::CmsStartPlayback route{
+        .playbackId = start.playbackId, .mode = start.mode, .window = stream.window, .value = start.value};
+    playbackreq::DescribeRoute(request, &route);
+    route.origin = ctx_.processor.PushOriginalMsg(msg);
+    LOGIC_MESSAGE m = NewMessage(LOT_Cms_StartPlayback, LK_REQUEST, LM_CMS);
+    route.Write(m);
+    ctx_.processor.SendRequest(nullptr, m);
+}
+
+int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, const playbackreq::Stored& request,
+                                             PLAYBACK_STREAM& stream)
 {
     const records::PlayRequest start = records::PlayRequest::Read(msg);
     const int32_t playbackId = start.playbackId;
@@ -247,25 +265,24 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
     source.windowIndex = stream.window;
     source.deviceKey = deviceId;
     session->SetListener(&ctx_.listener);
-    auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
-    auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
-    if (file != nullptr) {
-        source.fileIndex = file->fileIndex;
-        source.entry = file->files[static_cast<size_t>(file->fileIndex)];
-    } else if (time != nullptr) {
+    const PLAYBACK_TIME_REQUEST* time = request.time.get();
+    if (request.file != nullptr) {
+        source.fileIndex = request.file->fileIndex;
+        source.entry = request.Chosen();
+    } else {
         source.channel = playbackreq::Channel(*time);
         source.startTime = time->beginTime;
         source.endTime = time->endTime;
     }
     session->SetSource(source);
-    if (IsDownload(mode) && PreparePlaybackDownload(*ctx_.Store(), *session, msg, nullptr, true) != 0) {
+    if (IsDownload(mode) && PreparePlaybackDownload(*ctx_.Store(), *session, msg, request, nullptr, true) != 0) {
         return PBR_FILE_FAILED;
     }
     int32_t handle = -1;
     int32_t r = DV_FAILED;
-    if (file != nullptr) {
+    if (request.file != nullptr) {
         r = visitor->PlayBackByFile(&session->Source().entry, session.get(), &handle);
-    } else if (time != nullptr) {
+    } else {
         int64_t from = time->beginTime;
         if (resume && session->LastFrameTime() > 0) {
             from = session->LastFrameTime() - playbacklimits::kDirectResumeBackSeconds;

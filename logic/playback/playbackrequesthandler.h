@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/playbackrecords.h"
+#include "logic/playback/playbackrequests.h"
 #include "logic/playback/playbackstreamtable.h"
 
 namespace playbackproc {
@@ -25,7 +27,13 @@ public:
 private:
     int32_t HandleQueryRecord(const LOGIC_MESSAGE& msg);
     int32_t Start(const LOGIC_MESSAGE& msg);
-    int32_t StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREAM& stream);
+    int32_t StartDirect(const LOGIC_MESSAGE& msg, const playbackreq::Stored& request, PLAYBACK_STREAM& stream);
+    // A time-span download resumed through the server: the existing file's last frame, kept in the
+    // stored request and in request.
+    void ScanResumedFile(const records::PlayRequest& start, const PLAYBACK_STREAM& stream,
+                         playbackreq::Stored* request);
+    // Asks the CMS for the media route with what the server needs of the stored request.
+    void SendRouteRequest(const LOGIC_MESSAGE& msg, const playbackreq::Stored& request, const PLAYBACK_STREAM& stream);
     int32_t Stop(const LOGIC_MESSAGE& msg);
     int32_t Seek(const LOGIC_MESSAGE& msg);
 

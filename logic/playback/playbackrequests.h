@@ -5,10 +5,48 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "logic/core/records/playbackrecords.h"
 #include "model/datastore/datastorerecords.h"
 
 namespace playbackreq {
+
+// A start's stored request as the start read it from the store, the one time it is read: by file
+// (file modes) or by time (the others; the other pointer stays empty). The start, the route and
+// SETUP answers and the download set-up all work from it; what the processor writes back goes to
+// the store as well as into a new copy here.
+struct Stored {
+    std::shared_ptr<const PLAYBACK_FILE_REQUEST> file;
+    std::shared_ptr<const PLAYBACK_TIME_REQUEST> time;
+
+    bool Found() const { return file != nullptr || time != nullptr; }
+    // The record the file request chose (its index checked at the start).
+    const RECORD_FILE_ENTRY& Chosen() const { return file->files[static_cast<size_t>(file->fileIndex)]; }
+};
+
+// What the CMS asks the server for, into a route request: the id (31 characters at most), the
+// is-device flag and the source, with the chosen record (by file) or the span (by time).
+inline void DescribeRoute(const Stored& request, records::CmsStartPlayback* route)
+{
+    if (request.file != nullptr) {
+        const RECORD_FILE_ENTRY& chosen = request.Chosen();
+        route->id = records::Bounded(request.file->id, sizeof(request.file->id) - 1);
+        route->isDevice = request.file->wholeDevice != 0 ? 1 : 0;
+        route->source = chosen.source;
+        route->ssId = static_cast<int32_t>(chosen.ssId);
+        route->handle = static_cast<int32_t>(chosen.handle);
+        route->diskId = records::Bounded(chosen.diskId, sizeof(chosen.diskId));
+        route->fileName = records::Bounded(chosen.fileName, sizeof(chosen.fileName));
+    } else if (request.time != nullptr) {
+        route->id = records::Bounded(request.time->id, sizeof(request.time->id) - 1);
+        route->isDevice = request.time->wholeDevice != 0 ? 1 : 0;
+        route->source = request.time->source & 0xFF;
+        // The server's times are unsigned 32-bit: the low words travel.
+        route->begin = static_cast<int32_t>(request.time->beginTime);
+        route->end = static_cast<int32_t>(request.time->endTime);
+    }
+}
 
 inline int64_t Join(int32_t low, int32_t high)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "logic/playback/playbackrequests.h"
 #include "logic/playback/playbacksession.h"
 
 enum PlaybackStreamState : int32_t {
@@ -37,6 +38,8 @@ struct PLAYBACK_TASK {
     std::map<int32_t, PLAYBACK_STREAM> streams;  // by window index
     std::string folder;
     std::string fileName;
+    // The stored request as the start read it; the route and SETUP answers take it from here.
+    playbackreq::Stored request;
 };
 
 class CPlaybackStreamTable {

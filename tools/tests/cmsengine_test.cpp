@@ -2,6 +2,7 @@
 // in the logic module's data store, and the requests that read what the UI parked there (queries,
 // playbacks, the monitor scheme, the first department) go to the server and leave their answers
 // in the store.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/records.h"
 #include "logic/core/responseobject.h"
+#include "logic/playback/playbackrequests.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "protocol/rud/rudmessage.h"
 #include "tools/tests/cmsenginefixture.h"
@@ -98,12 +100,15 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     EXPECT_EQ(records.added, 3);
     EXPECT_EQ(records.endTime, 200);
 
-    // A file playback of one of those records.
-    PLAYBACK_FILE_REQUEST file;
-    std::strcpy(file.id, "ch1_1_2");
-    file.files.assign(records.entries->begin(), records.entries->end());
-    store_->SetFilePlayback(3, file);
-    const LOGIC_MESSAGE started = Ask(Command(LOT_Cms_StartPlayback, records::CmsStartPlayback{.playbackId = 3}));
+    // A file playback of one of those records: the route request carries the record (the store keeps
+    // no playback request for the CMS to read).
+    auto file = std::make_shared<PLAYBACK_FILE_REQUEST>();
+    std::strcpy(file->id, "ch1_1_2");
+    file->files.assign(records.entries->begin(), records.entries->end());
+    records::CmsStartPlayback route{.playbackId = 3};
+    playbackreq::DescribeRoute(playbackreq::Stored{.file = file}, &route);
+    ASSERT_EQ(store_->GetFilePlayback(3), nullptr);
+    const LOGIC_MESSAGE started = Ask(Command(LOT_Cms_StartPlayback, route));
     EXPECT_EQ(started.result, 0);
     // The answer holds a response object for its receiver, which gives it back.
     RUDMessage* object = TakeResponseObject(started);

@@ -25,12 +25,31 @@ namespace records {
 QEL_LOGIC_RECORD(PlayRequest, LOT_Play_Start, QEL_PLAY_REQUEST_FIELDS)
 
 // Ask the CMS to start a playback (LOT_Cms_StartPlayback): window the playback's window, value the
-// start request's value; origin the stored start request's key.
-#define QEL_CMS_START_PLAYBACK_FIELDS(F) \
-    F(int32_t, playbackId, Slot<0>)      \
-    F(int32_t, mode, Slot<1>)            \
-    F(int64_t, window, Slot64<4>)        \
-    F(int64_t, value, Slot64<6>)         \
+// start request's value; origin the stored start request's key. What the CMS asks the server for
+// comes along from the stored request as the start read it: id the channel (the device when
+// isDevice is set), source the records' source; by file (IsFileMode) the chosen record's ssId,
+// handle, disk and file name; by time the span's begin and end (seconds since 1970; the four are
+// the server's unsigned 32-bit values).
+using CmsPlaybackIdText = TextRegion<&LOGIC_COMMAND::text1, 0, 32>;
+using CmsPlaybackDiskText = TextRegion<&LOGIC_COMMAND::text1, 32, 33>;
+using CmsPlaybackFileText = TextRegion<&LOGIC_COMMAND::text2, 0, 65>;
+using CmsPlaybackHandleWord = TextWord<&LOGIC_COMMAND::text2, 68>;
+using CmsPlaybackBeginWord = TextWord<&LOGIC_COMMAND::text2, 72>;
+using CmsPlaybackEndWord = TextWord<&LOGIC_COMMAND::text2, 76>;
+#define QEL_CMS_START_PLAYBACK_FIELDS(F)          \
+    F(int32_t, playbackId, Slot<0>)               \
+    F(int32_t, mode, Slot<1>)                     \
+    F(int32_t, isDevice, Slot<3>)                 \
+    F(int64_t, window, Slot64<4>)                 \
+    F(int64_t, value, Slot64<6>)                  \
+    F(int32_t, source, Slot<8>)                   \
+    F(int32_t, ssId, Slot<9>)                     \
+    F(int32_t, handle, CmsPlaybackHandleWord)     \
+    F(int32_t, begin, CmsPlaybackBeginWord)       \
+    F(int32_t, end, CmsPlaybackEndWord)           \
+    F(std::string, id, CmsPlaybackIdText)         \
+    F(std::string, diskId, CmsPlaybackDiskText)   \
+    F(std::string, fileName, CmsPlaybackFileText) \
     F(int32_t, origin, OrigId)
 QEL_LOGIC_RECORD(CmsStartPlayback, LOT_Cms_StartPlayback, QEL_CMS_START_PLAYBACK_FIELDS)
 

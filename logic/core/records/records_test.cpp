@@ -210,6 +210,37 @@ TEST(LogicRecords, FieldsLandInTheirSlots)
         EXPECT_STREQ(LoginPassword(c), "pw");
         EXPECT_EQ(records::CmsLogin::kCode, LOT_Cms_Login);
     }
+    {
+        // A playback's route request carries what the CMS asks the server for; its third slot stays
+        // free for the response the answer brings back (ResponseHandle).
+        const LOGIC_COMMAND c = Written(records::CmsStartPlayback{.playbackId = 5,
+                                                                  .mode = 2,
+                                                                  .isDevice = 1,
+                                                                  .window = -1,
+                                                                  .value = 1,
+                                                                  .source = 3,
+                                                                  .ssId = 7,
+                                                                  .handle = 8,
+                                                                  .begin = 1700000000,
+                                                                  .end = -1,
+                                                                  .id = "cam$1",
+                                                                  .diskId = "disk-9",
+                                                                  .fileName = "a.rec",
+                                                                  .origin = 4});
+        const int32_t slots[10] = {5, 2, 0, 1, -1, -1, 1, 0, 3, 7};
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(c.param[i], slots[i]) << i;
+        }
+        EXPECT_STREQ(c.text1, "cam$1");
+        EXPECT_STREQ(c.text1 + 32, "disk-9");
+        EXPECT_STREQ(c.text2, "a.rec");
+        int32_t words[3] = {};
+        std::memcpy(words, c.text2 + 68, sizeof(words));
+        EXPECT_EQ(words[0], 8);
+        EXPECT_EQ(words[1], 1700000000);
+        EXPECT_EQ(words[2], -1);
+        EXPECT_EQ(c.origId, 4);
+    }
     // The CMS session's records: every slot, both texts and the origin, as the peers expect them.
     struct Row {
         const char* name;

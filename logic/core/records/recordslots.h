@@ -13,7 +13,8 @@
 */
 // Places: Slot<n> one 32-bit slot; Slot64<n> a 64-bit value in slots n and n + 1, low word first;
 // Text1 and Text2 the whole text; TextRegion<&LOGIC_COMMAND::textN, offset, size> a part of a text
-// (a NUL-terminated string of at most size - 1 characters from byte offset); OrigId the origin key.
+// (a NUL-terminated string of at most size - 1 characters from byte offset); TextWord<&LOGIC_COMMAND::textN,
+// offset> a 32-bit value in the four bytes of a text from offset; OrigId the origin key.
 // Write sets only the record's own places (id, kind and every other slot stay as they are); Read
 // never reads past a text's region, terminated or not.
 #pragma once
@@ -86,6 +87,25 @@ struct TextRegion {
 };
 using Text1 = TextRegion<&LOGIC_COMMAND::text1, 0, 256>;
 using Text2 = TextRegion<&LOGIC_COMMAND::text2, 0, 256>;
+
+// A 32-bit value in four bytes of a text, for a record whose slots are all taken.
+template <char (LOGIC_COMMAND::*Text)[256], size_t Offset>
+struct TextWord {
+    static_assert(Offset + sizeof(int32_t) <= 256);
+    template <class T>
+    static void Put(LOGIC_COMMAND& cmd, const T& value)
+    {
+        const int32_t word = static_cast<int32_t>(value);
+        std::memcpy((cmd.*Text) + Offset, &word, sizeof(word));
+    }
+    template <class T>
+    static T Get(const LOGIC_COMMAND& cmd)
+    {
+        int32_t word = 0;
+        std::memcpy(&word, (cmd.*Text) + Offset, sizeof(word));
+        return static_cast<T>(word);
+    }
+};
 
 struct OrigId {
     template <class T>
