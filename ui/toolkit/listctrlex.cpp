@@ -18,12 +18,15 @@ public:
         const QRect r = option.rect;
         const int row = index.row(), column = index.column();
         p->save();
-        bool selected = option.state & QStyle::State_Selected;
-        // A selected row keeps its own text colour (an alarm's red), so its field is one that
-        // colour reads on.
-        p->fillRect(r, selected ? qel::toolkit::ReadableHighlight(option.palette.highlight().color(),
-                                                                  qel::ui::ToQColor(list_->RowColor(row)))
-                                : qel::ui::ToQColor(list_->m_rowBkColor));
+        const bool selected = option.state & QStyle::State_Selected;
+        // A selected row is drawn on the highlight in its own colour (an alarm's red) where that
+        // reads, else in the highlighted-text colour.
+        const QColor rowText = qel::ui::ToQColor(list_->RowColor(row));
+        const qel::toolkit::SelectedRowColours shown =
+            selected ? qel::toolkit::SelectedRow(option.palette.highlight().color(), rowText,
+                                                 option.palette.highlightedText().color())
+                     : qel::toolkit::SelectedRowColours{qel::ui::ToQColor(list_->m_rowBkColor), rowText};
+        p->fillRect(r, shown.field);
         QColor grid = qel::ui::ToQColor(list_->m_gridColor);
         p->setPen(grid);
         p->drawLine(r.left(), r.top(), r.right(), r.top());
@@ -31,7 +34,7 @@ public:
         QFont font(QStringLiteral("MS Shell Dlg"));
         font.setPixelSize(14);
         p->setFont(font);
-        p->setPen(qel::ui::ToQColor(list_->RowColor(row)));
+        p->setPen(shown.text);
         const QString text = index.data().toString();
         if (column == 0 && (list_->GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
             int side = r.height() - 4;
@@ -49,7 +52,7 @@ public:
                     y += i < 3 ? 1 : -1;
                 }
             }
-            p->setPen(qel::ui::ToQColor(list_->RowColor(row)));
+            p->setPen(shown.text);
             p->drawText(QRect(box.right() + 3, r.top(), r.right() - box.right() - 2, r.height()),
                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         } else {

@@ -23,6 +23,17 @@ double Luminance(const QColor& c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
+// The highlight moved away from the text's side of the scale (a light text wants a darker field)
+// until the text reads on it, or as far as black or white.
+QColor ReadableField(const QColor& highlight, const QColor& text)
+{
+    const QColor target = Luminance(text) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor field = highlight;
+    for (int step = 1; step <= 20 && ContrastRatio(field, text) < kReadableContrast; ++step)
+        field = Mix(highlight, target, step / 20.0);
+    return field;
+}
+
 }  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b)
@@ -31,15 +42,15 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableHighlight(const QColor& highlight, const QColor& text)
+SelectedRowColours SelectedRow(const QColor& highlight, const QColor& rowText, const QColor& highlightedText)
 {
-    constexpr double kReadable = 3.0;
-    // Move away from the text's side of the scale: a light text wants a darker field.
-    const QColor target = Luminance(text) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
-    QColor field = highlight;
-    for (int step = 1; step <= 20 && ContrastRatio(field, text) < kReadable; ++step)
-        field = Mix(highlight, target, step / 20.0);
-    return field;
+    if (ContrastRatio(highlight, rowText) >= kReadableContrast)
+        return {highlight, rowText};
+    const QColor field = ReadableField(highlight, highlightedText);
+    // A row colour close to the highlighted text's reads on that field too.
+    if (ContrastRatio(field, rowText) >= kReadableContrast)
+        return {field, rowText};
+    return {field, highlightedText};
 }
 
 QPalette SkinPalette(const SharedSkin& skin)

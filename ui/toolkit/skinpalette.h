@@ -22,9 +22,19 @@ void ApplySkinPalette(const SharedSkin& skin);
 // The contrast ratio of two colours (1 to 21), from their relative luminance.
 double ContrastRatio(const QColor& a, const QColor& b);
 
-// The background of a selected row drawn in the row's own text colour: the highlight, darkened
-// (for a light text) or lightened (for a dark one) until the text reads on it with a ratio of at
-// least 3, so an alarm's red stays readable when its row is selected.
-QColor ReadableHighlight(const QColor& highlight, const QColor& text);
+// The contrast ratio a selected row's text has on its field at least.
+inline constexpr double kReadableContrast = 4.5;
+
+// How a selected row is drawn: its field and its text colour.
+struct SelectedRowColours {
+    QColor field;
+    QColor text;
+};
+
+// A selected row of a list whose rows have colours of their own (an alarm's red, a grade's
+// colour): the row keeps its colour on the highlight when it reads there; else its text takes the
+// highlighted-text colour. The field is the highlight, darkened (for a light text) or lightened
+// (for a dark one) only as far as that text needs to read with kReadableContrast.
+SelectedRowColours SelectedRow(const QColor& highlight, const QColor& rowText, const QColor& highlightedText);
 
 }  // namespace qel::toolkit

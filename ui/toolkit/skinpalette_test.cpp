@@ -1,5 +1,5 @@
 // Every window draws from the skin: the views, lists, combo boxes' open lists and file dialogs the
-// window layer makes take the skin's colours, a selected alarm row stays readable, and the
+// window layer makes take the skin's colours, a selected alarm row reads, and the
 // notifier's texts read on the set's notice card.
 #include "ui/toolkit/skinpalette.h"
 
@@ -77,29 +77,77 @@ TEST(SkinPalette, EveryViewAndDialogTheWindowLayerMakesDrawsFromTheSkin)
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 10), SkinColour(skin.editBkColor));
 }
 
-// A selected row keeps its colour (an alarm's red, a grade's colour) and stays readable.
-TEST(SkinPalette, ASelectedRowReadsInItsOwnColour)
+// A selected row reads: its text has a contrast of at least 4.5 on its field, in the row's own
+// colour (an alarm's red, a grade's colour) where that reads on the highlight, and the field is
+// still the selection's.
+TEST(SkinPalette, ASelectedRowReadsInItsOwnColourWhereThatReads)
 {
     LoadDefaultSet();
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
     const COLORREF colours[] = {skin.listAlarmColor, skin.listNormalColor, RGB(255, 0, 0), RGB(0, 255, 0),
                                 RGB(255, 255, 0),    RGB(0, 0, 255),       RGB(0, 0, 128), RGB(174, 0, 0)};
     for (COLORREF colour : colours) {
+        const QColor wanted = SkinColour(colour);
+        SCOPED_TRACE(wanted.name().toStdString());
         Host host;
         CListCtrlEx list;
         ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 380, 280}, &host, 30));
         list.EnableOwnerDraw();
         list.InsertColumn(0, "Alarm", LVCFMT_LEFT, 300);
-        list.InsertItem(0, "Motion");
+        list.InsertItem(0, "Motion detected");
         list.SetRowColor(0, colour);
         list.SetItemSelected(0, TRUE);
         RECT row;
         ASSERT_TRUE(list.GetItemRect(0, &row));
         const QImage shot = list.GetWidget()->grab().toImage();
         const QColor field = shot.pixelColor(290, (row.top + row.bottom) / 2);
-        EXPECT_GE(qel::toolkit::ContrastRatio(field, SkinColour(colour)), 3.0)
-            << "text " << SkinColour(colour).name().toStdString() << " on " << field.name().toStdString();
         EXPECT_NE(field, SkinColour(list.m_rowBkColor)) << "the selection is still seen";
+        // The text's ink: the pixel of the label that stands out most from the field.
+        QColor ink = field;
+        for (int y = row.top + 2; y < row.bottom - 2; ++y)
+            for (int x = row.left + 5; x < row.left + 120; ++x)
+                if (qel::toolkit::ContrastRatio(shot.pixelColor(x, y), field) > qel::toolkit::ContrastRatio(ink, field))
+                    ink = shot.pixelColor(x, y);
+        EXPECT_GE(qel::toolkit::ContrastRatio(ink, field), 4.5)
+            << "text " << ink.name().toStdString() << " on " << field.name().toStdString();
+        const QColor highlight = list.GetWidget()->palette().color(QPalette::Highlight);
+        if (qel::toolkit::ContrastRatio(highlight, wanted) >= 4.5) {
+            EXPECT_EQ(ink, wanted) << "a colour that reads on the highlight is kept";
+            EXPECT_EQ(field, highlight);
+        }
+    }
+}
+
+// The rule behind it, over highlights of other sets too.
+TEST(SkinPalette, ASelectedRowKeepsItsColourOnlyWhereItReads)
+{
+    const QColor blue(45, 127, 210);     // the project's set: its highlight
+    const QColor light(230, 234, 240);   // and its text, the highlighted text
+    const QColor pale(200, 220, 255);    // a light highlight
+    const QColor alarmRed(232, 93, 80);  // the set's alarm colour
+    struct Case {
+        const char* name;
+        QColor highlight, row, highlighted;
+        bool keepsRow;
+    };
+    const Case cases[] = {
+        {"black on the set's blue", blue, QColor(Qt::black), light, true},
+        {"alarm red on the set's blue", blue, alarmRed, light, false},
+        {"the set's normal colour on its blue", blue, light, light, true},
+        {"yellow on the set's blue, darkened for the text", blue, QColor(255, 255, 0), light, true},
+        {"navy on the set's blue", blue, QColor(0, 0, 128), light, false},
+        {"dark red on a light highlight", pale, QColor(174, 0, 0), QColor(Qt::black), true},
+        {"alarm red on a light highlight", pale, alarmRed, QColor(Qt::black), false},
+        {"white on white, a set without colours: the field darkens", QColor(Qt::white), QColor(Qt::white),
+         QColor(Qt::white), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qel::toolkit::SelectedRowColours shown = qel::toolkit::SelectedRow(c.highlight, c.row, c.highlighted);
+        EXPECT_GE(qel::toolkit::ContrastRatio(shown.field, shown.text), qel::toolkit::kReadableContrast);
+        EXPECT_EQ(shown.text == c.row, c.keepsRow) << shown.text.name().toStdString();
+        if (qel::toolkit::ContrastRatio(c.highlight, c.row) >= qel::toolkit::kReadableContrast)
+            EXPECT_EQ(shown.field, c.highlight);
     }
 }
 
