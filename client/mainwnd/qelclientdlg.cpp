@@ -229,7 +229,15 @@ BOOL CQelClientDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    InstallBars(*this);
+    InstallBars({.window = this,
+                 .context = &context_,
+                 .password = &m_strPassword,
+                 .titleBar = m_pTitleBar.get(),
+                 .rightTool = m_pRightTool.get(),
+                 .bottomTool = m_pBottomTool.get(),
+                 .hooks = &m_Hooks,
+                 .toggleFullScreen = [this] { SetFullScreen(!IsFullScreen()); },
+                 .setInfoBox = [this](IInfoLineSink* infoBox) { SetInfoBox(infoBox); }});
 
     m_pMatchList->ShowWindow(SW_HIDE);
     m_pFaceList->CenterWindow(this);
