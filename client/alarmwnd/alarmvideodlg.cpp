@@ -66,7 +66,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(CWnd* parent, AlarmWindowServices services)
                    kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services)),
       lookups_(services_),
-      option_(*this),
+      option_(this, *this),
       output_(this, services_)
 {
     RegisterTemplate();
