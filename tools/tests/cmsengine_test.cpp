@@ -15,6 +15,25 @@
 
 namespace {
 
+// The server with three recordings of channel ch1_1_2 (device dev1_1, channel 1) between 100 and 200.
+class CmsEngineRecordingsTest : public CmsEngineTest {
+protected:
+    CmsEngineRecordingsTest()
+    {
+        recordings_ = std::make_shared<CSimRecordings>();
+        std::vector<SimRecordingFile> files;
+        for (int64_t start : {100, 140, 170})
+            files.push_back(SimRecordingFile{.deviceId = "dev1_1",
+                                             .channel = 1,
+                                             .start = start,
+                                             .end = start + 25,
+                                             .size = 4096,
+                                             .name = "rec" + std::to_string(start) + ".kvr",
+                                             .type = 6});
+        recordings_->Set(std::move(files));
+    }
+};
+
 TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
 {
     LogIn();
@@ -61,7 +80,7 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     }
 }
 
-TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
+TEST_F(CmsEngineRecordingsTest, RequestsOverWhatTheStoreKeeps)
 {
     LogIn();
     // The map document of the first department and the server files 6 and 7.
@@ -154,6 +173,23 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
 }
 
 }  // namespace
+
+TEST_F(CmsEngineTest, ARecordQueryOfAServerWithoutRecordingsFindsNone)
+{
+    LogIn();
+    RECORD_QUERY query{};
+    std::strcpy(query.id, "ch1_1_2");
+    query.beginTime = 100;
+    query.endTime = 200;
+    store_->SetRecordQuery(7, query);
+    const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, records::KeyedRequest{.key = 7}));
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(records::AnswerStatus::Read(answer).status, 200);
+    RECORD_QUERY_RESULT records;
+    ASSERT_EQ(store_->GetRecordQueryResult(7, &records), 0);
+    EXPECT_EQ(records.total, 0);
+    EXPECT_EQ(records.added, 0);
+}
 
 TEST_F(CmsEngineTest, ASilentServerAnswersTheRequesterWithTheTimeOut)
 {
