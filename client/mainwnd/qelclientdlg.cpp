@@ -640,6 +640,8 @@ void CQelClientDlg::ShutDownLogic()
     if (m_Hooks.stopAlarmProcessor)
         m_Hooks.stopAlarmProcessor();
     CClientConfig* config = &context_.Config();
+    // The session ends: the answers to what it asked will not be taken.
+    config->EndRequestSession();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)

@@ -155,6 +155,9 @@ public:
     void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
     // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
     int TakeRequest(int seq, LOGIC_COMMAND& out) { return requests_.Take(seq, out); }
+    // The session the stored requests were sent in has ended (the main window logs out): their
+    // answers will not be taken, and every stored request goes.
+    void EndRequestSession() { requests_.Clear(); }
     // Event store: keeps a copy under the next key, returned.
     int StoreEvent(const LOGIC_COMMAND& record)
     {
