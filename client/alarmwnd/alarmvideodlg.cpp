@@ -700,11 +700,6 @@ void CAlarmVideoDlg::ToggleTalk(int window)
     }
 }
 
-bool CAlarmVideoDlg::TalkIsFromWindow(int window) const
-{
-    return window == talkWindow_;
-}
-
 // ---- Split, enlarge, full screen ------------------------------------------------------------
 
 void CAlarmVideoDlg::SplitMenu()

@@ -148,7 +148,6 @@ private:
     void UpdateTalkButton(int window);
     void DropAll();
     bool TalkTarget(int window, std::string* deviceId, bool* byChannel, int* channel) const;
-    bool TalkIsFromWindow(int window) const;
     bool MatrixEnabled() const;
     // The shown videos as a monitor task for the first decoder of the alarm-to-matrix settings.
     void HandVideosToMatrix();

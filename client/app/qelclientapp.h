@@ -80,7 +80,6 @@ public:
     // box ends, the main window closes as if the operator had confirmed it, or start-up stops at
     // its next step (the login window cancelled). UI thread.
     static void RequestClose();
-    bool QuitRequested() const { return quitRequested_.load(); }
 
     // The start-up box when the local database gives no file index: the system's text, then the
     // file and what is wrong with it (also written to the standard error).

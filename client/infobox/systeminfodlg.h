@@ -56,9 +56,7 @@ public:
     int InfoCount() const { return infoCount_; }
     int AlarmCount() const { return alarmCount_; }
     int FirstLineY() const { return firstY_; }
-    int BandBottom() const { return bandBottom_; }
     bool IsScrolling() const { return scrolling_; }
-    const std::string& BackgroundPath() const { return backgroundPath_; }
 
 protected:
     void OnTimer(UINT_PTR id) override;

@@ -212,7 +212,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
             QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
             NotifyUi(records::ConnectionState{.state = 1});
             if (relogin_ == nullptr) {
-                relogin_ = std::make_unique<CReLoginThread>(this);
+                relogin_ = std::make_unique<CReLoginThread>(static_cast<IReloginSession*>(this));
             }
             relogin_->start();
             return 1;

@@ -92,10 +92,7 @@ public:
     static void SetProgramFolder(const char* folder) { CCmsAnswerReader::SetProgramFolder(folder); }
 
     // State for the tests and the driver (read on any thread; set on the session thread).
-    int32_t Reconnecting() const { return reconnecting_.load(); }
     int32_t HeartbeatPeriodMs() const { return heartbeatPeriodMs_.load(); }
-    int32_t TcpEchoConnected() const { return tcpEchoConnected_; }
-    uint32_t LoginId() const { return loginId_; }
     void ClearReconnecting() override { reconnecting_.store(0); }
 
 protected:
@@ -154,14 +151,10 @@ public:
     // The last offset measured, and whether one was.
     static int64_t ClockOffsetSeconds() { return CCmsServerMessages::ClockOffsetSeconds(); }
     static bool HasClockOffset() { return CCmsServerMessages::HasClockOffset(); }
-    // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
-    // cancelled. The cycle starts again with the next 1628.
-    void ResetAllGrants() { grants_.ResetAll(); }
     // A DMS moved (function message 71): the connection with exactly the addresses of the list
     // after the first "|" of text goes, and its devices are asked for again.
     void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
     size_t ToGrantCount() const { return grants_.ToGrantCount(); }
-    size_t PendingGrantCount() const { return grants_.PendingCount(); }
 
 private:
     std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store

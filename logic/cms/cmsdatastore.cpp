@@ -191,19 +191,19 @@ void CCmsDataStore::StoreDeviceStatus(int32_t table, const char* id, uint32_t st
     }
     const auto value = static_cast<int32_t>(status);
     switch (table) {
-        case kStatusOfDevice:
+        case records::kStatusOfDevice:
             store_->SetDeviceStatus(id, value);
             break;
-        case kStatusOfDecoder:
+        case records::kStatusOfDecoder:
             store_->SetDecoderStatus(id, value);
             break;
-        case kStatusTable3:
+        case records::kStatusTable3:
             store_->SetStatus3(id, value);
             break;
-        case kStatusTable4:
+        case records::kStatusTable4:
             store_->SetStatus4(id, value);
             break;
-        case kStatusTable5:
+        case records::kStatusTable5:
             store_->SetStatus5(id, value);
             break;
         default:

@@ -11,13 +11,9 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void LimitText(int maxChars);
     void SetLimitText(int maxChars) { LimitText(maxChars); }
-    void SetPasswordChar(char ch);
     void SetReadOnly(BOOL readOnly = TRUE);
     void SetSel(int start, int end);
     void GetSel(int& start, int& end) const;
-    void ReplaceSel(const std::string& text);
-    // The formatting rectangle (client area less the margins).
-    void GetRect(RECT* rect) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;

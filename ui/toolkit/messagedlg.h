@@ -54,7 +54,6 @@ public:
     CXButton& Button(UINT id) { return buttons_[id - IDC_MSG_LEFT]; }
     CStaticEx& TitleLabel() { return title_; }
     CxSkinButton& CloseButton() { return close_; }
-    const RECT& TextRect() const { return textRect_; }
     int ButtonShift() const { return growth_; }
     UINT DefaultButton() const { return defaultButton_; }
     // The icon shown: 0x10 hand, 0x20 question, 0x30 exclamation, else 0x40 information.
