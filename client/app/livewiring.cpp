@@ -96,7 +96,7 @@ void CLiveWiring::LinkGrid(CVideoDisplayDlg& grid)
     bars.setSplit = [shown](int windows) { shown->SetSplit(windows); };
     bars.windowScale = [shown] { return static_cast<double>(shown->WindowScale()); };
     bars.setWindowScale = [shown](UINT command) { shown->SetWindowScale(static_cast<int>(command)); };
-    grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_, static_cast<UINT>(item)); });
+    grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_.RightTool(), static_cast<UINT>(item)); });
 }
 
 void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
@@ -290,7 +290,7 @@ void CLiveWiring::PlaceTreeBesideGrid()
     }
     // The tree starts level with the bar's Tree button, as the bar's panels do.
     int top = grid.top;
-    if (RECT place{}; DeviceTreeButtonRect(main_, &place)) {
+    if (RECT place{}; DeviceTreeButtonRect(main_.RightTool(), &place)) {
         main_.ScreenToClient(&place);
         top = std::clamp<int>(place.top, grid.top, grid.bottom);
     }
@@ -333,7 +333,7 @@ void CLiveWiring::PlaceColourPanel()
     bar->GetWindowRect(&barRect);
     main_.GetWindowRect(&mainRect);
     colour_->GetWindowRect(&panel);
-    if (!RightToolButtonRect(main_, IDC_RIGHT_COLOR, &button))
+    if (!RightToolButtonRect(main_.RightTool(), IDC_RIGHT_COLOR, &button))
         button = barRect;
     PanelPlacement p;
     p.screenWidth = GetSystemMetrics(SM_CXSCREEN);

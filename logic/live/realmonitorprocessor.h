@@ -96,10 +96,6 @@ public:
 
     void OnStreamEvent(int32_t reason, CRealMonitorSession* session) override;
 
-    // For tests: counts of the tables (processor's thread, or while it is stopped).
-    size_t StreamCount() const { return streams_.size(); }
-    size_t ConnectionCount() const { return connections_.Count(); }
-
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
     int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request) override;
