@@ -88,8 +88,7 @@ public:
     // so that the control keyboard stays ignored while the client is locked.
     void ClearModifier();
     bool PtzMode() const { return ptzMode_; }
-    // Number entry in progress (its command code, 0 none) and the digits typed.
-    int PendingCommand() const { return entryCode_; }
+    // The digits typed in the number entry in progress.
     const std::string& Digits() const { return digits_; }
 
 private:
