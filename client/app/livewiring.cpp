@@ -22,6 +22,7 @@
 #include "client/video/saveastask.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
+#include "logic/playback/decodechannel.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -222,6 +223,7 @@ void CLiveWiring::HookWindowMenu(CVideoDisplayDlg& grid)
         wait->Answer(request.seq, answer.result == LR_OK);
     };
     CVideoDisplayDlg::WindowActionHooks& actions = grid.ActionHooks();
+    actions.decodeChannels = CDecodeChannelTable::GetInstance();
     actions.showPicture = [this](const PICTURE_ITEM& picture) {
         CPictureManagerDlg dialog(&main_, CPictureManagerDlg::DefaultServices(ProgramContext()));
         dialog.AddPictureItem(picture);
@@ -306,6 +308,7 @@ void CLiveWiring::ShowColourPanel()
     if (!colour_) {
         auto panel =
             std::make_unique<CAdjustColorDlg>(&grid->Control(), grid->Handler()->Records(), &main_, ProgramContext());
+        panel->SetDecodeChannels(CDecodeChannelTable::GetInstance());
         if (!panel->Create(main_.RightTool())) {
             QEL_LOG(LOG_SEVERE, "live view: the colour panel could not be made");
             return;
