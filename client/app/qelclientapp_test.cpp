@@ -3,14 +3,19 @@
 // single instance and the crash dump.
 #include "client/app/qelclientapp.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/test/temp_dir.h"
@@ -62,9 +67,29 @@ protected:
         return {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port_), "-u", "admin", "-w", kPassword};
     }
 
+    // A pseudo-terminal made the control keyboard's port (COM1, "Qel Keyboard") in the program's
+    // settings: its master side, the keyboard's end (-1 when none could be made). Both sides are
+    // closed with the fixture.
+    int KeyboardTerminal()
+    {
+        char name[256] = {};
+        if (openpty(&terminal_[0], &terminal_[1], name, nullptr, nullptr) != 0)
+            return -1;
+        std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app)
+            << "[SerialPort]\nPort=1\nBaudRate=9600\nPurpose=Qel Keyboard\nCOM1=" << name << "\n";
+        return terminal_[0];
+    }
+    void TearDown() override
+    {
+        for (int fd : terminal_)
+            if (fd >= 0)
+                close(fd);
+    }
+
     TempDir home_;
     ChildProcess sim_;
     int port_ = 0;
+    int terminal_[2] = {-1, -1};
 };
 
 TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsCleanly)
@@ -244,12 +269,8 @@ namespace {
 // port into the empty field, and Enter logs in.
 TEST_F(ClientProgramTest, TheControlKeyboardLogsInFromTheLoginWindow)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app)
-        << "[SerialPort]\nPort=1\nBaudRate=9600\nPurpose=Qel Keyboard\nCOM1=" << name << "\n";
+    const int master = KeyboardTerminal();
+    ASSERT_GE(master, 0);
     StartSim();
     ChildProcess client;
     ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, {"-i", "127.0.0.1", "-u", "admin", "-w", kPassword}, Env()));
@@ -271,8 +292,62 @@ TEST_F(ClientProgramTest, TheControlKeyboardLogsInFromTheLoginWindow)
 
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
-    close(slave);
-    close(master);
+}
+
+// A flood on the control keyboard's line while the main window runs (layout changes and moves of
+// the selection as fast as the line takes them): SIGTERM still ends the program, as the keys wait
+// in a bounded queue and the UI thread is handed a few at a time.
+TEST_F(ClientProgramTest, SigtermEndsTheProgramUnderAFloodOnTheControlKeyboard)
+{
+    const int master = KeyboardTerminal();
+    ASSERT_GE(master, 0);
+    StartSim();
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
+    ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
+
+    std::vector<uint8_t> round;
+    auto key = [&round](uint8_t code, std::vector<uint8_t> payload = {}) {
+        const std::vector<uint8_t> frame = EncodeKeyFrame(code, 0, payload);
+        round.insert(round.end(), frame.begin(), frame.end());
+    };
+    for (const std::vector<uint8_t>& digits : {std::vector<uint8_t>{3, 6}, std::vector<uint8_t>{4}}) {
+        key(19);
+        for (uint8_t digit : digits)
+            key(1, {digit});
+        key(3);
+        key(0xD3);  // the selection one window to the right
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> written{0};
+    std::atomic<bool> full{false};
+    std::thread flood([&] {
+        size_t at = 0;
+        while (!stop) {
+            const ssize_t put = write(master, round.data() + at, round.size() - at);
+            if (put > 0) {
+                written += static_cast<size_t>(put);
+                at = (at + static_cast<size_t>(put)) % round.size();
+                continue;
+            }
+            full = true;  // the line holds what the client has not read yet
+            pollfd p{master, POLLOUT, 0};
+            poll(&p, 1, 50);
+        }
+    });
+    // Keys keep coming faster than the client acts on them: the line fills up.
+    const int64_t until = NowMs() + kStartMs;
+    while (!(full && written > 64 * 1024) && NowMs() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a poll of the writer's counters
+    EXPECT_TRUE(full.load()) << written.load() << " bytes written";
+
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    std::string line;
+    EXPECT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    stop = true;
+    flood.join();
 }
 
 TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)

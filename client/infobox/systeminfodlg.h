@@ -62,7 +62,6 @@ public:
     const std::vector<int>& DrawnLines() const { return drawn_; }
     int TextHeight() const { return textHeight_; }
     bool IsScrolling() const { return scrolling_; }
-    const std::string& BackgroundPath() const { return backgroundPath_; }
 
 protected:
     void OnTimer(UINT_PTR id) override;

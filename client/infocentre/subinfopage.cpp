@@ -7,7 +7,6 @@
 #include <ctime>
 #include <map>
 
-#include "client/infocentre/allinfodlg.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -268,7 +267,7 @@ int CSubInfoPage::HandleRecord(int row)
         Confirm(record);
     }
     if (services_ != nullptr && services_->hooks.openDeal)
-        services_->hooks.openDeal(centre_, serial, record, description);
+        services_->hooks.openDeal(centre_ != nullptr ? centre_->Centre() : nullptr, serial, record, description);
     list_.UpdateRowColors();
     return 0;
 }
@@ -418,7 +417,7 @@ void CSubInfoPage::OnAlarmConfirm()
         return;
     }
     if (services_ != nullptr && services_->hooks.openMultiConfirm)
-        services_->hooks.openMultiConfirm(centre_, this, copies, serials);
+        services_->hooks.openMultiConfirm(centre_ != nullptr ? centre_->Centre() : nullptr, this, copies, serials);
     list_.UpdateRowColors();
 }
 

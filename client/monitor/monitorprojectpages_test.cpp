@@ -224,7 +224,7 @@ protected:
     void SetUp() override
     {
         ProjectPages::SetUp();
-        page_ = MakeMonitorProjPage(f_.services);
+        page_ = std::make_unique<CMonitorProjPage>(f_.services);
         ASSERT_TRUE(page_->Create(IDD_MONITOR_PROJ_PAGE, nullptr));
         page_->ShowWindow(SW_SHOW);
         page_->ReloadProjects();

@@ -60,6 +60,7 @@ bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffe
         return false;
     }
     head_.assign(head, head + (head != nullptr ? headSize : 0));
+    recordStart_ = CRecordStart();
     capacity_ = sourceBuffer;
     queued_ = 0;
     queue_.clear();
@@ -349,7 +350,11 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
-    if (record_ != nullptr && fwrite(data, 1, size, record_) != size) {
+    std::vector<uint8_t> carried;
+    const size_t from = recordStart_.feed(data, size, record_ != nullptr, &carried);
+    if (from != CRecordStart::kNone &&
+        ((!carried.empty() && fwrite(carried.data(), 1, carried.size(), record_) != carried.size()) ||
+         fwrite(data + from, 1, size - from, record_) != size - from)) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
         fclose(record_);
         record_ = nullptr;
@@ -498,12 +503,14 @@ bool PsdkPort::startRecord(const std::string& path)
         QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot create record file %s", port_, path.c_str());
         return false;
     }
-    // A record file starts with the stream head so that it plays again as it was received.
+    // A record file starts with the stream head so that it plays again as it was received, then
+    // the input from a key frame on.
     if (!head_.empty() && fwrite(head_.data(), 1, head_.size(), record_) != head_.size()) {
         fclose(record_);
         record_ = nullptr;
         return false;
     }
+    recordStart_.start();
     return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/psdktypes.h"
+#include "platform/stream/streamframewalk.h"
 
 class HeldPicture;
 class IMediaDemux;
@@ -101,7 +102,8 @@ public:
     bool stopSound();
     bool soundOn() const;
 
-    // Writes the raw input from now on (after the stream head, when there is one).
+    // Writes the raw input from the next video key frame on (or from now, before the first
+    // picture went in), after the stream head when there is one.
     bool startRecord(const std::string& path);
     bool stopRecord();
 
@@ -168,6 +170,7 @@ private:
     int color_[4] = {64, 64, 64, 64};        // guarded by lock_
     bool sound_ = false;                     // guarded by lock_
     FILE* record_ = nullptr;                 // guarded by lock_
+    CRecordStart recordStart_;               // guarded by lock_; where the record file begins
     std::vector<uint8_t> last_;              // guarded by lock_
     int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_

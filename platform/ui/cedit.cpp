@@ -95,12 +95,6 @@ void CEdit::ApplyLimit()
     }
 }
 
-void CEdit::SetPasswordChar(char ch)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->setEchoMode(ch == 0 ? QLineEdit::Normal : QLineEdit::Password);
-}
-
 void CEdit::SetReadOnly(BOOL readOnly)
 {
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
@@ -135,21 +129,6 @@ void CEdit::GetSel(int& start, int& end) const
     } else {
         start = end = e->cursorPosition();
     }
-}
-
-void CEdit::ReplaceSel(const std::string& text)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->insert(QString::fromStdString(text));
-}
-
-void CEdit::GetRect(RECT* rect) const
-{
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
-    if (rect == nullptr || e == nullptr)
-        return;
-    QMargins m = e->textMargins();
-    *rect = RECT{m.left() + 1, m.top() + 1, e->width() - m.right() - 1, e->height() - m.bottom() - 1};
 }
 
 void CEdit::SetTextOfWidget(const QString& text)

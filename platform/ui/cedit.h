@@ -14,13 +14,9 @@ public:
     // already there leaves that text as it is (typing is then refused until it is short enough).
     void LimitText(int maxChars);
     void SetLimitText(int maxChars) { LimitText(maxChars); }
-    void SetPasswordChar(char ch);
     void SetReadOnly(BOOL readOnly = TRUE);
     void SetSel(int start, int end);
     void GetSel(int& start, int& end) const;
-    void ReplaceSel(const std::string& text);
-    // The formatting rectangle (client area less the margins).
-    void GetRect(RECT* rect) const;
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;

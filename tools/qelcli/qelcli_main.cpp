@@ -18,7 +18,7 @@
 #include "base/log/cstreamloghandler.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmssettings.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -280,7 +280,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    CCMSCommMdl::SetLoginProcessTimeoutMs(timeoutMs);
+    GetCmsSettings().loginProcessTimeoutMs.store(timeoutMs);
     // The library's log lines go to standard output beside the driver's own.
     CStreamLogHandler logLines(LOG_ALL, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
