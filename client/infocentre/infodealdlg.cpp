@@ -12,6 +12,7 @@
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/textcodec.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -253,8 +254,10 @@ BOOL CInfoDealDlg::OnInitDialog()
     services_.translate.Dialog(this);
     infodeal::FillPresets(presets_, services_.translate);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    // Every box takes the set's edit frame: a skinned edit draws none of its own, and the empty
+    // suggestion box could not be told from the dialog under it.
     for (CEditEx* edit : {&serialEdit_, &timeEdit_, &typeEdit_, &description_, static_cast<CEditEx*>(&suggestion_)})
-        edit->SetTextColor(skin.fontColor);
+        qel::toolkit::ApplySharedEditSkin(*edit);
     for (CWinXPButtonST* button : {&okButton_, &cancelButton_, &addButton_}) {
         button->SetRounded(true);
         button->SetSkinColors();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTimer>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "client/services/servicestesting.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/cmsrecords.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/testlayout.h"
 
 using qel::mainwnd::testing::ScriptedBoxes;
@@ -152,6 +154,60 @@ TEST(InfoDealDlg, BothDialogsShowTheirLabelsInFull)
     });
     confirm.DoModal();
     EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// The colour ("#rrggbb") a shown dialog has near the right end of its control id, clear of a
+// short text.
+std::string ShownNearTheEndOf(CWnd& dialog, int id)
+{
+    CWnd* control = dialog.GetDlgItem(id);
+    QWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+    if (widget == nullptr || dialog.GetWidget() == nullptr)
+        return "none";
+    const QImage shot = dialog.GetWidget()->grab().toImage();
+    const QPoint at = widget->mapTo(dialog.GetWidget(), QPoint(widget->width() - 4, widget->height() / 2));
+    return shot.pixelColor(at).name().toStdString();
+}
+
+// Every box of both handling dialogs, the empty suggestion box too, is drawn with the set's edit
+// frame (a solid one here), so that it is seen as a box on the dialog.
+TEST(InfoDealDlg, EveryBoxShowsTheSetsEditFrame)
+{
+    QImage solid(40, 20, QImage::Format_RGB32);
+    solid.fill(QColor(0x20, 0x80, 0x40));
+    CBitmap frame;
+    frame.CreateFromImage(solid);
+    qel::toolkit::SetSharedEditImage(frame);
+    struct Forget {
+        ~Forget() { qel::toolkit::SetSharedEditImage(CBitmap()); }
+    } forget;
+    const std::string framed = "#208040";
+
+    Fixture f;
+    INFO_RECORD record = Record(2);
+    CInfoDealDlg deal(f.Services());
+    ASSERT_EQ(deal.SetInfoRecord(&f.reply, "12", &record, "door open"), 0);
+    std::vector<std::string> shown;
+    QTimer::singleShot(0, [&deal, &shown] {
+        for (int id : {IDC_INFO_DEAL_SERIAL, IDC_INFO_DEAL_TIME, IDC_INFO_DEAL_TYPE, IDC_INFO_DEAL_DESCRIPTION,
+                       IDC_INFO_DEAL_SUGGESTION})
+            shown.push_back(ShownNearTheEndOf(deal, id));
+        deal.EndDialog(IDCANCEL);
+    });
+    deal.DoModal();
+    EXPECT_EQ(shown, std::vector<std::string>(5, framed));
+
+    CMultiConfirmDlg confirm(f.Services());
+    confirm.SetMultiRecords(&f.reply, true, "5,");
+    confirm.m_mapInfoRecords[5] = Record();
+    shown.clear();
+    QTimer::singleShot(0, [&confirm, &shown] {
+        for (int id : {IDC_MULTI_CONFIRM_SERIALS, IDC_MULTI_CONFIRM_SUGGESTION})
+            shown.push_back(ShownNearTheEndOf(confirm, id));
+        confirm.EndDialog(IDCANCEL);
+    });
+    confirm.DoModal();
+    EXPECT_EQ(shown, std::vector<std::string>(2, framed));
 }
 
 TEST(InfoDealDlg, SetupRefusals)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincommon.h"
 
 CMultiConfirmDlg::CMultiConfirmDlg(InfoDealServices services, CWnd* parent)
@@ -56,8 +57,9 @@ BOOL CMultiConfirmDlg::OnInitDialog()
     services_.translate.Dialog(this);
     infodeal::FillPresets(presets_, services_.translate);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
-    serialsEdit_.SetTextColor(skin.fontColor);
-    suggestion_.SetTextColor(skin.fontColor);
+    // Both boxes take the set's edit frame, as the single alarm's dialog has them.
+    for (CEditEx* edit : {&serialsEdit_, &suggestion_})
+        qel::toolkit::ApplySharedEditSkin(*edit);
     presets_.m_textColor = skin.fontColor;
     for (CWinXPButtonST* button : {&okButton_, &cancelButton_, &addButton_}) {
         button->SetRounded(true);
