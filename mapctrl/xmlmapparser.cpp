@@ -68,6 +68,12 @@ const TiXmlElement* RootMapElement(const TiXmlDocument& doc)
 
 }  // namespace
 
+// A domain link owns the parser of its own document: made and destroyed with it, here beside the
+// parser's own definition.
+XMLDomain::XMLDomain() : parser(std::make_unique<XMLMapParser>()) {}
+
+XMLDomain::~XMLDomain() = default;
+
 XMLMapParser::XMLMapParser() : mapCursor_(maps_.end()) {}
 
 XMLMapParser::~XMLMapParser()
