@@ -687,8 +687,8 @@ TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTi
     WritePicture(Local("campus.png"), 1000, 1000);
     for (const char* key : {"1001", "1002", "1003", "1004"})
         Call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
-    NodeInfo names[] = {{"0123456789ABCDEFGHIJklm", 0, 0, ""},
-                        {"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""},
+    NodeInfo names[] = {{"Main gate north side cam", 0, 0, ""},
+                        {"Underground car park entrance north", 0, 0, ""},
                         {"hidden", 0, 0, ""},
                         {"", 0, 2, ""}};
     const char* keys[] = {"1001", "1002", "1003", "1004"};
@@ -714,7 +714,8 @@ TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTi
     // Direction 8 names no icon: neither icon nor label.
     EXPECT_FALSE(Drawn(image, QRect(350, 330, 32, 32)));
     EXPECT_FALSE(Drawn(image, QRect(300, 362, 130, 32)));
-    // Labels, 16 pixels a line under the icon: 23 characters on three lines, 35 on two.
+    // Labels, 16 pixels a line under the icon, broken between words: 24 characters on three lines,
+    // 35 shortened to two.
     auto lines = [&](int x, int top) {
         int n = 0;
         while (n < 6 && Drawn(image, QRect(x - 109, top + 16 * n, 250, 16)))

@@ -163,25 +163,41 @@ int CKorvanePainter::GetIconKey(int type, int direction, std::string* key)
 
 std::vector<std::string> CKorvanePainter::LabelLines(const std::string& text, bool selected)
 {
-    const size_t chars = CharCount(text);
     const size_t perLine = kLabelLineChars;
-    if (chars <= perLine)
+    if (CharCount(text) <= perLine)
         return {text};
+    // A long name of a node that is not selected keeps its first 17 characters.
+    std::string shown = text;
+    if (CharCount(text) >= kLongLabelChars && !selected)
+        shown = text.substr(0, BytesOfChars(text, 0, kShortenedLabelChars)) + "...";
+    // Lines break between words, never inside one: each takes the words that fit its ten
+    // characters, and a longer word stands whole on a line of its own.
     std::vector<std::string> lines;
-    if (chars < 30 || selected) {
-        // Full lines, then the rest (empty when the length is a multiple of the line).
-        size_t at = 0;
-        for (size_t full = 0; full < chars / perLine; ++full) {
-            const size_t bytes = BytesOfChars(text, at, perLine);
-            lines.push_back(text.substr(at, bytes));
-            at += bytes;
+    std::string line;
+    size_t lineChars = 0;
+    size_t at = 0;
+    while (at < shown.size()) {
+        const size_t space = shown.find(' ', at);
+        const size_t end = space == std::string::npos ? shown.size() : space;
+        const std::string word = shown.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        const size_t wordChars = CharCount(word);
+        if (line.empty()) {
+            line = word;
+            lineChars = wordChars;
+        } else if (lineChars + 1 + wordChars <= perLine) {
+            line += ' ' + word;
+            lineChars += 1 + wordChars;
+        } else {
+            lines.push_back(line);
+            line = word;
+            lineChars = wordChars;
         }
-        lines.push_back(text.substr(at));
-        return lines;
     }
-    const size_t first = BytesOfChars(text, 0, perLine);
-    lines.push_back(text.substr(0, first));
-    lines.push_back(text.substr(first, BytesOfChars(text, first, 7)) + "...");
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
     return lines;
 }
 

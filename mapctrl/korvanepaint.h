@@ -27,6 +27,10 @@ public:
     static constexpr int kLabelWidth = 250;
     static constexpr int kLabelLineHeight = 16;
     static constexpr int kLabelLineChars = 10;
+    // From this length on, the label of a node that is not selected is shortened to its first
+    // kShortenedLabelChars characters and "...".
+    static constexpr size_t kLongLabelChars = 30;
+    static constexpr size_t kShortenedLabelChars = 17;
     static constexpr COLORREF kBandColour = 0x00999999;
 
     // What one paint shows beyond the picture and the nodes.
@@ -51,7 +55,8 @@ public:
     void CreateIcons();
     // The icon table key of a node type (and a camera's direction): 0, or -102 with the key emptied.
     static int GetIconKey(int type, int direction, std::string* key);
-    // The lines of a node's label (characters, not bytes, are counted).
+    // The lines of a node's label: up to ten characters a line, broken between words (a longer
+    // word whole on its own line); characters, not bytes, are counted.
     static std::vector<std::string> LabelLines(const std::string& text, bool selected);
     void OnDraw(CDC* dc, const RECT& bounds, const Scene& scene);
 

@@ -106,7 +106,7 @@ TEST(KorvanePaintRules, IconKeysByTypeAndDirection)
     }
 }
 
-TEST(KorvanePaintRules, LabelLinesByLengthAndSelection)
+TEST(KorvanePaintRules, LabelLinesBreakBetweenWordsByLengthAndSelection)
 {
     struct Case {
         std::string text;
@@ -117,15 +117,25 @@ TEST(KorvanePaintRules, LabelLinesByLengthAndSelection)
         {"", false, {""}},
         {"Gate", true, {"Gate"}},
         {"0123456789", false, {"0123456789"}},
-        {"0123456789ABCDEFGHIJklm", false, {"0123456789", "ABCDEFGHIJ", "klm"}},
-        {"0123456789ABCDEFGHIJ", false, {"0123456789", "ABCDEFGHIJ", ""}},
-        {"0123456789ABCDEFGHIJabcdefghijKLMNO", false, {"0123456789", "ABCDEFG..."}},
-        {"0123456789ABCDEFGHIJabcdefghijKLMNO", true, {"0123456789", "ABCDEFGHIJ", "abcdefghij", "KLMNO"}},
-        {"0123456789ABCDEFGHIJabcdefghij", false, {"0123456789", "ABCDEFG..."}},
+        // Ten characters a line, broken between words, never inside one.
+        {"Camera 1-1-1", false, {"Camera", "1-1-1"}},
+        {"Branch office", false, {"Branch", "office"}},
+        {"Car park north gate", false, {"Car park", "north gate"}},
+        {"Main gate north side cam", false, {"Main gate", "north side", "cam"}},
+        {"North   gate  camera", false, {"North gate", "camera"}},
+        // A word longer than a line stands whole on its own.
+        {"0123456789ABCDEFGHIJklm", false, {"0123456789ABCDEFGHIJklm"}},
+        {"A Underground-garage B", false, {"A", "Underground-garage", "B"}},
+        // From 30 characters on, a node that is not selected shows its first 17 and "...".
+        {"Underground car park entrance north", false, {"Underground", "car p..."}},
+        {"Underground car park entrance north", true, {"Underground", "car park", "entrance", "north"}},
+        {"0123456789ABCDEFGHIJabcdefghijKLMNO", false, {"0123456789ABCDEFG..."}},
+        {"0123456789ABCDEFGHIJabcdefghij", false, {"0123456789ABCDEFG..."}},
+        {"Camera at the north west corner", false, {"Camera at", "the nor..."}},
         // Characters are counted, never bytes: a line never ends inside one.
-        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9x",
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9 x",
          false,
-         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9x"}},
+         {"\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9 x"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CKorvanePainter::LabelLines(c.text, c.selected), c.lines) << c.text;
@@ -195,7 +205,7 @@ TEST_F(KorvanePaintTest, IconsSitAtTheirScaledPlaceAndGrowWithTheZoomWhenAsked)
 TEST_F(KorvanePaintTest, SelectedNodesAreBlendedAndShowTheirWholeName)
 {
     Load(500, 500, R"(<Camera id="1001" type="1" direction="0" pos="200:100"/>)");
-    NodeInfo info{"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""};
+    NodeInfo info{"Underground car park entrance north", 0, 0, ""};
     ASSERT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
     ASSERT_EQ(ctrl_.RefreshCurrentMap(), 0);
     // The label box: 250 wide, centred under the icon, one line every 16 pixels.
