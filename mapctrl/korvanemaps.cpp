@@ -211,12 +211,7 @@ int32_t CKorvaneMaps::LoadXMLFile(const std::string& path)
     nodes_.ClearAll(true);
     nodes_.ClearSelections(true);
     blinker_.Clear();
-    m_History.Clear();
-    m_pCurMap = nullptr;
-    m_pCurDomain = nullptr;
-    m_strDomainFolder.clear();
-    m_MapParser.ClearMaps();
-    m_MapParser.ClearImages();
+    ForgetDocument();
     view_.ResetSlider();
     if (imgPathSet_)
         MakeDirs(m_strImgPath + kLocalDomainFolder);
@@ -519,7 +514,7 @@ void CKorvaneMaps::OnFirstMap()
 
 // --- clearing -------------------------------------------------------------------------------------
 
-void CKorvaneMaps::Clear()
+void CKorvaneMaps::ForgetDocument()
 {
     m_History.Clear();
     m_pCurMap = nullptr;
@@ -527,6 +522,11 @@ void CKorvaneMaps::Clear()
     m_strDomainFolder.clear();
     m_MapParser.ClearMaps();
     m_MapParser.ClearImages();
+}
+
+void CKorvaneMaps::Clear()
+{
+    ForgetDocument();
     // Only a picture folder the host set is deleted, through the guarded delete.
     if (imgPathSet_)
         DeleteFolder(m_strImgPath);

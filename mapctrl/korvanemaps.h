@@ -108,6 +108,8 @@ public:
     void ShowTreeMap(XMLMapItem* map, XMLDomain* domain) override;
 
 private:
+    // The history, the current map and domain and the own document emptied.
+    void ForgetDocument();
     void SetCurrentDomain(XMLDomain* domain);
     int FetchMapPicture(const std::string& fileName);
     bool LoadPictureFile(const std::string& path, CBitmap* bitmap, int* width, int* height);

@@ -36,15 +36,6 @@ int EventType(const MapNodeView& view)
     return IsCameraType(view.type) && view.typeOverride >= 1 ? view.typeOverride : view.type;
 }
 
-template <class T>
-T* FindRecord(std::vector<T>& items, const void* element)
-{
-    for (T& item : items)
-        if (ElementOf(item) == element)
-            return &item;
-    return nullptr;
-}
-
 // Grows a rubber band's repaint rectangle to hold point.
 RECT Grown(const RECT& r, POINT point)
 {
@@ -115,6 +106,29 @@ int CKorvaneMouse::SelectInTrackFrame()
     return 0;
 }
 
+template <class T, class Fire>
+bool CKorvaneMouse::SelectHits(CMapNodes::Kind kind, std::vector<T>& items, POINT point, bool keep,
+                               XMLMapItem* shownMap, Fire fire)
+{
+    std::vector<const void*> hits;
+    for (const T& item : items)
+        if (Hit(item.x, item.y, point))
+            hits.push_back(ElementOf(item));
+    for (const void* element : hits) {
+        if (!keep)
+            ClearSelection();
+        T* record = maps_.CurrentMap() == shownMap ? FindRecord(items, element) : nullptr;
+        if (record == nullptr)
+            break;
+        record->selected = 1;
+        nodes_.AddSelected(kind, element);
+        CaptureForNode();
+        RepaintSelection();
+        fire(*record);
+    }
+    return !hits.empty();
+}
+
 // --- the left button ------------------------------------------------------------------------------
 
 // The buttons' messages end with the control, as a child window's default handling ends them: the
@@ -140,25 +154,7 @@ void CKorvaneMouse::OnLButtonDown(UINT flags, POINT point)
     // element, since an event handler may rebuild the list.
     XMLMapItem* const shownMap = maps_.CurrentMap();
     auto handle = [&](CMapNodes::Kind kind, auto fire) {
-        return nodes_.Walk(kind, [&](auto& items) {
-            std::vector<const void*> hits;
-            for (const auto& item : items)
-                if (Hit(item.x, item.y, point))
-                    hits.push_back(ElementOf(item));
-            for (const void* element : hits) {
-                if (!keep)
-                    ClearSelection();
-                auto* record = maps_.CurrentMap() == shownMap ? FindRecord(items, element) : nullptr;
-                if (record == nullptr)
-                    break;
-                record->selected = 1;
-                nodes_.AddSelected(kind, element);
-                CaptureForNode();
-                RepaintSelection();
-                fire(*record);
-            }
-            return !hits.empty();
-        });
+        return nodes_.Walk(kind, [&](auto& items) { return SelectHits(kind, items, point, keep, shownMap, fire); });
     };
     auto nodeEvent = [&](const auto& record) {
         if constexpr (std::is_same_v<std::decay_t<decltype(record)>, MapNodeView>)
@@ -212,24 +208,11 @@ void CKorvaneMouse::OnLButtonDblClk(UINT flags, POINT point)
     XMLMapItem* const shownMap = maps_.CurrentMap();
     auto nodes = [&](CMapNodes::Kind kind) {
         return nodes_.WalkNodes(kind, [&](std::vector<MapNodeView>& items) {
-            std::vector<const void*> hits;
-            for (const MapNodeView& view : items)
-                if (Hit(view.x, view.y, point))
-                    hits.push_back(view.element);
-            for (const void* element : hits) {
-                if (!keep)
-                    ClearSelection();
-                MapNodeView* view = maps_.CurrentMap() == shownMap ? FindRecord(items, element) : nullptr;
-                if (view == nullptr)
-                    break;
-                view->selected = 1;
-                nodes_.AddSelected(kind, element);
-                CaptureForNode();
-                RepaintSelection();
-                if (view->state != 2)
-                    fire_(KVE_ONCAMERADOUBLECLICKED, {Variant::Int32(EventType(*view)), Variant::String(view->key)});
-            }
-            return hits.empty() ? Stop::kNone : Stop::kKind;
+            const bool hit = SelectHits(kind, items, point, keep, shownMap, [&](const MapNodeView& view) {
+                if (view.state != 2)
+                    fire_(KVE_ONCAMERADOUBLECLICKED, {Variant::Int32(EventType(view)), Variant::String(view.key)});
+            });
+            return hit ? Stop::kKind : Stop::kNone;
         });
     };
     // A sub-map link shows its map; showing it rebuilds the lists, so the testing ends there.

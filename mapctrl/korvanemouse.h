@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mapctrl/korvanemaps.h"
 #include "mapctrl/korvanenodes.h"
@@ -58,6 +59,12 @@ private:
     // After a left-button selection: the mouse captured and the node cursor.
     void CaptureForNode();
     bool Hit(int x, int y, POINT point) const;
+    // Every record of items under point is selected (the selection cleared first for each, unless
+    // keep) and handed to fire; each is found again by its element, since a handler may rebuild
+    // the list, and none after the shown map changed. True when a record was under the point.
+    template <class T, class Fire>
+    bool SelectHits(CMapNodes::Kind kind, std::vector<T>& items, POINT point, bool keep, XMLMapItem* shownMap,
+                    Fire fire);
 
     CWnd& window_;
     CMapNodes& nodes_;

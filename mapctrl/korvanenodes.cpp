@@ -6,19 +6,6 @@
 
 using namespace qel::korvane;
 
-namespace {
-
-template <class T>
-T* FindRecord(std::vector<T>& items, const void* element)
-{
-    for (T& item : items)
-        if (ElementOf(item) == element)
-            return &item;
-    return nullptr;
-}
-
-}  // namespace
-
 CMapNodes::Kind CMapNodes::KindOfType(int type)
 {
     if (IsCameraType(type))

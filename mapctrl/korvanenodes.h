@@ -61,6 +61,15 @@ inline const void* ElementOf(const DomainLinkView& link)
 {
     return link.domain;
 }
+// The record of a list that stands for element, or null.
+template <class T>
+T* FindRecord(std::vector<T>& items, const void* element)
+{
+    for (T& item : items)
+        if (ElementOf(item) == element)
+            return &item;
+    return nullptr;
+}
 
 class CMapNodes {
 public:
