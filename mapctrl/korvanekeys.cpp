@@ -105,54 +105,45 @@ int ParseNodePos(const char* pos, int* x, int* y)
     return 0;
 }
 
-const char* NodeIdOf(const void* element, int type)
+namespace {
+
+// fn(the element as its own record) for a node type; null for another type.
+template <class F>
+const char* WithRecord(const void* element, int type, F fn)
 {
     switch (type) {
         case kNodeCamera:
         case kNodeSpeedDome:
         case kNodeHemisphere:
         case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->id;
+            return fn(static_cast<const XMLCamera*>(element));
         case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->id;
+            return fn(static_cast<const XMLAlarmDev*>(element));
         case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->id;
+            return fn(static_cast<const XMLDoor*>(element));
         case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->id;
+            return fn(static_cast<const XMLAlarmInput*>(element));
         case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->id;
+            return fn(static_cast<const XMLAlarmOutput*>(element));
         case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->id;
+            return fn(static_cast<const XMLSpotInput*>(element));
         case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->id;
+            return fn(static_cast<const XMLSpotOutput*>(element));
         default:
             return nullptr;
     }
 }
 
+}  // namespace
+
+const char* NodeIdOf(const void* element, int type)
+{
+    return WithRecord(element, type, [](const auto* record) -> const char* { return record->id; });
+}
+
 const char* NodePosOf(const void* element, int type)
 {
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->pos;
-        case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->pos;
-        case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->pos;
-        case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->pos;
-        case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->pos;
-        case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->pos;
-        case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->pos;
-        default:
-            return nullptr;
-    }
+    return WithRecord(element, type, [](const auto* record) -> const char* { return record->pos; });
 }
 
 int SplitLastDomain(const std::string& key, std::string* number, std::string* rest)
