@@ -97,7 +97,6 @@ public:
     void CheckTimeouts();
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen_; }
-    bool IsEnlarged() const { return enlarged_; }
     int WindowCount() const { return windowCount_; }
     void SetWindowCount(int count) { windowCount_ = count; }
     bool CheckTimerRunning() const { return checkTimer_; }

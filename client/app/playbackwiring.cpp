@@ -34,7 +34,9 @@ void CPlaybackWiring::Start()
         if (stopPlayback_)
             stopPlayback_();
         if (playback_) {
-            playback_->SetClosing(true);
+            // Closing first: the download list keeps the progress of what it stops for the next
+            // start and leaves alone the parts that close afterwards.
+            panels_->Downloads().List().SetClosing(1);
             playback_->ClearResource();
         }
     };
@@ -98,7 +100,7 @@ void CPlaybackWiring::OpenPlayback()
         panels_ = std::move(panels);
         playback_ = std::move(playback);
     }
-    playback_->SetClosing(false);
+    panels_->Downloads().List().SetClosing(0);
     playback_->ShowWindow(SW_SHOW);
     playback_->SetForegroundWindow();
 }

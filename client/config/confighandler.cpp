@@ -77,7 +77,7 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     (void)request;
     switch (answer.id) {
         case LOT_Cms_LoadData:
-            schemes_.OnAnswer(answer);
+            OnAlarmSchemeAnswer(answer);
             return 0;
         case LOT_Cms_UploadMonitorScheme:
         case LOT_Cms_SaveData:

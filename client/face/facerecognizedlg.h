@@ -32,7 +32,6 @@ public:
     void TakeNext() override;
     void SlideStep() override;
     const std::deque<std::string>& Paths() const { return paths_; }
-    int CellCount() const { return static_cast<int>(cells_.size()); }
     QImage RenderVisible();
 
 protected:

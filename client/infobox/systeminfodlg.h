@@ -57,7 +57,6 @@ public:
     int InfoCount() const { return infoCount_; }
     int AlarmCount() const { return alarmCount_; }
     int FirstLineY() const { return firstY_; }
-    int BandBottom() const { return bandBottom_; }
     // The top of each line the last painting drew, and the height of a line's text.
     const std::vector<int>& DrawnLines() const { return drawn_; }
     int TextHeight() const { return textHeight_; }

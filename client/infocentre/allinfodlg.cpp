@@ -306,19 +306,6 @@ LRESULT CAllInfoDlg::OnInfoConfirmed(int sender, INFO_RECORD* record)
     return 1;
 }
 
-void CAllInfoDlg::RefreshAllColors()
-{
-    for (int i = 0; i < kInfoPages; ++i) {
-        if (i == kOutAlarmTab) {
-            if (extern_ != nullptr)
-                for (CMyList* list : extern_->ColouredLists())
-                    list->UpdateRowColors();
-        } else if (CSubInfoPage* page = Page(i)) {
-            page->UpdateRowColors();
-        }
-    }
-}
-
 LRESULT CAllInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INFO_CONFIRMED)

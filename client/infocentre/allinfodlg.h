@@ -57,8 +57,6 @@ public:
                              const std::string& description) override;
     // "%s(%d/%d)": the tab's title, its unconfirmed entries and its rows.
     std::string GetPageTitle(int index) const;
-    // Repaints every list's row colours (a handling changed a record).
-    void RefreshAllColors();
 
     CSubInfoPage* Page(int index) const;
     CExternAlarmInfoPage* ExternPage() const { return extern_; }

@@ -54,8 +54,6 @@ public:
 
     // 0 all levels, 1..3 the grade lists.
     CSubInfoPage* Lists(int index) { return index >= 0 && index < 4 ? lists_[index].get() : nullptr; }
-    CSubInfoPage* CurrentLevelList() { return current_; }
-    COutAlarmDlg& ColourBar() { return bar_; }
     int Index() const { return index_; }
 
 protected:

@@ -56,7 +56,6 @@ public:
     void OnSend();
     void OnAddSuggestion();
     CEditEx& SuggestionEdit() { return suggestion_; }
-    CEditEx& SerialsEdit() { return serialsEdit_; }
     CListCtrlEx& PresetList() { return presets_; }
 
 protected:

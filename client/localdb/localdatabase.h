@@ -210,11 +210,9 @@ public:
     // Appends the record files of the task in the order they were inserted. 0 or -1.
     int LoadRecordFileInfos(std::vector<RECORD_FILE_INFO>& out, int fileIndex);
 
-    // The opened file's path and the three table names (empty before the first open).
+    // The opened file's path and the local file table's name (empty before the first open).
     const std::string& Path() const { return path_; }
     const std::string& LocalFileTable() const { return localFileTable_; }
-    const std::string& DownloadTaskTable() const { return downloadTaskTable_; }
-    const std::string& RecordFileTable() const { return recordFileTable_; }
 
 private:
     LoginPlace Place() const;

@@ -164,7 +164,6 @@ private:
     void FillTypeBox(const std::vector<alarmsearch::TypeEntry>& entries, bool enabled, int32_t selected);
     int32_t ChosenType() const;
     bool IsCameraDevice(Node device) const;
-    int DeviceImage(Node device, bool online) const;
     // Ends the search in progress: its queries and results leave the data store.
     void ForgetSearch();
     void SendCurrent();

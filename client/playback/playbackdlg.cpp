@@ -375,7 +375,7 @@ void CPlaybackDlg::OnGridClick()
     parts_.recordList->KeepOnTop();
     if (r->byTime != 0) {
         if (r->recordQuerySeq != 0) {
-            const TimeLineRecord& line = starter_->WindowTimeLine(window % kGridWindows);
+            const PlaybackTimeLine& line = starter_->WindowTimeLine(window % kGridWindows);
             RECORD_QUERY_RESULT result;
             result.total = line.total;
             result.added = line.total;
@@ -575,16 +575,6 @@ int CPlaybackDlg::FilterMode() const
 int CPlaybackDlg::SearchMode() const
 {
     return layout_->SearchMode();
-}
-
-const CPlaybackDlg::TimeLineRecord& CPlaybackDlg::WindowTimeLine(int window) const
-{
-    return starter_->WindowTimeLine(window);
-}
-
-int64_t CPlaybackDlg::LastPlayedTime() const
-{
-    return seeker_->LastPlayedTime();
 }
 
 bool CPlaybackDlg::SeekTimerRunning() const

@@ -73,8 +73,6 @@ public:
     void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
     void OnLogicNotify(const LOGIC_COMMAND& record) override;
     void ClearResource() override;
-    void SetClosing(bool closing) { closing_ = closing; }
-    bool Closing() const { return closing_; }
     void ReloadSearchTrees() override;
     // The close command: may ask first; true when the window was hidden.
     bool CloseWindow();
@@ -153,9 +151,6 @@ public:
     // ---- State the panels read ----
     WND_VIDEO_INFO* Record(int window) override;
     playbackrules::SegmentMap& Segments() override { return segments_; }
-    using TimeLineRecord = PlaybackTimeLine;
-    const TimeLineRecord& WindowTimeLine(int window) const;
-    int64_t LastPlayedTime() const;
     bool SeekTimerRunning() const;
     // A switch to the next record file waits for its start answer.
     bool FileSwitchPending() const;
@@ -205,7 +200,6 @@ private:
     CDrelmarctrl1 control_;
     CPlaybackBmp skin_;  // the window's close button, where the skin puts it
 
-    bool closing_ = false;
     bool sliderShown_ = false;
     bool enlarged_ = false;
     bool downloadListShown_ = false;

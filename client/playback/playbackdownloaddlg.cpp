@@ -125,10 +125,8 @@ BOOL CPlaybackDownloadDlg::OnInitDialog()
     const int widths[] = {100, 100, 100, 100, 180, 100};
     for (int i = 0; i < 6; ++i)
         list_.InsertColumn(i, host_.translate(headers[i]), LVCFMT_CENTER, widths[i]);
-    if (host_.checkPeriodMs > 0) {
+    if (host_.checkPeriodMs > 0)
         SetTimer(kCheckTimer, host_.checkPeriodMs);
-        timerRunning_ = true;
-    }
     LoadTasks();
     if (list_.GetItemCount() > 0 && host_.showList)
         host_.showList();
@@ -634,7 +632,6 @@ void CPlaybackDownloadDlg::StopAllDownloads()
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (GetSafeHwnd() != 0)
         KillTimer(kCheckTimer);
-    timerRunning_ = false;
     for (const auto& owned : tasks_) {
         DOWNLOAD_TASK& task = *owned;
         if (task.state == kDownloadStopped || task.state == kDownloadFinished)

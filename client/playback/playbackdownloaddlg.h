@@ -58,7 +58,10 @@ public:
     void OnPartClosed(const LOGIC_COMMAND& notice);
     void OnTempFileChanged(const LOGIC_COMMAND& notice);
     void StopAllDownloads();
+    // Set by the main window during log-out and exit: from then on a finished part is left for the
+    // next start, and stopping keeps the progress of the unfinished tasks.
     void SetClosing(int32_t closing) { closing_ = closing; }
+    int32_t Closing() const { return closing_; }
     int LoadTasks();
     // One pass of the check timer.
     void CheckTasks();
@@ -88,7 +91,6 @@ public:
     int RowOf(int32_t downloadId) const;
     std::string StatusText(int row) const { return list_.GetItemText(row, 5); }
     int ProgressOf(int row) const;
-    bool TimerRunning() const { return timerRunning_; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -120,6 +122,5 @@ private:
     CProgressListCtrl list_;
     mutable std::recursive_mutex lock_;
     int32_t closing_ = 0;
-    bool timerRunning_ = false;
     std::vector<std::unique_ptr<DOWNLOAD_TASK>> tasks_;  // in row order
 };

@@ -77,7 +77,6 @@ public:
     CTimeLineShowWnd& HourBar() { return hourBar_; }
     CTimeLineShowWnd& DayBar() { return dayBar_; }
     CMyButton& DayThumb() { return dayThumb_; }
-    CMyButton& HourThumb() { return hourThumb_; }
     CStaticEx& TimeText() { return timeText_; }
     RECT DayRect() const { return dayRect_; }
     RECT HourRect() const { return hourRect_; }

@@ -39,7 +39,6 @@ public:
     int month() const { return month_; }
     int days() const { return days_; }
     int firstIndex() const { return first_; }
-    int chosenIndex() const { return chosen_; }
     int todayIndex() const { return today_; }
 
     int ownerKind = kRecordSearch;

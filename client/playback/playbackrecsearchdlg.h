@@ -157,8 +157,6 @@ public:
 
     CListCtrlEx& MultiPlayList() { return list_; }
     CPlaybackMyMonthDlg& Calendar() { return calendar_; }
-    const RECORD_QUERY& SingleQuery() const { return single_; }
-    const std::vector<RECORD_QUERY>& MultiQueries() const { return queries_; }
 
 protected:
     BOOL OnInitDialog() override;

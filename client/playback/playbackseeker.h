@@ -24,7 +24,6 @@ public:
     // A seek waiting for the timer is dropped (its timer killed through the services' hook).
     void CancelPendingSeek();
     bool TimerRunning() const { return seekTimer_; }
-    int64_t LastPlayedTime() const { return lastPlayedTime_; }
 
 private:
     IPlaybackWindowHost& host_;

@@ -39,12 +39,11 @@ std::string ShortName(const std::string& name)
 }  // namespace tagging
 
 CPlaybackTaggingVideoDlg::CPlaybackTaggingVideoDlg(TaggingHost host, CWnd* parent, int mode, int32_t tagId,
-                                                   int32_t extra)
+                                                   int32_t /*extra*/)
     : CPopDlgFrame("PlaybackTaggingVideo", IDD_PLAYBACK_TAGGING, parent, kFrameCloseButton, true),
       host_(std::move(host)),
       mode_(mode),
-      tagId_(tagId),
-      extra_(extra)
+      tagId_(tagId)
 {
     RegisterTemplate();
 }

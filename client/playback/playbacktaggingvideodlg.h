@@ -87,6 +87,7 @@ struct TaggingHost {
 class CPlaybackTaggingVideoDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackTaggingVideoDlg)
+    // extra: the opener's value (the row of a found tag); the held save request has no field for it.
     CPlaybackTaggingVideoDlg(TaggingHost host, CWnd* parent, int mode, int32_t tagId, int32_t extra);
     ~CPlaybackTaggingVideoDlg() override;
     static void RegisterTemplate();
@@ -99,8 +100,6 @@ public:
     // ---- Tests ----
     int Mode() const { return mode_; }
     int32_t PendingSequence() const { return pending_; }
-    // The opener's extra value (the row of a found tag).
-    int32_t Extra() const { return extra_; }
     bool Saved() const { return saved_; }
     std::string ItemText(UINT id) const;
     bool ItemEnabled(UINT id) const;
@@ -124,7 +123,6 @@ private:
     TaggingHost host_;
     int mode_;
     int32_t tagId_;
-    int32_t extra_;
     TaggingValues values_;
     std::map<int, int32_t> typeOfRow_;
     int32_t pending_ = 0;  // 0: no save waits

@@ -103,7 +103,6 @@ public:
     void DeleteTag();
     void OnDoubleClick(int row);
     void OnKeywordFocus();
-    void SetDefaultAction(int action) { defaultAction_ = action; }
     int DefaultAction() const { return defaultAction_; }
     using CSearchPage::OnTimer;
 

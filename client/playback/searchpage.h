@@ -121,7 +121,6 @@ public:
     // The search mode (1 by device, 0 by channel): the button's caption, then the filter again.
     void OnSearchMode(int mode);
     void SetSearchText(const std::string& text);
-    void OnSearchTextChanged() { ApplySearchText(); }
     // Both trees emptied and the device map forgotten.
     void ClearTrees();
     // A device's online state changed (event 2: it was removed, nothing to show).

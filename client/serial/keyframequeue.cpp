@@ -51,7 +51,6 @@ void CKeyFrameQueue::CoalesceTail()
     }
     frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(olderAt),
                   frames_.begin() + static_cast<std::ptrdiff_t>(newestAt));
-    ++coalesced_;
     room_.notify_all();
 }
 
@@ -89,10 +88,4 @@ size_t CKeyFrameQueue::Size() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return frames_.size();
-}
-
-uint64_t CKeyFrameQueue::Coalesced() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return coalesced_;
 }

@@ -12,7 +12,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -43,9 +42,6 @@ public:
     void SetCoalescing(bool on);
 
     size_t Size() const;
-    size_t Capacity() const { return capacity_; }
-    // Layout commands replaced by a newer one since the start.
-    uint64_t Coalesced() const;
 
 private:
     // Removes a whole layout command queued right before the one the newest frame completed.
@@ -57,5 +53,4 @@ private:
     std::deque<KeyFrame> frames_;  // guarded by lock_
     bool drainDue_ = false;        // guarded by lock_
     bool coalescing_ = false;      // guarded by lock_
-    uint64_t coalesced_ = 0;       // guarded by lock_
 };

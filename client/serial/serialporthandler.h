@@ -50,11 +50,9 @@ public:
 
     // Frames queued since the start (tests and the benchmark wait on it).
     uint64_t FramesPosted() const { return framesPosted_.load(); }
-    // Frames read and not yet acted on (at most kQueueCapacity), and the layout commands a newer
-    // one replaced before they acted.
+    // Frames read and not yet acted on (at most kQueueCapacity).
     static constexpr size_t kQueueCapacity = 256;
     size_t QueuedFrames() const { return ui_->queue.Size(); }
-    uint64_t FramesCoalesced() const { return ui_->queue.Coalesced(); }
 
 private:
     // Frames one drain acts on before the UI thread's other work comes again.

@@ -518,7 +518,7 @@ void CVideoDisplayDlg::OnControlDblClick()
 
 void CVideoDisplayDlg::UpdateAudioForWindow(int window)
 {
-    if (talkRunning_ && talkRunning_()) {
+    if (windowActions_->TalkHoldsSound()) {
         return;
     }
     WND_VIDEO_INFO* r = Record(window);

@@ -113,7 +113,8 @@ public:
     void OnEvent(qel::component::DISPID event, const std::vector<qel::component::Variant>& args) override;
     void OnControlClick();
     void OnControlDblClick();
-    // Sound follows the selected window (nothing changes while a talk runs).
+    // Sound follows the selected window; nothing changes while a talk runs (as the main window's
+    // hooks tell).
     void UpdateAudioForWindow(int window);
     // Panels that follow the selected window (PTZ, colour, device tree): told the window after
     // each click, double click and context menu.
@@ -124,8 +125,6 @@ public:
     {
         ptzListener_ = std::move(listener);
     }
-    // Whether a talk runs (the sound output stays as it is then).
-    void SetTalkRunning(std::function<bool()> running) { talkRunning_ = std::move(running); }
     void OnControlVideoMoved(int from, int to);
     // True when a video may move between the two windows.
     bool MayMoveVideo(int from, int to);
@@ -178,8 +177,6 @@ public:
     bool IsTalkingWithWindow(int window);
     // True exactly while the snapshot's picture dialog is open.
     bool IsPictureDialogOpen() const { return windowActions_->IsPictureDialogOpen(); }
-    // The snapshot file name chosen last ("" none).
-    const std::string& LastSnapshotPath() const { return windowActions_->LastSnapshotPath(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -222,7 +219,6 @@ private:
     std::function<int()> projectState_;
     std::function<void(int)> selectionListener_;
     std::function<void(int, const std::vector<int>&)> ptzListener_;
-    std::function<bool()> talkRunning_;
     // The links to the main window that made the grid (its video control and its live receiver).
     IMainWindowServices* main_ = nullptr;
     Translator translate_;

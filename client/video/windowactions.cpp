@@ -493,6 +493,16 @@ void CVideoWindowActions::OnTalk()
     }
 }
 
+bool CVideoWindowActions::TalkHoldsSound() const
+{
+    if (mainHooks_ == nullptr || !mainHooks_->talkRunning) {
+        return false;
+    }
+    std::string device;
+    mainHooks_->talkRunning(&device);
+    return !device.empty();
+}
+
 void CVideoWindowActions::OnToggleAudio()
 {
     const int window = services_.control->GetSelectedWindow();
@@ -685,7 +695,6 @@ void CVideoWindowActions::OnSnapshot()
     std::tm t{};
     localtime_r(&now, &t);
     const std::string name = SnapshotFileName(config.PictureFolder(), t, pictureType == 0 ? ".bmp" : ".jpg");
-    lastSnapshot_ = name;
     if (r->busy != kStateLive || !RequestSnapshot(*r, pictureType, name)) {
         return;
     }

@@ -127,9 +127,11 @@ public:
 
     Hooks& GetHooks() { return hooks_; }
     void SetMainWindowHooks(MainWindowHooks* hooks) { mainHooks_ = hooks; }
+    // Whether a talk holds the sound output (the talk has a device): the sound then stays as it is
+    // when another window is selected.
+    bool TalkHoldsSound() const;
     std::shared_ptr<CSnapshotWait> SnapshotWait() const { return snapshotWait_; }
     bool IsPictureDialogOpen() const { return pictureDialogOpen_; }
-    const std::string& LastSnapshotPath() const { return lastSnapshot_; }
 
     void Notice(const std::string& text);
     void Prompt(const std::string& text);
@@ -181,6 +183,5 @@ private:
     CMenu ivsMenu_;
     std::vector<std::string> tvWallIds_;
     bool pictureDialogOpen_ = false;
-    std::string lastSnapshot_;
     std::shared_ptr<CSnapshotWait> snapshotWait_ = std::make_shared<CSnapshotWait>();
 };

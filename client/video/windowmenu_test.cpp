@@ -466,6 +466,16 @@ TEST_F(WindowMenuTest, SoundTalkPlayModeSimulateAndClosing)
     EXPECT_EQ(records_.GetWindowInfo(0)->audioOn, 1);
     EXPECT_EQ(client_->Sent(LOT_Live_OpenSound), 1);
     EXPECT_EQ(client_->notices.back(), "Audio open!");
+    // A click on the window opens its sound again, unless a talk holds the sound output.
+    hooks_.talkRunning = [](std::string* device) {
+        *device = "dev1_2";
+        return true;
+    };
+    grid_->OnControlClick();
+    EXPECT_EQ(client_->Sent(LOT_Live_OpenSound), 1);
+    hooks_.talkRunning = nullptr;
+    grid_->OnControlClick();
+    EXPECT_EQ(client_->Sent(LOT_Live_OpenSound), 2);
     Command(0, ID_WINDOW_AUDIO);
     EXPECT_EQ(records_.GetWindowInfo(0)->audioOn, 0);
     EXPECT_EQ(client_->notices.back(), "Audio close!");
