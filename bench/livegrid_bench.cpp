@@ -12,8 +12,10 @@
 // then the anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their
 // ratio (goal 1.3), the CPU per picture of each, pictures shown per window per second (and those
 // handed to it by the frame timer: more than shown when a newer picture replaced one not yet
-// painted), the resident memory of each, and the frame-timer threads: their share of the grid's
-// CPU and their wake-ups (times they were put on a processor) per second. Its arguments: windows, the cameras'
+// painted), the age of the newest picture each window holds (its time strip against the clock, four
+// times a second: median and highest, and the readings that failed), the resident memory of each, and
+// the frame-timer threads: their share of the grid's CPU and their wake-ups (times they were put on a
+// processor) per second. Its arguments: windows, the cameras'
 // analytics rules drawn (1: the grid passes the answers to its rule requests on as the client does, so every window
 // draws the simulated DMS's two rules of its camera over its picture) or not, and the picture size (0 D1, 1 CIF).
 //
@@ -472,20 +474,68 @@ struct ShownCount {
     }
 };
 
+int64_t WallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The age in ms of the newest picture each window holds, by its time strip against the clock (the
+// cameras' pictures are of `profile`'s size, held as they were decoded or composed at the window's
+// size); a window whose strip cannot be read counts as unreadable.
+void SampleAges(const GridRig& rig, const VideoProfile& profile, std::vector<double>* ages, int* unreadable)
+{
+    const int64_t now = WallMs();
+    for (int w = 0; w < rig.windows; ++w) {
+        const auto frame = rig.Cell(w)->Surface()->latestFrame();
+        uint32_t strip = 0;
+        bool read = false;
+        const I420Planes planes = frame ? frame->i420Planes() : I420Planes();
+        if (planes) {
+            read = ReadPatternStrip(
+                profile.width, profile.height, frame->width, frame->height,
+                [&](int32_t x, int32_t y) { return planes.plane[0][static_cast<size_t>(y) * planes.stride[0] + x]; },
+                &strip);
+        } else if (frame && frame->format == VideoFrame::kRgb32 &&
+                   frame->data.size() >= static_cast<size_t>(frame->width) * frame->height * 4) {
+            read = ReadPatternStrip(
+                profile.width, profile.height, frame->width, frame->height,
+                [&](int32_t x, int32_t y) {
+                    const uint8_t* bgr = &frame->data[(static_cast<size_t>(y) * frame->width + x) * 4];
+                    return (bgr[2] * 299 + bgr[1] * 587 + bgr[0] * 114) / 1000;
+                },
+                &strip);
+        }
+        if (read) {
+            ages->push_back(static_cast<double>(StripAge(strip, now)));
+        } else {
+            ++*unreadable;
+        }
+    }
+}
+
 // One measured period of the grid, counted from `before`: the process's and the frame timer's
 // processor time, the timer's runs and the pictures published to the windows' surfaces while the
-// UI is pumped for periodMs.
+// UI is pumped for periodMs; with a profile, the age of the windows' pictures four times a second.
 struct GridPeriod {
     double seconds = 0, gridCpu = 0, timerCpu = 0, timerRuns = 0, received = 0;
+    std::vector<double> ages;
+    int unreadable = 0;
 };
 
-GridPeriod MeasureGridPeriod(GridRig& rig, const ShownCount& before, int periodMs)
+GridPeriod MeasureGridPeriod(GridRig& rig, const ShownCount& before, int periodMs,
+                             const VideoProfile* profile = nullptr)
 {
     GridPeriod p;
     const ThreadTimes timer0 = ThreadsNamed("frame-timer");
     const double cpu0 = CpuSeconds();
     const int64_t t0 = NowMs();
-    rig.pump(periodMs);
+    for (int64_t now = t0; now < t0 + periodMs; now = NowMs()) {
+        rig.pump(static_cast<int>(std::min<int64_t>(250, t0 + periodMs - now)));
+        if (profile != nullptr) {
+            SampleAges(rig, *profile, &p.ages, &p.unreadable);
+        }
+    }
     p.seconds = static_cast<double>(NowMs() - t0) / 1000.0;
     p.gridCpu = CpuSeconds() - cpu0;
     const ThreadTimes timer1 = ThreadsNamed("frame-timer");
@@ -554,11 +604,14 @@ void BM_GridVsBareDecode(benchmark::State& state)
         [&](GridRig& rig) {
             for (auto _ : state) {
                 std::vector<double> gridCores, bareCores, ratios, shown, shownMin, handed, gridMsPerPicture,
-                    bareMsPerPicture, timerShare, timerWakeups, timerCores;
+                    bareMsPerPicture, timerShare, timerWakeups, timerCores, ages;
+                int unreadable = 0;
                 long bareRss = 0;
                 for (int round = 0; round < kRounds; ++round) {
                     const ShownCount before(rig);
-                    const GridPeriod period = MeasureGridPeriod(rig, before, kPeriodMs);
+                    const GridPeriod period = MeasureGridPeriod(rig, before, kPeriodMs, FindVideoProfile(kind.profile));
+                    ages.insert(ages.end(), period.ages.begin(), period.ages.end());
+                    unreadable += period.unreadable;
                     const double seconds = period.seconds;
                     const double gridCpu = period.gridCpu;
                     gridCores.push_back(gridCpu / seconds);
@@ -627,6 +680,9 @@ void BM_GridVsBareDecode(benchmark::State& state)
                 // Handed to the windows by the frame timer; above shown_fps_avg when a window's
                 // newer picture replaced one it had not painted yet.
                 state.counters["received_fps_avg"] = median(handed);
+                state.counters["age_ms_median"] = ages.empty() ? -1 : median(ages);
+                state.counters["age_ms_max"] = ages.empty() ? -1 : *std::max_element(ages.begin(), ages.end());
+                state.counters["age_unreadable"] = unreadable;
                 state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
                 state.counters["bare_rss_mb"] = static_cast<double>(bareRss) / 1024;
             }

@@ -11,13 +11,19 @@ bindings needed):
                                               size); prints "damage seconds=S cell=WxH
                                               rects=N pictures=P cells=C per_window=F min=A max=B"
   live-grid-x11.py shot TITLE FILE.png        saves the window's picture
-  live-grid-x11.py measure TITLE PID SECONDS CELLS [PLATFORM_PID]
+  live-grid-x11.py measure TITLE PID SECONDS CELLS [PLATFORM_PID] [picture=WxH]
                                               the damage count, and over the same period the
                                               processor time of every thread of process PID
                                               (/proc/PID/task/*/stat), grouped by the threads'
                                               names (decoding, frame-timer, ui, network, other):
                                               cores, share of the process, wake-ups per second
-                                              (and the platform's cores, when given)
+                                              (and the platform's cores, when given); with
+                                              picture=WxH (the cameras' picture size) also the
+                                              age of the pictures on the screen: twice a second
+                                              the window's picture is read and every cell's time
+                                              strip (tools/simplatform/patternlayout.h) is
+                                              decoded and set against the clock; prints "age
+                                              samples=N unreadable=U median_ms=M max_ms=X"
 
 The display is DISPLAY's. Exit 1 with a line on standard error when the window is not found.
 """
@@ -137,7 +143,109 @@ def maximise(title):
     return 0 if w >= 1900 else 1
 
 
-def damage(title, seconds, cells):
+# The simulated cameras' time strip (tools/simplatform/patternlayout.h): 42 cells of k x k blocks of
+# 16 pixels at the bottom of the picture; a white and a black mark, 32 bits of the picture's time in
+# milliseconds modulo 2^32, a CRC-8 of them.
+STRIP_CELLS = 42
+
+
+def strip_cells(width, height):
+    """The cells' rectangles in the picture (x, y, side), or None when it has no strip."""
+    cell = max(1, width // 704)
+    per_row = (width // 16) // cell
+    if per_row < 2:
+        return None
+    top = height // 16 - -(-STRIP_CELLS // per_row) * cell
+    side = cell * 16
+    return [((c % per_row) * side, (top + (c // per_row) * cell) * 16, side) for c in range(STRIP_CELLS)]
+
+
+def crc8(value):
+    crc = 0
+    for shift in (24, 16, 8, 0):
+        crc ^= (value >> shift) & 0xFF
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def strip_band(rect, picture):
+    """The rows (top, height) of a cell shown at rect (x, y, w, h) that hold its picture's strip."""
+    x0, y0, w, h = rect
+    pw, ph = picture
+    cells = strip_cells(pw, ph)
+    if not cells:
+        return None
+    top = y0 + cells[0][1] * h // ph
+    bottom = y0 + -(-(cells[-1][1] + cells[-1][2]) * h // ph)
+    return top, max(1, bottom - top)
+
+
+def read_strip(luma, rect, picture):
+    """The strip's time read from a cell shown at rect (x, y, w, h) of the screen; luma(x, y) gives a
+    screen pixel's luma. None when the marks are not told apart or the CRC does not hold."""
+    x0, y0, w, h = rect
+    pw, ph = picture
+    cells = strip_cells(pw, ph)
+    if not cells:
+        return None
+    means = []
+    for cx, cy, side in cells:
+        # The middle half of the cell, scaled to the screen (at least one pixel).
+        left = x0 + int((cx + side / 4) * w / pw)
+        right = max(left + 1, x0 + int((cx + side * 3 / 4) * w / pw))
+        top = y0 + int((cy + side / 4) * h / ph)
+        bottom = max(top + 1, y0 + int((cy + side * 3 / 4) * h / ph))
+        values = [luma(x, y) for y in range(top, bottom) for x in range(left, right)]
+        means.append(sum(values) / len(values))
+    if means[0] - means[1] < 64:
+        return None
+    threshold = (means[0] + means[1]) / 2
+    bits = [1 if m > threshold else 0 for m in means[2:]]
+    time_ms = 0
+    for b in bits[:32]:
+        time_ms = (time_ms << 1) | b
+    crc = 0
+    for b in bits[32:]:
+        crc = (crc << 1) | b
+    return time_ms if crc == crc8(time_ms) else None
+
+
+class WindowPicture:
+    """One read of a rectangle of a window's picture (XGetImage, 32-bit pixels) and the wall time it
+    was taken. A read costs the X server in proportion to its size, and a server busy reading holds
+    the client's drawing back: read no more than needed."""
+
+    def __init__(self, display, window, width, height, left=0, top=0):
+        xlib.XGetImage.restype = ctypes.c_void_p
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
+        before = time.time()
+        self.image = xlib.XGetImage(display, window, left, top, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        self.taken_ms = int((before + time.time()) / 2 * 1000)
+        self.left, self.top, self.width, self.height = left, top, width, height
+        if self.image:
+            # XImage: width, height, xoffset, format, data (a pointer), ..., bytes_per_line at 44.
+            self.data = ctypes.c_void_p.from_address(self.image + 16).value
+            self.stride = ctypes.c_int.from_address(self.image + 44).value
+
+    def luma(self, x, y):
+        """The luma of the window's pixel (x, y), clamped to the rectangle read."""
+        x = min(max(x - self.left, 0), self.width - 1)
+        y = min(max(y - self.top, 0), self.height - 1)
+        b, g, r = ctypes.string_at(self.data + y * self.stride + x * 4, 3)
+        return 0.299 * r + 0.587 * g + 0.114 * b
+
+    def close(self):
+        if self.image:
+            xlib.XDestroyImage(self.image)
+            self.image = None
+
+
+def damage(title, seconds, cells, picture=None, ages=None):
+    """The damage count; with picture (W, H) the age of every cell's picture is appended to ages
+    (None for a cell whose strip could not be read) twice a second."""
     display = open_display()
     window = find_window(display, title)
     if not window:
@@ -152,7 +260,21 @@ def damage(title, seconds, cells):
     rects = 0
     start = time.monotonic()
     end = start + seconds
+    next_read = start + 0.5
     while time.monotonic() < end:
+        if picture and time.monotonic() >= next_read and sizes:
+            # Each cell's strip rows, read one cell at a time.
+            next_read += 0.5
+            cell = max(sizes, key=lambda s: (sizes[s] if s[0] * s[1] > 0 else -1))
+            for rect in [p for p in places if abs(p[2] - cell[0]) <= 3 and abs(p[3] - cell[1]) <= 3]:
+                band = strip_band(rect, picture)
+                if not band:
+                    continue
+                grab = WindowPicture(display, window, rect[2], band[1], rect[0], band[0])
+                strip = read_strip(grab.luma, rect, picture) if grab.image else None
+                ages.append(None if strip is None else
+                            ((grab.taken_ms & 0xFFFFFFFF) - strip + 2**31) % 2**32 - 2**31)
+                grab.close()
         if not xlib.XPending(display):
             time.sleep(0.002)  # the X queue is read in batches; nothing is lost meanwhile
             continue
@@ -197,24 +319,17 @@ def shot(title, path):
     if not window:
         sys.exit("live-grid-x11: no window named %r" % title)
     x, y, w, h = geometry(display, window)
-    xlib.XGetImage.restype = ctypes.c_void_p
-    xlib.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                               ctypes.c_ulong, ctypes.c_int]
-    xlib.XGetPixel.restype = ctypes.c_ulong
-    xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-    image = xlib.XGetImage(display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-    if not image:
+    grab = WindowPicture(display, window, w, h)
+    if not grab.image:
         sys.exit("live-grid-x11: the window's picture cannot be read")
-    # XImage: width, height, xoffset, format, data (a pointer), byte order, ...; 32-bit pixels.
-    data = ctypes.cast(ctypes.c_void_p.from_address(image + 16).value, ctypes.POINTER(ctypes.c_uint8))
-    stride = ctypes.c_int.from_address(image + 44).value
     raw = bytearray()
     for row in range(h):
         raw.append(0)
-        line = bytes(data[row * stride:row * stride + w * 4])
+        line = ctypes.string_at(grab.data + row * grab.stride, w * 4)
         for col in range(w):
             b, g, r = line[col * 4], line[col * 4 + 1], line[col * 4 + 2]
             raw += bytes((r, g, b))
+    grab.close()
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
@@ -222,7 +337,7 @@ def shot(title, path):
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
                   chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
-    print("shot %s %dx%d" % (path, w, h))
+    print("shot %s %dx%d taken_ms=%d" % (path, w, h, grab.taken_ms))
     return 0
 
 
@@ -262,16 +377,18 @@ def group_of(name):
     return "other"
 
 
-def measure(title, pid, seconds, cells, platform=0):
-    """The client's threads over the damage count's period (and the platform's processor time)."""
+def measure(title, pid, seconds, cells, platform=0, picture=None):
+    """The client's threads over the damage count's period (and the platform's processor time, and
+    the age of the pictures shown)."""
     import io
     import contextlib
     platform_before = thread_times(platform, None) if platform else {}
     before = thread_times(pid)
     t0 = time.monotonic()
     text = io.StringIO()
+    ages = []
     with contextlib.redirect_stdout(text):
-        damage(title, seconds, cells)
+        damage(title, seconds, cells, picture, ages)
     after = thread_times(pid)
     wall = time.monotonic() - t0
     platform_after = thread_times(platform, None) if platform else {}
@@ -302,12 +419,22 @@ def measure(title, pid, seconds, cells, platform=0):
               (group, used / wall, used / total if total else 0, switches.get(group, 0) / wall))
     for name, used in sorted(names.items(), key=lambda kv: -kv[1])[:12]:
         print("thread %s cores=%.3f" % (name, used / wall))
+    if picture:
+        read = sorted(a for a in ages if a is not None)
+        print("age samples=%d unreadable=%d median_ms=%s max_ms=%s" %
+              (len(read), len(ages) - len(read), read[len(read) // 2] if read else "none",
+               read[-1] if read else "none"))
     return 0
 
 
 def main(argv):
     if len(argv) >= 5 and argv[0] == "measure":
-        return measure(argv[1], int(argv[2]), float(argv[3]), int(argv[4]), int(argv[5]) if len(argv) > 5 else 0)
+        picture = None
+        rest = argv[5:]
+        if rest and rest[-1].startswith("picture="):
+            width, height = rest.pop()[len("picture="):].split("x")
+            picture = (int(width), int(height))
+        return measure(argv[1], int(argv[2]), float(argv[3]), int(argv[4]), int(rest[0]) if rest else 0, picture)
     if len(argv) >= 2 and argv[0] == "shot":
         return shot(argv[1], argv[2])
     if len(argv) >= 2 and argv[0] == "maximise":
@@ -315,7 +442,7 @@ def main(argv):
     if len(argv) >= 4 and argv[0] == "damage":
         return damage(argv[1], float(argv[2]), int(argv[3]))
     sys.stderr.write("usage: live-grid-x11.py maximise TITLE | damage TITLE SECONDS CELLS | shot TITLE FILE.png"
-                     " | measure TITLE PID SECONDS CELLS\n")
+                     " | measure TITLE PID SECONDS CELLS [PLATFORM_PID] [picture=WxH]\n")
     return 2
 
 

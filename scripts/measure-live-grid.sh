@@ -8,21 +8,28 @@
 # --bare-decode: one decoder per stream, paced at 25 pictures a second) is measured alone; then,
 # once every window plays and has settled, the client's threads (/proc/PID/task/*/stat) over the
 # same number of seconds, grouped by name, while the screen's drawn areas are counted (X DAMAGE:
-# each picture a cell shows is one area of the cell's size).
-#   scripts/measure-live-grid.sh [--video d1|cif] [--rules on|off] [--seconds N] [--cpus LIST]
-#                                [--sim-cpus LIST] [--build-dir DIR] [--perf FILE] [--shot FILE.png]
+# each picture a cell shows is one area of the cell's size) and, twice a second, the screen is read
+# and every cell's time strip decoded: the age of the picture shown (its time against the clock).
+#   scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]
+#                                [--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR]
+#                                [--perf FILE] [--shot FILE.png]
 #     --video      the cameras' picture size (default d1)
+#     --windows    cameras and windows (default 36; 16, 9, 4 fill a grid of that size)
 #     --rules      on: the simulated DMS's two rules per camera (its default); off: none
 #     --seconds    the measured period of each (default 20)
 #     --cpus       the processors the client, the bare decode and the platform run on (default 4,5;
 #                  pin them away from other work for figures worth comparing)
 #     --sim-cpus   the processors of qel-simplatform (default: --cpus)
+#     --starve     on: the client runs on the first of --cpus alone, with a busy loop beside it on
+#                  that processor from the settled grid to the end (a client short of processor)
 #     --perf FILE  also records the frame-timer threads' profile over the period (perf record -g)
 #     --shot FILE  saves the client's window at the end (to see the rules drawn)
-# Output lines: "bare ...", "client cores=...", one "group NAME cores=C share=S wakeups_per_s=W" per
-# group (decoding, frame-timer, ui, network, other), the busiest threads, and the summary
-# "result video=... rules=... client_cores=... bare_cores=... ratio=... frame_timer_share=...
-# ui_share=... shown_per_window=...".
+# Output lines: "bare ...", "client cores=...", "platform cores=...", one "group NAME cores=C share=S
+# wakeups_per_s=W" per group (decoding, frame-timer, ui, network, other), the busiest threads, "age
+# samples=... median_ms=... max_ms=...", and the summary "result video=... windows=... rules=...
+# starve=... client_cores=... bare_cores=... ratio=... decoding_cores=... decoding_ratio=...
+# frame_timer_share=... ui_share=... shown_per_window=... age_median_ms=... age_max_ms=...
+# platform_cores=...".
 # It builds what is missing in the Release tree (scripts/release-tree.sh; QEL_JOBS=N caps the jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +37,8 @@ cd "$(dirname "$0")/.."
 source scripts/release-tree.sh
 
 usage() {
-  echo "usage: scripts/measure-live-grid.sh [--video d1|cif] [--rules on|off] [--seconds N] [--cpus LIST]" \
-    "[--sim-cpus LIST] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" >&2
+  echo "usage: scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]" \
+    "[--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" >&2
   exit 2
 }
 build=build-release
@@ -43,10 +50,13 @@ simcpus=
 perffile=
 shotfile=
 cameras=36
+starve=off
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
     --video) video="$2" ;;
+    --windows) cameras="$2" ;;
+    --starve) starve="$2" ;;
     --rules) rules="$2" ;;
     --seconds) seconds="$2" ;;
     --cpus) cpus="$2" ;;
@@ -58,8 +68,12 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-case "$video" in d1 | cif) ;; *) usage ;; esac
+case "$video" in d1) picture=704x576 ;; cif) picture=352x288 ;; *) usage ;; esac
 case "$rules" in on | off) ;; *) usage ;; esac
+case "$starve" in on | off) ;; *) usage ;; esac
+case "$cameras" in '' | *[!0-9]* | 0) usage ;; esac
+clientcpus=$cpus
+[ "$starve" = off ] || clientcpus=${cpus%%,*}
 case "$seconds" in '' | *[!0-9]* | 0) usage ;; esac
 command -v Xvfb >/dev/null || { echo "measure-live-grid: Xvfb is needed" >&2; exit 2; }
 
@@ -74,7 +88,9 @@ work=$(mktemp -d)
 xvfbpid=
 simpid=
 clientpid=
+busypid=
 cleanup() {
+  [ -n "$busypid" ] && kill "$busypid" 2>/dev/null || true
   if [ -n "$clientpid" ]; then
     kill "$clientpid" 2>/dev/null || true
     for _ in $(seq 1 100); do
@@ -147,7 +163,7 @@ done
 # The client, with settings of its own in the work folder (one client runs on a machine at a time:
 # another one running makes this one stop with "Client is running!").
 mkdir -p "$work/home"
-QEL_HOME="$work/home" taskset -c "$cpus" "$client" -i 127.0.0.1 -p "$port" -u admin -wstdin -autologin \
+QEL_HOME="$work/home" taskset -c "$clientcpus" "$client" -i 127.0.0.1 -p "$port" -u admin -wstdin -autologin \
   -op monitor -devid dev1_1 <<<"measure" >"$work/client.log" 2>&1 &
 clientpid=$!
 $x11 maximise "$title" || {
@@ -167,9 +183,9 @@ for _ in $(seq 1 60); do
   case "$cellsline" in *" cells=$cameras "*) break ;; esac
 done
 echo "playing: $cellsline"
-# Settled: the platform encodes each camera's clip when it is first asked for (36 D1 clips take it
-# a while, and its streams lag meanwhile), the rules are asked for and drawn, buffers filled. Up to
-# three minutes for nearly 25 pictures a second in every window, then measured as it is.
+# Settled: every camera's first key frames made, the rules asked for and drawn, buffers filled. Up to
+# three minutes for nearly 25 pictures a second in every window (a platform or a client that cannot
+# keep up never gets there), then measured as it is.
 settled=0
 while [ "$settled" -lt 180 ]; do
   line=$($x11 damage "$title" 3 "$cameras")
@@ -178,6 +194,12 @@ while [ "$settled" -lt 180 ]; do
   awk -v s="${shown:-0}" 'BEGIN { exit !(s >= 23) }' && break
 done
 echo "settled after ${settled} s: $line"
+if [ "$starve" = on ]; then
+  taskset -c "$clientcpus" sh -c 'while :; do :; done' &
+  busypid=$!
+  echo "starved: the client on processor $clientcpus with a busy loop beside it"
+  sleep 5
+fi
 sleep 2
 
 perfpid=
@@ -186,14 +208,17 @@ if [ -n "$perffile" ]; then
   perf record -q -g -F 1999 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
   perfpid=$!
 fi
-$x11 measure "$title" "$clientpid" "$seconds" "$cameras" "$simpid" | tee "$work/measure.log"
+$x11 measure "$title" "$clientpid" "$seconds" "$cameras" "$simpid" "picture=$picture" | tee "$work/measure.log"
+[ -z "$busypid" ] || { kill "$busypid" 2>/dev/null || true; wait "$busypid" 2>/dev/null || true; busypid=; }
 [ -z "$perfpid" ] || wait "$perfpid" || true
 [ -z "$shotfile" ] || $x11 shot "$title" "$shotfile"
 
-awk -v video="$video" -v rules="$rules" -v bare="$barecores" '
+awk -v video="$video" -v windows="$cameras" -v rules="$rules" -v starve="$starve" -v bare="$barecores" '
   { for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[$1 " " $2 " " kv[1]] = kv[2]; w[$1 " " kv[1]] = kv[2] } }
   END {
     client = w["client cores"]
-    printf "result video=%s rules=%s client_cores=%s bare_cores=%s ratio=%.2f frame_timer_share=%s ui_share=%s shown_per_window=%s\n",
-      video, rules, client, bare, client / bare, v["group frame-timer share"], v["group ui share"], w["damage per_window"]
+    decoding = v["group decoding cores"]
+    printf "result video=%s windows=%s rules=%s starve=%s client_cores=%s bare_cores=%s ratio=%.2f decoding_cores=%s decoding_ratio=%.2f frame_timer_share=%s ui_share=%s shown_per_window=%s age_median_ms=%s age_max_ms=%s platform_cores=%s\n",
+      video, windows, rules, starve, client, bare, client / bare, decoding, decoding / bare, v["group frame-timer share"],
+      v["group ui share"], w["damage per_window"], w["age median_ms"], w["age max_ms"], w["platform cores"]
   }' "$work/measure.log"

@@ -355,11 +355,10 @@ struct CSimDevices::Impl {
                 continue;
             }
             // Stamped with its place in the schedule, not with the moment it goes out, as a
-            // camera stamps the time it took the picture; the picture's clock shows that time.
+            // camera stamps the time it took the picture; the picture's clock shows that time. The
+            // stream's first picture, and the first after pictures left out, is a key frame.
             const int64_t stamp = s.startMs + (s.framesSent - 1) * frameMs;
-            // The pictures' seconds start with the stream, so that its first frame is a key frame.
-            const EncodedFrame* timed =
-                s.pattern.At(*liveProfile, CameraName(dev, s.channel), stamp - s.startMs % 1000);
+            const EncodedFrame* timed = s.pattern.At(*liveProfile, CameraName(dev, s.channel), stamp);
             const size_t index = s.clipIndex++ % clip.frames.size();
             const EncodedFrame& f = timed != nullptr ? *timed : clip.frames[index];
             if (s.needKey && !f.key) {

@@ -32,9 +32,9 @@ int64_t NowMs()
         .count();
 }
 
-int64_t WallSeconds()
+int64_t WallMs()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -108,7 +108,7 @@ struct CSimMedia::Impl {
         bool haveClient = false;
         bool playing = false;
         int64_t startMs = 0;
-        int64_t startWallMs = 0;  // the pictures' time of the first frame
+        int64_t startWallMs = 0;  // the first picture's time (the wall clock at PLAY)
         int64_t framesSent = 0;
         size_t clipIndex = 0;
         CPatternStream pattern;  // the live pictures by their time
@@ -156,8 +156,10 @@ struct CSimMedia::Impl {
         auto it = clips.find(camera);
         if (it == clips.end()) {
             std::string error;
-            it = clips.emplace(camera, EncodeTestClip(profile, self.config_.clipSeconds, camera, WallSeconds(), &error))
-                     .first;
+            it =
+                clips
+                    .emplace(camera, EncodeTestClip(profile, self.config_.clipSeconds, camera, WallMs() / 1000, &error))
+                    .first;
             if (it->second.empty()) {
                 std::fprintf(stderr, "qel-simplatform: media %s: %s\n", camera.c_str(), error.c_str());
             }
@@ -239,7 +241,7 @@ struct CSimMedia::Impl {
             if (!s.playing) {
                 s.playing = true;
                 s.startMs = NowMs();
-                s.startWallMs = WallSeconds() * 1000;
+                s.startWallMs = WallMs();
                 s.framesSent = 0;
                 s.needKey = true;
                 self.playing_.fetch_add(1);
@@ -460,13 +462,15 @@ struct CSimMedia::Impl {
         int32_t budget = 5;
         while (s.framesSent < due && budget-- > 0) {
             ++s.framesSent;
-            // The picture's clock shows the frame's own time.
-            const EncodedFrame* timed = s.pattern.At(profile, s.camera, s.startWallMs + s.framesSent * frameMs);
-            const EncodedFrame& f = timed != nullptr ? *timed : clip[s.clipIndex++ % clip.size()];
             if (s.tcp && s.out.size() > kMaxTcpQueued) {
-                s.needKey = true;
+                s.needKey = true;  // a slow reader: its next picture is a key frame
                 continue;
             }
+            // The picture's clock shows the frame's own time; the first picture from PLAY on is a
+            // key frame.
+            const int64_t stamp = s.startWallMs + (s.framesSent - 1) * frameMs;
+            const EncodedFrame* timed = s.pattern.At(profile, s.camera, stamp);
+            const EncodedFrame& f = timed != nullptr ? *timed : clip[s.clipIndex++ % clip.size()];
             if (s.needKey && !f.key) {
                 continue;
             }
@@ -476,7 +480,7 @@ struct CSimMedia::Impl {
             h.codec = qelstream::Codec::H264;
             h.flags = f.key ? qelstream::kFlagKeyFrame : 0;
             h.sequence = s.frameSequence++;
-            h.timeMs = s.startWallMs + s.framesSent * frameMs;
+            h.timeMs = stamp;
             h.format1 = static_cast<uint16_t>(profile.width);
             h.format2 = static_cast<uint16_t>(profile.height);
             std::vector<uint8_t> bytes;

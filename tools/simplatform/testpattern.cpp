@@ -11,15 +11,18 @@ extern "C" {
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <deque>
-#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+
+#include "tools/simplatform/h264copy.h"
 
 namespace {
 
@@ -30,87 +33,8 @@ const VideoProfile kProfiles[] = {
     {"qcif", 176, 144, 25, 128000},
 };
 
-// 5x7 glyphs, one row a byte (bit 4 is the leftmost column).
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-
-const Glyph kFont[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
-    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
-    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
-    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
-    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
-    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
-    {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'$', {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}},
-};
-
-const uint8_t* GlyphOf(char c)
-{
-    if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-    }
-    for (const Glyph& g : kFont) {
-        if (g.c == c) {
-            return g.rows;
-        }
-    }
-    return nullptr;  // drawn as a blank
-}
-
-// Text in white on a black band (grey in the chroma planes, so the bars do not tint it).
-void DrawText(uint8_t* y, uint8_t* u, uint8_t* v, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t scale,
-              const std::string& text)
-{
-    const int32_t cellW = 6 * scale;
-    const int32_t cellH = 9 * scale;
-    const int32_t boxW = static_cast<int32_t>(text.size()) * cellW + 2 * scale;
-    for (int32_t row = y0; row < y0 + cellH && row < height; ++row) {
-        for (int32_t col = x0; col < x0 + boxW && col < width; ++col) {
-            y[row * width + col] = 16;
-            u[(row / 2) * (width / 2) + col / 2] = 128;
-            v[(row / 2) * (width / 2) + col / 2] = 128;
-        }
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* rows = GlyphOf(text[i]);
-        if (rows == nullptr) {
-            continue;
-        }
-        const int32_t left = x0 + scale + static_cast<int32_t>(i) * cellW;
-        for (int32_t r = 0; r < 7; ++r) {
-            for (int32_t c = 0; c < 5; ++c) {
-                if ((rows[r] & (0x10 >> c)) == 0) {
-                    continue;
-                }
-                for (int32_t dy = 0; dy < scale; ++dy) {
-                    for (int32_t dx = 0; dx < scale; ++dx) {
-                        const int32_t px = left + c * scale + dx;
-                        const int32_t py = y0 + scale + r * scale + dy;
-                        if (px < width && py < height) {
-                            y[py * width + px] = 235;
-                        }
-                    }
-                }
-            }
-        }
-    }
-}
+// Motion restarts every ten minutes, so a frame's index stays small whatever the time.
+constexpr int64_t kMotionCycleSeconds = 600;
 
 struct CodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -140,6 +64,35 @@ bool Drain(AVCodecContext* ctx, AVPacket* packet, std::vector<EncodedFrame>* out
     }
 }
 
+int64_t FloorSecond(int64_t timeMs)
+{
+    return timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
+}
+
+// The frame of timeMs in its second at `rate` pictures a second.
+int32_t FrameInSecond(int64_t timeMs, int32_t rate)
+{
+    return static_cast<int32_t>((timeMs - FloorSecond(timeMs) * 1000) * rate / 1000);
+}
+
+// The motion index of frame `index` of second `seconds`.
+int64_t MotionIndex(int64_t seconds, int32_t index, int32_t rate)
+{
+    const int64_t cycle = ((seconds % kMotionCycleSeconds) + kMotionCycleSeconds) % kMotionCycleSeconds;
+    return cycle * rate + index;
+}
+
+// The time of frame `index` of a clip from startSeconds, on the first millisecond of its place.
+int64_t ClipFrameMs(int64_t startSeconds, int32_t index, int32_t rate)
+{
+    return (startSeconds + index / rate) * 1000 + ((index % rate) * 1000 + rate - 1) / rate;
+}
+
+std::string StreamName(const VideoProfile& profile, const std::string& name)
+{
+    return std::string(profile.name) + '/' + std::to_string(profile.frameRate) + '/' + name;
+}
+
 }  // namespace
 
 const VideoProfile* FindVideoProfile(const std::string& name)
@@ -152,145 +105,248 @@ const VideoProfile* FindVideoProfile(const std::string& name)
     return nullptr;
 }
 
+const VideoProfile* FindVideoProfileBySize(int32_t width, int32_t height)
+{
+    for (const VideoProfile& p : kProfiles) {
+        if (p.width == width && p.height == height) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t index, int32_t frameRate,
                                      const std::string& name, int64_t startSeconds)
 {
-    const size_t lumaSize = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const int32_t cw = width / 2;
-    const int32_t ch = height / 2;
-    std::vector<uint8_t> picture(lumaSize + 2 * static_cast<size_t>(cw) * static_cast<size_t>(ch));
-    uint8_t* y = picture.data();
-    uint8_t* u = y + lumaSize;
-    uint8_t* v = u + static_cast<size_t>(cw) * static_cast<size_t>(ch);
-    // A gradient that moves diagonally, eight colour bars in the chroma, and a bouncing square.
-    for (int32_t row = 0; row < height; ++row) {
-        for (int32_t col = 0; col < width; ++col) {
-            y[row * width + col] = static_cast<uint8_t>(32 + ((col + row + 4 * index) & 0x7F));
-        }
-    }
-    static const uint8_t barsU[8] = {128, 16, 166, 54, 202, 90, 240, 128};
-    static const uint8_t barsV[8] = {128, 146, 16, 34, 222, 240, 110, 128};
-    for (int32_t row = 0; row < ch; ++row) {
-        for (int32_t col = 0; col < cw; ++col) {
-            const int32_t bar = col * 8 / cw;
-            u[row * cw + col] = barsU[bar];
-            v[row * cw + col] = barsV[bar];
-        }
-    }
-    const int32_t side = height / 6;
-    const int32_t travelX = width - side;
-    const int32_t travelY = height - side;
-    const int32_t step = index * (width / 50 + 1);
-    const int32_t bx = travelX > 0 ? (step / travelX % 2 == 0 ? step % travelX : travelX - step % travelX) : 0;
-    const int32_t by = travelY > 0 ? (height / 3 + index * 2) % travelY : 0;
-    for (int32_t row = by; row < by + side && row < height; ++row) {
-        for (int32_t col = bx; col < bx + side && col < width; ++col) {
-            y[row * width + col] = 235;
-        }
-    }
-    const int32_t scale = height / 144 > 0 ? height / 144 : 1;
-    DrawText(y, u, v, width, height, 4 * scale, 4 * scale, scale, name);
-    const time_t shown = static_cast<time_t>(startSeconds + index / (frameRate > 0 ? frameRate : 25));
-    struct tm t {};
-    localtime_r(&shown, &t);
-    char clock[32];
-    std::strftime(clock, sizeof(clock), "%Y-%m-%d %H:%M:%S", &t);
-    DrawText(y, u, v, width, height, 4 * scale, height - 13 * scale, scale, clock);
-    return picture;
-}
-
-namespace {
-
-// Motion restarts every ten minutes, so a frame's index stays small whatever the time.
-constexpr int64_t kMotionCycleSeconds = 600;
-
-// `frames` pictures of the pattern from frame `firstIndex` of a clip whose first frame shows
-// `startSeconds`, a key frame every second counted from the first.
-std::vector<EncodedFrame> EncodeFrames(const VideoProfile& profile, int32_t frames, const std::string& name,
-                                       int32_t firstIndex, int64_t startSeconds, std::string* error);
-
-}  // namespace
-
-std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
-                                         int64_t startSeconds, std::string* error)
-{
-    return EncodeFrames(profile, seconds * profile.frameRate, name, 0, startSeconds, error);
+    const int32_t rate = frameRate > 0 ? frameRate : 25;
+    return DrawPattern(LayoutPattern(width, height, name), name, index, startSeconds + index / rate,
+                       ClipFrameMs(startSeconds, index, rate));
 }
 
 std::vector<uint8_t> DrawPatternAt(const VideoProfile& profile, const std::string& name, int64_t seconds, int32_t index)
 {
-    const int64_t cycle = ((seconds % kMotionCycleSeconds) + kMotionCycleSeconds) % kMotionCycleSeconds;
-    return DrawTestPattern(profile.width, profile.height, static_cast<int32_t>(cycle * profile.frameRate) + index,
-                           profile.frameRate, name, seconds - cycle);
+    return DrawPatternAtTime(profile, name, ClipFrameMs(seconds, index, profile.frameRate));
 }
 
-std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfile& profile, const std::string& name,
-                                                               int64_t seconds, std::string* error)
+std::vector<uint8_t> DrawPatternAtTime(const VideoProfile& profile, const std::string& name, int64_t timeMs)
 {
-    // The latest groups, oldest first; a few seconds of every camera that streams.
-    constexpr size_t kKept = 512;
-    struct Group {
-        std::string key;
-        std::shared_ptr<const std::vector<EncodedFrame>> frames;
-    };
-    // Never destroyed: the prefetch thread may still ask while the process ends.
-    static std::mutex& lock = *new std::mutex;
-    static std::deque<Group>& kept = *new std::deque<Group>;
-    const std::string key = std::string(profile.name) + '/' + std::to_string(profile.frameRate) + '/' + name + '/' +
-                            std::to_string(seconds);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (const Group& g : kept)
-            if (g.key == key)
-                return g.frames;
-    }
-    const int64_t cycle = ((seconds % kMotionCycleSeconds) + kMotionCycleSeconds) % kMotionCycleSeconds;
-    std::vector<EncodedFrame> frames = EncodeFrames(
-        profile, profile.frameRate, name, static_cast<int32_t>(cycle * profile.frameRate), seconds - cycle, error);
-    if (frames.empty())
-        return nullptr;
-    auto shared = std::make_shared<const std::vector<EncodedFrame>>(std::move(frames));
-    std::lock_guard<std::mutex> guard(lock);
-    kept.push_back({key, shared});
-    if (kept.size() > kKept)
-        kept.pop_front();
-    return shared;
+    const int64_t second = FloorSecond(timeMs);
+    const int32_t index = FrameInSecond(timeMs, profile.frameRate);
+    return DrawPattern(LayoutPattern(profile.width, profile.height, name), name,
+                       MotionIndex(second, index, profile.frameRate), second, timeMs);
 }
+
+// A key frame of a stream and what the pictures after it need of its SPS and PPS.
+struct KeyPicture {
+    EncodedFrame frame;
+    H264Params params;
+};
 
 namespace {
 
-// Groups asked for ahead of their second, encoded on threads of their own ("pattern"), so that a
-// stream does not wait for the encoder when its clock turns to the next second. Every camera turns
-// its second at about the same time, so the groups are encoded by as many threads as the process
-// may run on (at most four): one thread alone falls behind 36 cameras of D1.
-class PatternPrefetch {
+// One H.264 encoder a profile and thread, kept open: each picture it is given comes out at once as a
+// key frame (an IDR with SPS and PPS in front), libx264 at its fastest, at a quality (not a rate) of
+// its own, as the pictures after it cost next to nothing.
+class KeyEncoder {
 public:
-    void Ask(const VideoProfile& profile, const std::string& name, int64_t seconds)
+    bool Open(const VideoProfile& profile, std::string* error)
+    {
+        av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not ours to print
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (codec == nullptr) {
+            *error = "no libx264 encoder in libavcodec";
+            return false;
+        }
+        ctx_.reset(avcodec_alloc_context3(codec));
+        frame_.reset(av_frame_alloc());
+        packet_.reset(av_packet_alloc());
+        if (!ctx_ || !frame_ || !packet_) {
+            *error = "out of memory";
+            return false;
+        }
+        ctx_->width = profile.width;
+        ctx_->height = profile.height;
+        ctx_->time_base = AVRational{1, profile.frameRate};
+        ctx_->framerate = AVRational{profile.frameRate, 1};
+        ctx_->gop_size = profile.frameRate;
+        ctx_->max_b_frames = 0;
+        ctx_->pix_fmt = AV_PIX_FMT_YUV420P;
+        ctx_->thread_count = 1;
+        av_opt_set(ctx_->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(ctx_->priv_data, "tune", "zerolatency", 0);
+        av_opt_set(ctx_->priv_data, "crf", "20", 0);
+        if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) {
+            *error = std::string("cannot open the encoder ") + codec->name;
+            return false;
+        }
+        frame_->format = AV_PIX_FMT_YUV420P;
+        frame_->width = profile.width;
+        frame_->height = profile.height;
+        if (av_frame_get_buffer(frame_.get(), 0) < 0) {
+            *error = "out of memory";
+            return false;
+        }
+        return true;
+    }
+
+    bool Encode(const std::vector<uint8_t>& picture, KeyPicture* out, std::string* error)
+    {
+        if (av_frame_make_writable(frame_.get()) < 0) {
+            *error = "frame not writable";
+            return false;
+        }
+        const int32_t width = frame_->width;
+        const int32_t height = frame_->height;
+        const uint8_t* planes[3] = {picture.data(), picture.data() + width * height,
+                                    picture.data() + width * height + (width / 2) * (height / 2)};
+        const int32_t widths[3] = {width, width / 2, width / 2};
+        const int32_t heights[3] = {height, height / 2, height / 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int32_t row = 0; row < heights[p]; ++row) {
+                std::memcpy(frame_->data[p] + row * frame_->linesize[p], planes[p] + row * widths[p],
+                            static_cast<size_t>(widths[p]));
+            }
+        }
+        frame_->pts = pts_++;
+        frame_->pict_type = AV_PICTURE_TYPE_I;
+        std::vector<EncodedFrame> got;
+        if (avcodec_send_frame(ctx_.get(), frame_.get()) < 0 || !Drain(ctx_.get(), packet_.get(), &got)) {
+            *error = "encoding failed";
+            return false;
+        }
+        if (got.size() != 1 || !got.front().key) {
+            *error = "the encoder gave no key frame at once";
+            return false;
+        }
+        out->frame = std::move(got.front());
+        return ReadH264Params(out->frame.data.data(), out->frame.data.size(), &out->params, error);
+    }
+
+private:
+    std::unique_ptr<AVCodecContext, CodecContextFree> ctx_;
+    std::unique_ptr<AVFrame, FrameFree> frame_;
+    std::unique_ptr<AVPacket, PacketFree> packet_;
+    int64_t pts_ = 0;
+};
+
+std::shared_ptr<const KeyPicture> EncodeKeyPicture(const VideoProfile& profile, const std::string& name, int64_t timeMs,
+                                                   std::string* error)
+{
+    thread_local std::map<std::string, std::unique_ptr<KeyEncoder>> encoders;
+    const std::string which = std::string(profile.name) + '/' + std::to_string(profile.frameRate);
+    std::unique_ptr<KeyEncoder>& encoder = encoders[which];
+    if (!encoder) {
+        auto opened = std::make_unique<KeyEncoder>();
+        if (!opened->Open(profile, error)) {
+            return nullptr;
+        }
+        encoder = std::move(opened);
+    }
+    auto key = std::make_shared<KeyPicture>();
+    if (!encoder->Encode(DrawPatternAtTime(profile, name, timeMs), key.get(), error)) {
+        encoder.reset();  // opened afresh next time
+        return nullptr;
+    }
+    return key;
+}
+
+// The key frames made lately, a few seconds of every camera that streams; a key frame being made is
+// waited for rather than made twice (the prefetch thread's and the stream's). Thread-safe.
+class KeyStore {
+public:
+    std::shared_ptr<const KeyPicture> Get(const VideoProfile& profile, const std::string& name, int64_t timeMs,
+                                          std::string* error)
+    {
+        const std::string key = StreamName(profile, name) + '/' + std::to_string(timeMs);
+        std::unique_lock<std::mutex> guard(lock_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            for (const auto& [k, picture] : kept_) {
+                if (k == key) {
+                    return picture;
+                }
+            }
+            if (busy_.count(key) == 0 || changed_.wait_until(guard, until) == std::cv_status::timeout) {
+                break;
+            }
+        }
+        const bool mine = busy_.insert(key).second;
+        guard.unlock();
+        std::shared_ptr<const KeyPicture> made = EncodeKeyPicture(profile, name, timeMs, error);
+        guard.lock();
+        if (mine) {
+            busy_.erase(key);
+        }
+        if (made) {
+            kept_.emplace_back(key, made);
+            keptBytes_ += made->frame.data.size();
+            while (kept_.size() > kKept || keptBytes_ > kKeptBytes) {
+                keptBytes_ -= kept_.front().second->frame.data.size();
+                kept_.pop_front();
+            }
+        }
+        changed_.notify_all();
+        return made;
+    }
+
+    bool Has(const std::string& key)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (queue_.size() >= kMaxQueued)
-            return;  // behind: each stream encodes what it needs itself
-        const auto same = [&](const Request& r) {
-            return r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name &&
-                   r.profile.frameRate == profile.frameRate;
-        };
-        if (std::any_of(queue_.begin(), queue_.end(), same) || std::any_of(busy_.begin(), busy_.end(), same))
+        return busy_.count(key) != 0 ||
+               std::any_of(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == key; });
+    }
+
+private:
+    static constexpr size_t kKept = 256;
+    static constexpr size_t kKeptBytes = 64u << 20;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::string, std::shared_ptr<const KeyPicture>>> kept_;  // oldest first
+    size_t keptBytes_ = 0;
+    std::set<std::string> busy_;  // being made
+};
+
+KeyStore& Keys()
+{
+    static KeyStore& keys = *new KeyStore;  // never destroyed: the prefetch threads may still ask
+    return keys;
+}
+
+// Key frames asked for ahead of their second, made on threads of their own ("pattern"), so that a
+// stream does not wait for the encoder when its clock turns to the next second. As many threads as
+// the process may run on (at most four).
+class PatternPrefetch {
+public:
+    void Ask(const VideoProfile& profile, const std::string& name, int64_t timeMs)
+    {
+        const std::string key = StreamName(profile, name) + '/' + std::to_string(timeMs);
+        if (Keys().Has(key)) {
             return;
-        queue_.push_back({profile, name, seconds});
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        if (queue_.size() >= kMaxQueued) {
+            return;  // behind: each stream makes what it needs itself
+        }
+        if (std::any_of(queue_.begin(), queue_.end(), [&](const Request& r) { return r.key == key; })) {
+            return;
+        }
+        queue_.push_back({profile, name, timeMs, key});
         if (workers_ == 0) {
             workers_ = Workers();
-            for (int i = 0; i < workers_; ++i)
+            for (int i = 0; i < workers_; ++i) {
                 std::thread(&PatternPrefetch::Run, this).detach();
+            }
         }
         wake_.notify_one();
     }
 
 private:
-    static constexpr size_t kMaxQueued = 64;
+    static constexpr size_t kMaxQueued = 256;
     struct Request {
         VideoProfile profile;
         std::string name;
-        int64_t seconds;
+        int64_t timeMs;
+        std::string key;
     };
     static int Workers()
     {
@@ -303,23 +359,20 @@ private:
     {
         pthread_setname_np(pthread_self(), "pattern");
         for (;;) {
-            std::list<Request>::iterator mine;
+            Request mine;
             {
                 std::unique_lock<std::mutex> guard(lock_);
                 wake_.wait(guard, [this] { return !queue_.empty(); });
-                mine = busy_.insert(busy_.end(), queue_.front());
+                mine = std::move(queue_.front());
                 queue_.pop_front();
             }
-            std::string error;  // a stream that finds no group encodes it itself and says why
-            PatternSecond(mine->profile, mine->name, mine->seconds, &error);
-            std::lock_guard<std::mutex> guard(lock_);
-            busy_.erase(mine);
+            std::string error;  // a stream that finds no key frame makes it itself and says why
+            Keys().Get(mine.profile, mine.name, mine.timeMs, &error);
         }
     }
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Request> queue_;
-    std::list<Request> busy_;  // being encoded now: not asked for twice
     int workers_ = 0;
 };
 
@@ -333,113 +386,70 @@ PatternPrefetch& Prefetch()
 
 const EncodedFrame* CPatternStream::At(const VideoProfile& profile, const std::string& name, int64_t timeMs)
 {
-    const int64_t second = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
-    const std::string key =
-        std::string(profile.name) + '/' + std::to_string(profile.frameRate) + '/' + name + '/' + std::to_string(second);
-    if (!group_ || key != key_) {
-        std::string error;
-        group_ = PatternSecond(profile, name, second, &error);
-        key_ = key;
-        Prefetch().Ask(profile, name, second + 1);
+    const int32_t rate = profile.frameRate > 0 ? profile.frameRate : 25;
+    const int64_t second = FloorSecond(timeMs);
+    const int32_t index = FrameInSecond(timeMs, rate);
+    const std::string stream = StreamName(profile, name);
+    if (stream != stream_) {
+        stream_ = stream;
+        layout_ = LayoutPattern(profile.width, profile.height, name);
+        key_.reset();
+        stepMs_ = 0;
+    } else if (timeMs > lastMs_ && timeMs - lastMs_ < 1000) {
+        stepMs_ = timeMs - lastMs_;
     }
-    if (!group_ || group_->empty())
-        return nullptr;
-    const size_t index = static_cast<size_t>((timeMs - second * 1000) * profile.frameRate / 1000);
-    return &(*group_)[std::min(index, group_->size() - 1)];
-}
-
-const VideoProfile* FindVideoProfileBySize(int32_t width, int32_t height)
-{
-    for (const VideoProfile& p : kProfiles) {
-        if (p.width == width && p.height == height) {
-            return &p;
-        }
-    }
-    return nullptr;
-}
-
-namespace {
-
-std::vector<EncodedFrame> EncodeFrames(const VideoProfile& profile, int32_t frames, const std::string& name,
-                                       int32_t firstIndex, int64_t startSeconds, std::string* error)
-{
-    std::vector<EncodedFrame> out;
-    av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not ours to print
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (codec == nullptr) {
-        codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-    }
-    if (codec == nullptr) {
-        *error = "no H.264 encoder in libavcodec";
-        return out;
-    }
-    std::unique_ptr<AVCodecContext, CodecContextFree> ctx(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!ctx || !frame || !packet) {
-        *error = "out of memory";
-        return out;
-    }
-    ctx->width = profile.width;
-    ctx->height = profile.height;
-    ctx->time_base = AVRational{1, profile.frameRate};
-    ctx->framerate = AVRational{profile.frameRate, 1};
-    ctx->gop_size = profile.frameRate;
-    ctx->max_b_frames = 0;
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->bit_rate = profile.bitRate;
-    ctx->thread_count = 1;
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
-        *error = std::string("cannot open the encoder ") + codec->name;
-        return out;
-    }
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = profile.width;
-    frame->height = profile.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) {
-        *error = "out of memory";
-        return out;
-    }
-    const int32_t cw = profile.width / 2;
-    const int32_t ch = profile.height / 2;
-    for (int32_t i = 0; i < frames; ++i) {
-        if (av_frame_make_writable(frame.get()) < 0) {
-            *error = "frame not writable";
-            return {};
-        }
-        const std::vector<uint8_t> picture =
-            DrawTestPattern(profile.width, profile.height, firstIndex + i, profile.frameRate, name, startSeconds);
-        const uint8_t* planes[3] = {picture.data(), picture.data() + profile.width * profile.height,
-                                    picture.data() + profile.width * profile.height + cw * ch};
-        const int32_t widths[3] = {profile.width, cw, cw};
-        const int32_t heights[3] = {profile.height, ch, ch};
-        for (int p = 0; p < 3; ++p) {
-            for (int32_t row = 0; row < heights[p]; ++row) {
-                std::memcpy(frame->data[p] + row * frame->linesize[p], planes[p] + row * widths[p],
-                            static_cast<size_t>(widths[p]));
+    lastMs_ = timeMs;
+    // The frame after the last, or the same frame again (a rate that does not divide a second can
+    // stamp two pictures in one frame's place).
+    if (key_ && second == second_ && (index == index_ + 1 || index == index_)) {
+        std::vector<BlockMove> moves;
+        if (PatternMoves(layout_, MotionIndex(second, index_, rate), MotionIndex(second, index, rate), timeMs,
+                         &moves)) {
+            std::vector<uint8_t> data = WriteCopyPicture(key_->params, sinceKey_ + 1, moves);
+            if (!data.empty()) {
+                // Padded so that the second comes to the profile's bit rate, as a camera's would.
+                const int64_t share =
+                    (static_cast<int64_t>(profile.bitRate) / 8 - static_cast<int64_t>(key_->frame.data.size())) /
+                    std::max(1, rate - 1);
+                if (share > static_cast<int64_t>(data.size())) {
+                    AppendH264Filler(&data, static_cast<size_t>(share) - data.size());
+                }
+                ++sinceKey_;
+                index_ = index;
+                picture_.data = std::move(data);
+                picture_.key = false;
+                return &picture_;
             }
         }
-        frame->pts = i;
-        frame->pict_type = i % profile.frameRate == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || !Drain(ctx.get(), packet.get(), &out)) {
-            *error = "encoding failed";
+    }
+    key_ = Keys().Get(profile, name, timeMs, &error_);
+    if (!key_) {
+        return nullptr;
+    }
+    second_ = second;
+    index_ = index;
+    sinceKey_ = 0;
+    // The next second's first frame, on this stream's step.
+    const int64_t step = stepMs_ > 0 ? stepMs_ : 1000 / rate;
+    Prefetch().Ask(profile, name, timeMs + ((second + 1) * 1000 - timeMs + step - 1) / step * step);
+    return &key_->frame;
+}
+
+std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
+                                         int64_t startSeconds, std::string* error)
+{
+    std::vector<EncodedFrame> out;
+    CPatternStream stream;
+    for (int32_t i = 0; i < seconds * profile.frameRate; ++i) {
+        const EncodedFrame* f = stream.At(profile, name, ClipFrameMs(startSeconds, i, profile.frameRate));
+        if (f == nullptr) {
+            *error = stream.Error();
             return {};
         }
-    }
-    if (avcodec_send_frame(ctx.get(), nullptr) < 0 || !Drain(ctx.get(), packet.get(), &out)) {
-        *error = "encoding failed";
-        return {};
-    }
-    if (out.empty() || !out.front().key) {
-        *error = "the encoder gave no key frame first";
-        return {};
+        out.push_back(*f);
     }
     return out;
 }
-
-}  // namespace
 
 uint8_t LinearToAlaw(int16_t sample)
 {
@@ -569,8 +579,6 @@ std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const st
         }
     }
     const int32_t scale = std::max(1, width / 160);
-    DrawText(y, picture.data() + static_cast<size_t>(width) * height,
-             picture.data() + static_cast<size_t>(width) * height + static_cast<size_t>(cw) * ch, width, height,
-             width / 4 + 2 * t, height / 3 + 2 * t, scale, name);
+    DrawPatternText(picture.data(), width, height, width / 4 + 2 * t, height / 3 + 2 * t, scale, name);
     return EncodeI420Jpeg(width, height, picture);
 }

@@ -1,11 +1,8 @@
 // The simulated cameras' clock: a live stream's pictures (a device's, spoken to on 127.0.0.1), a device's recording
 // and a replayed recording of the simulated day show the time of their own frames, so live pictures a second apart show
 // two clocks and a seek moves the clock; checked by decoding the pictures and comparing the clock with the pattern
-// drawn for that time and for another.
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
+// drawn for that time and for another, and by reading each live picture's time strip. A live stream starts on a key
+// frame.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -28,6 +25,7 @@ extern "C" {
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/testpattern.h"
+#include "tools/tests/picturedecoder.h"
 
 namespace {
 
@@ -35,53 +33,19 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kDay = 1781308800;
 
-// H.264 pictures decoded one access unit at a time; each decoded picture's luma is kept.
-class Decoder {
-public:
-    Decoder()
-    {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        ctx_ = avcodec_alloc_context3(codec);
-        ok_ = ctx_ != nullptr && avcodec_open2(ctx_, codec, nullptr) == 0;
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
-    }
-    ~Decoder()
-    {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&ctx_);
-    }
-    bool ok() const { return ok_; }
-    // The luma of the picture this unit gave, empty when it gave none.
-    std::vector<uint8_t> Decode(const uint8_t* data, size_t size)
-    {
-        std::vector<uint8_t> luma;
-        packet_->data = const_cast<uint8_t*>(data);
-        packet_->size = static_cast<int>(size);
-        if (avcodec_send_packet(ctx_, packet_) != 0)
-            return luma;
-        while (avcodec_receive_frame(ctx_, frame_) == 0) {
-            luma.resize(static_cast<size_t>(frame_->width) * static_cast<size_t>(frame_->height));
-            for (int row = 0; row < frame_->height; ++row)
-                std::memcpy(luma.data() + static_cast<size_t>(row) * static_cast<size_t>(frame_->width),
-                            frame_->data[0] + row * frame_->linesize[0], static_cast<size_t>(frame_->width));
-        }
-        return luma;
-    }
+// The luma of the picture an access unit gave, empty when it gave none.
+std::vector<uint8_t> DecodeLuma(PictureDecoder& decoder, const uint8_t* data, size_t size)
+{
+    DecodedPicture picture;
+    return decoder.Decode(data, size, &picture) ? picture.y : std::vector<uint8_t>();
+}
 
-private:
-    AVCodecContext* ctx_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    bool ok_ = false;
-};
-
-// The mean difference of two lumas over the clock's band at the bottom left of a picture.
+// The mean difference of two lumas over the clock's box at the bottom left of a picture.
 double ClockDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const VideoProfile& p)
 {
-    const int scale = p.height / 144 > 0 ? p.height / 144 : 1;
-    const int top = p.height - 13 * scale, bottom = p.height - 5 * scale, right = 4 * scale + 19 * 6 * scale;
+    const PatternLayout layout = LayoutPattern(p.width, p.height, "");
+    const int top = layout.clockTop * 16, bottom = (layout.clockTop + layout.clockRows) * 16;
+    const int right = layout.clockCols * 16;
     double sum = 0;
     int count = 0;
     for (int y = top; y < bottom; ++y)
@@ -118,14 +82,14 @@ TEST(PatternClock, ALiveStreamsPicturesShowTheirFramesTime)
     const VideoProfile& qcif = *FindVideoProfile("qcif");
     CPatternStream stream;
     for (const int64_t second : {kDay, kDay + 2}) {
-        Decoder decoder;
+        PictureDecoder decoder;
         ASSERT_TRUE(decoder.ok());
         std::vector<uint8_t> last;
         for (int32_t i = 0; i < qcif.frameRate; ++i) {
             const EncodedFrame* f = stream.At(qcif, "ch1_1_1", second * 1000 + i * 40);
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->key, i == 0) << i;
-            std::vector<uint8_t> luma = decoder.Decode(f->data.data(), f->data.size());
+            std::vector<uint8_t> luma = DecodeLuma(decoder, f->data.data(), f->data.size());
             if (!luma.empty())
                 last = std::move(luma);
         }
@@ -135,13 +99,19 @@ TEST(PatternClock, ALiveStreamsPicturesShowTheirFramesTime)
 
 namespace {
 
-using Pictures = std::vector<std::pair<int64_t, std::vector<uint8_t>>>;
+struct Picture {
+    int64_t timeMs = 0;  // the frame's
+    bool key = false;
+    std::vector<uint8_t> luma;
+};
+using Pictures = std::vector<Picture>;
 
-// The lumas of the video frames of container stream bytes, decoded in order, by the frame's time.
+// The video frames of container stream bytes, decoded in order (a complaint of the decoder fails the
+// test).
 Pictures DecodeStream(const std::vector<std::vector<uint8_t>>& pieces)
 {
     Pictures out;
-    Decoder decoder;
+    PictureDecoder decoder;
     if (!decoder.ok())
         return out;
     std::vector<uint8_t> joined;
@@ -155,22 +125,34 @@ Pictures DecodeStream(const std::vector<std::vector<uint8_t>>& pieces)
                qelstream::ParseResult::Frame &&
            used > 0) {
         if (view.header.kind == qelstream::FrameKind::Video) {
-            std::vector<uint8_t> luma = decoder.Decode(view.payload, view.header.length);
+            std::vector<uint8_t> luma = DecodeLuma(decoder, view.payload, view.header.length);
             if (!luma.empty())
-                out.emplace_back(view.header.timeMs, std::move(luma));
+                out.push_back({view.header.timeMs, view.header.keyFrame(), std::move(luma)});
         }
         at += used;
     }
+    EXPECT_EQ(decoder.errors(), 0);
     return out;
 }
 
 // The decoded picture of the frame at timeMs.
 const std::vector<uint8_t>* PictureAt(const Pictures& pictures, int64_t timeMs)
 {
-    for (const auto& [time, luma] : pictures)
-        if (time == timeMs)
-            return &luma;
+    for (const Picture& p : pictures)
+        if (p.timeMs == timeMs)
+            return &p.luma;
     return nullptr;
+}
+
+// The time strip of a decoded picture, 0 when it cannot be read.
+uint32_t PictureStrip(const std::vector<uint8_t>& luma, const VideoProfile& p)
+{
+    uint32_t time = 0;
+    return ReadPatternStrip(
+               p.width, p.height, p.width, p.height,
+               [&](int32_t x, int32_t y) { return luma[static_cast<size_t>(y * p.width + x)]; }, &time)
+               ? time
+               : 0;
 }
 
 // A device-SDK client in a few lines: login, one live stream, its stream bytes.
@@ -291,17 +273,18 @@ TEST(PatternClock, ADevicesLivePicturesASecondApartShowTwoClocksEachItsFramesOwn
     }
     const Pictures pictures = DecodeStream(client.stream);
     ASSERT_GT(pictures.size(), static_cast<size_t>(4 * qcif.frameRate));
-    // The stream's first picture is its first second's key frame: each later picture shows that second
-    // and the whole seconds since.
-    const int64_t first = pictures.front().first;
-    const int64_t firstSecond = first / 1000;
+    // The stream's first picture is a key frame; each picture shows the second of its own time and its
+    // strip that time.
+    EXPECT_TRUE(pictures.front().key);
+    const int64_t first = pictures.front().timeMs;
     for (const int32_t at : {qcif.frameRate - 1, 2 * qcif.frameRate - 1, 4 * qcif.frameRate - 1}) {
         const int64_t timeMs = first + at * 40;
         const std::vector<uint8_t>* luma = PictureAt(pictures, timeMs);
         ASSERT_NE(luma, nullptr) << at;
-        const int64_t second = firstSecond + at / qcif.frameRate;
-        ExpectOwnClock(*luma, qcif, "clock0 CH1", second, at % qcif.frameRate);
+        ExpectOwnClock(*luma, qcif, "clock0 CH1", timeMs / 1000, static_cast<int32_t>(timeMs % 1000 / 40));
     }
+    for (const Picture& p : pictures)
+        EXPECT_EQ(PictureStrip(p.luma, qcif), StripTime(p.timeMs)) << p.timeMs - first;
     devices.Stop();
 }
 
@@ -381,7 +364,7 @@ TEST(PatternClock, AReplayedRecordingShowsItsOwnTimeAndASeekMovesTheClock)
         }
         const Pictures pictures = DecodeStream(frames);
         ASSERT_FALSE(pictures.empty());
-        EXPECT_EQ(pictures.front().first, from * 1000);  // the run starts where it was sought
+        EXPECT_EQ(pictures.front().timeMs, from * 1000);  // the run starts where it was sought
         for (const int64_t second : {from, from + 1}) {
             const std::vector<uint8_t>* luma = PictureAt(pictures, second * 1000 + 24 * 40);
             ASSERT_NE(luma, nullptr) << second;
