@@ -4,6 +4,11 @@
 // (16-bit PCM) to the decode callback. It can also record the raw input, play a record file, and
 // show its pictures in a video surface itself.
 //
+// A live stream (the default open mode) shows the newest pictures it has: its decoding thread
+// takes all the input that waits and, when the video waiting to be decoded spans more than
+// kPsdkLiveLagMs and a newer key frame is among it, drops the pictures (and sound) before that key
+// frame without decoding them. A file stream (kPsdkStreamFile) and a played file lose nothing.
+//
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
 // read on a reader thread ("psdk-file"). No port lock is held while a callback runs.
@@ -57,7 +62,8 @@ public:
     bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
     bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
     bool setDrawCallback(PsdkDrawCallback callback, long user);
-    // Opening options kept for the callers that set them: stream mode, decoder setting.
+    // The open mode of the next stream (kPsdkStreamLive, kPsdkStreamFile); closing a stream
+    // makes it live again. The decoder setting is kept for the callers that set it.
     bool setStreamOpenMode(long mode);
     bool setDecoderSetting(long value);
 
@@ -107,6 +113,8 @@ public:
     bool lastPicture(std::vector<uint8_t>* picture, int* width, int* height) const;
 
     uint64_t decodedPictures() const;
+    // Pictures of a live stream dropped before decoding, since the port was made.
+    uint64_t droppedPictures() const;
 
 private:
     struct Chunk {
@@ -116,6 +124,18 @@ private:
     Chunk takeChunk(const uint8_t* data, size_t size);
 
     void decodeLoop();
+    // Hands a chunk to the demux (once the stream's kind is known); false while it is not.
+    bool feedDemux(const Chunk& chunk);
+    // Gives a decoded chunk back for the next input.
+    void spareChunk(Chunk&& chunk);
+    // Live: takes every chunk waiting in the source buffer into pending_ without blocking; false
+    // when decoding stops.
+    bool takeWaitingInput();
+    // Live: decodes the pending units in order, dropping stale ones before each video unit.
+    void decodePending();
+    // Live: drops the units before the newest pending key frame when the video waiting spans
+    // more than kPsdkLiveLagMs; analytics units stay.
+    void dropStaleUnits();
     void fileLoop(std::string path, uint64_t startOffset);
     void handleUnit(const MediaUnit& unit);
     void deliverPicture(const DecodedPicture& picture);
@@ -135,7 +155,7 @@ private:
     bool playing_ = false;                   // guarded by lock_
     bool paused_ = false;                    // guarded by lock_
     int steps_ = 0;                          // guarded by lock_: pictures let through while paused
-    long openMode_ = 0;                      // guarded by lock_
+    long openMode_ = kPsdkStreamLive;        // guarded by lock_
     long decoderSetting_ = 0;                // guarded by lock_
     int64_t playedMs_ = 0;                   // guarded by lock_
     int64_t baseUtcMs_ = 0;                  // guarded by lock_
@@ -166,6 +186,11 @@ private:
     std::vector<uint8_t> last_;              // guarded by lock_
     int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
+    uint64_t dropped_ = 0;                   // guarded by lock_
+    // Live: bytes of the units taken from the queue and not yet decoded (they still count in the
+    // source buffer), and a reset of the source buffer the decoding thread has still to apply.
+    long pendingBytes_ = 0;        // guarded by lock_
+    bool discardPending_ = false;  // guarded by lock_
     // Played file: reader thread, size and the offset it reached.
     std::thread fileThread_;
     bool stopFile_ = false;       // guarded by lock_
@@ -179,7 +204,16 @@ private:
     std::thread decodeThread_;
     std::unique_ptr<IMediaDemux> demux_;
     std::unique_ptr<MediaDecoder> decoder_;
-    MediaUnit unit_;  // the demux's units, in one buffer used again
+    MediaUnit unit_;                  // the demux's units, in one buffer used again
+    std::vector<uint8_t> probeHead_;  // the stream head the demux is chosen with
+    bool live_ = false;
+    // Live: chunks being demuxed, units demuxed and not yet decoded (in stream order, their video
+    // units counted), decoded units kept for their buffers, and whether this run has dropped.
+    std::deque<Chunk> taken_;
+    std::deque<MediaUnit> pending_;
+    size_t pendingVideo_ = 0;
+    std::vector<MediaUnit> spareUnits_;
+    bool droppedInRun_ = false;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
     int64_t showDue_ = 0;  // steady ms when the next picture is due
@@ -190,6 +224,12 @@ private:
 // pictures are decoded into other buffers). Null for other planes (the port's contiguous copy, a
 // caller's own, a converted picture), which the caller copies if it wants them, and without memory.
 std::shared_ptr<const HeldPicture> PsdkKeepPicture(const PSDK_PICTURE_PLANES& planes, int width, int height);
+
+// A live stream whose video waiting to be decoded spans more than this drops to its newest
+// pending key frame; while more than kPsdkLiveCatchUpPictures wait, pictures leave a tenth faster
+// than the stream's rate, so what is left after a drop is caught up.
+constexpr int64_t kPsdkLiveLagMs = 400;
+constexpr size_t kPsdkLiveCatchUpPictures = 2;
 
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
 // process ends; the maker's SDK delivers U before V, the second vendor's V before U.
