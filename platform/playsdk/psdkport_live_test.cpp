@@ -24,6 +24,7 @@ namespace livedrop {
 constexpr int64_t kFirstTimeMs = 1765500000000;
 constexpr int64_t kPeriodMs = 40;  // 25 pictures a second
 constexpr auto kBound = std::chrono::seconds(30);
+constexpr long kModeNotSet = -1;
 
 // Holds the decoding thread in the first picture's hand-over until it is let go, and notes every
 // picture's place in the stream (its time over the period).
@@ -139,6 +140,8 @@ TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFram
         {"live, a short wait", 32, kPsdkStreamLive, 2, 5, Range(0, 10), 0},
         // A recording fed as a stream loses nothing, however far behind it is.
         {"file stream", 33, kPsdkStreamFile, 5, 10, Range(0, 50), 0},
+        // A port opened without a mode after a file stream closed on it plays live again.
+        {"live after a file stream", 33, kModeNotSet, 5, 10, newest, 39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +153,9 @@ TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFram
         const std::vector<std::vector<uint8_t>> frames = FramedClip(c.groups, c.groupLength);
         PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, c.port);
         const uint64_t droppedBefore = sdk->droppedPictures();
-        ASSERT_NE(RDZ_SetStreamOpenMode(c.port, c.mode), 0);
+        if (c.mode != kModeNotSet) {
+            ASSERT_NE(RDZ_SetStreamOpenMode(c.port, c.mode), 0);
+        }
         ASSERT_NE(RDZ_OpenStream(c.port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
         ASSERT_NE(RDZ_SetDecCallBack(c.port, onPicture), 0);
         ASSERT_NE(RDZ_Play(c.port, 0), 0);
