@@ -123,6 +123,19 @@ bool FramePainter::paint(const VideoFrame& frame, int width, int height, std::ve
     return true;
 }
 
+void FramePainter::Stretch(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* pixels, int width,
+                           int height)
+{
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src =
+            source + static_cast<size_t>(static_cast<int64_t>(y) * sourceHeight / height) * sourceWidth;
+        uint32_t* dst = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            dst[x] = src[static_cast<int64_t>(x) * sourceWidth / width];
+        }
+    }
+}
+
 const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int height)
 {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
@@ -133,16 +146,8 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
             return nullptr;
         }
         pixels_.resize(static_cast<size_t>(width) * height);
-        uint32_t* const pixels = pixels_.data();
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* src =
-                frame.pixels() + static_cast<size_t>(static_cast<int64_t>(y) * frame.height / height) * frame.width;
-            uint32_t* dst = pixels + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) {
-                dst[x] = src[static_cast<int64_t>(x) * frame.width / width];
-            }
-        }
-        return pixels;
+        Stretch(frame.pixels(), frame.width, frame.height, pixels_.data(), width, height);
+        return pixels_.data();
     }
     I420Picture picture;
     picture.planes = frame.i420Planes();
@@ -155,30 +160,26 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
     picture.srcTop = frame.srcTop;
     picture.srcRight = frame.srcRight;
     picture.srcBottom = frame.srcBottom;
-    if (!frame.overlay || frame.overlayWidth <= 0 || frame.overlayHeight <= 0) {
-        return paint(picture, width, height);
-    }
-    // The overlays go over the picture scaled to the size they were made for; at another size
-    // (the window changed since) the composed picture is stretched, as a composed frame is.
-    const int ow = frame.overlayWidth;
-    const int oh = frame.overlayHeight;
-    if (paint(picture, ow, oh) == nullptr) {
-        return nullptr;
-    }
-    uint32_t* const pixels = pixels_.data();
-    frame.overlay->draw(pixels, ow, oh, ow);
-    if (ow == width && oh == height) {
-        return pixels;
-    }
-    stretched_.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(static_cast<int64_t>(y) * oh / height) * ow;
-        uint32_t* dst = stretched_.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            dst[x] = src[static_cast<int64_t>(x) * ow / width];
+    return WithOverlays(frame, width, height, &stretched_,
+                        [&](int w, int h) { return paint(picture, w, h) != nullptr ? pixels_.data() : nullptr; });
+}
+
+PictureRect ShownPart(int width, int height, int srcLeft, int srcTop, int srcRight, int srcBottom)
+{
+    const int evenWidth = std::max(width, 0) & ~1;
+    const int evenHeight = std::max(height, 0) & ~1;
+    PictureRect part{0, 0, evenWidth, evenHeight};
+    if (static_cast<int64_t>(srcRight) > static_cast<int64_t>(srcLeft) + 1 &&
+        static_cast<int64_t>(srcBottom) > static_cast<int64_t>(srcTop) + 1) {
+        const int cutLeft = std::clamp(srcLeft, 0, evenWidth) & ~1;
+        const int cutTop = std::clamp(srcTop, 0, evenHeight) & ~1;
+        const int cutRight = std::clamp(srcRight, 0, evenWidth) & ~1;
+        const int cutBottom = std::clamp(srcBottom, 0, evenHeight) & ~1;
+        if (cutRight - cutLeft >= 2 && cutBottom - cutTop >= 2) {
+            part = PictureRect{cutLeft, cutTop, cutRight, cutBottom};
         }
     }
-    return stretched_.data();
+    return part;
 }
 
 const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)
@@ -195,26 +196,11 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
     }
     pixels_.resize(static_cast<size_t>(width) * height);
     uint32_t* const pixels = pixels_.data();
-    const int evenWidth = frame.width & ~1;
-    const int evenHeight = frame.height & ~1;
-    int left = 0, top = 0, right = evenWidth, bottom = evenHeight;
-    // The source rectangle cut to that part on even edges; one that keeps less than 2 x 2 of it
-    // (it lies at or past an edge) shows the whole picture, as an empty one does.
-    if (static_cast<int64_t>(frame.srcRight) > static_cast<int64_t>(frame.srcLeft) + 1 &&
-        static_cast<int64_t>(frame.srcBottom) > static_cast<int64_t>(frame.srcTop) + 1) {
-        const int cutLeft = std::clamp(frame.srcLeft, 0, evenWidth) & ~1;
-        const int cutTop = std::clamp(frame.srcTop, 0, evenHeight) & ~1;
-        const int cutRight = std::clamp(frame.srcRight, 0, evenWidth) & ~1;
-        const int cutBottom = std::clamp(frame.srcBottom, 0, evenHeight) & ~1;
-        if (cutRight - cutLeft >= 2 && cutBottom - cutTop >= 2) {
-            left = cutLeft;
-            top = cutTop;
-            right = cutRight;
-            bottom = cutBottom;
-        }
-    }
-    const int sourceWidth = right - left;
-    const int sourceHeight = bottom - top;
+    const PictureRect part =
+        ShownPart(frame.width, frame.height, frame.srcLeft, frame.srcTop, frame.srcRight, frame.srcBottom);
+    const int left = part.left, top = part.top;
+    const int sourceWidth = part.right - part.left;
+    const int sourceHeight = part.bottom - part.top;
     const uint8_t* planes[3] = {
         source.plane[0] + static_cast<size_t>(top) * source.stride[0] + left,
         source.plane[1] + static_cast<size_t>(top / 2) * source.stride[1] + left / 2,
