@@ -11,6 +11,8 @@
 // the frame-timer threads' share of the process's CPU and their wake-ups (times put on a
 // processor) per second.
 //
+// BM_DecodingThreads: the players' decoding threads alone beside the bare decode (below).
+//
 // BM_FrameTimerWakeUps: 36 frame timers of 40 ms (started a little over a millisecond apart, as
 // players open one after another) whose callbacks do nothing, playing (a picture every period)
 // or idle (nothing to show: the timer rests), on the frame-timer service (one worker per
@@ -326,6 +328,83 @@ void BM_GridCells(benchmark::State& state)
     COvelaPlayer::cleanUp();
 }
 
+// The players' decoding threads alone against the bare decode of the same access units: N players
+// into the surfaces of a grid's visible cells (nothing paints them), fed as the live view feeds them
+// (each picture's container frame in pieces of an RTP payload, every 40 ms), in rounds that take
+// turns with the bare decode (one paced thread per stream, as BM_PlayersIntoSurfaces's concurrent
+// anchor). Reported: the decoding threads' ("psdk-port") cores and the bare decode's, their ratio
+// (median of the rounds, with the lowest and highest), the decoding threads' wake-ups per second
+// and per picture, and the pictures handed to each window.
+void BM_DecodingThreads(benchmark::State& state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    constexpr int kRounds = 3;
+    constexpr size_t kPiece = 1400;
+    const Clip& c = clip(width, height);
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    COvelaPlayer::startUp();
+    for (auto _ : state) {
+        std::vector<double> decoding, bare, ratios, wakeups, shownPerStream;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::unique_ptr<COvelaPlayer>> players;
+            std::vector<OvelaHwnd> windows;
+            for (int i = 0; i < streams; ++i) {
+                auto surface = std::make_shared<VideoSurface>(318, 178);
+                surface->setPaintsOverlays(true);
+                windows.push_back(VideoSurfaceRegistry::instance().add(surface));
+                players.push_back(std::make_unique<COvelaPlayer>(800 + i, OVELA_PROVIDER_REDUZI));
+                players.back()->addWindow(windows.back());
+                players.back()->play(0);
+            }
+            const ThreadTimes decoding0 = ThreadsNamed("psdk-port");
+            const auto t0 = std::chrono::steady_clock::now();
+            auto due = t0;
+            for (const auto& frame : c.frames) {
+                for (auto& player : players) {
+                    for (size_t at = 0; at < frame.size(); at += kPiece) {
+                        const size_t n = std::min(kPiece, frame.size() - at);
+                        player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
+                    }
+                }
+                due += std::chrono::milliseconds(1000 / kFps);
+                std::this_thread::sleep_until(due);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the rings run out
+            const ThreadTimes decoding1 = ThreadsNamed("psdk-port");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            uint64_t shown = 0;
+            for (OvelaHwnd w : windows) {
+                shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+                VideoSurfaceRegistry::instance().remove(w);
+            }
+            players.clear();
+            const double decodingCpu = decoding1.cpuSeconds - decoding0.cpuSeconds;
+            const double bareCpu = bareDecode(c, streams, true);
+            const double bareSeconds = static_cast<double>(kFrames) / kFps;
+            decoding.push_back(decodingCpu / seconds);
+            bare.push_back(bareCpu / bareSeconds);
+            ratios.push_back(decoding.back() / bare.back());
+            wakeups.push_back((decoding1.runs - decoding0.runs) / seconds);
+            shownPerStream.push_back(static_cast<double>(shown) / streams);
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        state.counters["decoding_cores"] = median(decoding);
+        state.counters["bare_cores"] = median(bare);
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["decoding_wakeups_per_s"] = median(wakeups);
+        state.counters["wakeups_per_picture"] = median(wakeups) / (kFps * streams);
+        state.counters["shown_per_stream"] = median(shownPerStream);
+    }
+    COvelaPlayer::cleanUp();
+}
+
 void countCall(TIMER_ITEM*, void* user, int)
 {
     static_cast<std::atomic<long>*>(user)->fetch_add(1, std::memory_order_relaxed);
@@ -487,6 +566,15 @@ BENCHMARK(BM_GridCells)
     ->Args({36, 352, 288, 1})
     ->Args({4, 704, 576, 0})
     ->Args({4, 704, 576, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// streams, width, height
+BENCHMARK(BM_DecodingThreads)
+    ->Args({16, 704, 576})
+    ->Args({36, 704, 576})
+    ->Args({36, 352, 288})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
