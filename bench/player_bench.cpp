@@ -13,6 +13,8 @@
 //
 // BM_DecodingThreads: the players' decoding threads alone beside the bare decode (below).
 //
+// BM_LiveAge: the age of the pictures a live grid paints while it is starved of processor (below).
+//
 // BM_FrameTimerWakeUps: 36 frame timers of 40 ms (started a little over a millisecond apart, as
 // players open one after another) whose callbacks do nothing, playing (a picture every period)
 // or idle (nothing to show: the timer rests), on the frame-timer service (one worker per
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -405,6 +408,170 @@ void BM_DecodingThreads(benchmark::State& state)
     COvelaPlayer::cleanUp();
 }
 
+// A clip whose pictures carry their index in a strip of 16 black or white blocks along the top (16
+// rows high), so that a painted picture tells which fed frame it shows.
+constexpr int kCodeRows = 16;
+constexpr int kCodeBits = 16;
+
+Clip indexedClip(int width, int height, int frames)
+{
+    Clip c;
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < frames; ++i) {
+        TestPicture p = MakeCameraPicture(width, height, i);
+        const int block = width / kCodeBits;
+        for (int row = 0; row < kCodeRows; ++row) {
+            for (int col = 0; col < block * kCodeBits; ++col) {
+                p.i420[static_cast<size_t>(row) * width + col] = ((i >> (col / block)) & 1) != 0 ? 235 : 16;
+            }
+        }
+        pictures.push_back(std::move(p));
+    }
+    c.units = EncodeH264(pictures, kFps, false, kFps);
+    for (size_t i = 0; i < c.units.size(); ++i) {
+        qelstream::FrameHeader h;
+        h.flags = i % kFps == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = 1700000000000 + static_cast<int64_t>(i) * 1000 / kFps;
+        h.format1 = static_cast<uint16_t>(width);
+        h.format2 = static_cast<uint16_t>(height);
+        c.frames.push_back(qelstream::EncodeFrame(h, c.units[i].data(), static_cast<uint32_t>(c.units[i].size())));
+    }
+    return c;
+}
+
+// The index a picture of indexedClip carries (-1 when its planes are missing).
+int pictureIndex(const VideoFrame& frame)
+{
+    const I420Planes planes = frame.i420Planes();
+    if (!planes || frame.height < kCodeRows) {
+        return -1;
+    }
+    const int block = frame.width / kCodeBits;
+    int index = 0;
+    for (int bit = 0; bit < kCodeBits; ++bit) {
+        int sum = 0;
+        for (int col = bit * block + block / 4; col < bit * block + block * 3 / 4; ++col) {
+            sum += planes.plane[0][static_cast<size_t>(kCodeRows / 2) * planes.stride[0] + col];
+        }
+        index |= sum / std::max(block / 2, 1) > 128 ? 1 << bit : 0;
+    }
+    return index;
+}
+
+// The age of the pictures a live grid shows when the client cannot keep up: N players fed an
+// indexed clip in real time (each frame in pieces of an RTP payload, as the live view feeds them)
+// into the surfaces of a grid's cells, a thread painting every new picture at the cell's size as
+// the grid's UI thread does. Run it on fewer processors than the streams need (taskset) to starve
+// it. A painted picture's age is the time from the feeding of the frame it shows to its paint.
+// Reported: the ages' median, 95th percentile and highest from the sixth second on, the highest
+// from the second to the sixth (the players starting), the pictures painted per window per second
+// and the process's cores.
+void BM_LiveAge(benchmark::State& state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    constexpr int kSeconds = 12;
+    constexpr int kCellWidth = 318, kCellHeight = 178;
+    constexpr size_t kPiece = 1400;
+    constexpr int64_t kSettledUs = 6000000;
+    static std::map<int, Clip> clips;  // by width
+    if (clips.count(width) == 0) {
+        clips.emplace(width, indexedClip(width, height, kSeconds * kFps));
+    }
+    const Clip& c = clips.at(width);
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    COvelaPlayer::startUp();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<COvelaPlayer>> players;
+        std::vector<std::shared_ptr<VideoSurface>> surfaces;
+        std::vector<OvelaHwnd> windows;
+        for (int i = 0; i < streams; ++i) {
+            surfaces.push_back(std::make_shared<VideoSurface>(kCellWidth, kCellHeight));
+            surfaces.back()->setPaintsOverlays(true);
+            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
+            players.push_back(std::make_unique<COvelaPlayer>(900 + i, OVELA_PROVIDER_REDUZI));
+            players.back()->addWindow(windows.back());
+            players.back()->play(0);
+        }
+        using Clock = std::chrono::steady_clock;
+        std::vector<std::atomic<int64_t>> fedAt(c.frames.size());
+        const auto t0 = Clock::now();
+        const auto sinceStart = [&] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+        };
+        std::atomic<bool> done{false};
+        // The painting thread's, in ms: from 2 s on while the players start (36 decoders opened at
+        // once on a starved machine, each window's first pictures held until half its ring is
+        // full), and from kSettledUs on.
+        std::vector<double> startAges, ages;
+        uint64_t painted = 0;  // the painting thread's
+        std::thread ui([&] {
+            std::vector<FramePainter> painters(static_cast<size_t>(streams));
+            std::vector<uint64_t> seen(static_cast<size_t>(streams), 0);
+            while (!done.load()) {
+                bool any = false;
+                for (size_t i = 0; i < surfaces.size(); ++i) {
+                    const auto frame = surfaces[i]->takeFrame();
+                    if (!frame || frame->sequence == seen[i]) {
+                        continue;
+                    }
+                    seen[i] = frame->sequence;
+                    any = true;
+                    const int index = pictureIndex(*frame);
+                    painters[i].paint(*frame, kCellWidth, kCellHeight);
+                    ++painted;
+                    const int64_t now = sinceStart();
+                    if (index >= 0 && static_cast<size_t>(index) < fedAt.size() && now > 2000000) {
+                        const int64_t fed = fedAt[static_cast<size_t>(index)].load();
+                        if (fed > 0) {
+                            (now > kSettledUs ? ages : startAges).push_back(static_cast<double>(now - fed) / 1000.0);
+                        }
+                    }
+                }
+                if (!any) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+        });
+        const double cpu0 = cpuSeconds();
+        auto due = t0;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            const auto& frame = c.frames[f];
+            fedAt[f] = std::max<int64_t>(sinceStart(), 1);
+            for (auto& player : players) {
+                for (size_t at = 0; at < frame.size(); at += kPiece) {
+                    const size_t n = std::min(kPiece, frame.size() - at);
+                    player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
+                }
+            }
+            due += std::chrono::milliseconds(1000 / kFps);
+            std::this_thread::sleep_until(due);
+        }
+        const double cpu = cpuSeconds() - cpu0;
+        const double seconds = static_cast<double>(sinceStart()) / 1e6;
+        done = true;
+        ui.join();
+        for (OvelaHwnd w : windows) {
+            VideoSurfaceRegistry::instance().remove(w);
+        }
+        players.clear();
+        std::sort(ages.begin(), ages.end());
+        const auto at = [&](double q) {
+            return ages.empty() ? 0.0 : ages[std::min(ages.size() - 1, static_cast<size_t>(q * ages.size()))];
+        };
+        state.counters["age_median_ms"] = at(0.5);
+        state.counters["age_p95_ms"] = at(0.95);
+        state.counters["age_max_ms"] = ages.empty() ? 0.0 : ages.back();
+        state.counters["start_age_max_ms"] =
+            startAges.empty() ? 0.0 : *std::max_element(startAges.begin(), startAges.end());
+        state.counters["painted_per_window_per_s"] = static_cast<double>(painted) / streams / seconds;
+        state.counters["cores"] = cpu / seconds;
+    }
+    COvelaPlayer::cleanUp();
+}
+
 void countCall(TIMER_ITEM*, void* user, int)
 {
     static_cast<std::atomic<long>*>(user)->fetch_add(1, std::memory_order_relaxed);
@@ -566,6 +733,14 @@ BENCHMARK(BM_GridCells)
     ->Args({36, 352, 288, 1})
     ->Args({4, 704, 576, 0})
     ->Args({4, 704, 576, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// streams, width, height
+BENCHMARK(BM_LiveAge)
+    ->Args({36, 704, 576})
+    ->Args({16, 704, 576})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
