@@ -29,6 +29,12 @@ constexpr size_t kMaxSpareUnits = 64;
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
 thread_local const DecodedPicture* handedPicture = nullptr;
 
+// A whole picture's unit (the bytes of an elementary stream come in pieces of any size).
+bool IsPicture(const MediaUnit& unit)
+{
+    return unit.kind == MediaUnit::kVideo && unit.complete;
+}
+
 int64_t steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -628,7 +634,7 @@ bool PsdkPort::takeWaitingInput()
                     break;
                 }
                 demuxed += static_cast<long>(unit.data.size());
-                pendingVideo_ += unit.kind == MediaUnit::kVideo ? 1 : 0;
+                pendingVideo_ += IsPicture(unit) ? 1 : 0;
                 pending_.push_back(std::move(unit));
             }
         }
@@ -651,7 +657,7 @@ void PsdkPort::decodePending()
         dropStaleUnits();
         MediaUnit unit = std::move(pending_.front());
         pending_.pop_front();
-        pendingVideo_ -= unit.kind == MediaUnit::kVideo ? 1 : 0;
+        pendingVideo_ -= IsPicture(unit) ? 1 : 0;
         {
             // Being decoded, it waits no longer.
             std::lock_guard<std::mutex> guard(lock_);
@@ -677,10 +683,10 @@ void PsdkPort::dropStaleUnits()
     int rate = 0;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const MediaUnit& unit = pending_[i];
-        if (unit.kind != MediaUnit::kVideo) {
+        if (!IsPicture(unit)) {
             continue;
         }
-        if (unit.complete && unit.key) {
+        if (unit.key) {
             newestKey = i;
             haveKey = true;
         }
@@ -702,7 +708,7 @@ void PsdkPort::dropStaleUnits()
             continue;
         }
         droppedBytes += static_cast<long>(unit.data.size());
-        if (unit.kind == MediaUnit::kVideo) {
+        if (IsPicture(unit)) {
             ++droppedPictures;
             --pendingVideo_;
         }

@@ -207,8 +207,9 @@ private:
     MediaUnit unit_;                  // the demux's units, in one buffer used again
     std::vector<uint8_t> probeHead_;  // the stream head the demux is chosen with
     bool live_ = false;
-    // Live: chunks being demuxed, units demuxed and not yet decoded (in stream order, their video
-    // units counted), decoded units kept for their buffers, and whether this run has dropped.
+    // Live: chunks being demuxed, units demuxed and not yet decoded (in stream order, the whole
+    // pictures among them counted), decoded units kept for their buffers, and whether this run has
+    // dropped.
     std::deque<Chunk> taken_;
     std::deque<MediaUnit> pending_;
     size_t pendingVideo_ = 0;
