@@ -614,6 +614,9 @@ bool PsdkPort::takeWaitingInput()
             }
             pendingVideo_ = 0;
         }
+        if (queue_.empty()) {
+            return true;
+        }
         taken_.swap(queue_);
         // The bytes still count in the source buffer until their units are decoded.
         takenBytes = queued_;
