@@ -2,6 +2,7 @@
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/cpu_id.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
 #include <algorithm>
@@ -35,26 +36,70 @@ I420Planes SourcePlanes(const I420Picture& picture)
 }
 }  // namespace
 
+// Where a bilinear filter between rows takes each of rows output rows from sourceRows rows, as
+// libyuv's bilinear scaling places them: the row above and the weight of the row below it in
+// 256ths (0: the row as it is). A reduction centres each output on the rows it covers, an
+// enlargement puts the first and last outputs on the first and last rows.
+struct RowFilter {
+    int sourceRows = 0, rows = 0;
+    std::vector<int32_t> above;
+    std::vector<uint8_t> below;
+
+    RowFilter() = default;
+    RowFilter(int from, int to)
+        : sourceRows(from), rows(to), above(static_cast<size_t>(to)), below(static_cast<size_t>(to))
+    {
+        int64_t position = 0, step = 0;
+        if (to <= from) {
+            step = (static_cast<int64_t>(from) << 16) / to;
+            position = step / 2 - 32768;
+        } else if (from > 1 && to > 1) {
+            step = ((static_cast<int64_t>(from) << 16) - 0x00010001) / (to - 1);
+        }
+        const int64_t last = from > 1 ? (static_cast<int64_t>(from - 1) << 16) - 1 : 0;
+        for (int i = 0; i < to; ++i, position += step) {
+            const int64_t at = std::clamp<int64_t>(position, 0, last);
+            above[static_cast<size_t>(i)] = static_cast<int32_t>(at >> 16);
+            below[static_cast<size_t>(i)] = static_cast<uint8_t>((at >> 8) & 255);
+        }
+    }
+
+    // Output row i of a plane (rows of width samples at stride), into out; the source row itself
+    // when it needs no mixing.
+    const uint8_t* row(const uint8_t* plane, int stride, int width, int i, uint8_t* out) const
+    {
+        const uint8_t* a = plane + static_cast<ptrdiff_t>(above[static_cast<size_t>(i)]) * stride;
+        const int weight = below[static_cast<size_t>(i)];
+        if (weight == 0) {
+            return a;
+        }
+        libyuv::InterpolatePlane(a, 0, a + stride, 0, out, 0, width, 1, weight);
+        return out;
+    }
+};
+
 struct FramePainter::Scaler {
     std::vector<uint8_t> halves[2];  // the picture halved, in turns
-    std::vector<uint8_t> resized;    // its planes filtered to the window's height
-    std::vector<uint8_t> narrowed;   // and to its width
     ColumnFilter luma, chroma;       // along the rows, for the last widths
+    RowFilter lumaRows, chromaRows;  // between them, for the last heights
+    std::vector<uint8_t> mixed;      // a row mixed between two
+    std::vector<uint8_t> strip;      // a strip of the window's rows, filtered both ways
 
     bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
                uint32_t* pixels, int width, int height);
 };
 
 // Steps by what they cost: a 2 x 2 box (libyuv) is cheap, and so are the bilinear filters between
-// rows (libyuv) and along them (ColumnFilter); the conversion (libyuv) costs about as much as the
+// rows (RowFilter) and along them (ColumnFilter); the conversion (libyuv) costs about as much as the
 // box. The picture is halved while it is at least 1.9 times the window each way (each pixel the
 // average of 2 x 2, against aliasing in a grid cell); a picture a little under twice the window
 // (D1 in a cell of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a
 // few percent, which comes closer to its area average than a two-tap filter that reduces it almost
-// twice. Then the planes are filtered to the window's height, then to its width, and converted at
-// the window's size. Every filter has exact weights (a flat colour stays exact); libyuv's bilinear
-// filter of 32-bit pixels darkens them by a level or two, so pixels are not filtered after the
-// conversion. No step reads a byte outside the rows it is given.
+// twice. Then the window's rows are made a strip at a time in one pass: each filtered between rows
+// and along them, and the strip converted, so that nothing but the picture and the window's pixels
+// leaves the processor's first cache. Every filter has exact weights (a flat colour stays exact);
+// libyuv's bilinear filter of 32-bit pixels darkens them by a level or two, so pixels are not
+// filtered after the conversion. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                                  int sourceHeight, uint32_t* pixels, int width, int height)
 {
@@ -75,32 +120,58 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         std::copy(to, to + 3, from);
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    if (height != h) {
-        // The same width: libyuv filters between rows only.
-        LayOut(&resized, w, height, to, toStrides);
-        if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
-                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w, height,
-                              libyuv::kFilterBilinear) != 0) {
+    auto* const argb = reinterpret_cast<uint8_t*>(pixels);
+    if (width == w && height == h) {
+        return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], argb,
+                                  width * 4, width, height) == 0;
+    }
+    const int chromaWidth = (width + 1) / 2;
+    const int sourceChromaWidth = (w + 1) / 2;
+    if (height != lumaRows.rows || h != lumaRows.sourceRows) {
+        lumaRows = RowFilter(h, height);
+        chromaRows = RowFilter((h + 1) / 2, (height + 1) / 2);
+    }
+    if (width != w && (luma.sourceWidth() != w || luma.width() != width)) {
+        luma = ColumnFilter(w, width);
+        chroma = ColumnFilter(sourceChromaWidth, chromaWidth);
+    }
+    constexpr int kStripRows = 16;  // luma rows; half as many of each chroma plane
+    strip.resize(static_cast<size_t>(width) * kStripRows + static_cast<size_t>(chromaWidth) * kStripRows);
+    mixed.resize(static_cast<size_t>(w));
+    uint8_t* const stripY = strip.data();
+    uint8_t* const stripU = stripY + static_cast<size_t>(width) * kStripRows;
+    uint8_t* const stripV = stripU + static_cast<size_t>(chromaWidth) * (kStripRows / 2);
+    // One output row of a plane: mixed between its two rows (when the height changes), then
+    // filtered along it (when the width does), into out.
+    const auto makeRow = [&](const uint8_t* plane, int stride, int sourceRowWidth, int rowWidth, const RowFilter& rows,
+                             const ColumnFilter& columns, int i, uint8_t* out) {
+        const uint8_t* row = height != h ? rows.row(plane, stride, sourceRowWidth, i, width != w ? mixed.data() : out)
+                                         : plane + static_cast<ptrdiff_t>(i) * stride;
+        if (width != w) {
+            columns.apply(row, out);
+        } else if (row != out) {
+            std::copy(row, row + rowWidth, out);
+        }
+    };
+    for (int top = 0; top < height; top += kStripRows) {
+        const int rows = std::min(kStripRows, height - top);
+        for (int r = 0; r < rows; ++r) {
+            makeRow(from[0], fromStrides[0], w, width, lumaRows, luma, top + r,
+                    stripY + static_cast<size_t>(r) * width);
+        }
+        for (int r = 0; r < (rows + 1) / 2; ++r) {
+            const int i = top / 2 + r;
+            makeRow(from[1], fromStrides[1], sourceChromaWidth, chromaWidth, chromaRows, chroma, i,
+                    stripU + static_cast<size_t>(r) * chromaWidth);
+            makeRow(from[2], fromStrides[2], sourceChromaWidth, chromaWidth, chromaRows, chroma, i,
+                    stripV + static_cast<size_t>(r) * chromaWidth);
+        }
+        if (libyuv::I420ToARGB(stripY, width, stripU, chromaWidth, stripV, chromaWidth,
+                               argb + static_cast<size_t>(top) * width * 4, width * 4, width, rows) != 0) {
             return false;
         }
-        std::copy(to, to + 3, from);
-        std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    if (width != w) {
-        if (luma.sourceWidth() != w || luma.width() != width) {
-            luma = ColumnFilter(w, width);
-            chroma = ColumnFilter((w + 1) / 2, (width + 1) / 2);
-        }
-        LayOut(&narrowed, width, height, to, toStrides);
-        const int chromaHeight = (height + 1) / 2;
-        luma.apply(from[0], fromStrides[0], to[0], toStrides[0], height);
-        chroma.apply(from[1], fromStrides[1], to[1], toStrides[1], chromaHeight);
-        chroma.apply(from[2], fromStrides[2], to[2], toStrides[2], chromaHeight);
-        std::copy(to, to + 3, from);
-        std::copy(toStrides, toStrides + 3, fromStrides);
-    }
-    return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2],
-                              reinterpret_cast<uint8_t*>(pixels), width * 4, width, height) == 0;
+    return true;
 }
 
 FramePainter::FramePainter() : scaler_(std::make_unique<Scaler>())
