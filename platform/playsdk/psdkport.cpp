@@ -313,6 +313,7 @@ bool PsdkPort::play(uint32_t window)
         probe_.clear();
         showDue_ = 0;
         droppedInRun_ = false;
+        skipToKey_ = skipAfterKey_ = false;
         stopDecode_ = false;
         decodeThread_ = std::thread(&PsdkPort::decodeLoop, this);
     }
@@ -717,17 +718,33 @@ void PsdkPort::decodePending()
 {
     while (!pending_.empty()) {
         dropStaleUnits();
+        if (pending_.empty()) {
+            return;  // all went: the next key frame is waited for
+        }
         MediaUnit unit = std::move(pending_.front());
         pending_.pop_front();
         pendingVideo_ -= IsPicture(unit) ? 1 : 0;
+        // After a drop to the next key frame the pictures before it cannot be decoded.
+        bool skipped = false;
+        if (IsPicture(unit)) {
+            if (unit.key) {
+                skipToKey_ = skipAfterKey_;
+                skipAfterKey_ = false;
+            } else {
+                skipped = skipToKey_;
+            }
+        }
         {
-            // Being decoded, it waits no longer.
+            // Being decoded (or skipped), it waits no longer.
             std::lock_guard<std::mutex> guard(lock_);
             if (!discardPending_) {
                 pendingBytes_ -= static_cast<long>(unit.data.size());
             }
+            dropped_ += skipped ? 1 : 0;
         }
-        handleUnit(unit);
+        if (!skipped) {
+            handleUnit(unit);
+        }
         if (spareUnits_.size() < kMaxSpareUnits && unit.data.capacity() <= kMaxSpareChunkBytes) {
             spareUnits_.push_back(std::move(unit));
         }
@@ -741,6 +758,8 @@ void PsdkPort::decodePending()
 void PsdkPort::dropStaleUnits()
 {
     size_t newestKey = 0;
+    size_t picturesBeforeKey = 0;
+    size_t pictures = 0;
     bool haveKey = false;
     int rate = 0;
     for (size_t i = 0; i < pending_.size(); ++i) {
@@ -750,22 +769,33 @@ void PsdkPort::dropStaleUnits()
         }
         if (unit.key) {
             newestKey = i;
+            picturesBeforeKey = pictures;
             haveKey = true;
         }
+        ++pictures;
         rate = unit.frameRate > 0 ? unit.frameRate : rate;
     }
     const int64_t period = 1000 / (rate > 0 ? rate : 25);
-    if (!haveKey || newestKey == 0 || static_cast<int64_t>(pendingVideo_) * period <= kPsdkLiveLagMs) {
+    if (static_cast<int64_t>(pendingVideo_) * period <= kPsdkLiveLagMs) {
         return;
     }
-    // Analytics elements before the key frame stay, in their order: the overlay they build up is
-    // not tied to the pictures dropped.
+    // The units before the newest key frame go. When no key frame waits, or the pictures from the
+    // newest one on still span more than the lag, the pictures after it go too and those that come
+    // are skipped until the next key frame: the window shows a current picture again from there.
+    // Analytics elements stay, in their order: the overlay they build up is not tied to the
+    // pictures dropped.
+    const bool toNextKey = !haveKey || static_cast<int64_t>(pictures - picturesBeforeKey) * period > kPsdkLiveLagMs;
+    if (toNextKey) {
+        skipAfterKey_ = haveKey;
+        skipToKey_ = !haveKey;
+    }
+    const auto dropped = [&](size_t i) { return haveKey ? (i < newestKey || (toNextKey && i > newestKey)) : true; };
     long droppedBytes = 0;
     uint64_t droppedPictures = 0;
     std::deque<MediaUnit> kept;
     for (size_t i = 0; i < pending_.size(); ++i) {
         MediaUnit& unit = pending_[i];
-        if (i >= newestKey || unit.kind == MediaUnit::kAnalytics) {
+        if (!dropped(i) || unit.kind == MediaUnit::kAnalytics) {
             kept.push_back(std::move(unit));
             continue;
         }

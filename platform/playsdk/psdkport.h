@@ -6,8 +6,10 @@
 //
 // A live stream (the default open mode) shows the newest pictures it has: its decoding thread
 // takes all the input that waits and, when the video waiting to be decoded spans more than
-// kPsdkLiveLagMs and a newer key frame is among it, drops the pictures (and sound) before that key
-// frame without decoding them. A file stream (kPsdkStreamFile) and a played file lose nothing.
+// kPsdkLiveLagMs, drops the pictures (and sound) before the newest key frame among it without
+// decoding them; when none waits, or what follows it is still too much, it goes on from the next
+// key frame (the pictures before it are skipped). A file stream (kPsdkStreamFile) and a played
+// file lose nothing.
 //
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
@@ -138,7 +140,8 @@ private:
     // Live: decodes the pending units in order, dropping stale ones before each video unit.
     void decodePending();
     // Live: drops the units before the newest pending key frame when the video waiting spans
-    // more than kPsdkLiveLagMs; analytics units stay.
+    // more than kPsdkLiveLagMs, and the pictures up to the next key frame when even that is too
+    // much or none waits; analytics units stay.
     void dropStaleUnits();
     void fileLoop(std::string path, uint64_t startOffset);
     void handleUnit(const MediaUnit& unit);
@@ -228,6 +231,10 @@ private:
     size_t pendingVideo_ = 0;
     std::vector<MediaUnit> spareUnits_;
     bool droppedInRun_ = false;
+    // Live, after a drop to the next key frame: non-key pictures are skipped (skipToKey_), or will
+    // be once the key frame kept at the front has been decoded (skipAfterKey_).
+    bool skipToKey_ = false;
+    bool skipAfterKey_ = false;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
     int64_t showDue_ = 0;  // steady ms when the next picture is due

@@ -182,6 +182,63 @@ TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFram
     }
 }
 
+TEST_F(PsdkPortLiveTest, AStreamTooFarBehindForItsNewestKeyFrameGoesOnFromTheNextOne)
+{
+    struct Case {
+        const char* name;
+        long port;
+        size_t held;                  // frames (after the first) fed while its hand-over is held
+        size_t frames;                // of three groups of 30 (key frames at 0, 30 and 60)
+        uint64_t droppedWhileBehind;  // dropped before the rest is fed
+        std::vector<int64_t> shown;   // by their place in the stream
+    };
+    const Case cases[] = {
+        // 29 pictures wait, no newer key frame among them: all go; the second group is shown.
+        {"no newer key frame waits", 36, 29, 40, 29, {0, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
+        // The second group's key frame waits with 29 pictures after it (1.16 s): it is shown, the
+        // rest of its group goes, and the third group is shown.
+        {"too much after the newest key frame", 37, 59, 70, 58, {0, 30, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> guard(gate_.lock);
+            gate_.entered = gate_.open = false;
+            gate_.shown.clear();
+        }
+        std::vector<std::vector<uint8_t>> frames = FramedClip(3, 30);
+        frames.resize(c.frames);
+        PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, c.port);
+        const uint64_t droppedBefore = sdk->droppedPictures();
+        ASSERT_NE(RDZ_OpenStream(c.port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+        ASSERT_NE(RDZ_SetDecCallBack(c.port, onPicture), 0);
+        ASSERT_NE(RDZ_Play(c.port, 0), 0);
+        ASSERT_NE(RDZ_InputData(c.port, frames[0].data(), static_cast<long>(frames[0].size())), 0);
+        ASSERT_TRUE(WaitFor([] { return gate->entered; }));
+        for (size_t i = 1; i <= c.held; ++i) {
+            ASSERT_NE(RDZ_InputData(c.port, frames[i].data(), static_cast<long>(frames[i].size())), 0);
+        }
+        Open();
+        // The rest comes once the port has dealt with what waited (or, when it keeps it, has shown
+        // a picture of it).
+        const size_t firstShown = c.shown.size() - (frames.size() - 1 - c.held);
+        for (int i = 0;
+             i < 3000 && sdk->droppedPictures() - droppedBefore < c.droppedWhileBehind && Shown().size() <= firstShown;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (size_t i = c.held + 1; i < frames.size(); ++i) {
+            ASSERT_NE(RDZ_InputData(c.port, frames[i].data(), static_cast<long>(frames[i].size())), 0);
+        }
+        const int64_t last = static_cast<int64_t>(frames.size()) - 1;
+        EXPECT_TRUE(WaitFor([&] { return !gate->shown.empty() && gate->shown.back() == last; }));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(sdk->droppedPictures() - droppedBefore, static_cast<uint64_t>(frames.size()) - c.shown.size());
+        RDZ_Stop(c.port);
+        RDZ_CloseStream(c.port);
+    }
+}
+
 TEST_F(PsdkPortLiveTest, APlayedFileLosesNothingWhileItsDecodingIsHeld)
 {
     const std::filesystem::path dir =
