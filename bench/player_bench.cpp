@@ -239,6 +239,72 @@ void drawRules(OvelaHdc dc, long)
     dc->textOut(left + 2, top + 2, "door");
 }
 
+// N players, each playing into the surface of a grid's cell of its own (overlays ride beside the
+// pictures, as the grid's windows take them), with a draw hook when one is given.
+struct CellPlayers {
+    CellPlayers(int streams, long firstPort, int cellWidth, int cellHeight, OvelaDrawHook hook = nullptr)
+    {
+        for (int i = 0; i < streams; ++i) {
+            surfaces.push_back(std::make_shared<VideoSurface>(cellWidth, cellHeight));
+            surfaces.back()->setPaintsOverlays(true);
+            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
+            players.push_back(std::make_unique<COvelaPlayer>(firstPort + i, OVELA_PROVIDER_REDUZI));
+            players.back()->addWindow(windows.back());
+            if (hook != nullptr) {
+                players.back()->registerDrawFun(windows.back(), hook, 0);
+            }
+            players.back()->play(0);
+        }
+    }
+    // Feeds every player one container frame, in pieces of at most piece bytes.
+    void feed(const std::vector<uint8_t>& frame, size_t piece)
+    {
+        for (auto& player : players) {
+            for (size_t at = 0; at < frame.size(); at += piece) {
+                const size_t n = std::min(piece, frame.size() - at);
+                player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
+            }
+        }
+    }
+    // The grid's UI thread until done: each cell's new picture (by its sequence) handed once to
+    // paint(cell, frame); it rests 2 ms when none was new.
+    template <typename Paint>
+    void paintNewPictures(const std::atomic<bool>& done, const Paint& paint) const
+    {
+        std::vector<uint64_t> seen(surfaces.size(), 0);
+        while (!done.load()) {
+            bool any = false;
+            for (size_t i = 0; i < surfaces.size(); ++i) {
+                const auto frame = surfaces[i]->takeFrame();
+                if (frame && frame->sequence != seen[i]) {
+                    seen[i] = frame->sequence;
+                    any = true;
+                    paint(i, *frame);
+                }
+            }
+            if (!any) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+    // Closes the windows and the players; answers the pictures published to the windows.
+    uint64_t close()
+    {
+        uint64_t shown = 0;
+        for (OvelaHwnd w : windows) {
+            shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+            VideoSurfaceRegistry::instance().remove(w);
+        }
+        windows.clear();
+        players.clear();
+        return shown;
+    }
+
+    std::vector<std::unique_ptr<COvelaPlayer>> players;
+    std::vector<std::shared_ptr<VideoSurface>> surfaces;
+    std::vector<OvelaHwnd> windows;
+};
+
 void BM_GridCells(benchmark::State& state)
 {
     const int streams = static_cast<int>(state.range(0));
@@ -250,20 +316,7 @@ void BM_GridCells(benchmark::State& state)
     CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
     COvelaPlayer::startUp();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<COvelaPlayer>> players;
-        std::vector<std::shared_ptr<VideoSurface>> surfaces;
-        std::vector<OvelaHwnd> windows;
-        for (int i = 0; i < streams; ++i) {
-            surfaces.push_back(std::make_shared<VideoSurface>(kCellWidth, kCellHeight));
-            surfaces.back()->setPaintsOverlays(true);
-            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
-            players.push_back(std::make_unique<COvelaPlayer>(700 + i, OVELA_PROVIDER_REDUZI));
-            players.back()->addWindow(windows.back());
-            if (rules) {
-                players.back()->registerDrawFun(windows.back(), drawRules, 0);
-            }
-            players.back()->play(0);
-        }
+        CellPlayers grid(streams, 700, kCellWidth, kCellHeight, rules ? drawRules : nullptr);
         // The grid's UI thread: every new picture painted once at the cell's size.
         std::atomic<bool> done{false};
         std::atomic<uint64_t> painted{0};
@@ -271,35 +324,21 @@ void BM_GridCells(benchmark::State& state)
         uint64_t failed = 0;      // the painting thread's
         std::thread ui([&] {
             std::vector<FramePainter> painters(static_cast<size_t>(streams));
-            std::vector<uint64_t> seen(static_cast<size_t>(streams), 0);
-            while (!done.load()) {
-                bool any = false;
-                for (size_t i = 0; i < surfaces.size(); ++i) {
-                    const auto frame = surfaces[i]->latestFrame();
-                    if (frame && frame->sequence != seen[i]) {
-                        seen[i] = frame->sequence;
-                        const auto p0 = std::chrono::steady_clock::now();
-                        if (painters[i].paint(*frame, kCellWidth, kCellHeight) == nullptr) {
-                            ++failed;
-                        }
-                        paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
-                        ++painted;
-                        any = true;
-                    }
+            grid.paintNewPictures(done, [&](size_t i, const VideoFrame& frame) {
+                const auto p0 = std::chrono::steady_clock::now();
+                if (painters[i].paint(frame, kCellWidth, kCellHeight) == nullptr) {
+                    ++failed;
                 }
-                if (!any) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
+                paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+                ++painted;
+            });
         });
         const ThreadTimes timer0 = ThreadsNamed("frame-timer");
         const double start = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto due = t0;
         for (const auto& frame : c.frames) {
-            for (auto& player : players) {
-                player->inputData(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
-            }
+            grid.feed(frame, frame.size());
             due += std::chrono::milliseconds(1000 / kFps);
             std::this_thread::sleep_until(due);
         }
@@ -309,12 +348,7 @@ void BM_GridCells(benchmark::State& state)
         const ThreadTimes timer1 = ThreadsNamed("frame-timer");
         done = true;
         ui.join();
-        uint64_t shown = 0;
-        for (OvelaHwnd w : windows) {
-            shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
-            VideoSurfaceRegistry::instance().remove(w);
-        }
-        players.clear();
+        const uint64_t shown = grid.close();
         const double bare = bareDecode(c, streams, true);
         const double pictures = static_cast<double>(c.units.size()) * streams;
         state.counters["client_ms_per_picture"] = shown > 0 ? cpu * 1000 / static_cast<double>(shown) : 0;
@@ -351,38 +385,19 @@ void BM_DecodingThreads(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> decoding, bare, ratios, wakeups, shownPerStream;
         for (int round = 0; round < kRounds; ++round) {
-            std::vector<std::unique_ptr<COvelaPlayer>> players;
-            std::vector<OvelaHwnd> windows;
-            for (int i = 0; i < streams; ++i) {
-                auto surface = std::make_shared<VideoSurface>(318, 178);
-                surface->setPaintsOverlays(true);
-                windows.push_back(VideoSurfaceRegistry::instance().add(surface));
-                players.push_back(std::make_unique<COvelaPlayer>(800 + i, OVELA_PROVIDER_REDUZI));
-                players.back()->addWindow(windows.back());
-                players.back()->play(0);
-            }
+            CellPlayers grid(streams, 800, 318, 178);
             const ThreadTimes decoding0 = ThreadsNamed("psdk-port");
             const auto t0 = std::chrono::steady_clock::now();
             auto due = t0;
             for (const auto& frame : c.frames) {
-                for (auto& player : players) {
-                    for (size_t at = 0; at < frame.size(); at += kPiece) {
-                        const size_t n = std::min(kPiece, frame.size() - at);
-                        player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
-                    }
-                }
+                grid.feed(frame, kPiece);
                 due += std::chrono::milliseconds(1000 / kFps);
                 std::this_thread::sleep_until(due);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the rings run out
             const ThreadTimes decoding1 = ThreadsNamed("psdk-port");
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            uint64_t shown = 0;
-            for (OvelaHwnd w : windows) {
-                shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
-                VideoSurfaceRegistry::instance().remove(w);
-            }
-            players.clear();
+            const uint64_t shown = grid.close();
             const double decodingCpu = decoding1.cpuSeconds - decoding0.cpuSeconds;
             const double bareCpu = bareDecode(c, streams, true);
             const double bareSeconds = static_cast<double>(kFrames) / kFps;
@@ -484,17 +499,7 @@ void BM_LiveAge(benchmark::State& state)
     CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
     COvelaPlayer::startUp();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<COvelaPlayer>> players;
-        std::vector<std::shared_ptr<VideoSurface>> surfaces;
-        std::vector<OvelaHwnd> windows;
-        for (int i = 0; i < streams; ++i) {
-            surfaces.push_back(std::make_shared<VideoSurface>(kCellWidth, kCellHeight));
-            surfaces.back()->setPaintsOverlays(true);
-            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
-            players.push_back(std::make_unique<COvelaPlayer>(900 + i, OVELA_PROVIDER_REDUZI));
-            players.back()->addWindow(windows.back());
-            players.back()->play(0);
-        }
+        CellPlayers grid(streams, 900, kCellWidth, kCellHeight);
         using Clock = std::chrono::steady_clock;
         std::vector<std::atomic<int64_t>> fedAt(c.frames.size());
         const auto t0 = Clock::now();
@@ -509,43 +514,25 @@ void BM_LiveAge(benchmark::State& state)
         uint64_t painted = 0;  // the painting thread's
         std::thread ui([&] {
             std::vector<FramePainter> painters(static_cast<size_t>(streams));
-            std::vector<uint64_t> seen(static_cast<size_t>(streams), 0);
-            while (!done.load()) {
-                bool any = false;
-                for (size_t i = 0; i < surfaces.size(); ++i) {
-                    const auto frame = surfaces[i]->takeFrame();
-                    if (!frame || frame->sequence == seen[i]) {
-                        continue;
-                    }
-                    seen[i] = frame->sequence;
-                    any = true;
-                    const int index = pictureIndex(*frame);
-                    painters[i].paint(*frame, kCellWidth, kCellHeight);
-                    ++painted;
-                    const int64_t now = sinceStart();
-                    if (index >= 0 && static_cast<size_t>(index) < fedAt.size() && now > 2000000) {
-                        const int64_t fed = fedAt[static_cast<size_t>(index)].load();
-                        if (fed > 0) {
-                            (now > kSettledUs ? ages : startAges).push_back(static_cast<double>(now - fed) / 1000.0);
-                        }
+            grid.paintNewPictures(done, [&](size_t i, const VideoFrame& frame) {
+                const int index = pictureIndex(frame);
+                painters[i].paint(frame, kCellWidth, kCellHeight);
+                ++painted;
+                const int64_t now = sinceStart();
+                if (index >= 0 && static_cast<size_t>(index) < fedAt.size() && now > 2000000) {
+                    const int64_t fed = fedAt[static_cast<size_t>(index)].load();
+                    if (fed > 0) {
+                        (now > kSettledUs ? ages : startAges).push_back(static_cast<double>(now - fed) / 1000.0);
                     }
                 }
-                if (!any) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
+            });
         });
         const double cpu0 = cpuSeconds();
         auto due = t0;
         for (size_t f = 0; f < c.frames.size(); ++f) {
             const auto& frame = c.frames[f];
             fedAt[f] = std::max<int64_t>(sinceStart(), 1);
-            for (auto& player : players) {
-                for (size_t at = 0; at < frame.size(); at += kPiece) {
-                    const size_t n = std::min(kPiece, frame.size() - at);
-                    player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
-                }
-            }
+            grid.feed(frame, kPiece);
             due += std::chrono::milliseconds(1000 / kFps);
             std::this_thread::sleep_until(due);
         }
@@ -553,10 +540,7 @@ void BM_LiveAge(benchmark::State& state)
         const double seconds = static_cast<double>(sinceStart()) / 1e6;
         done = true;
         ui.join();
-        for (OvelaHwnd w : windows) {
-            VideoSurfaceRegistry::instance().remove(w);
-        }
-        players.clear();
+        grid.close();
         std::sort(ages.begin(), ages.end());
         const auto at = [&](double q) {
             return ages.empty() ? 0.0 : ages[std::min(ages.size() - 1, static_cast<size_t>(q * ages.size()))];
