@@ -11,6 +11,10 @@
 // the frame-timer threads' share of the process's CPU and their wake-ups (times put on a
 // processor) per second.
 //
+// BM_DecodingThreads: the players' decoding threads alone beside the bare decode (below).
+//
+// BM_LiveAge: the age of the pictures a live grid paints while it is starved of processor (below).
+//
 // BM_FrameTimerWakeUps: 36 frame timers of 40 ms (started a little over a millisecond apart, as
 // players open one after another) whose callbacks do nothing, playing (a picture every period)
 // or idle (nothing to show: the timer rests), on the frame-timer service (one worker per
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -234,6 +239,72 @@ void drawRules(OvelaHdc dc, long)
     dc->textOut(left + 2, top + 2, "door");
 }
 
+// N players, each playing into the surface of a grid's cell of its own (overlays ride beside the
+// pictures, as the grid's windows take them), with a draw hook when one is given.
+struct CellPlayers {
+    CellPlayers(int streams, long firstPort, int cellWidth, int cellHeight, OvelaDrawHook hook = nullptr)
+    {
+        for (int i = 0; i < streams; ++i) {
+            surfaces.push_back(std::make_shared<VideoSurface>(cellWidth, cellHeight));
+            surfaces.back()->setPaintsOverlays(true);
+            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
+            players.push_back(std::make_unique<COvelaPlayer>(firstPort + i, OVELA_PROVIDER_REDUZI));
+            players.back()->addWindow(windows.back());
+            if (hook != nullptr) {
+                players.back()->registerDrawFun(windows.back(), hook, 0);
+            }
+            players.back()->play(0);
+        }
+    }
+    // Feeds every player one container frame, in pieces of at most piece bytes.
+    void feed(const std::vector<uint8_t>& frame, size_t piece)
+    {
+        for (auto& player : players) {
+            for (size_t at = 0; at < frame.size(); at += piece) {
+                const size_t n = std::min(piece, frame.size() - at);
+                player->inputData(reinterpret_cast<const char*>(frame.data() + at), static_cast<int>(n));
+            }
+        }
+    }
+    // The grid's UI thread until done: each cell's new picture (by its sequence) handed once to
+    // paint(cell, frame); it rests 2 ms when none was new.
+    template <typename Paint>
+    void paintNewPictures(const std::atomic<bool>& done, const Paint& paint) const
+    {
+        std::vector<uint64_t> seen(surfaces.size(), 0);
+        while (!done.load()) {
+            bool any = false;
+            for (size_t i = 0; i < surfaces.size(); ++i) {
+                const auto frame = surfaces[i]->takeFrame();
+                if (frame && frame->sequence != seen[i]) {
+                    seen[i] = frame->sequence;
+                    any = true;
+                    paint(i, *frame);
+                }
+            }
+            if (!any) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+    // Closes the windows and the players; answers the pictures published to the windows.
+    uint64_t close()
+    {
+        uint64_t shown = 0;
+        for (OvelaHwnd w : windows) {
+            shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+            VideoSurfaceRegistry::instance().remove(w);
+        }
+        windows.clear();
+        players.clear();
+        return shown;
+    }
+
+    std::vector<std::unique_ptr<COvelaPlayer>> players;
+    std::vector<std::shared_ptr<VideoSurface>> surfaces;
+    std::vector<OvelaHwnd> windows;
+};
+
 void BM_GridCells(benchmark::State& state)
 {
     const int streams = static_cast<int>(state.range(0));
@@ -245,20 +316,7 @@ void BM_GridCells(benchmark::State& state)
     CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
     COvelaPlayer::startUp();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<COvelaPlayer>> players;
-        std::vector<std::shared_ptr<VideoSurface>> surfaces;
-        std::vector<OvelaHwnd> windows;
-        for (int i = 0; i < streams; ++i) {
-            surfaces.push_back(std::make_shared<VideoSurface>(kCellWidth, kCellHeight));
-            surfaces.back()->setPaintsOverlays(true);
-            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
-            players.push_back(std::make_unique<COvelaPlayer>(700 + i, OVELA_PROVIDER_REDUZI));
-            players.back()->addWindow(windows.back());
-            if (rules) {
-                players.back()->registerDrawFun(windows.back(), drawRules, 0);
-            }
-            players.back()->play(0);
-        }
+        CellPlayers grid(streams, 700, kCellWidth, kCellHeight, rules ? drawRules : nullptr);
         // The grid's UI thread: every new picture painted once at the cell's size.
         std::atomic<bool> done{false};
         std::atomic<uint64_t> painted{0};
@@ -266,35 +324,21 @@ void BM_GridCells(benchmark::State& state)
         uint64_t failed = 0;      // the painting thread's
         std::thread ui([&] {
             std::vector<FramePainter> painters(static_cast<size_t>(streams));
-            std::vector<uint64_t> seen(static_cast<size_t>(streams), 0);
-            while (!done.load()) {
-                bool any = false;
-                for (size_t i = 0; i < surfaces.size(); ++i) {
-                    const auto frame = surfaces[i]->latestFrame();
-                    if (frame && frame->sequence != seen[i]) {
-                        seen[i] = frame->sequence;
-                        const auto p0 = std::chrono::steady_clock::now();
-                        if (painters[i].paint(*frame, kCellWidth, kCellHeight) == nullptr) {
-                            ++failed;
-                        }
-                        paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
-                        ++painted;
-                        any = true;
-                    }
+            grid.paintNewPictures(done, [&](size_t i, const VideoFrame& frame) {
+                const auto p0 = std::chrono::steady_clock::now();
+                if (painters[i].paint(frame, kCellWidth, kCellHeight) == nullptr) {
+                    ++failed;
                 }
-                if (!any) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
+                paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+                ++painted;
+            });
         });
         const ThreadTimes timer0 = ThreadsNamed("frame-timer");
         const double start = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto due = t0;
         for (const auto& frame : c.frames) {
-            for (auto& player : players) {
-                player->inputData(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
-            }
+            grid.feed(frame, frame.size());
             due += std::chrono::milliseconds(1000 / kFps);
             std::this_thread::sleep_until(due);
         }
@@ -304,12 +348,7 @@ void BM_GridCells(benchmark::State& state)
         const ThreadTimes timer1 = ThreadsNamed("frame-timer");
         done = true;
         ui.join();
-        uint64_t shown = 0;
-        for (OvelaHwnd w : windows) {
-            shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
-            VideoSurfaceRegistry::instance().remove(w);
-        }
-        players.clear();
+        const uint64_t shown = grid.close();
         const double bare = bareDecode(c, streams, true);
         const double pictures = static_cast<double>(c.units.size()) * streams;
         state.counters["client_ms_per_picture"] = shown > 0 ? cpu * 1000 / static_cast<double>(shown) : 0;
@@ -322,6 +361,197 @@ void BM_GridCells(benchmark::State& state)
         state.counters["client_cores"] = cpu / seconds;
         state.counters["timer_share"] = cpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / cpu : 0;
         state.counters["timer_wakeups_per_s"] = (timer1.runs - timer0.runs) / seconds;
+    }
+    COvelaPlayer::cleanUp();
+}
+
+// The players' decoding threads alone against the bare decode of the same access units: N players
+// into the surfaces of a grid's visible cells (nothing paints them), fed as the live view feeds them
+// (each picture's container frame in pieces of an RTP payload, every 40 ms), in rounds that take
+// turns with the bare decode (one paced thread per stream, as BM_PlayersIntoSurfaces's concurrent
+// anchor). Reported: the decoding threads' ("psdk-port") cores and the bare decode's, their ratio
+// (median of the rounds, with the lowest and highest), the decoding threads' wake-ups per second
+// and per picture, and the pictures handed to each window.
+void BM_DecodingThreads(benchmark::State& state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    constexpr int kRounds = 3;
+    constexpr size_t kPiece = 1400;
+    const Clip& c = clip(width, height);
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    COvelaPlayer::startUp();
+    for (auto _ : state) {
+        std::vector<double> decoding, bare, ratios, wakeups, shownPerStream;
+        for (int round = 0; round < kRounds; ++round) {
+            CellPlayers grid(streams, 800, 318, 178);
+            const ThreadTimes decoding0 = ThreadsNamed("psdk-port");
+            const auto t0 = std::chrono::steady_clock::now();
+            auto due = t0;
+            for (const auto& frame : c.frames) {
+                grid.feed(frame, kPiece);
+                due += std::chrono::milliseconds(1000 / kFps);
+                std::this_thread::sleep_until(due);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the rings run out
+            const ThreadTimes decoding1 = ThreadsNamed("psdk-port");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const uint64_t shown = grid.close();
+            const double decodingCpu = decoding1.cpuSeconds - decoding0.cpuSeconds;
+            const double bareCpu = bareDecode(c, streams, true);
+            const double bareSeconds = static_cast<double>(kFrames) / kFps;
+            decoding.push_back(decodingCpu / seconds);
+            bare.push_back(bareCpu / bareSeconds);
+            ratios.push_back(decoding.back() / bare.back());
+            wakeups.push_back((decoding1.runs - decoding0.runs) / seconds);
+            shownPerStream.push_back(static_cast<double>(shown) / streams);
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        state.counters["decoding_cores"] = median(decoding);
+        state.counters["bare_cores"] = median(bare);
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["decoding_wakeups_per_s"] = median(wakeups);
+        state.counters["wakeups_per_picture"] = median(wakeups) / (kFps * streams);
+        state.counters["shown_per_stream"] = median(shownPerStream);
+    }
+    COvelaPlayer::cleanUp();
+}
+
+// A clip whose pictures carry their index in a strip of 16 black or white blocks along the top (16
+// rows high), so that a painted picture tells which fed frame it shows.
+constexpr int kCodeRows = 16;
+constexpr int kCodeBits = 16;
+
+Clip indexedClip(int width, int height, int frames)
+{
+    Clip c;
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < frames; ++i) {
+        TestPicture p = MakeCameraPicture(width, height, i);
+        const int block = width / kCodeBits;
+        for (int row = 0; row < kCodeRows; ++row) {
+            for (int col = 0; col < block * kCodeBits; ++col) {
+                p.i420[static_cast<size_t>(row) * width + col] = ((i >> (col / block)) & 1) != 0 ? 235 : 16;
+            }
+        }
+        pictures.push_back(std::move(p));
+    }
+    c.units = EncodeH264(pictures, kFps, false, kFps);
+    for (size_t i = 0; i < c.units.size(); ++i) {
+        qelstream::FrameHeader h;
+        h.flags = i % kFps == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = 1700000000000 + static_cast<int64_t>(i) * 1000 / kFps;
+        h.format1 = static_cast<uint16_t>(width);
+        h.format2 = static_cast<uint16_t>(height);
+        c.frames.push_back(qelstream::EncodeFrame(h, c.units[i].data(), static_cast<uint32_t>(c.units[i].size())));
+    }
+    return c;
+}
+
+// The index a picture of indexedClip carries (-1 when its planes are missing).
+int pictureIndex(const VideoFrame& frame)
+{
+    const I420Planes planes = frame.i420Planes();
+    if (!planes || frame.height < kCodeRows) {
+        return -1;
+    }
+    const int block = frame.width / kCodeBits;
+    int index = 0;
+    for (int bit = 0; bit < kCodeBits; ++bit) {
+        int sum = 0;
+        for (int col = bit * block + block / 4; col < bit * block + block * 3 / 4; ++col) {
+            sum += planes.plane[0][static_cast<size_t>(kCodeRows / 2) * planes.stride[0] + col];
+        }
+        index |= sum / std::max(block / 2, 1) > 128 ? 1 << bit : 0;
+    }
+    return index;
+}
+
+// The age of the pictures a live grid shows when the client cannot keep up: N players fed an
+// indexed clip in real time (each frame in pieces of an RTP payload, as the live view feeds them)
+// into the surfaces of a grid's cells, a thread painting every new picture at the cell's size as
+// the grid's UI thread does. Run it on fewer processors than the streams need (taskset) to starve
+// it. A painted picture's age is the time from the feeding of the frame it shows to its paint.
+// Reported: the ages' median, 95th percentile and highest from the sixth second on, the highest
+// from the second to the sixth (the players starting), the pictures painted per window per second
+// and the process's cores.
+void BM_LiveAge(benchmark::State& state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    constexpr int kSeconds = 12;
+    constexpr int kCellWidth = 318, kCellHeight = 178;
+    constexpr size_t kPiece = 1400;
+    constexpr int64_t kSettledUs = 6000000;
+    static std::map<int, Clip> clips;  // by width
+    if (clips.count(width) == 0) {
+        clips.emplace(width, indexedClip(width, height, kSeconds * kFps));
+    }
+    const Clip& c = clips.at(width);
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    COvelaPlayer::startUp();
+    for (auto _ : state) {
+        CellPlayers grid(streams, 900, kCellWidth, kCellHeight);
+        using Clock = std::chrono::steady_clock;
+        std::vector<std::atomic<int64_t>> fedAt(c.frames.size());
+        const auto t0 = Clock::now();
+        const auto sinceStart = [&] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+        };
+        std::atomic<bool> done{false};
+        // The painting thread's, in ms: from 2 s on while the players start (36 decoders opened at
+        // once on a starved machine, each window's first pictures held until half its ring is
+        // full), and from kSettledUs on.
+        std::vector<double> startAges, ages;
+        uint64_t painted = 0;  // the painting thread's
+        std::thread ui([&] {
+            std::vector<FramePainter> painters(static_cast<size_t>(streams));
+            grid.paintNewPictures(done, [&](size_t i, const VideoFrame& frame) {
+                const int index = pictureIndex(frame);
+                painters[i].paint(frame, kCellWidth, kCellHeight);
+                ++painted;
+                const int64_t now = sinceStart();
+                if (index >= 0 && static_cast<size_t>(index) < fedAt.size() && now > 2000000) {
+                    const int64_t fed = fedAt[static_cast<size_t>(index)].load();
+                    if (fed > 0) {
+                        (now > kSettledUs ? ages : startAges).push_back(static_cast<double>(now - fed) / 1000.0);
+                    }
+                }
+            });
+        });
+        const double cpu0 = cpuSeconds();
+        auto due = t0;
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            const auto& frame = c.frames[f];
+            fedAt[f] = std::max<int64_t>(sinceStart(), 1);
+            grid.feed(frame, kPiece);
+            due += std::chrono::milliseconds(1000 / kFps);
+            std::this_thread::sleep_until(due);
+        }
+        const double cpu = cpuSeconds() - cpu0;
+        const double seconds = static_cast<double>(sinceStart()) / 1e6;
+        done = true;
+        ui.join();
+        grid.close();
+        std::sort(ages.begin(), ages.end());
+        const auto at = [&](double q) {
+            return ages.empty() ? 0.0 : ages[std::min(ages.size() - 1, static_cast<size_t>(q * ages.size()))];
+        };
+        state.counters["age_median_ms"] = at(0.5);
+        state.counters["age_p95_ms"] = at(0.95);
+        state.counters["age_max_ms"] = ages.empty() ? 0.0 : ages.back();
+        state.counters["start_age_max_ms"] =
+            startAges.empty() ? 0.0 : *std::max_element(startAges.begin(), startAges.end());
+        state.counters["painted_per_window_per_s"] = static_cast<double>(painted) / streams / seconds;
+        state.counters["cores"] = cpu / seconds;
     }
     COvelaPlayer::cleanUp();
 }
@@ -487,6 +717,23 @@ BENCHMARK(BM_GridCells)
     ->Args({36, 352, 288, 1})
     ->Args({4, 704, 576, 0})
     ->Args({4, 704, 576, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// streams, width, height
+BENCHMARK(BM_LiveAge)
+    ->Args({36, 704, 576})
+    ->Args({16, 704, 576})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// streams, width, height
+BENCHMARK(BM_DecodingThreads)
+    ->Args({16, 704, 576})
+    ->Args({36, 704, 576})
+    ->Args({36, 352, 288})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

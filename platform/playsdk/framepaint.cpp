@@ -2,6 +2,7 @@
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/cpu_id.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
 #include <algorithm>
@@ -35,26 +36,70 @@ I420Planes SourcePlanes(const I420Picture& picture)
 }
 }  // namespace
 
+// Where a bilinear filter between rows takes each of rows output rows from sourceRows rows, as
+// libyuv's bilinear scaling places them: the row above and the weight of the row below it in
+// 256ths (0: the row as it is). A reduction centres each output on the rows it covers, an
+// enlargement puts the first and last outputs on the first and last rows.
+struct RowFilter {
+    int sourceRows = 0, rows = 0;
+    std::vector<int32_t> above;
+    std::vector<uint8_t> below;
+
+    RowFilter() = default;
+    RowFilter(int from, int to)
+        : sourceRows(from), rows(to), above(static_cast<size_t>(to)), below(static_cast<size_t>(to))
+    {
+        int64_t position = 0, step = 0;
+        if (to <= from) {
+            step = (static_cast<int64_t>(from) << 16) / to;
+            position = step / 2 - 32768;
+        } else if (from > 1 && to > 1) {
+            step = ((static_cast<int64_t>(from) << 16) - 0x00010001) / (to - 1);
+        }
+        const int64_t last = from > 1 ? (static_cast<int64_t>(from - 1) << 16) - 1 : 0;
+        for (int i = 0; i < to; ++i, position += step) {
+            const int64_t at = std::clamp<int64_t>(position, 0, last);
+            above[static_cast<size_t>(i)] = static_cast<int32_t>(at >> 16);
+            below[static_cast<size_t>(i)] = static_cast<uint8_t>((at >> 8) & 255);
+        }
+    }
+
+    // Output row i of a plane (rows of width samples at stride), into out; the source row itself
+    // when it needs no mixing.
+    const uint8_t* row(const uint8_t* plane, int stride, int width, int i, uint8_t* out) const
+    {
+        const uint8_t* a = plane + static_cast<ptrdiff_t>(above[static_cast<size_t>(i)]) * stride;
+        const int weight = below[static_cast<size_t>(i)];
+        if (weight == 0) {
+            return a;
+        }
+        libyuv::InterpolatePlane(a, 0, a + stride, 0, out, 0, width, 1, weight);
+        return out;
+    }
+};
+
 struct FramePainter::Scaler {
     std::vector<uint8_t> halves[2];  // the picture halved, in turns
-    std::vector<uint8_t> resized;    // its planes filtered to the window's height
-    std::vector<uint8_t> narrowed;   // and to its width
     ColumnFilter luma, chroma;       // along the rows, for the last widths
+    RowFilter lumaRows, chromaRows;  // between them, for the last heights
+    std::vector<uint8_t> mixed;      // a row mixed between two
+    std::vector<uint8_t> strip;      // a strip of the window's rows, filtered both ways
 
     bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
                uint32_t* pixels, int width, int height);
 };
 
 // Steps by what they cost: a 2 x 2 box (libyuv) is cheap, and so are the bilinear filters between
-// rows (libyuv) and along them (ColumnFilter); the conversion (libyuv) costs about as much as the
+// rows (RowFilter) and along them (ColumnFilter); the conversion (libyuv) costs about as much as the
 // box. The picture is halved while it is at least 1.9 times the window each way (each pixel the
 // average of 2 x 2, against aliasing in a grid cell); a picture a little under twice the window
 // (D1 in a cell of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a
 // few percent, which comes closer to its area average than a two-tap filter that reduces it almost
-// twice. Then the planes are filtered to the window's height, then to its width, and converted at
-// the window's size. Every filter has exact weights (a flat colour stays exact); libyuv's bilinear
-// filter of 32-bit pixels darkens them by a level or two, so pixels are not filtered after the
-// conversion. No step reads a byte outside the rows it is given.
+// twice. Then the window's rows are made a strip at a time in one pass: each filtered between rows
+// and along them, and the strip converted, so that nothing but the picture and the window's pixels
+// leaves the processor's first cache. Every filter has exact weights (a flat colour stays exact);
+// libyuv's bilinear filter of 32-bit pixels darkens them by a level or two, so pixels are not
+// filtered after the conversion. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                                  int sourceHeight, uint32_t* pixels, int width, int height)
 {
@@ -75,32 +120,58 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         std::copy(to, to + 3, from);
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    if (height != h) {
-        // The same width: libyuv filters between rows only.
-        LayOut(&resized, w, height, to, toStrides);
-        if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
-                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w, height,
-                              libyuv::kFilterBilinear) != 0) {
+    auto* const argb = reinterpret_cast<uint8_t*>(pixels);
+    if (width == w && height == h) {
+        return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], argb,
+                                  width * 4, width, height) == 0;
+    }
+    const int chromaWidth = (width + 1) / 2;
+    const int sourceChromaWidth = (w + 1) / 2;
+    if (height != lumaRows.rows || h != lumaRows.sourceRows) {
+        lumaRows = RowFilter(h, height);
+        chromaRows = RowFilter((h + 1) / 2, (height + 1) / 2);
+    }
+    if (width != w && (luma.sourceWidth() != w || luma.width() != width)) {
+        luma = ColumnFilter(w, width);
+        chroma = ColumnFilter(sourceChromaWidth, chromaWidth);
+    }
+    constexpr int kStripRows = 16;  // luma rows; half as many of each chroma plane
+    strip.resize(static_cast<size_t>(width) * kStripRows + static_cast<size_t>(chromaWidth) * kStripRows);
+    mixed.resize(static_cast<size_t>(w));
+    uint8_t* const stripY = strip.data();
+    uint8_t* const stripU = stripY + static_cast<size_t>(width) * kStripRows;
+    uint8_t* const stripV = stripU + static_cast<size_t>(chromaWidth) * (kStripRows / 2);
+    // One output row of a plane: mixed between its two rows (when the height changes), then
+    // filtered along it (when the width does), into out.
+    const auto makeRow = [&](const uint8_t* plane, int stride, int sourceRowWidth, int rowWidth, const RowFilter& rows,
+                             const ColumnFilter& columns, int i, uint8_t* out) {
+        const uint8_t* row = height != h ? rows.row(plane, stride, sourceRowWidth, i, width != w ? mixed.data() : out)
+                                         : plane + static_cast<ptrdiff_t>(i) * stride;
+        if (width != w) {
+            columns.apply(row, out);
+        } else if (row != out) {
+            std::copy(row, row + rowWidth, out);
+        }
+    };
+    for (int top = 0; top < height; top += kStripRows) {
+        const int rows = std::min(kStripRows, height - top);
+        for (int r = 0; r < rows; ++r) {
+            makeRow(from[0], fromStrides[0], w, width, lumaRows, luma, top + r,
+                    stripY + static_cast<size_t>(r) * width);
+        }
+        for (int r = 0; r < (rows + 1) / 2; ++r) {
+            const int i = top / 2 + r;
+            makeRow(from[1], fromStrides[1], sourceChromaWidth, chromaWidth, chromaRows, chroma, i,
+                    stripU + static_cast<size_t>(r) * chromaWidth);
+            makeRow(from[2], fromStrides[2], sourceChromaWidth, chromaWidth, chromaRows, chroma, i,
+                    stripV + static_cast<size_t>(r) * chromaWidth);
+        }
+        if (libyuv::I420ToARGB(stripY, width, stripU, chromaWidth, stripV, chromaWidth,
+                               argb + static_cast<size_t>(top) * width * 4, width * 4, width, rows) != 0) {
             return false;
         }
-        std::copy(to, to + 3, from);
-        std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    if (width != w) {
-        if (luma.sourceWidth() != w || luma.width() != width) {
-            luma = ColumnFilter(w, width);
-            chroma = ColumnFilter((w + 1) / 2, (width + 1) / 2);
-        }
-        LayOut(&narrowed, width, height, to, toStrides);
-        const int chromaHeight = (height + 1) / 2;
-        luma.apply(from[0], fromStrides[0], to[0], toStrides[0], height);
-        chroma.apply(from[1], fromStrides[1], to[1], toStrides[1], chromaHeight);
-        chroma.apply(from[2], fromStrides[2], to[2], toStrides[2], chromaHeight);
-        std::copy(to, to + 3, from);
-        std::copy(toStrides, toStrides + 3, fromStrides);
-    }
-    return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2],
-                              reinterpret_cast<uint8_t*>(pixels), width * 4, width, height) == 0;
+    return true;
 }
 
 FramePainter::FramePainter() : scaler_(std::make_unique<Scaler>())
@@ -123,6 +194,19 @@ bool FramePainter::paint(const VideoFrame& frame, int width, int height, std::ve
     return true;
 }
 
+void FramePainter::Stretch(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* pixels, int width,
+                           int height)
+{
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src =
+            source + static_cast<size_t>(static_cast<int64_t>(y) * sourceHeight / height) * sourceWidth;
+        uint32_t* dst = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            dst[x] = src[static_cast<int64_t>(x) * sourceWidth / width];
+        }
+    }
+}
+
 const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int height)
 {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
@@ -133,16 +217,8 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
             return nullptr;
         }
         pixels_.resize(static_cast<size_t>(width) * height);
-        uint32_t* const pixels = pixels_.data();
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* src =
-                frame.pixels() + static_cast<size_t>(static_cast<int64_t>(y) * frame.height / height) * frame.width;
-            uint32_t* dst = pixels + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) {
-                dst[x] = src[static_cast<int64_t>(x) * frame.width / width];
-            }
-        }
-        return pixels;
+        Stretch(frame.pixels(), frame.width, frame.height, pixels_.data(), width, height);
+        return pixels_.data();
     }
     I420Picture picture;
     picture.planes = frame.i420Planes();
@@ -155,30 +231,26 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
     picture.srcTop = frame.srcTop;
     picture.srcRight = frame.srcRight;
     picture.srcBottom = frame.srcBottom;
-    if (!frame.overlay || frame.overlayWidth <= 0 || frame.overlayHeight <= 0) {
-        return paint(picture, width, height);
-    }
-    // The overlays go over the picture scaled to the size they were made for; at another size
-    // (the window changed since) the composed picture is stretched, as a composed frame is.
-    const int ow = frame.overlayWidth;
-    const int oh = frame.overlayHeight;
-    if (paint(picture, ow, oh) == nullptr) {
-        return nullptr;
-    }
-    uint32_t* const pixels = pixels_.data();
-    frame.overlay->draw(pixels, ow, oh, ow);
-    if (ow == width && oh == height) {
-        return pixels;
-    }
-    stretched_.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(static_cast<int64_t>(y) * oh / height) * ow;
-        uint32_t* dst = stretched_.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            dst[x] = src[static_cast<int64_t>(x) * ow / width];
+    return WithOverlays(frame, width, height, &stretched_,
+                        [&](int w, int h) { return paint(picture, w, h) != nullptr ? pixels_.data() : nullptr; });
+}
+
+PictureRect ShownPart(int width, int height, int srcLeft, int srcTop, int srcRight, int srcBottom)
+{
+    const int evenWidth = std::max(width, 0) & ~1;
+    const int evenHeight = std::max(height, 0) & ~1;
+    PictureRect part{0, 0, evenWidth, evenHeight};
+    if (static_cast<int64_t>(srcRight) > static_cast<int64_t>(srcLeft) + 1 &&
+        static_cast<int64_t>(srcBottom) > static_cast<int64_t>(srcTop) + 1) {
+        const int cutLeft = std::clamp(srcLeft, 0, evenWidth) & ~1;
+        const int cutTop = std::clamp(srcTop, 0, evenHeight) & ~1;
+        const int cutRight = std::clamp(srcRight, 0, evenWidth) & ~1;
+        const int cutBottom = std::clamp(srcBottom, 0, evenHeight) & ~1;
+        if (cutRight - cutLeft >= 2 && cutBottom - cutTop >= 2) {
+            part = PictureRect{cutLeft, cutTop, cutRight, cutBottom};
         }
     }
-    return stretched_.data();
+    return part;
 }
 
 const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)
@@ -195,26 +267,11 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
     }
     pixels_.resize(static_cast<size_t>(width) * height);
     uint32_t* const pixels = pixels_.data();
-    const int evenWidth = frame.width & ~1;
-    const int evenHeight = frame.height & ~1;
-    int left = 0, top = 0, right = evenWidth, bottom = evenHeight;
-    // The source rectangle cut to that part on even edges; one that keeps less than 2 x 2 of it
-    // (it lies at or past an edge) shows the whole picture, as an empty one does.
-    if (static_cast<int64_t>(frame.srcRight) > static_cast<int64_t>(frame.srcLeft) + 1 &&
-        static_cast<int64_t>(frame.srcBottom) > static_cast<int64_t>(frame.srcTop) + 1) {
-        const int cutLeft = std::clamp(frame.srcLeft, 0, evenWidth) & ~1;
-        const int cutTop = std::clamp(frame.srcTop, 0, evenHeight) & ~1;
-        const int cutRight = std::clamp(frame.srcRight, 0, evenWidth) & ~1;
-        const int cutBottom = std::clamp(frame.srcBottom, 0, evenHeight) & ~1;
-        if (cutRight - cutLeft >= 2 && cutBottom - cutTop >= 2) {
-            left = cutLeft;
-            top = cutTop;
-            right = cutRight;
-            bottom = cutBottom;
-        }
-    }
-    const int sourceWidth = right - left;
-    const int sourceHeight = bottom - top;
+    const PictureRect part =
+        ShownPart(frame.width, frame.height, frame.srcLeft, frame.srcTop, frame.srcRight, frame.srcBottom);
+    const int left = part.left, top = part.top;
+    const int sourceWidth = part.right - part.left;
+    const int sourceHeight = part.bottom - part.top;
     const uint8_t* planes[3] = {
         source.plane[0] + static_cast<size_t>(top) * source.stride[0] + left,
         source.plane[1] + static_cast<size_t>(top / 2) * source.stride[1] + left / 2,

@@ -27,6 +27,14 @@ struct I420Picture {
     int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
 };
 
+// The part of an I420 picture a painter shows: the source rectangle (empty = the whole picture) cut to
+// even edges within the even part of the picture (a chroma sample covers 2 x 2 pixels); one that
+// keeps less than 2 x 2 of it (it lies at or past an edge) shows the whole even part.
+struct PictureRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+PictureRect ShownPart(int width, int height, int srcLeft, int srcTop, int srcRight, int srcBottom);
+
 class FramePainter {
 public:
     FramePainter();
@@ -42,6 +50,37 @@ public:
     // An I420 picture the same way; null for a size or picture under 2 x 2, too few bytes, or
     // planes whose rows overlap or run past their end. No byte past a plane's end is read.
     const uint32_t* paint(const I420Picture& picture, int width, int height);
+
+    // What every painter does with an I420 frame: paint(w, h) paints its picture at w x h and
+    // returns the pixels (rows of w; null: nothing painted). A frame's overlays go over the picture
+    // painted at the size they were made for, and the result is stretched to width x height
+    // (nearest pixel) into stretched where that is another size. The pixels of the frame at width x
+    // height, or null.
+    template <typename Paint>
+    static const uint32_t* WithOverlays(const VideoFrame& frame, int width, int height,
+                                        std::vector<uint32_t>* stretched, const Paint& paint)
+    {
+        if (!frame.overlay || frame.overlayWidth <= 0 || frame.overlayHeight <= 0) {
+            return paint(width, height);
+        }
+        const int ow = frame.overlayWidth;
+        const int oh = frame.overlayHeight;
+        uint32_t* const pixels = paint(ow, oh);
+        if (pixels == nullptr) {
+            return nullptr;
+        }
+        frame.overlay->draw(pixels, ow, oh, ow);
+        if (ow == width && oh == height) {
+            return pixels;
+        }
+        stretched->resize(static_cast<size_t>(width) * height);
+        Stretch(pixels, ow, oh, stretched->data(), width, height);
+        return stretched->data();
+    }
+    // Nearest-pixel stretch of width x height pixels from source pixels of sourceWidth x
+    // sourceHeight (rows of their width).
+    static void Stretch(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* pixels, int width,
+                        int height);
 
 private:
     struct Scaler;

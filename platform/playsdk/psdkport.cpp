@@ -23,11 +23,19 @@ constexpr int kMaxSpeed = 4;
 // Decoded input chunks kept for the next input: a live stream's chunks cost no allocation.
 constexpr size_t kMaxSpareChunks = 4;
 constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
+// Decoded units of a live stream kept for their buffers.
+constexpr size_t kMaxSpareUnits = 64;
 
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
 thread_local const DecodedPicture* handedPicture = nullptr;
 // The port whose decoding thread this is, null on every other thread.
 thread_local const PsdkPort* decodingPort = nullptr;
+
+// A whole picture's unit (the bytes of an elementary stream come in pieces of any size).
+bool IsPicture(const MediaUnit& unit)
+{
+    return unit.kind == MediaUnit::kVideo && unit.complete;
+}
 
 int64_t steadyMs()
 {
@@ -91,6 +99,7 @@ void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
         return;
     }
     stopDecode_ = false;
+    forgetPending();
 }
 
 bool PsdkPort::joinRetired(std::unique_lock<std::mutex>& lock)
@@ -106,6 +115,15 @@ bool PsdkPort::joinRetired(std::unique_lock<std::mutex>& lock)
     thread.join();
     lock.lock();
     return true;
+}
+
+void PsdkPort::forgetPending()
+{
+    // The decoding thread is gone: the units it had taken go with it.
+    pending_.clear();
+    pendingVideo_ = 0;
+    pendingBytes_ = 0;
+    discardPending_ = false;
 }
 
 void PsdkPort::stopFileReader(std::unique_lock<std::mutex>& lock)
@@ -134,6 +152,7 @@ bool PsdkPort::closeStream()
     queued_ = 0;
     head_.clear();
     window_ = 0;
+    openMode_ = kPsdkStreamLive;
     if (record_ != nullptr) {
         fclose(record_);
         record_ = nullptr;
@@ -281,6 +300,7 @@ bool PsdkPort::play(uint32_t window)
         // A thread stopped from its own callback owns the decoder until it has ended.
         joinRetired(lock);
         stopDecode_ = false;
+        forgetPending();
         if (!open_) {
             return false;
         }
@@ -292,6 +312,8 @@ bool PsdkPort::play(uint32_t window)
         decoder_ = std::make_unique<MediaDecoder>();
         probe_.clear();
         showDue_ = 0;
+        droppedInRun_ = false;
+        skipToKey_ = skipAfterKey_ = false;
         stopDecode_ = false;
         decodeThread_ = std::thread(&PsdkPort::decodeLoop, this);
     }
@@ -342,7 +364,7 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (!open_ || static_cast<long>(size) > capacity_ - queued_) {
+    if (!open_ || static_cast<long>(size) > capacity_ - queued_ - pendingBytes_) {
         return false;
     }
     if (size == 0) {
@@ -377,7 +399,7 @@ PsdkPort::Chunk PsdkPort::takeChunk(const uint8_t* data, size_t size)
 long PsdkPort::sourceBufferRemain() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return open_ ? queued_ : 0;
+    return open_ ? queued_ + pendingBytes_ : 0;
 }
 
 bool PsdkPort::resetSourceBuffer()
@@ -385,6 +407,11 @@ bool PsdkPort::resetSourceBuffer()
     std::lock_guard<std::mutex> guard(lock_);
     queue_.clear();
     queued_ = 0;
+    if (pendingBytes_ > 0) {
+        // The decoding thread drops the units it took before it decodes another.
+        discardPending_ = true;
+        pendingBytes_ = 0;
+    }
     changed_.notify_all();
     return open_;
 }
@@ -543,14 +570,19 @@ uint64_t PsdkPort::decodedPictures() const
     return decoded_;
 }
 
+uint64_t PsdkPort::droppedPictures() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return dropped_;
+}
+
 void PsdkPort::decodeLoop()
 {
     pthread_setname_np(pthread_self(), "psdk-port");
     decodingPort = this;
-    std::vector<uint8_t> head;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        head = head_;
+        probeHead_ = head_;
     }
     for (;;) {
         Chunk chunk;
@@ -561,10 +593,11 @@ void PsdkPort::decodeLoop()
             if (stopDecode_) {
                 return;
             }
+            live_ = openMode_ == kPsdkStreamLive && filePath_.empty();
             if (queue_.empty()) {
                 fileDone_ = false;
                 fileEnded = true;
-            } else {
+            } else if (!live_) {
                 chunk = std::move(queue_.front());
                 queue_.pop_front();
                 queued_ -= static_cast<long>(chunk.bytes.size());
@@ -585,27 +618,211 @@ void PsdkPort::decodeLoop()
             }
             continue;
         }
-        if (!demux_) {
-            probe_.insert(probe_.end(), chunk.bytes.begin(), chunk.bytes.end());
-            demux_ = ProbeMediaDemux(head.data(), head.size(), probe_.data(), probe_.size());
-            if (!demux_) {
-                continue;
+        if (live_) {
+            if (takeWaitingInput()) {
+                decodePending();
             }
-            demux_->push(probe_.data(), probe_.size());
-            probe_.clear();
-            probe_.shrink_to_fit();
-        } else {
-            demux_->push(chunk.bytes.data(), chunk.bytes.size());
+            continue;
         }
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (spares_.size() < kMaxSpareChunks && chunk.bytes.capacity() <= kMaxSpareChunkBytes) {
-                spares_.push_back(std::move(chunk));
-            }
-        }
-        while (demux_->next(unit_)) {
+        const bool demuxed = feedDemux(chunk);
+        spareChunk(std::move(chunk));
+        while (demuxed && demux_->next(unit_)) {
             handleUnit(unit_);
         }
+    }
+}
+
+bool PsdkPort::feedDemux(const Chunk& chunk)
+{
+    if (demux_) {
+        demux_->push(chunk.bytes.data(), chunk.bytes.size());
+        return true;
+    }
+    probe_.insert(probe_.end(), chunk.bytes.begin(), chunk.bytes.end());
+    demux_ = ProbeMediaDemux(probeHead_.data(), probeHead_.size(), probe_.data(), probe_.size());
+    if (!demux_) {
+        return false;
+    }
+    demux_->push(probe_.data(), probe_.size());
+    probe_.clear();
+    probe_.shrink_to_fit();
+    return true;
+}
+
+void PsdkPort::spareChunk(Chunk&& chunk)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (spares_.size() < kMaxSpareChunks && chunk.bytes.capacity() <= kMaxSpareChunkBytes) {
+        spares_.push_back(std::move(chunk));
+    }
+}
+
+bool PsdkPort::takeWaitingInput()
+{
+    long takenBytes = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopDecode_) {
+            return false;
+        }
+        if (discardPending_) {
+            // The source buffer was reset: what was taken from it goes too.
+            discardPending_ = false;
+            while (!pending_.empty()) {
+                spareUnits_.push_back(std::move(pending_.front()));
+                pending_.pop_front();
+            }
+            pendingVideo_ = 0;
+        }
+        if (queue_.empty()) {
+            return true;
+        }
+        taken_.swap(queue_);
+        // The bytes still count in the source buffer until their units are decoded.
+        takenBytes = queued_;
+        pendingBytes_ += queued_;
+        queued_ = 0;
+    }
+    long demuxed = 0;
+    for (Chunk& chunk : taken_) {
+        if (feedDemux(chunk)) {
+            for (;;) {
+                MediaUnit unit;
+                if (!spareUnits_.empty()) {
+                    unit = std::move(spareUnits_.back());
+                    spareUnits_.pop_back();
+                }
+                if (!demux_->next(unit)) {
+                    spareUnits_.push_back(std::move(unit));
+                    break;
+                }
+                demuxed += static_cast<long>(unit.data.size());
+                pendingVideo_ += IsPicture(unit) ? 1 : 0;
+                pending_.push_back(std::move(unit));
+            }
+        }
+        spareChunk(std::move(chunk));
+    }
+    taken_.clear();
+    std::lock_guard<std::mutex> guard(lock_);
+    // From here on the units' own bytes count (frame headers and a unit's part still in the demux
+    // or the probe are not counted: the room is theirs again).
+    if (!discardPending_) {
+        pendingBytes_ += demuxed - takenBytes;
+    }
+    changed_.notify_all();
+    return !stopDecode_;
+}
+
+void PsdkPort::decodePending()
+{
+    while (!pending_.empty()) {
+        dropStaleUnits();
+        if (pending_.empty()) {
+            return;  // all went: the next key frame is waited for
+        }
+        MediaUnit unit = std::move(pending_.front());
+        pending_.pop_front();
+        pendingVideo_ -= IsPicture(unit) ? 1 : 0;
+        // After a drop to the next key frame the pictures before it cannot be decoded.
+        bool skipped = false;
+        if (IsPicture(unit)) {
+            if (unit.key) {
+                skipToKey_ = skipAfterKey_;
+                skipAfterKey_ = false;
+            } else {
+                skipped = skipToKey_;
+            }
+        }
+        {
+            // Being decoded (or skipped), it waits no longer.
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!discardPending_) {
+                pendingBytes_ -= static_cast<long>(unit.data.size());
+            }
+            dropped_ += skipped ? 1 : 0;
+        }
+        if (!skipped) {
+            handleUnit(unit);
+        }
+        if (spareUnits_.size() < kMaxSpareUnits && unit.data.capacity() <= kMaxSpareChunkBytes) {
+            spareUnits_.push_back(std::move(unit));
+        }
+        // What came meanwhile joins the pending units, so the next unit is chosen knowing it.
+        if (!takeWaitingInput()) {
+            return;
+        }
+    }
+}
+
+void PsdkPort::dropStaleUnits()
+{
+    size_t newestKey = 0;
+    size_t picturesBeforeKey = 0;
+    size_t pictures = 0;
+    bool haveKey = false;
+    int rate = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const MediaUnit& unit = pending_[i];
+        if (!IsPicture(unit)) {
+            continue;
+        }
+        if (unit.key) {
+            newestKey = i;
+            picturesBeforeKey = pictures;
+            haveKey = true;
+        }
+        ++pictures;
+        rate = unit.frameRate > 0 ? unit.frameRate : rate;
+    }
+    const int64_t period = 1000 / (rate > 0 ? rate : 25);
+    if (static_cast<int64_t>(pendingVideo_) * period <= kPsdkLiveLagMs) {
+        return;
+    }
+    // The units before the newest key frame go. When no key frame waits, or the pictures from the
+    // newest one on still span more than the lag, the pictures after it go too and those that come
+    // are skipped until the next key frame: the window shows a current picture again from there.
+    // Analytics elements stay, in their order: the overlay they build up is not tied to the
+    // pictures dropped.
+    const bool toNextKey = !haveKey || static_cast<int64_t>(pictures - picturesBeforeKey) * period > kPsdkLiveLagMs;
+    if (toNextKey) {
+        skipAfterKey_ = haveKey;
+        skipToKey_ = !haveKey;
+    }
+    const auto dropped = [&](size_t i) { return haveKey ? (i < newestKey || (toNextKey && i > newestKey)) : true; };
+    long droppedBytes = 0;
+    uint64_t droppedPictures = 0;
+    std::deque<MediaUnit> kept;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        MediaUnit& unit = pending_[i];
+        if (!dropped(i) || unit.kind == MediaUnit::kAnalytics) {
+            kept.push_back(std::move(unit));
+            continue;
+        }
+        droppedBytes += static_cast<long>(unit.data.size());
+        if (IsPicture(unit)) {
+            ++droppedPictures;
+            --pendingVideo_;
+        }
+        if (spareUnits_.size() < kMaxSpareUnits) {
+            spareUnits_.push_back(std::move(unit));
+        }
+    }
+    pending_.swap(kept);
+    // The key frame is shown at once; the stream's pace starts again from it.
+    showDue_ = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!discardPending_) {
+            pendingBytes_ -= droppedBytes;
+        }
+        dropped_ += droppedPictures;
+        changed_.notify_all();
+    }
+    if (!droppedInRun_) {
+        droppedInRun_ = true;
+        QEL_LOG(LOG_INFO, "playsdk: port %ld fell behind its live stream: pictures are dropped to its newest key frame",
+                port_);
     }
 }
 
@@ -748,6 +965,9 @@ bool PsdkPort::pace(int rate)
     }
     int64_t period = 1000 / std::max(rate, 1);
     period = speed >= 0 ? period >> speed : period << -speed;
+    if (live_ && pendingVideo_ > kPsdkLiveCatchUpPictures) {
+        period = period * 9 / 10;  // newer pictures wait: catch up with the stream
+    }
     int64_t now = steadyMs();
     if (showDue_ == 0 || now - showDue_ > 1000) {
         showDue_ = now;  // the first picture, or after a stall: no burst to catch up
@@ -870,7 +1090,7 @@ bool PsdkPort::refresh()
 long PsdkPort::bufferValue(long kind) const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return kind == 1 ? queued_ : 0;
+    return kind == 1 ? queued_ + pendingBytes_ : 0;
 }
 
 int64_t PsdkPort::playedMs() const

@@ -4,6 +4,13 @@
 // (16-bit PCM) to the decode callback. It can also record the raw input, play a record file, and
 // show its pictures in a video surface itself.
 //
+// A live stream (the default open mode) shows the newest pictures it has: its decoding thread
+// takes all the input that waits and, when the video waiting to be decoded spans more than
+// kPsdkLiveLagMs, drops the pictures (and sound) before the newest key frame among it without
+// decoding them; when none waits, or what follows it is still too much, it goes on from the next
+// key frame (the pictures before it are skipped). A file stream (kPsdkStreamFile) and a played
+// file lose nothing.
+//
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
 // read on a reader thread ("psdk-file"). No port lock is held while a callback runs. A stop or
@@ -60,7 +67,8 @@ public:
     bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
     bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
     bool setDrawCallback(PsdkDrawCallback callback, long user);
-    // Opening options kept for the callers that set them: stream mode, decoder setting.
+    // The open mode of the next stream (kPsdkStreamLive, kPsdkStreamFile); closing a stream
+    // makes it live again. The decoder setting is kept for the callers that set it.
     bool setStreamOpenMode(long mode);
     bool setDecoderSetting(long value);
 
@@ -111,6 +119,8 @@ public:
     bool lastPicture(std::vector<uint8_t>* picture, int* width, int* height) const;
 
     uint64_t decodedPictures() const;
+    // Pictures of a live stream dropped before decoding, since the port was made.
+    uint64_t droppedPictures() const;
 
 private:
     struct Chunk {
@@ -120,6 +130,19 @@ private:
     Chunk takeChunk(const uint8_t* data, size_t size);
 
     void decodeLoop();
+    // Hands a chunk to the demux (once the stream's kind is known); false while it is not.
+    bool feedDemux(const Chunk& chunk);
+    // Gives a decoded chunk back for the next input.
+    void spareChunk(Chunk&& chunk);
+    // Live: takes every chunk waiting in the source buffer into pending_ without blocking; false
+    // when decoding stops.
+    bool takeWaitingInput();
+    // Live: decodes the pending units in order, dropping stale ones before each video unit.
+    void decodePending();
+    // Live: drops the units before the newest pending key frame when the video waiting spans
+    // more than kPsdkLiveLagMs, and the pictures up to the next key frame when even that is too
+    // much or none waits; analytics units stay.
+    void dropStaleUnits();
     void fileLoop(std::string path, uint64_t startOffset);
     void handleUnit(const MediaUnit& unit);
     void deliverPicture(const DecodedPicture& picture);
@@ -133,6 +156,8 @@ private:
     // Joins a decoding thread stopped from its own callback; false (and nothing joined) when
     // called on that thread. Requires lock_ held through lock; unlocks it while joining.
     bool joinRetired(std::unique_lock<std::mutex>& lock);
+    // Drops the units an ended decoding thread had taken. Requires lock_ held.
+    void forgetPending();
 
     const long port_;
     mutable std::mutex lock_;
@@ -142,7 +167,7 @@ private:
     bool playing_ = false;                   // guarded by lock_
     bool paused_ = false;                    // guarded by lock_
     int steps_ = 0;                          // guarded by lock_: pictures let through while paused
-    long openMode_ = 0;                      // guarded by lock_
+    long openMode_ = kPsdkStreamLive;        // guarded by lock_
     long decoderSetting_ = 0;                // guarded by lock_
     int64_t playedMs_ = 0;                   // guarded by lock_
     int64_t baseUtcMs_ = 0;                  // guarded by lock_
@@ -174,6 +199,11 @@ private:
     std::vector<uint8_t> last_;              // guarded by lock_
     int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
+    uint64_t dropped_ = 0;                   // guarded by lock_
+    // Live: bytes of the units taken from the queue and not yet decoded (they still count in the
+    // source buffer), and a reset of the source buffer the decoding thread has still to apply.
+    long pendingBytes_ = 0;        // guarded by lock_
+    bool discardPending_ = false;  // guarded by lock_
     // Played file: reader thread, size and the offset it reached.
     std::thread fileThread_;
     bool stopFile_ = false;       // guarded by lock_
@@ -190,7 +220,21 @@ private:
     std::thread retired_;
     std::unique_ptr<IMediaDemux> demux_;
     std::unique_ptr<MediaDecoder> decoder_;
-    MediaUnit unit_;  // the demux's units, in one buffer used again
+    MediaUnit unit_;                  // the demux's units, in one buffer used again
+    std::vector<uint8_t> probeHead_;  // the stream head the demux is chosen with
+    bool live_ = false;
+    // Live: chunks being demuxed, units demuxed and not yet decoded (in stream order, the whole
+    // pictures among them counted), decoded units kept for their buffers, and whether this run has
+    // dropped.
+    std::deque<Chunk> taken_;
+    std::deque<MediaUnit> pending_;
+    size_t pendingVideo_ = 0;
+    std::vector<MediaUnit> spareUnits_;
+    bool droppedInRun_ = false;
+    // Live, after a drop to the next key frame: non-key pictures are skipped (skipToKey_), or will
+    // be once the key frame kept at the front has been decoded (skipAfterKey_).
+    bool skipToKey_ = false;
+    bool skipAfterKey_ = false;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
     int64_t showDue_ = 0;  // steady ms when the next picture is due
@@ -201,6 +245,12 @@ private:
 // pictures are decoded into other buffers). Null for other planes (the port's contiguous copy, a
 // caller's own, a converted picture), which the caller copies if it wants them, and without memory.
 std::shared_ptr<const HeldPicture> PsdkKeepPicture(const PSDK_PICTURE_PLANES& planes, int width, int height);
+
+// A live stream whose video waiting to be decoded spans more than this drops to its newest
+// pending key frame; while more than kPsdkLiveCatchUpPictures wait, pictures leave a tenth faster
+// than the stream's rate, so what is left after a drop is caught up.
+constexpr int64_t kPsdkLiveLagMs = 400;
+constexpr size_t kPsdkLiveCatchUpPictures = 2;
 
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
 // process ends; the maker's SDK delivers U before V, the second vendor's V before U.

@@ -43,6 +43,11 @@ class CDrawContext;
 // Draws over a picture the port shows in its window, before it is shown.
 using PsdkDrawCallback = void (*)(long port, CDrawContext* dc, long user);
 
+// Stream open modes (SetStreamOpenMode, before the stream is opened): a live stream shows the
+// newest pictures it has and drops stale ones before decoding when it falls behind; a file stream
+// (a recording fed as a stream) delivers every picture. A stream opens live unless told otherwise.
+constexpr long kPsdkStreamLive = 0;
+constexpr long kPsdkStreamFile = 1;
 // Source buffer a stream is opened with by the player.
 constexpr long kPsdkDefaultSourceBuffer = 0x100000;
 // Size of the stream head that describes a stream.

@@ -138,17 +138,24 @@ TEST_F(CardPaintTest, PaintsThePictureAsTheSoftwarePainterDoes)
         int pictureWidth, pictureHeight, width, height;
         bool region;
         int perMille;  // pixels allowed outside the software picture (where the two filters differ)
+        int regionLeft = 176, regionTop = 144, regionRight = 528, regionBottom = 432;
     };
     const Case cases[] = {
-        {"reduction", 704, 576, 318, 178, false, 5},  {"enlargement", 352, 288, 800, 600, false, 5},
-        {"one-to-one", 352, 288, 352, 288, false, 0}, {"region", 704, 576, 352, 288, true, 0},
+        {"reduction", 704, 576, 318, 178, false, 5},
+        {"enlargement", 352, 288, 800, 600, false, 5},
+        {"one-to-one", 352, 288, 352, 288, false, 0},
+        {"region", 704, 576, 352, 288, true, 0},
         {"odd-window", 352, 288, 237, 179, false, 5},
+        // Odd edges, enlarged four times: both painters show the region cut to even edges (a chroma
+        // sample covers two); the card's filter takes in the row under the region at its bottom edge.
+        {"odd-region", 352, 288, 352, 264, true, 20, 33, 31, 121, 97},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto frame = PatternFrame(c.pictureWidth, c.pictureHeight, 7);
         if (c.region) {
-            frame->srcLeft = 176, frame->srcTop = 144, frame->srcRight = 528, frame->srcBottom = 432;
+            frame->srcLeft = c.regionLeft, frame->srcTop = c.regionTop;
+            frame->srcRight = c.regionRight, frame->srcBottom = c.regionBottom;
         }
         CardPainter card;
         FramePainter software;

@@ -270,39 +270,13 @@ CardPainter::~CardPainter()
 
 const uint32_t* CardPainter::paint(const VideoFrame& frame, int width, int height)
 {
-    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
+    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0 || frame.format != VideoFrame::kI420 ||
+        !Available()) {
         return nullptr;
     }
-    if (frame.format != VideoFrame::kI420) {
-        return software_.paint(frame, width, height);
-    }
-    if (!Available()) {
-        return nullptr;
-    }
-    const bool overlaid = frame.overlay && frame.overlayWidth > 0 && frame.overlayHeight > 0;
-    // The overlays go over the picture scaled to the size they were made for; at another size the
-    // composed picture is stretched, as the software painter does.
-    const int w = overlaid ? frame.overlayWidth : width;
-    const int h = overlaid ? frame.overlayHeight : height;
-    if (!paintPlanes(frame, w, h)) {
-        return nullptr;
-    }
-    if (!overlaid) {
-        return pixels_.data();
-    }
-    frame.overlay->draw(pixels_.data(), w, h, w);
-    if (w == width && h == height) {
-        return pixels_.data();
-    }
-    stretched_.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* src = pixels_.data() + static_cast<size_t>(static_cast<int64_t>(y) * h / height) * w;
-        uint32_t* dst = stretched_.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            dst[x] = src[static_cast<int64_t>(x) * w / width];
-        }
-    }
-    return stretched_.data();
+    return FramePainter::WithOverlays(frame, width, height, &stretched_, [&](int w, int h) {
+        return paintPlanes(frame, w, h) ? pixels_.data() : nullptr;
+    });
 }
 
 bool CardPainter::paintPlanes(const VideoFrame& frame, int width, int height)
@@ -378,20 +352,12 @@ bool CardPainter::paintPlanes(const VideoFrame& frame, int width, int height)
     }
     // The source rectangle (display region) in texture coordinates; the picture's top row is the
     // framebuffer's first, so the pixels read back are top-down.
-    int left = 0, top = 0, right = pictureWidth, bottom = pictureHeight;
-    if (frame.srcRight > frame.srcLeft && frame.srcBottom > frame.srcTop) {
-        left = std::clamp(frame.srcLeft, 0, pictureWidth);
-        top = std::clamp(frame.srcTop, 0, pictureHeight);
-        right = std::clamp(frame.srcRight, left, pictureWidth);
-        bottom = std::clamp(frame.srcBottom, top, pictureHeight);
-        if (right - left < 2 || bottom - top < 2) {
-            left = 0, top = 0, right = pictureWidth, bottom = pictureHeight;
-        }
-    }
-    const float u0 = static_cast<float>(left) / static_cast<float>(pictureWidth);
-    const float u1 = static_cast<float>(right) / static_cast<float>(pictureWidth);
-    const float v0 = static_cast<float>(top) / static_cast<float>(pictureHeight);
-    const float v1 = static_cast<float>(bottom) / static_cast<float>(pictureHeight);
+    const PictureRect part =
+        ShownPart(frame.width, frame.height, frame.srcLeft, frame.srcTop, frame.srcRight, frame.srcBottom);
+    const float u0 = static_cast<float>(part.left) / static_cast<float>(pictureWidth);
+    const float u1 = static_cast<float>(part.right) / static_cast<float>(pictureWidth);
+    const float v0 = static_cast<float>(part.top) / static_cast<float>(pictureHeight);
+    const float v1 = static_cast<float>(part.bottom) / static_cast<float>(pictureHeight);
     f->glUniform2f(card.size, static_cast<GLfloat>(width), static_cast<GLfloat>(height));
     f->glUniform4f(card.source, u0, v0, u1, v1);
     const GLfloat positions[] = {-1, -1, 1, -1, -1, 1, 1, 1};

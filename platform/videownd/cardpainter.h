@@ -1,8 +1,9 @@
 // A window's pictures converted and scaled on the video card: the three planes of a new picture go
 // up as textures once, and a shader converts them (BT.601, video range) and scales them (bilinear)
 // into the window's size when it paints; the result comes back as the window's pixels, and the
-// overlays that ride on the picture are drawn over it as the software painter draws them. Composed
-// (RGB32) frames are painted by the software painter.
+// overlays that ride on the picture are drawn over it as the software painter draws them (one
+// routine serves both, FramePainter::WithOverlays, and one rule for the part of the picture shown,
+// ShownPart). Composed (RGB32) frames are the window's software painter's.
 //
 // One OpenGL context serves every window of the process; where none can be made (the offscreen
 // platform, a display without GL), or the one made draws on the processor (Mesa's llvmpipe and
@@ -39,8 +40,10 @@ public:
     // Tests: refuse the context with this reason as a display without GL does (empty: no longer).
     static void RefuseContext(const std::string& reason);
 
-    // The frame at width x height as xRGB pixels 0xFFRRGGBB (rows of width pixels, valid until the
-    // next call); null for an empty frame or size, or without a context.
+    // An I420 frame at width x height as xRGB pixels 0xFFRRGGBB (rows of width pixels, valid until
+    // the next call), its overlays drawn as the software painter draws them; null for an empty frame
+    // or size, a composed (RGB32) frame (the window's software painter paints those), or without a
+    // context.
     const uint32_t* paint(const VideoFrame& frame, int width, int height);
     // Pictures uploaded to the card (one per new picture).
     uint64_t Uploads() const { return uploads_; }
@@ -50,7 +53,6 @@ private:
     bool paintPlanes(const VideoFrame& frame, int width, int height);
 
     std::unique_ptr<Gl> gl_;
-    FramePainter software_;  // composed frames
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> stretched_;
     // The picture in the textures: the frame and its sequence.

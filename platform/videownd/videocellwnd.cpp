@@ -47,7 +47,9 @@ void CVideoCellWnd::OnPaint()
     if (!kept) {
         converted_ = nullptr;
         pixels_ = nullptr;
-        if (onCard) {
+        // The window's one choice of painter: a planar picture goes to the card where the window
+        // paints there; a composed one, or one the card could not paint, to the software painter.
+        if (onCard && frame->format == VideoFrame::kI420) {
             if (!card_) {
                 card_ = std::make_unique<CardPainter>();
             }

@@ -1,0 +1,275 @@
+// A live port fed faster than it decodes: its decoding thread is held inside the hand-over of the
+// first picture while groups of pictures arrive, then let go. A live stream goes on from the newest
+// key frame it was given (the pictures before it are not decoded); a file stream and a played file
+// lose nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/playsdk/psdkport.h"
+#include "platform/playsdk/reduzi.h"
+#include "platform/playsdk/testclip.h"
+#include "platform/stream/streamframe.h"
+
+namespace livedrop {
+
+constexpr int64_t kFirstTimeMs = 1765500000000;
+constexpr int64_t kPeriodMs = 40;  // 25 pictures a second
+constexpr auto kBound = std::chrono::seconds(30);
+constexpr long kModeNotSet = -1;
+
+// Holds the decoding thread in the first picture's hand-over until it is let go, and notes every
+// picture's place in the stream (its time over the period).
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    bool fileEnded = false;
+    std::vector<int64_t> shown;
+};
+Gate* gate = nullptr;
+
+void onPicture(long, char*, long, PSDK_FRAME_INFO* info, long, long)
+{
+    if (info->type != PSDK_FRAME_I420) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(gate->lock);
+    gate->shown.push_back(info->stamp / kPeriodMs);
+    gate->entered = true;
+    gate->changed.notify_all();
+    gate->changed.wait_for(lock, kBound, [] { return gate->open; });
+}
+
+void onFileEnd(long, void*)
+{
+    std::lock_guard<std::mutex> guard(gate->lock);
+    gate->fileEnded = true;
+    gate->changed.notify_all();
+}
+
+template <typename Done>
+bool WaitFor(const Done& done)
+{
+    std::unique_lock<std::mutex> lock(gate->lock);
+    return gate->changed.wait_for(lock, kBound, done);
+}
+
+// Groups of pictures of the given length in the frame container, one frame a period apart, a key
+// frame first in each group (lossless pictures of grain, so that five groups take more than a file
+// read's 64 KiB).
+std::vector<std::vector<uint8_t>> FramedClip(int groups, int groupLength)
+{
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < groups * groupLength; ++i) {
+        pictures.push_back(MakeCameraPicture(64, 48, i));
+    }
+    const std::vector<std::vector<uint8_t>> units = EncodeH264(pictures, 25, true, groupLength);
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i = 0; i < units.size(); ++i) {
+        qelstream::FrameHeader h;
+        h.flags = i % static_cast<size_t>(groupLength) == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = kFirstTimeMs + static_cast<int64_t>(i) * kPeriodMs;
+        h.format1 = 64;
+        h.format2 = 48;
+        frames.push_back(qelstream::EncodeFrame(h, units[i].data(), static_cast<uint32_t>(units[i].size())));
+    }
+    return frames;
+}
+
+std::vector<int64_t> Range(int64_t from, int64_t to)
+{
+    std::vector<int64_t> out;
+    for (int64_t i = from; i < to; ++i) {
+        out.push_back(i);
+    }
+    return out;
+}
+
+class PsdkPortLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { gate = &gate_; }
+    void TearDown() override
+    {
+        Open();
+        gate = nullptr;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> guard(gate_.lock);
+        gate_.open = true;
+        gate_.changed.notify_all();
+    }
+    std::vector<int64_t> Shown()
+    {
+        std::lock_guard<std::mutex> guard(gate_.lock);
+        return gate_.shown;
+    }
+
+    Gate gate_;
+};
+
+TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFrame)
+{
+    struct Case {
+        const char* name;
+        long port;
+        long mode;
+        int groups;
+        int groupLength;
+        std::vector<int64_t> shown;  // by their place in the stream
+        uint64_t dropped;
+    };
+    std::vector<int64_t> newest = {0};
+    const std::vector<int64_t> lastGroup = Range(40, 50);
+    newest.insert(newest.end(), lastGroup.begin(), lastGroup.end());
+    const Case cases[] = {
+        // Five groups of ten wait behind the first picture: the four groups after it go unseen.
+        {"live", 31, kPsdkStreamLive, 5, 10, newest, 39},
+        // Nine pictures wait (360 ms of the stream, under the lag a live stream allows): all shown.
+        {"live, a short wait", 32, kPsdkStreamLive, 2, 5, Range(0, 10), 0},
+        // A recording fed as a stream loses nothing, however far behind it is.
+        {"file stream", 33, kPsdkStreamFile, 5, 10, Range(0, 50), 0},
+        // A port opened without a mode after a file stream closed on it plays live again.
+        {"live after a file stream", 33, kModeNotSet, 5, 10, newest, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> guard(gate_.lock);
+            gate_.entered = gate_.open = gate_.fileEnded = false;
+            gate_.shown.clear();
+        }
+        const std::vector<std::vector<uint8_t>> frames = FramedClip(c.groups, c.groupLength);
+        PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, c.port);
+        const uint64_t droppedBefore = sdk->droppedPictures();
+        if (c.mode != kModeNotSet) {
+            ASSERT_NE(RDZ_SetStreamOpenMode(c.port, c.mode), 0);
+        }
+        ASSERT_NE(RDZ_OpenStream(c.port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+        ASSERT_NE(RDZ_SetDecCallBack(c.port, onPicture), 0);
+        ASSERT_NE(RDZ_Play(c.port, 0), 0);
+        ASSERT_NE(RDZ_InputData(c.port, frames[0].data(), static_cast<long>(frames[0].size())), 0);
+        ASSERT_TRUE(WaitFor([] { return gate->entered; }));
+        // The rest arrives while the first picture is being handed over, in pieces that cut
+        // frames anywhere, as a network delivers them.
+        std::vector<uint8_t> rest;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            rest.insert(rest.end(), frames[i].begin(), frames[i].end());
+        }
+        for (size_t at = 0; at < rest.size(); at += 700) {
+            const size_t n = std::min<size_t>(700, rest.size() - at);
+            ASSERT_NE(RDZ_InputData(c.port, rest.data() + at, static_cast<long>(n)), 0);
+        }
+        Open();
+        const int64_t last = static_cast<int64_t>(frames.size()) - 1;
+        EXPECT_TRUE(WaitFor([&] { return !gate->shown.empty() && gate->shown.back() == last; }));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(sdk->droppedPictures() - droppedBefore, c.dropped);
+        EXPECT_EQ(RDZ_GetSourceBufferRemain(c.port), 0);
+        RDZ_Stop(c.port);
+        RDZ_CloseStream(c.port);
+    }
+}
+
+TEST_F(PsdkPortLiveTest, AStreamTooFarBehindForItsNewestKeyFrameGoesOnFromTheNextOne)
+{
+    struct Case {
+        const char* name;
+        long port;
+        size_t held;                  // frames (after the first) fed while its hand-over is held
+        size_t frames;                // of three groups of 30 (key frames at 0, 30 and 60)
+        uint64_t droppedWhileBehind;  // dropped before the rest is fed
+        std::vector<int64_t> shown;   // by their place in the stream
+    };
+    const Case cases[] = {
+        // 29 pictures wait, no newer key frame among them: all go; the second group is shown.
+        {"no newer key frame waits", 36, 29, 40, 29, {0, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
+        // The second group's key frame waits with 29 pictures after it (1.16 s): it is shown, the
+        // rest of its group goes, and the third group is shown.
+        {"too much after the newest key frame", 37, 59, 70, 58, {0, 30, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> guard(gate_.lock);
+            gate_.entered = gate_.open = false;
+            gate_.shown.clear();
+        }
+        std::vector<std::vector<uint8_t>> frames = FramedClip(3, 30);
+        frames.resize(c.frames);
+        PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, c.port);
+        const uint64_t droppedBefore = sdk->droppedPictures();
+        ASSERT_NE(RDZ_OpenStream(c.port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+        ASSERT_NE(RDZ_SetDecCallBack(c.port, onPicture), 0);
+        ASSERT_NE(RDZ_Play(c.port, 0), 0);
+        ASSERT_NE(RDZ_InputData(c.port, frames[0].data(), static_cast<long>(frames[0].size())), 0);
+        ASSERT_TRUE(WaitFor([] { return gate->entered; }));
+        for (size_t i = 1; i <= c.held; ++i) {
+            ASSERT_NE(RDZ_InputData(c.port, frames[i].data(), static_cast<long>(frames[i].size())), 0);
+        }
+        Open();
+        // The rest comes once the port has dealt with what waited (or, when it keeps it, has shown
+        // a picture of it).
+        const size_t firstShown = c.shown.size() - (frames.size() - 1 - c.held);
+        for (int i = 0;
+             i < 3000 && sdk->droppedPictures() - droppedBefore < c.droppedWhileBehind && Shown().size() <= firstShown;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (size_t i = c.held + 1; i < frames.size(); ++i) {
+            ASSERT_NE(RDZ_InputData(c.port, frames[i].data(), static_cast<long>(frames[i].size())), 0);
+        }
+        const int64_t last = static_cast<int64_t>(frames.size()) - 1;
+        EXPECT_TRUE(WaitFor([&] { return !gate->shown.empty() && gate->shown.back() == last; }));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(sdk->droppedPictures() - droppedBefore, static_cast<uint64_t>(frames.size()) - c.shown.size());
+        RDZ_Stop(c.port);
+        RDZ_CloseStream(c.port);
+    }
+}
+
+TEST_F(PsdkPortLiveTest, APlayedFileLosesNothingWhileItsDecodingIsHeld)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("psdk_live_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "five-groups.rec").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const std::vector<uint8_t>& frame : FramedClip(5, 10)) {
+            out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+        }
+    }
+    const long port = 34;
+    PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, port);
+    const uint64_t droppedBefore = sdk->droppedPictures();
+    ASSERT_NE(RDZ_SetFileEndCallback(port, onFileEnd, nullptr), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onPicture), 0);
+    ASSERT_NE(RDZ_OpenFile(port, path.c_str()), 0);
+    ASSERT_NE(RDZ_Play(port, 0), 0);
+    ASSERT_TRUE(WaitFor([] { return gate->entered; }));
+    // The reader goes on filling the source buffer meanwhile.
+    for (int i = 0; i < 3000 && sdk->sourceBufferRemain() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(sdk->sourceBufferRemain(), 0);
+    Open();
+    EXPECT_TRUE(WaitFor([] { return gate->fileEnded; }));
+    EXPECT_EQ(Shown(), Range(0, 50));
+    EXPECT_EQ(sdk->droppedPictures(), droppedBefore);
+    RDZ_CloseFile(port);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace livedrop
