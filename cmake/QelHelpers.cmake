@@ -53,6 +53,30 @@ function(qel_test_executable name)
                             "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 600)
+  qel_defer_leak_suppressions()
+endfunction()
+
+# qel_defer_leak_suppressions() - in a sanitized tree, every test registered in the calling folder
+# runs with LeakSanitizer's suppressions of the system's GL libraries (scripts/lsan-system.supp),
+# added when the folder's CMakeLists.txt has been read, after the tests' own environments are set
+# (test properties can only be set in the folder that made the test).
+function(qel_defer_leak_suppressions)
+  if(NOT (QEL_FUZZ OR QEL_SANITIZE))
+    return()
+  endif()
+  get_property(deferred DIRECTORY PROPERTY QEL_LEAK_SUPPRESSIONS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY QEL_LEAK_SUPPRESSIONS_DEFERRED ON)
+    cmake_language(DEFER CALL qel_apply_leak_suppressions)
+  endif()
+endfunction()
+
+function(qel_apply_leak_suppressions)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-system.supp")
+  endforeach()
 endfunction()
 
 # qel_test_sources(TEST_TARGET sources...) - adds test sources when tests are built.
@@ -265,6 +289,7 @@ function(qel_test_shards test count program)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
                                             PROCESSORS ${processors})
   endforeach()
+  qel_defer_leak_suppressions()
 endfunction()
 
 # qel_apply_unity_exclusions() - the sources listed in cmake/QelUnityExclusions.cmake are compiled

@@ -78,6 +78,9 @@ done
 case "$seconds" in
   '' | *[!0-9]*) echo "demo: --seconds wants a whole number of seconds, not \"$seconds\"" >&2; exit 2 ;;
 esac
+# A sanitized tree (--build-dir build-check) leaves the system GL libraries' own leaks out of its
+# leak check, as the tests do.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}"
 if [ "$build_only" = 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "demo: no display (DISPLAY is not set); on a machine without one: xvfb-run -a scripts/demo.sh" >&2
   exit 2

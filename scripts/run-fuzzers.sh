@@ -25,6 +25,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "run-fuzzers: no targets"; exit 0; }
 
+# The system's GL libraries' own leaks are not the targets' (scripts/lsan-system.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Sanitizer options of single targets, added to the defaults.

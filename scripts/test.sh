@@ -21,6 +21,9 @@ stage_done "installing"
 jobs=$(nproc)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The system's GL libraries are not built with the sanitizers: their own leaks are suppressed (the
+# tests get the same from CTest; the fuzz targets and anything else run here from this).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}"
 
 bash scripts/check-format.sh
 bash scripts/check-includes.sh

@@ -287,7 +287,8 @@ TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
          "XDG_CONFIG_HOME=" + home.path() + "/config", "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=xcb"}));
     EXPECT_TRUE(demo.WaitForText("main window: open", 120000)) << Output(demo);
     EXPECT_TRUE(demo.WaitForText("demo: QelClient ended with 0", 60000)) << Output(demo);
-    EXPECT_EQ(demo.WaitExit(30000), 0);
+    // The platform's and the virtual display's ends (their leak checks on a loaded machine).
+    EXPECT_EQ(demo.WaitExit(120000), 0);
     // The demo runs in the project folder: the client writes nothing there.
     EXPECT_FALSE(std::filesystem::exists(QEL_SOURCE_DIR "/filesvr.xml"));
     std::printf("program folder after the demo:");

@@ -3,8 +3,10 @@
 // software OpenGL (Xvfb, a child process of this program); without one (or where the display has
 // no GL) the painter says why and a grid's window paints in software. Pictures are saved to the
 // screenshot folder.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,9 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/playsdk/cdrawcontext.h"
@@ -32,6 +36,19 @@
 #include "platform/videownd/videowndctrl.h"
 
 extern char** environ;
+
+// Whether this program runs with LeakSanitizer (AddressSanitizer's trees).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_LEAK_CHECKED 1
+#endif
+#endif
+#if !defined(QEL_LEAK_CHECKED) && defined(__SANITIZE_ADDRESS__)
+#define QEL_LEAK_CHECKED 1
+#endif
+#ifndef QEL_LEAK_CHECKED
+#define QEL_LEAK_CHECKED 0
+#endif
 
 namespace {
 
@@ -229,12 +246,19 @@ TEST(CardPathWindows, AWindowOffersTheCardPathOrSaysWhyNot)
     }
 }
 
-// This program run again with args; what it printed (bounded wait), empty when it could not run.
-std::string RunSelf(const std::vector<std::string>& extra)
+// This program run again with args and env entries ("NAME=value") added to its environment:
+// what it printed on either stream (bounded wait) and its wait status; -1 when it could not run.
+struct SelfRun {
+    std::string printed;
+    int status = -1;
+};
+
+SelfRun RunSelfWith(const std::vector<std::string>& extra, const std::vector<std::string>& env)
 {
+    SelfRun run;
     int fds[2];
     if (pipe(fds) != 0) {
-        return {};
+        return run;
     }
     std::vector<std::string> args = {"/proc/self/exe"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -243,29 +267,53 @@ std::string RunSelf(const std::vector<std::string>& extra)
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(env.begin(), env.end(), [&entry](const std::string& set) {
+            return entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+        });
+        if (!replaced) {
+            variables.push_back(entry);
+        }
+    }
+    variables.insert(variables.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    std::string out;
     if (spawned == 0) {
         pollfd p{fds[0], POLLIN, 0};
-        char buffer[256];
+        char buffer[4096];
         while (poll(&p, 1, 120000) > 0) {
             const ssize_t n = read(fds[0], buffer, sizeof(buffer));
             if (n <= 0) {
                 break;
             }
-            out.append(buffer, static_cast<size_t>(n));
+            run.printed.append(buffer, static_cast<size_t>(n));
         }
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid) {
+            run.status = status;
+        }
     }
     close(fds[0]);
-    return out;
+    return run;
+}
+
+std::string RunSelf(const std::vector<std::string>& extra)
+{
+    return RunSelfWith(extra, {}).printed;
 }
 
 }  // namespace
@@ -282,6 +330,43 @@ TEST(CardPathWindows, SoftwareGlIsRefusedUnlessAllowed)
     const std::string printed = RunSelf({"--probe"});
     EXPECT_NE(printed.find("card 0: the OpenGL context draws on the processor (llvmpipe"), std::string::npos)
         << printed;
+}
+
+// The system's GL stack is not built with the sanitizers, and what it loses when the card path
+// makes a context and refuses it shows in a leak check on some machines and not on others. The
+// suppressions of the system's GL libraries hide a leak planted inside one of them (Mesa's GLX
+// library, after the card path's probe made and refused its context, as the client's does) and
+// never one planted in the program's own code, in the same kind of process. The plain GL run
+// shows that the planted leak is real and named by its library.
+TEST(CardPathLeaks, TheGlSuppressionsHideTheGlLibrariesLeaksOnly)
+{
+#if QEL_LEAK_CHECKED
+    if (!virtualDisplay) {
+        GTEST_SKIP() << "no virtual display (Xvfb) to run the card path on";
+    }
+    const std::string checked = "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0";
+    const std::string suppressed = "LSAN_OPTIONS=suppressions=" QEL_SOURCE_DIR "/scripts/lsan-system.supp";
+    auto failed = [](const SelfRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0; };
+
+    const SelfRun gl = RunSelfWith({"--plant-leak", "gl"}, {checked, "LSAN_OPTIONS="});
+    ASSERT_NE(gl.printed.find("planted in the GL library"), std::string::npos) << gl.printed;
+    EXPECT_TRUE(failed(gl)) << gl.printed;
+    EXPECT_NE(gl.printed.find("libGLX_mesa.so"), std::string::npos) << gl.printed;
+
+    const SelfRun glSuppressed = RunSelfWith({"--plant-leak", "gl"}, {checked, suppressed});
+    ASSERT_NE(glSuppressed.printed.find("planted in the GL library"), std::string::npos) << glSuppressed.printed;
+    EXPECT_TRUE(WIFEXITED(glSuppressed.status) && WEXITSTATUS(glSuppressed.status) == 0) << glSuppressed.printed;
+
+    const SelfRun own = RunSelfWith({"--plant-leak", "own"}, {checked, suppressed});
+    ASSERT_NE(own.printed.find("planted in the program"), std::string::npos) << own.printed;
+    EXPECT_TRUE(failed(own)) << own.printed;
+    EXPECT_NE(own.printed.find("Direct leak of 128 byte(s)"), std::string::npos) << own.printed;
+    // The driver of the context the probe made and refused is still loaded once the application
+    // and its display connection are gone, to name the frames it allocated in a leak check.
+    EXPECT_NE(own.printed.find("GL driver loaded after the application: yes"), std::string::npos) << own.printed;
+#else
+    GTEST_SKIP() << "not built with LeakSanitizer";
+#endif
 }
 
 // Xvfb on the first free display: it writes the display's number on the descriptor it is given
@@ -353,10 +438,66 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A leak inside a system GL library: the frame-buffer configurations Mesa's GLX library allocates
+// for its caller, dropped on a thread of their own (whose stack is gone when the leak check runs,
+// so no stale pointer keeps them). The display stays open (reachable from here).
+void PlantGlLibraryLeak()
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void* glx = dlopen("libGLX.so.0", RTLD_NOW);
+    if (x11 == nullptr || glx == nullptr) {
+        std::printf("no GLX library to plant a leak in\n");
+        return;
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using GetConfigs = void* (*)(void*, int, int*);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    auto getConfigs = reinterpret_cast<GetConfigs>(dlsym(glx, "glXGetFBConfigs"));
+    static void* display = openDisplay != nullptr ? openDisplay(nullptr) : nullptr;
+    if (getConfigs == nullptr || display == nullptr) {
+        std::printf("no GLX display to plant a leak in\n");
+        return;
+    }
+    int count = 0;
+    std::thread([&] { count = getConfigs(display, 0, &count) != nullptr ? count : 0; }).join();
+    std::printf("planted in the GL library: %d configuration(s)\n", count);
+}
+
+// Whether a DRI driver of Mesa's is mapped in this process.
+bool GlDriverLoaded()
+{
+    bool loaded = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+                *static_cast<bool*>(found) = true;
+            }
+            return 0;
+        },
+        &loaded);
+    return loaded;
+}
+
+// A leak of the program's own, on a thread of its own as above.
+void PlantOwnLeak()
+{
+    std::thread([] {
+        volatile char* lost = new char[128];
+        lost[0] = 1;
+    }).join();
+    std::printf("planted in the program\n");
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     // The probe of the software-GL test: what a program that does not allow software GL is told.
     const bool probe = argc >= 2 && std::string(argv[1]) == "--probe";
+    // The leak test's child: the client's probe, then a planted leak of the kind named.
+    const std::string plant = argc >= 3 && std::string(argv[1]) == "--plant-leak" ? argv[2] : "";
     ::testing::InitGoogleTest(&argc, argv);
     VirtualDisplay display;
     if (display.Start()) {
@@ -378,8 +519,22 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             return 0;
         }
-        CardPainter::AllowSoftwareGl();  // the virtual display's GL is Mesa's llvmpipe
-        result = RUN_ALL_TESTS();
+        if (!plant.empty()) {
+            CardPainter::Available();
+            if (plant == "gl") {
+                PlantGlLibraryLeak();
+            } else {
+                PlantOwnLeak();
+            }
+        } else {
+            CardPainter::AllowSoftwareGl();  // the virtual display's GL is Mesa's llvmpipe
+            result = RUN_ALL_TESTS();
+        }
+    }
+    if (!plant.empty()) {
+        // The application and its display connection are gone, as at the client's exit.
+        std::printf("GL driver loaded after the application: %s\n", GlDriverLoaded() ? "yes" : "no");
+        std::fflush(stdout);
     }
     display.Stop();
     return result;

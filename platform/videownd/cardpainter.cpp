@@ -96,8 +96,10 @@ GLuint Compile(QOpenGLFunctions* f, GLenum kind, const char* source)
     return shader;
 }
 
-// The GL driver's modules stay loaded to the end of the process, when what they still hold is
-// theirs (a leak check at exit finds it reachable, and named) rather than an unloaded module's.
+// The GL driver's modules stay loaded to the end of the process once a context was made, whether
+// it is kept or refused: what they still hold at exit is then theirs (a leak check finds it
+// reachable, or names the module, which scripts/lsan-system.supp suppresses) rather than an
+// unloaded module's, which no suppression can name.
 void KeepGlDriverLoaded()
 {
     dl_iterate_phdr(
@@ -128,6 +130,7 @@ bool MakeCard(CardContext& card)
         card.reason = "no OpenGL context on the " + QGuiApplication::platformName().toStdString() + " platform";
         return false;
     }
+    KeepGlDriverLoaded();
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(context->format());
     surface->create();
@@ -184,7 +187,6 @@ bool MakeCard(CardContext& card)
     card.context = context.release();
     card.surface = surface.release();
     card.made = true;
-    KeepGlDriverLoaded();
     // Gone before the window system is (the application object calls its post routines first).
     qAddPostRoutine(ReleaseCard);
     return true;
