@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -15,7 +14,6 @@
 #include "base/test/temp_dir.h"
 #include "client/app/programhometestsupport.h"
 #include "client/app/programplatformfixture.h"
-#include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/devtree/audiotalkdlg.h"
@@ -62,42 +60,17 @@ protected:
         ASSERT_NE(port_, 0);
     }
 
-    // Runs the program with an auto-login; once its main window is there, script runs on its UI
-    // thread and the window is closed. Every box is answered yes.
+    // Runs the program logged in; once its main window is there, script runs on its UI thread.
+    // Every box is answered yes.
     void RunProgram(const std::function<void(CQelClientDlg& main)>& script)
     {
         qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
-        CQelClientApp app(
-            {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port_), "-u", "admin", "-w", kPassword, "-nocheck"});
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
-            if (main == nullptr)
-                return;
-            poll.stop();
-            mainWindowCame_ = true;
-            script(*main);
-            main->PostMessage(WM_CLOSE);
-        });
-        poll.start(50);
-        app.Run();
-        poll.stop();
+        mainWindowCame_ = qel::app::testing::RunLoggedInProgram(port_, kPassword, script);
         qel::toolkit::SetMessageBoxHandler(nullptr);
     }
-
-    // Pumps the UI (and reads the platform's lines) until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWaitMs)
+    bool PumpUntil(const std::function<bool()>& done)
     {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            std::string line;
-            while (sim_.ReadLine(&line, 1)) {
-            }
-            if (done())
-                return true;
-        }
-        return false;
+        return qel::app::testing::PumpReadingPlatform(sim_, done, kWaitMs);
     }
 
     TempDir home_;

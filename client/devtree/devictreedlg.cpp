@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 
-#include "base/log/clogger.h"
 #include "client/devtree/devictreekeyboard.h"
 #include "client/devtree/devictreemenus.h"
 #include "client/devtree/devictreeopener.h"
@@ -23,7 +21,6 @@
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/devicerecords.h"
 #include "model/datastore/datacenter.h"
-#include "platform/ui/cmenu.h"
 #include "platform/ui/uithreadcheck.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
