@@ -42,7 +42,7 @@ void BM_LoadMappedTree(benchmark::State& state)
     MatrixAlarmLinkServices services;
     services.document = [&document] { return &document; };
     services.sourceName = [](const std::string& id) { return "Camera " + id; };
-    CMatrixAlarmLinkTaskSetDlg editor(services, nullptr);
+    CMatrixAlarmLinkTaskSetDlg editor(services);
     editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr);
     editor.ShowWindow(SW_SHOW);
     editor.OpenMission(0, mission);

@@ -165,7 +165,7 @@ public:
         s.main = client_.get();
         s.store = store_;
         s.records = &records_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        CPlaybackDlg::UseChannelTable(s, CDecodeChannelTable::GetInstance());
         s.nextNumber = [this] { return ++numbers_; };
         s.translate = [](const std::string& text) { return text; };
         s.messageBox = [this](const std::string& text, UINT) {

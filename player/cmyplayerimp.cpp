@@ -489,13 +489,9 @@ int CMyPlayerImp::inputData(const char* data, int len)
         return -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    const bool waiting = record_ != nullptr && recordWaiting_;
     std::vector<uint8_t> carried;
-    const size_t keyFrame = frames_.walk(bytes, static_cast<size_t>(len), waiting, &carried);
-    if (record_ != nullptr && (!waiting || keyFrame != CStreamFrameWalk::kNone)) {
-        // A recording begins at a key frame, so that it decodes from its first picture.
-        const size_t from = waiting ? keyFrame : 0;
-        recordWaiting_ = false;
+    const size_t from = recordStart_.feed(bytes, static_cast<size_t>(len), record_ != nullptr, &carried);
+    if (from != CRecordStart::kNone) {
         bool ok = true;
         if (headPending_) {
             ok = fwrite(head_, 1, sizeof head_, record_) == sizeof head_;
@@ -747,9 +743,7 @@ int CMyPlayerImp::startRecord(const char* path, int type)
         return -1;
     }
     headPending_ = provider_ == OVELA_PROVIDER_PLAYCTRL;
-    // Started in the middle of a group of pictures, the recording waits for the next key frame;
-    // started before any picture went in, it holds the whole stream.
-    recordWaiting_ = frames_.videoSeen();
+    recordStart_.start();
     return 0;
 }
 

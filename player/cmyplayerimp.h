@@ -17,10 +17,10 @@
 
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdktypes.h"
+#include "platform/stream/streamframewalk.h"
 #include "player/cvideotimer.h"
 #include "player/osd.h"
 #include "player/ovelaplayer.h"
-#include "player/streamframewalk.h"
 #include "player/videorender.h"
 
 class PsdkPort;
@@ -205,8 +205,7 @@ private:
     FILE* record_ = nullptr;
     bool headPending_ = false;
     // The accepted input's frames; a new record file waits for the next video key frame.
-    CStreamFrameWalk frames_;
-    bool recordWaiting_ = false;
+    CRecordStart recordStart_;
     bool remainLast_ = false;
     std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
 };

@@ -17,10 +17,10 @@
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
+#include "platform/stream/streamframewalk.h"
 #include "platform/surface/videosurface.h"
 #include "player/cpcmrender.h"
 #include "player/ovelaplayer.h"
-#include "player/streamframewalk.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -11,6 +11,8 @@
 #     SDKs' own numbers.
 #   - The right codes live in model/organization/rightcodes.h: a constant elsewhere whose name says
 #     "right" and whose value is a right code fails.
+#   - The logic module names every value it tells apart: a bare number as a case label in logic/
+#     ("case 15:") fails outside its tests; the label names the value from its enum.
 # --self-test plants files that must fail (and one that must pass) and checks each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +47,7 @@ message_pattern='\bWM_(USER|APP)[[:space:]]*\+|\b0x0*(400|8000)[[:space:]]*\+|\b
 # Constants (a constexpr line, with every NAME = N on it) and enum members ("NAME = N,", or the
 # last one without the comma); a plain assignment ends with ";" and is not looked at.
 constant_pattern='constexpr[^=(]*[[:space:]][A-Za-z_][A-Za-z0-9_]*[[:space:]]*=|^[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*,?[[:space:]]*(//.*)?$'
+case_pattern='(^|[^A-Za-z0-9_])case[[:space:]]+[-+(]*[[:space:]]*(0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*[[:space:]]*[):.]'
 right_pattern="(constexpr[^=(]*[[:space:]]|^[[:space:]]*)[A-Za-z_]*[Rr]ight[A-Za-z0-9_]*[[:space:]]*=[[:space:]]*($right_values)\b"
 
 # Reads "file:line:text" lines of one search and reports the ones against the rules.
@@ -84,12 +87,25 @@ check_rights() {
     done
 }
 
+check_cases() {
+    local file line text
+    while IFS=: read -r file line text; do
+        case "$file" in
+        logic/*_test.cpp) continue ;;
+        logic/*) ;;
+        *) continue ;;
+        esac
+        fail "$file:$line: a bare number as a case label in the logic module (name it from its enum): ${text#"${text%%[![:space:]]*}"}"
+    done
+}
+
 # One file (a planted one in the self-test) as if it were at path.
 check_file() {
     local path=$1 source=$2
     check_messages < <(grep -nE "$message_pattern" "$source" | sed "s|^|$path:|" || true)
     check_constants < <(grep -nE "$constant_pattern" "$source" | grep -E "=[[:space:]]*($logic_values)\b" | sed "s|^|$path:|" || true)
     check_rights < <(grep -nE "$right_pattern" "$source" | sed "s|^|$path:|" || true)
+    check_cases < <(grep -nE "$case_pattern" "$source" | sed "s|^|$path:|" || true)
 }
 
 if [ "${1:-}" = "--self-test" ]; then
@@ -115,6 +131,15 @@ if [ "${1:-}" = "--self-test" ]; then
     expect fail tools/planted.cpp 'constexpr int kPlanted = 1602;'
     expect fail ui/toolkit/planted.h '    kRightPtz = 9004,'
     expect fail client/playback/planted.h 'constexpr int32_t kDownloadRight = 9021;'
+    expect fail logic/dms/planted.cpp '        case 15:'
+    expect fail logic/cms/planted.cpp '    case 0x10: return LR_OK;'
+    expect fail logic/proxy/planted.cpp "    switch (d) { case 1: return 'U'; }"
+    expect fail logic/core/planted.h '        case (3):'
+    expect pass logic/dms/planted.cpp '        case kPtzZoomIn:'
+    expect pass logic/proxy/planted.cpp "        case 'U':"
+    expect pass logic/dms/planted_test.cpp '        case 3:'
+    expect pass client/ptz/planted.cpp '        case 15:'
+    expect pass logic/cms/planted.cpp '    // showcase 15: a comment'
     expect pass client/video/planted.cpp '    PostMessage(WM_VIDEO_SET_LAYOUT, 4, 0);'
     expect pass client/login/planted.h 'inline constexpr UINT IDC_LOGIN_SERVER = 2303;'
     expect pass client/mainwnd/planted.h '    TIMER_ALARM_SCHEME = 1002,'
@@ -130,6 +155,7 @@ files=('*.cpp' '*.cc' '*.h' '*.hpp' '*.inc')
 check_messages < <(git grep -nE "$message_pattern" -- "${files[@]}" || true)
 check_constants < <(git grep -nE "$constant_pattern" -- "${files[@]}" | grep -E "=[[:space:]]*($logic_values)\b" || true)
 check_rights < <(git grep -nE "$right_pattern" -- "${files[@]}" || true)
+check_cases < <(git grep -nE "$case_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
 
 if [ $failures -gt 0 ]; then
     echo "check-codes: $failures code(s) named outside their home" >&2

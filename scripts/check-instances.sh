@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Fails when a client singleton is reached by GetInstance() outside its homes; lists the places.
-# The client's singletons (every class of client/ that declares "static X* GetInstance()") are
-# made in client/app/ and client/shell/; every other file of client/ is handed the client context
-# (client/shell/clientcontext.h) and reaches them through it. The files that still reach one are
-# listed in scripts/instance-reaches.txt, one "path count" a line: a file may reach at most its
-# count, and no more than it does (a count only ever goes down; a file that no longer reaches any
-# singleton leaves the list). A singleton's own definition ("CX* CX::GetInstance()") is no reach.
+# Fails when a singleton is reached by GetInstance() in client/ outside its homes; lists the places.
+# The client's singletons are made in client/app/ and client/shell/; every other file of client/
+# (its tests too) is handed the client context (client/shell/clientcontext.h), or what it needs
+# through its services, and reaches nothing by GetInstance(): neither a client singleton nor one of
+# the floors below (the decode-channel table, the device visitors, the logger). The files that
+# still reach one are listed in scripts/instance-reaches.txt, one "path count" a line: a file may
+# reach at most its count, and no more than it does (a count only ever goes down; a file that no
+# longer reaches any singleton leaves the list). A singleton's own definition
+# ("CX* CX::GetInstance()"), its declaration ("static CX* GetInstance();") and a comment are no
+# reach.
 #   --self-test  plants files and lists that must fail (and some that must pass) and checks each.
 #   --write      rewrites the list from the tree (only to lower counts: review the difference).
 set -euo pipefail
@@ -13,11 +16,10 @@ cd "$(dirname "$0")/.."
 
 allow_list=scripts/instance-reaches.txt
 
-names=$(git grep -h -E 'static [A-Za-z_][A-Za-z0-9_]*\* GetInstance\(\)' -- 'client/*.h' |
-    sed -E 's/.*static ([A-Za-z_][A-Za-z0-9_]*)\*.*/\1/' | sort -u | paste -sd'|' -)
-# A template's one-letter parameter (T::GetInstance()) reaches whatever singleton it is given.
-reach_pattern="(^|[^A-Za-z0-9_])($names|[A-Z])::GetInstance\\(\\)"
-definition_pattern="^[A-Za-z_][A-Za-z0-9_]*\\* ($names)::GetInstance\\(\\)"
+# Any GetInstance() call, qualified by its class (a template's T:: too) or not.
+reach_pattern='(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*::)?GetInstance[[:space:]]*\('
+definition_pattern='^[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*([A-Za-z_][A-Za-z0-9_]*)::GetInstance\(\)'
+declaration_pattern='^[[:space:]]*static[[:space:]].*GetInstance\(\)[[:space:]]*;'
 
 failures=0
 fail() {
@@ -25,12 +27,13 @@ fail() {
     failures=$((failures + 1))
 }
 
-# True when a file of this path may reach the singletons freely.
+# True when a file of this path may reach the singletons freely (the check looks at client/ only).
 home() {
     case "$1" in
     client/app/* | client/shell/*) return 0 ;;
+    client/*) return 1 ;;
     esac
-    return 1
+    return 0
 }
 
 # Reads "path:line:text" lines (the reaches found) and prints "path count" for the files outside
@@ -39,8 +42,10 @@ count_reaches() {
     local path line text
     while IFS=: read -r path line text; do
         home "$path" && continue
+        text=${text%%//*}
         [[ $text =~ $reach_pattern ]] || continue
         [[ $text =~ $definition_pattern ]] && continue
+        [[ $text =~ $declaration_pattern ]] && continue
         echo "$path"
     done | sort | uniq -c | awk '{print $2, $1}'
 }
@@ -60,19 +65,19 @@ compare() {
         seen[$path]=1
         limit=${limits[$path]:-0}
         if [ "$count" -gt "$limit" ]; then
-            fail "$path reaches a client singleton $count time(s), $limit allowed: take it from the client context"
+            fail "$path reaches a singleton $count time(s), $limit allowed: take it from the client context or the services it is handed"
         elif [ "$count" -lt "$limit" ]; then
-            fail "$path reaches a client singleton $count time(s) now: lower its count in $allowed to $count"
+            fail "$path reaches a singleton $count time(s) now: lower its count in $allowed to $count"
         fi
     done <"$counted"
     for path in "${!limits[@]}"; do
         [ -n "${seen[$path]:-}" ] && continue
-        fail "$path reaches no client singleton: take its stale entry out of $allowed"
+        fail "$path reaches no singleton: take its stale entry out of $allowed"
     done
 }
 
 tree_reaches() {
-    git grep -nE "$reach_pattern" -- 'client/*.cpp' 'client/*.h' | count_reaches
+    git grep -nE "GetInstance" -- 'client/*.cpp' 'client/*.h' | count_reaches
 }
 
 if [ "${1:-}" = "--self-test" ]; then
@@ -102,14 +107,22 @@ if [ "${1:-}" = "--self-test" ]; then
     expect pass 'client/app/planted.cpp:7:    CClientConfig* config = CClientConfig::GetInstance();\n' ''
     expect pass 'client/shell/planted.cpp:7:    return CInitLanguage::GetInstance()->Translate(text);\n' ''
     expect pass 'client/talk/planted.cpp:20:CTalkHandler* CTalkHandler::GetInstance()\n' ''
-    expect pass 'client/video/planted.cpp:9:    CDecodeChannelTable::GetInstance()->Clear();\n' ''
+    expect fail 'client/video/planted.cpp:9:    CDecodeChannelTable::GetInstance()->Clear();\n' ''
+    expect fail 'client/playback/planted_test.cpp:30:    ASSERT_EQ(CDecodeChannelTable::GetInstance()->CreateChannels(4), 1);\n' ''
+    expect fail 'client/devtree/planted.cpp:5:    auto* visitors = logic::CDeviceVisitorManager::GetInstance();\n' ''
+    expect fail 'client/tvwall/planted.cpp:40:    return GetInstance()->Handle(code);\n' ''
+    expect fail 'client/ptz/planted.cpp:8:    CPtzHelper::GetInstance ()->Stop();\n' ''
+    expect pass 'client/tvwall/planted.h:23:    // The program'"'"'s is GetInstance(); a test makes its own.\n' ''
+    expect pass 'client/tvwall/planted.h:22:    static CMatrixHandler* GetInstance();\n' ''
+    expect pass 'client/app/planted.cpp:9:    CDecodeChannelTable::GetInstance()->CreateChannels(16);\n' ''
+    expect pass 'logic/playback/planted.cpp:9:    CDecodeChannelTable::GetInstance()->Clear();\n' ''
     echo "check-instances: self-test ok"
     exit 0
 fi
 
 if [ "${1:-}" = "--write" ]; then
     {
-        echo "# Files of client/ that still reach a client singleton, with the number of reaches"
+        echo "# Files of client/ that still reach a singleton, with the number of reaches"
         echo "# (scripts/check-instances.sh); counts only ever go down."
         tree_reaches
     } >"$allow_list"

@@ -159,11 +159,30 @@ exec {siminput}<>"$work/sim-input"
 keptscheme=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}/demo-monitor-scheme.xml
 keptdocs=$(dirname "$keptscheme")/demo-saved-documents
 mkdir -p "$(dirname "$keptscheme")" "$keptdocs"
-QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --saved-docs-dir "$keptdocs" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
-  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
-  --screen-controllers 1 --matrices 1 \
-  --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
-simpid=$!
+simargs=(--monitor-scheme-file "$keptscheme" --saved-docs-dir "$keptdocs" --user "$user" --groups 2 --departments 2
+  --devices 3 --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1
+  --decoders 2 --screen-controllers 1 --matrices 1 --docs-dir "$work/docs" --control)
+# The platform is kept running: when it ends (killed, to see the client through a platform
+# restart) it is started again on the same port, its lines going on in the same log.
+keep_platform() {
+  local port=0 started
+  while :; do
+    started=$SECONDS
+    QEL_SIM_PASSWORD=$password "$sim" "${simargs[@]}" --port "$port" <&"$siminput" >>"$simlog" 2>&1 &
+    echo $! >"$work/sim.pid"
+    # Quietly: its end is told below.
+    { wait $!; } 2>/dev/null || true
+    [ -e "$work/stopping" ] && return 0
+    if [ $((SECONDS - started)) -lt 5 ]; then
+      echo "demo: the simulated platform ended within 5 s of its start; it is not started again" >&2
+      return 1
+    fi
+    port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
+    echo "demo: the simulated platform ended; starting it again on 127.0.0.1:$port (the client logs in again)"
+  done
+}
+keep_platform &
+keeperpid=$!
 clientpid=
 keyboardpid=
 tailpid=
@@ -171,13 +190,14 @@ dmstailpid=
 relaypid=
 keyboardlog=$(mktemp)
 cleanup() {
+  touch "$work/stopping"
   [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
   [ -n "$dmstailpid" ] && kill "$dmstailpid" 2>/dev/null || true
   # The emulator puts the keyboard's purpose in the settings back when it stops.
   [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
   [ -n "$tailpid" ] && kill "$tailpid" 2>/dev/null || true
   [ -n "$relaypid" ] && kill "$relaypid" 2>/dev/null || true
-  kill "$simpid" 2>/dev/null || true
+  [ -f "$work/sim.pid" ] && kill "$(cat "$work/sim.pid")" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$simlog" "$keyboardlog" "$work"
 }
@@ -186,7 +206,7 @@ port=
 for _ in $(seq 1 200); do
   port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
   [ -n "$port" ] && break
-  kill -0 "$simpid" 2>/dev/null || break
+  kill -0 "$keeperpid" 2>/dev/null || break
   sleep 0.1
 done
 if [ -z "$port" ]; then
@@ -194,12 +214,14 @@ if [ -z "$port" ]; then
   cat "$simlog" >&2
   exit 1
 fi
-echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password"
+echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password (pid $(cat "$work/sim.pid");" \
+  "kill it to see the client through a platform restart: the demo starts it again)"
 # Each command the simulated DMS receives (PTZ among them), without its heartbeats, the device's
 # alarm output lines, the control lines taken (or refused), the matrix requests, what the simulated
 # decoders and screen controllers show and the handlings of alarms the CMS receives, and each file
-# the CMS saves (the alarm schemes' documents among them). The reader ends with the platform.
-tail -n +1 -f --pid="$simpid" "$simlog" |
+# the CMS saves (the alarm schemes' documents among them). The reader follows the platform
+# through its restarts and ends with the demo.
+tail -n +1 -f --pid=$$ "$simlog" |
   sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
            /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p; /sim-decoder: /p;
            /sim-screen: /p; /sim-cms: recv cuAlarmUpdate device=/p; /sim-cms: saved /p' &

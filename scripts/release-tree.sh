@@ -15,10 +15,18 @@ release_tree_build() {
     # A tree configured before it served the benchmarks too.
     cmake -S . -B "$dir" -DQEL_BENCH=ON >/dev/null
   fi
-  echo "building $* in $dir (the first time takes a while)" >&2
-  # Progress lines only clutter the terminal; errors and warnings stay.
+  # Said once the first target is compiled or linked, so that a tree with nothing to build (CMake's
+  # own checks aside) starts quietly. Progress lines only clutter the terminal; errors and warnings
+  # stay.
   set +e
-  cmake --build "$dir" -j"${QEL_JOBS:-$(nproc)}" --target "$@" | grep -v '^\['
+  cmake --build "$dir" -j"${QEL_JOBS:-$(nproc)}" --target "$@" |
+    awk -v said="building $* in $dir (the first time takes a while)" '
+      /^\[[0-9]+\/[0-9]+\] (Building|Linking|Generating|Copying)/ {
+        if (said != "") { print said > "/dev/stderr"; fflush("/dev/stderr"); said = "" }
+        next
+      }
+      /^\[/ || /^-- / || /^ninja: no work to do/ { next }
+      { print; fflush() }'
   local status=${PIPESTATUS[0]}
   set -e
   return "$status"

@@ -34,7 +34,6 @@ double JsonRpcDispatch::now()
 void JsonRpcDispatch::work(double timeout)
 {
     endTime_ = timeout < 0.0 ? -1.0 : now() + timeout;
-    inWork_ = true;
     while (!sources_.empty()) {
         OV_FdSet readSet, writeSet, errorSet;
         for (const Entry& e : sources_) {
@@ -59,7 +58,6 @@ void JsonRpcDispatch::work(double timeout)
         const int32_t n = OV_Select(&readSet, &writeSet, &errorSet, seconds, microseconds);
         if (n < 0) {
             JsonRpcUtil::error("Error in JsonRpcDispatch::work: error in select (%d).", errno);
-            inWork_ = false;
             return;
         }
         // A handler may add or remove sources: walk a snapshot and look each entry up again.
@@ -98,7 +96,6 @@ void JsonRpcDispatch::work(double timeout)
         if (endTime_ >= 0.0 && now() > endTime_)
             break;
     }
-    inWork_ = false;
 }
 
 }  // namespace JsonRpc

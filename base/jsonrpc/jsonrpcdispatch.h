@@ -25,7 +25,6 @@ public:
     void work(double timeout);
     // Ends work() after its current pass.
     void exit();
-    bool isWorking() const { return inWork_; }
     bool empty() const { return sources_.empty(); }
 
 private:
@@ -38,7 +37,6 @@ private:
 
     std::list<Entry> sources_;
     double endTime_ = -1.0;
-    bool inWork_ = false;
 };
 
 }  // namespace JsonRpc

@@ -36,11 +36,6 @@ constexpr int kTextSize = 1024;
 
 }  // namespace
 
-JsonRpcLogHandler* JsonRpcLogHandler::getLogHandler()
-{
-    return g_log;
-}
-
 void JsonRpcLogHandler::setLogHandler(JsonRpcLogHandler* handler)
 {
     g_log = handler != nullptr ? handler : &g_defaultLog;
@@ -54,11 +49,6 @@ int32_t JsonRpcLogHandler::getVerbosity()
 void JsonRpcLogHandler::setVerbosity(int32_t level)
 {
     g_verbosity = level;
-}
-
-JsonRpcErrorHandler* JsonRpcErrorHandler::getErrorHandler()
-{
-    return g_error;
 }
 
 void JsonRpcErrorHandler::setErrorHandler(JsonRpcErrorHandler* handler)

@@ -13,7 +13,6 @@ public:
     virtual void log(int level, const char* text) = 0;
     virtual ~JsonRpcLogHandler() {}
 
-    static JsonRpcLogHandler* getLogHandler();
     // Null puts the default back.
     static void setLogHandler(JsonRpcLogHandler* handler);
     static int32_t getVerbosity();
@@ -26,7 +25,6 @@ public:
     virtual void error(const char* text) = 0;
     virtual ~JsonRpcErrorHandler() {}
 
-    static JsonRpcErrorHandler* getErrorHandler();
     // Null puts the default back.
     static void setErrorHandler(JsonRpcErrorHandler* handler);
 };

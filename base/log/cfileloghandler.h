@@ -4,7 +4,8 @@
 // A buffered line reaches the file within a second: the handler's "log-flush" thread writes out
 // what has waited since an earlier moment of the wall clock (OV_GetUtcMilliseconds) than a second
 // ago, so a crash loses at most the last second. A line of level SEVERE or above is written
-// before publish returns.
+// before publish returns. A process that dies of a fatal signal or an uncaught exception writes
+// out what every handler still holds first (WriteOutForCrash), so no line before the crash is lost.
 //
 // Threads: publish is called under its logger's lock; the handler's own lock_ guards the buffer
 // and the file against its flush thread.
@@ -12,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -40,6 +42,13 @@ public:
     // fresh file failed too, -2 on a full disk (file output ends).
     int flush();
 
+    // The last word of a dying process: writes what every buffered file handler of the process
+    // still holds to its file, then one line of level SEVERE with the message (formatted as the
+    // handler formats its lines); after it the handlers write nothing more. Safe in a signal
+    // handler: nothing is allocated, and a handler's lock is waited for a moment only (the dying
+    // thread may hold it: its buffer is then written as it stands). message: at most 400 bytes used.
+    static void WriteOutForCrash(const char* message, const char* sourceFile, int sourceLine);
+
     int output() const;
     std::string fileName() const;
     int used() const;
@@ -59,6 +68,7 @@ private:
     // After a flush: a file that reached the maximum size is followed by a new one.
     void rollOver();
     void flushLoop();
+    void writeOutForCrash(const char* message, const char* sourceFile, int sourceLine);
 
     std::unique_ptr<char[]> buffer_;
     int capacity_ = 0;
@@ -73,4 +83,9 @@ private:
     int64_t pendingSince_ = 0;  // wall-clock ms of the oldest byte in the buffer; guarded by lock_
     bool stopping_ = false;     // guarded by lock_
     std::thread flusher_;
+    // Set by WriteOutForCrash: publish and flush write nothing more.
+    std::atomic<bool> crashed_{false};
+    // The local time's offset from UTC when the handler was made: a crash line cannot ask the
+    // time zone (not safe in a signal handler).
+    int64_t utcOffsetSeconds_ = 0;
 };

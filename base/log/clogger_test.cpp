@@ -219,6 +219,42 @@ TEST_F(NamedLoggerTest, AnErrorIsWrittenAtOnceWithTheLinesBeforeIt)
     logger.removeHandler(&h);
 }
 
+// A dying process writes out the lines still buffered, then its own last line in the handler's
+// format; nothing is written after it.
+TEST_F(NamedLoggerTest, ACrashWritesOutTheBufferedLinesAndALastLine)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    const std::string file = prefix + "_2014_12_11_10_00_05.log";
+    struct Case {
+        bool prefix;
+        const char* message;
+        std::string expected;
+    } cases[] = {
+        {false, "signal 11", "one\ntwo\nsignal 11\n"},
+        {true, "signal 6",
+         "INFO       11/12/2014 10:00:05.123    f:1    one\nINFO       11/12/2014 10:00:05.123    f:2    two\n"
+         "SEVERE     11/12/2014 10:00:05.123    crash.cpp:7    signal 6\n"},
+        {false, nullptr, "one\ntwo\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        CFileLogHandler h(0, prefix.c_str(), 1 << 20, false, c.prefix);
+        CLogger logger("QelCLog");
+        logger.addHandler(&h);
+        logger.log(LOG_INFO, "f", 1, "one");
+        logger.log(LOG_INFO, "f", 2, "two");
+        // Buffered: the test's wall clock stands still, so the flush thread waits.
+        EXPECT_EQ(ReadWholeFile(file), "");
+        CFileLogHandler::WriteOutForCrash(c.message, "crash.cpp", 7);
+        EXPECT_EQ(ReadWholeFile(file), c.expected);
+        logger.log(LOG_SEVERE, "f", 3, "after");
+        EXPECT_EQ(h.flush(), 0);
+        EXPECT_EQ(ReadWholeFile(file), c.expected);
+        logger.removeHandler(&h);
+    }
+}
+
 TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
 {
     TempDir dir;

@@ -99,11 +99,6 @@ static_assert(sizeof(kHeaders) / sizeof(kHeaders[0]) == 46);
 
 }  // namespace
 
-const char* HTTPContentTypeText(int32_t code)
-{
-    return (code >= 1 && code <= 5) ? kContentTypes[code - 1] : nullptr;
-}
-
 void HTTPFirstLine(const char* text, char* line, size_t size)
 {
     const int cr = FindCharIndex(text, '\r');

@@ -46,9 +46,6 @@ enum HTTPContentType : int32_t {
     kContentOctetStream = 5,
 };
 
-// The text of a content type code 1..5, or null.
-const char* HTTPContentTypeText(int32_t code);
-
 // OV_IAddRefAble is a virtual base so that a message class that is also reference counted
 // through another base (the RUD messages) keeps one count.
 class HTTPCommon : public virtual OV_IAddRefAble {

@@ -123,7 +123,6 @@ public:
     // 0; -1 when there is no such timer.
     int32_t killTimer(int32_t timerId);
 
-    int32_t getId() const { return id_; }
     TPSocket getSocket() const { return socket_; }
     // Port (host order) the socket is bound to; for owners that bind port 0. -1 without a socket.
     int32_t getBoundPort() const;

@@ -163,11 +163,6 @@ int OV_JoinThread(OV_ThreadHandle handle, uint32_t* exitCode)
     return 0;
 }
 
-uint32_t OV_GetThreadId(OV_ThreadHandle handle)
-{
-    return handle != nullptr ? handle->tid : 0;
-}
-
 int OV_Sleep(uint32_t milliseconds)
 {
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -34,8 +34,6 @@ int OV_GetThreadPriority(OV_ThreadHandle handle);
 // Waits for the thread to end; on success reads the exit code, closes the handle and returns 0.
 // Returns -1 and leaves the handle open otherwise (for example on the thread itself).
 int OV_JoinThread(OV_ThreadHandle handle, uint32_t* exitCode);
-// Kernel id of the thread behind a handle.
-uint32_t OV_GetThreadId(OV_ThreadHandle handle);
 
 int OV_Sleep(uint32_t milliseconds);
 // Milliseconds of a monotonic clock; only differences are meaningful.

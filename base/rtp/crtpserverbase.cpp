@@ -213,12 +213,7 @@ bool CRTPServerBase::serveRaw(CRTPSession* session, int32_t& readyCount)
             continue;
         --readyCount;
         work = true;
-        if (o.rtp) {
-            while (session->receiveRTP(t, o.id)) {
-            }
-        } else {
-            session->receiveRTCP(t, o.id);
-        }
+        session->serveReadable(t, o.id, o.rtp);
     }
     return work;
 }
@@ -231,18 +226,12 @@ int32_t CRTPServerBase::pollRaw()
         CRTPSession* session = sessions_[i];
         if (session == nullptr)
             continue;
-        {
-            CNewMutexGuard sessionGuard(*session->lock_);
-            bool due = false;
-            session->pacedSendUDP(&due);
-            // A due packet counts as work even when its datagram did not go out whole.
-            if (due)
-                work = true;
-        }
+        // A due packet counts as work even when its datagram did not go out whole.
+        if (session->serveDueUDP())
+            work = true;
         if (readyCount > 0 && serveRaw(session, readyCount))
             work = true;
-        CNewMutexGuard sessionGuard(*session->lock_);
-        session->reportIfDue();
+        session->serveReport();
     }
     for (int fd : readyList_)
         ready_[fd] = 0;
@@ -265,23 +254,7 @@ int32_t CRTPServerBase::pollSocketObjects()
         CRTPSession* session = sessions_[i];
         if (session == nullptr || session->getMode() != CRTPSession::kModeTCP)
             continue;
-        CNewMutexGuard sessionGuard(*session->lock_);
-        const int64_t now = OV_GetMilliseconds();
-        if (now - session->lastPacedSend_ >= CRTPSession::kPacingMs) {
-            session->lastPacedSend_ = now;
-            while (session->handOverFrontTCP())
-                ++work;
-        }
-        for (int32_t id :
-             {CRTPSession::kRTPServer, CRTPSession::kRTCPServer, CRTPSession::kRTPClient, CRTPSession::kRTCPClient}) {
-            ITPObject* t = session->getTransport(id);
-            if (t != nullptr)
-                work += t->handleFdSets(readyCount, &readReady, &writeReady, rebuild);
-        }
-        if (session->transportsChanged_) {
-            session->transportsChanged_ = false;
-            rebuild = 1;
-        }
+        session->serveSocketObjects(readyCount, &readReady, &writeReady, work, rebuild);
     }
     if (rebuild != 0)
         rebuildLocked();

@@ -674,3 +674,48 @@ int32_t CRTPSession::onSendDataAck(int32_t, int32_t, int32_t sendId, int32_t byt
     packet->release();
     return 0;
 }
+
+bool CRTPSession::serveDueUDP()
+{
+    CNewMutexGuard guard(*lock_);
+    bool due = false;
+    pacedSendUDP(&due);
+    return due;
+}
+
+void CRTPSession::serveReadable(ITPObject* transport, int32_t transportId, bool rtp)
+{
+    if (rtp) {
+        while (receiveRTP(transport, transportId)) {
+        }
+    } else {
+        receiveRTCP(transport, transportId);
+    }
+}
+
+void CRTPSession::serveReport()
+{
+    CNewMutexGuard guard(*lock_);
+    reportIfDue();
+}
+
+void CRTPSession::serveSocketObjects(int32_t& readyCount, OV_FdSet* readReady, OV_FdSet* writeReady, int32_t& work,
+                                     int32_t& changed)
+{
+    CNewMutexGuard guard(*lock_);
+    const int64_t now = OV_GetMilliseconds();
+    if (now - lastPacedSend_ >= kPacingMs) {
+        lastPacedSend_ = now;
+        while (handOverFrontTCP())
+            ++work;
+    }
+    for (int32_t id : {kRTPServer, kRTCPServer, kRTPClient, kRTCPClient}) {
+        ITPObject* t = getTransport(id);
+        if (t != nullptr)
+            work += t->handleFdSets(readyCount, readReady, writeReady, changed);
+    }
+    if (transportsChanged_) {
+        transportsChanged_ = false;
+        changed = 1;
+    }
+}

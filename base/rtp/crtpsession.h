@@ -101,7 +101,6 @@ public:
     virtual int32_t onRTPPacket(int32_t sessionId, int32_t transportId, CRTPPacket* packet);
     virtual int32_t onRTCPPacket(int32_t sessionId, int32_t transportId, CRTCPPacket* packet);
 
-    int32_t getSessionId() const { return sessionId_; }
     int32_t getMode() const { return mode_; }
     // Transports by id (100-103), or null; for owners that look at their sockets.
     ITPObject* getTransport(int32_t transportId) const;
@@ -114,9 +113,20 @@ public:
     int32_t sendSenderReport();
     int32_t sendReceiverReport();
 
-private:
-    friend class CRTPServerBase;
+    // One pass of the receive server that serves the session (CRTPServerBase), on its polling
+    // thread. Raw mode: the front packet sent when it is due (true when one was due, whether or
+    // not its datagram went out whole), a ready socket read (an RTP socket drained, an RTCP socket
+    // one datagram; without the lock, as the listeners are called), the report sent when it is
+    // due. Socket-object mode: the packets paced out handed to the transport and the transports'
+    // ready sockets handled (work counts what was done; changed is set when the transports
+    // changed). Each takes the session's lock itself, but serveReadable.
+    bool serveDueUDP();
+    void serveReadable(ITPObject* transport, int32_t transportId, bool rtp);
+    void serveReport();
+    void serveSocketObjects(int32_t& readyCount, OV_FdSet* readReady, OV_FdSet* writeReady, int32_t& work,
+                            int32_t& changed);
 
+private:
     uint16_t nextSequence();
     // The common queue and transport checks of sendData and sendPacket: 0 to go on.
     int32_t checkQueue();

@@ -19,7 +19,6 @@ int32_t findHeaderEnd(const char* data, int32_t length)
 CRTSPClient::CRTSPClient(IRTSPListener* listener, int32_t id)
     : transport_(new TPTCPClient(id, this, new CThreadMutex())),
       listener_(listener),
-      id_(id),
       buffer_(new CRTSPBuffer()),
       pendingLock_(OV_MakeRef<CThreadMutex>())
 {

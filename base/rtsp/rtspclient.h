@@ -78,7 +78,6 @@ public:
 
     int32_t getPendingCount();
     TPTCPClient* getTransport() { return transport_.get(); }
-    int32_t getId() const { return id_; }
 
 private:
     // Cuts the buffered bytes into messages and hands them on.
@@ -87,7 +86,6 @@ private:
 
     std::unique_ptr<TPTCPClient> transport_;
     IRTSPListener* listener_;  // not owned
-    int32_t id_;
     std::unique_ptr<CRTSPBuffer> buffer_;
     std::map<int32_t, OV_Ref<CRTSPPdu>> pending_;  // by send id; guarded by pendingLock_
     OV_Ref<CNewMutex> pendingLock_;

@@ -79,13 +79,6 @@ inline bool SendAndWaitQueued(int fd, int32_t port, const std::string& bytes)
     return WaitUntil([&] { return UdpReceiveQueue(port) > before; });
 }
 
-// The bytes that have arrived at the TCP socket fd and wait to be read.
-inline int64_t TcpUnread(int fd)
-{
-    int n = 0;
-    return ::ioctl(fd, SIOCINQ, &n) == 0 ? n : -1;
-}
-
 // True when everything the TCP socket fd sent has reached its peer on 127.0.0.1 and the peer's
 // program has read it: fd's send queue is empty and so is the receive queue of the peer's end.
 inline bool PeerHasRead(int fd)

@@ -41,7 +41,6 @@ protected:
     // class that overrides it stops the thread in its own destructor.
     virtual void wakeForStop() {}
     // Cut to 15 characters by the system.
-    void setThreadName(const char* name) { name_ = name != nullptr ? name : ""; }
     const std::string& threadName() const { return name_; }
 
 private:

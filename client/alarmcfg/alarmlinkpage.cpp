@@ -15,6 +15,7 @@
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -121,11 +122,18 @@ BOOL CAlarmLinkPage::OnInitDialog()
       actionColumns[] = {{"SerialNum", 70},  {"AlarmOutID", 100}, {"AlarmOutName", 120},
                          {"Open/Close", 80}, {"Control", 80},     {"Staytime(s)", 75}};
     int column = 0;
-    for (const auto& c : videoColumns)
-        videoList_.InsertColumn(column++, services_.translate(c.key), LVCFMT_CENTER, c.width);
+    // A head is never cut: a column is as wide as its head needs, at least its width.
+    for (const auto& c : videoColumns) {
+        const std::string head = services_.translate(c.key);
+        videoList_.InsertColumn(column++, head, LVCFMT_CENTER,
+                                qel::toolkit::ColumnWidthForHead(videoList_, head, c.width));
+    }
     column = 0;
-    for (const auto& c : actionColumns)
-        actionList_.InsertColumn(column++, services_.translate(c.key), LVCFMT_CENTER, c.width);
+    for (const auto& c : actionColumns) {
+        const std::string head = services_.translate(c.key);
+        actionList_.InsertColumn(column++, head, LVCFMT_CENTER,
+                                 qel::toolkit::ColumnWidthForHead(actionList_, head, c.width));
+    }
     FillTypes();
     typeBox_.SetCurSel(0);
     OnTypeChanged();

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "client/alarmwnd/alarmvideodlg.h"
 #include "client/talk/talkskin.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -23,7 +22,8 @@ void TranslateItems(CDialog& dialog, const std::function<std::string(const std::
 
 }  // namespace
 
-CAlarmOptionDlg::CAlarmOptionDlg(CAlarmVideoDlg& owner) : CDialog(IDD_ALARM_OPTION, &owner), owner_(owner)
+CAlarmOptionDlg::CAlarmOptionDlg(CWnd* parent, IAlarmOptionOwner& owner)
+    : CDialog(IDD_ALARM_OPTION, parent), owner_(owner)
 {
     RegisterTemplate();
 }
@@ -101,12 +101,9 @@ void CAlarmOptionDlg::PlaceButtons(const RECT& openScreen, const RECT& closeScre
 BOOL CAlarmOptionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-        case IDC_ALARM_TALK: {
-            const int w = owner_.Control().GetSelectedWindow();
-            if (w != -1)
-                owner_.ToggleTalk(w);
+        case IDC_ALARM_TALK:
+            owner_.ToggleSelectedTalk();
             return TRUE;
-        }
         case IDC_ALARM_NEXT:
             owner_.NextAlarm();
             return TRUE;

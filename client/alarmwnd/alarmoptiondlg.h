@@ -5,13 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
-
-class CAlarmVideoDlg;
 
 enum AlarmOptionControl : UINT {
     IDD_ALARM_OPTION = 232,
@@ -26,9 +25,22 @@ enum AlarmOptionControl : UINT {
     IDC_SOUND_CLOSE = 1,
 };
 
+// What the option panel's buttons ask of the window that holds it (the alarm video window, which
+// outlives its panel).
+class IAlarmOptionOwner {
+public:
+    virtual ~IAlarmOptionOwner() = default;
+    virtual std::string Translate(const std::string& text) const = 0;
+    // Talk: the talk of the selected window starts or stops (none selected: nothing).
+    virtual void ToggleSelectedTalk() = 0;
+    virtual void NextAlarm() = 0;
+    virtual void SplitMenu() = 0;
+    virtual void ConfirmExit() = 0;
+};
+
 class CAlarmOptionDlg : public CDialog {
 public:
-    explicit CAlarmOptionDlg(CAlarmVideoDlg& owner);
+    CAlarmOptionDlg(CWnd* parent, IAlarmOptionOwner& owner);
 
     BOOL Create(CWnd* parent);
     // Places the buttons under the output panel's Open and Close buttons (screen rectangles).
@@ -42,7 +54,7 @@ protected:
 private:
     static void RegisterTemplate();
 
-    CAlarmVideoDlg& owner_;
+    IAlarmOptionOwner& owner_;
     // Talk, ScreenDivision, Next, Exit: in the skin's dialog colours.
     CWinXPButtonST buttons_[4];
     SIZE button_{0, 0};

@@ -66,7 +66,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(CWnd* parent, AlarmWindowServices services)
                    kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services)),
       lookups_(services_),
-      option_(*this),
+      option_(this, *this),
       output_(this, services_)
 {
     RegisterTemplate();
@@ -698,11 +698,6 @@ void CAlarmVideoDlg::ToggleTalk(int window)
         if (button != nullptr)
             button->SetWindowText(services_.translate("StopTalk"));
     }
-}
-
-bool CAlarmVideoDlg::TalkIsFromWindow(int window) const
-{
-    return window == talkWindow_;
 }
 
 // ---- Split, enlarge, full screen ------------------------------------------------------------

@@ -51,7 +51,10 @@ struct PENDING_ALARM_VIDEO {
     AlarmLinkPolicy policy;
 };
 
-class CAlarmVideoDlg : public CPopDlgFrame, public ILogicEventSink, public qel::component::IEventSink {
+class CAlarmVideoDlg : public CPopDlgFrame,
+                       public ILogicEventSink,
+                       public qel::component::IEventSink,
+                       private IAlarmOptionOwner {
 public:
     CAlarmVideoDlg(CWnd* parent, AlarmWindowServices services);
     ~CAlarmVideoDlg() override;
@@ -77,10 +80,15 @@ public:
 
     // The option panel's buttons.
     void ToggleTalk(int window);
-    void NextAlarm();
-    void SplitMenu();
+    void ToggleSelectedTalk() override
+    {
+        if (const int window = control_.GetSelectedWindow(); window != -1)
+            ToggleTalk(window);
+    }
+    void NextAlarm() override;
+    void SplitMenu() override;
     void ApplySplit();
-    void ConfirmExit();
+    void ConfirmExit() override;
     void CloseFrame() override;
 
     // Esc (key-down) leaves full screen and never reaches the dialog's Esc handling.
@@ -105,7 +113,7 @@ public:
     size_t PendingAlarmCount() const { return pending_.size(); }
     int VideoCount(int key) const;
     int MaxWindows() const { return services_.maxWindows; }
-    std::string Translate(const std::string& text) const { return services_.translate(text); }
+    std::string Translate(const std::string& text) const override { return services_.translate(text); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -140,7 +148,6 @@ private:
     void UpdateTalkButton(int window);
     void DropAll();
     bool TalkTarget(int window, std::string* deviceId, bool* byChannel, int* channel) const;
-    bool TalkIsFromWindow(int window) const;
     bool MatrixEnabled() const;
     // The shown videos as a monitor task for the first decoder of the alarm-to-matrix settings.
     void HandVideosToMatrix();

@@ -25,8 +25,6 @@ public:
 
     CFaceList* FaceList() const { return faceList_; }
     CMatchList* MatchList() const { return matchList_; }
-    CFaceRecognizeDlg* FaceRecognize() const { return faceRecognize_; }
-    CWndSnapManager* SnapManager() const { return snap_.get(); }
 
 private:
     std::unique_ptr<CWndSnapManager> snap_;

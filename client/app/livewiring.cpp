@@ -22,6 +22,7 @@
 #include "client/video/saveastask.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
+#include "logic/playback/decodechannel.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -96,7 +97,7 @@ void CLiveWiring::LinkGrid(CVideoDisplayDlg& grid)
     bars.setSplit = [shown](int windows) { shown->SetSplit(windows); };
     bars.windowScale = [shown] { return static_cast<double>(shown->WindowScale()); };
     bars.setWindowScale = [shown](UINT command) { shown->SetWindowScale(static_cast<int>(command)); };
-    grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_, static_cast<UINT>(item)); });
+    grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_.RightTool(), static_cast<UINT>(item)); });
 }
 
 void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
@@ -237,6 +238,7 @@ void CLiveWiring::HookWindowMenu(CVideoDisplayDlg& grid)
         wait->Answer(request.seq, answer.result == LR_OK);
     };
     CVideoDisplayDlg::WindowActionHooks& actions = grid.ActionHooks();
+    actions.decodeChannels = CDecodeChannelTable::GetInstance();
     actions.showPicture = [this](const PICTURE_ITEM& picture) {
         CPictureManagerDlg dialog(&main_, CPictureManagerDlg::DefaultServices(ProgramContext()));
         dialog.AddPictureItem(picture);
@@ -305,7 +307,7 @@ void CLiveWiring::PlaceTreeBesideGrid()
     }
     // The tree starts level with the bar's Tree button, as the bar's panels do.
     int top = grid.top;
-    if (RECT place{}; DeviceTreeButtonRect(main_, &place)) {
+    if (RECT place{}; DeviceTreeButtonRect(main_.RightTool(), &place)) {
         main_.ScreenToClient(&place);
         top = std::clamp<int>(place.top, grid.top, grid.bottom);
     }
@@ -321,6 +323,7 @@ void CLiveWiring::ShowColourPanel()
     if (!colour_) {
         auto panel =
             std::make_unique<CAdjustColorDlg>(&grid->Control(), grid->Handler()->Records(), &main_, ProgramContext());
+        panel->SetDecodeChannels(CDecodeChannelTable::GetInstance());
         if (!panel->Create(main_.RightTool())) {
             QEL_LOG(LOG_SEVERE, "live view: the colour panel could not be made");
             return;
@@ -348,7 +351,7 @@ void CLiveWiring::PlaceColourPanel()
     bar->GetWindowRect(&barRect);
     main_.GetWindowRect(&mainRect);
     colour_->GetWindowRect(&panel);
-    if (!RightToolButtonRect(main_, IDC_RIGHT_COLOR, &button))
+    if (!RightToolButtonRect(main_.RightTool(), IDC_RIGHT_COLOR, &button))
         button = barRect;
     PanelPlacement p;
     p.screenWidth = GetSystemMetrics(SM_CXSCREEN);

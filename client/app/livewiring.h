@@ -37,8 +37,6 @@ public:
 
     CVideoDisplayDlg* Grid() const { return grid_; }
     CDevicTreeDlg* Tree() const { return tree_.get(); }
-    // The colour panel, once the right tool bar's ColorAdjust button has made it.
-    CAdjustColorDlg* ColourPanel() const { return colour_.get(); }
     // What the ColorAdjust button runs: makes and places the panel the first time, gives it the
     // focus when it is shown, else shows it with the selected window's values.
     void ShowColourPanel();

@@ -61,7 +61,8 @@ protected:
         ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
         right_ = main_.RightTool();
         RECT button{};
-        ASSERT_TRUE(DeviceTreeButtonRect(main_, &button)) << "the default interface set has the right tool bar";
+        ASSERT_TRUE(DeviceTreeButtonRect(main_.RightTool(), &button))
+            << "the default interface set has the right tool bar";
         live_ = std::make_unique<CLiveWiring>(main_);
         ASSERT_TRUE(live_->Start(""));
         main_.ShowWindow(SW_SHOW);

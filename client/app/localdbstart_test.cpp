@@ -116,6 +116,42 @@ TEST_F(LocalDbStartTest, ACorruptFileShowsTheStartupBoxOnceAndTheMainWindowComes
     EXPECT_EQ(ReadWholeFile(File()), bytes);
 }
 
+// Another version's file: the box names the file, the table and what it lacks; the table and its
+// row stay as they were.
+TEST_F(LocalDbStartTest, ATableWithOtherColumnsShowsTheStartupBoxOnceAndIsKept)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE RecordPicTable1000(nID BIGINT, nType INT, strFilePath TEXT);"
+                           "INSERT INTO RecordPicTable1000 VALUES(7, 0, '/rec/kept');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    RunProgram();
+    EXPECT_EQ(StartupBoxes(), 1);
+    for (const Box& box : boxes_)
+        if (box.text.rfind("the file Index ID is failed to get", 0) == 0)
+            EXPECT_NE(box.text.find("its table RecordPicTable1000 has other columns than this version of the client "
+                                    "uses (missing: strDepartMentID, "),
+                      std::string::npos)
+                << box.text;
+    EXPECT_TRUE(mainWindowCame_);
+    EXPECT_EQ(fileIndex_, -1);
+
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM RecordPicTable1000", -1, &s, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_column_count(s), 3);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 7);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), "/rec/kept");
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 TEST_F(LocalDbStartTest, TheLoggedInUsersThreeTablesAreMadeAndTheIndexKept)
 {
     RunProgram();

@@ -20,14 +20,26 @@ void OnTerminate(int)
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &byte, 1);
 }
 
-// The threads still running, with their names.
-std::string ThreadNames(int* count)
+// Threads the system's libraries keep until the process ends (GLib's, D-Bus's, Qt's pool and
+// event reader, the sound server's, the GL driver's): not the program's own. The program names
+// every thread of its own, so one that carries the program's name is a library's that did not
+// name itself.
+bool IsLibraryThread(const std::string& name)
+{
+    static const char* const kNames[] = {"gmain",          "gdbus",           "dconf worker", "QDBusConnection",
+                                         "QXcbEventQueue", "Thread (pooled)", "threaded-ml",  "QelClient"};
+    for (const char* known : kNames)
+        if (name == known)
+            return true;
+    return name.rfind("pool", 0) == 0 || name.rfind("llvmpipe", 0) == 0;
+}
+
+// The program's own threads still running besides the main one, with their names.
+std::string OwnThreadsLeft()
 {
     std::error_code ec;
     std::string names;
-    *count = 0;
     for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
-        ++*count;
         std::FILE* comm = std::fopen((it->path() / "comm").c_str(), "r");
         char name[32] = {};
         if (comm != nullptr) {
@@ -38,6 +50,9 @@ std::string ThreadNames(int* count)
         std::string text = name;
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
+        const bool mainThread = it->path().filename() == std::to_string(getpid());
+        if (mainThread || IsLibraryThread(text))
+            continue;
         names += (names.empty() ? "" : ",") + text;
     }
     return names;
@@ -71,8 +86,11 @@ int main(int argc, char** argv)
         code = app.Run();
     }
     notifier.setEnabled(false);
-    int threads = 0;
-    const std::string names = ThreadNames(&threads);
-    std::printf("QelClient: exit %d with %d thread(s) (%s)\n", code, threads, names.c_str());
+    // A thread of the program's own still running here is a fault worth seeing: it is named.
+    const std::string left = OwnThreadsLeft();
+    if (left.empty())
+        std::printf("QelClient: exit %d\n", code);
+    else
+        std::printf("QelClient: exit %d; threads of its own still running: %s\n", code, left.c_str());
     return code;
 }

@@ -20,7 +20,6 @@
 #include "client/app/playbackwiring.h"
 #include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
-#include "client/app/qelclientapp.h"
 #include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
 #include "client/app/tvwallwiring.h"
@@ -86,11 +85,11 @@ private:
 // The parts of the running main window: the wiring of each subsystem, made in the order of the
 // table below (each after the parts it is handed) and gone in reverse.
 struct MainWindowParts {
-    MainWindowParts(CQelClientApp& application, CQelClientDlg& window)
-        : app(application), dialog(window), configHost(window)
+    MainWindowParts(IMainWindowOwner& program, CQelClientDlg& window)
+        : owner(program), dialog(window), configHost(window)
     {
     }
-    CQelClientApp& app;
+    IMainWindowOwner& owner;
     CQelClientDlg& dialog;
     CLoggedInfoLines lines;
     CConfigHandlerHost configHost;
@@ -272,7 +271,7 @@ const Subsystem kMainWindowSubsystems[] = {
     {"information centre", [](MainWindowParts& p) { p.infoCentre = std::make_unique<CInfoCentreWiring>(p.dialog); },
      nullptr, StartInfoCentre, nullptr},
     {"live view", [](MainWindowParts& p) { p.live = std::make_unique<CLiveWiring>(p.dialog); }, nullptr,
-     [](MainWindowParts& p) { p.live->Start(p.app.CommandLine()); }, [](MainWindowParts& p) { p.live->Stop(); }},
+     [](MainWindowParts& p) { p.live->Start(p.owner.CommandLine()); }, [](MainWindowParts& p) { p.live->Stop(); }},
     {"pictures", [](MainWindowParts& p) { p.pictures = std::make_unique<CPictureWiring>(p.dialog); }, nullptr,
      [](MainWindowParts& p) { p.pictures->Start(); }, [](MainWindowParts& p) { p.pictures->Stop(); }},
     {"playback", [](MainWindowParts& p) { p.playback = std::make_unique<CPlaybackWiring>(p.dialog); }, nullptr,
@@ -318,14 +317,14 @@ void TakeTvWallOrganizations(LoginDocuments& documents)
 
 }  // namespace
 
-int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocuments& documents)
+int RunMainWindow(IMainWindowOwner& owner, const std::string& password, LoginDocuments& documents)
 {
     TakeTvWallOrganizations(documents);
     CQelClientDlg dialog{ProgramContext()};
     dialog.m_strPassword = password;
-    dialog.m_strCommandLine = app.CommandLine();
-    app.m_pMainDlg = &dialog;
-    MainWindowParts parts(app, dialog);
+    dialog.m_strCommandLine = owner.CommandLine();
+    owner.MainWindowChanged(&dialog);
+    MainWindowParts parts(owner, dialog);
     for (const Subsystem& subsystem : kMainWindowSubsystems)
         if (subsystem.make != nullptr)
             subsystem.make(parts);
@@ -342,8 +341,8 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     for (auto it = std::rbegin(kMainWindowSubsystems); it != std::rend(kMainWindowSubsystems); ++it)
         if (it->stop != nullptr)
             it->stop(parts);
-    app.m_pMainDlg = nullptr;
-    app.m_bRestart = dialog.RestartRequested() ? 1 : 0;
+    owner.MainWindowChanged(nullptr);
+    owner.RestartAsked(dialog.RestartRequested());
     std::fill(dialog.m_strPassword.begin(), dialog.m_strPassword.end(), '\0');
     QEL_LOG(LOG_INFO, "main window: closed");
     return static_cast<int>(result);

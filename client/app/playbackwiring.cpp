@@ -11,6 +11,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
+#include "logic/playback/decodechannel.h"
 
 CPlaybackWiring::CPlaybackWiring(CQelClientDlg& main) : main_(main) {}
 
@@ -65,7 +66,8 @@ void CPlaybackWiring::Stop()
 void CPlaybackWiring::OpenPlayback()
 {
     if (!playback_) {
-        CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(ProgramContext(), &main_);
+        CPlaybackDlg::Services services =
+            CPlaybackDlg::DefaultServices(ProgramContext(), &main_, CDecodeChannelTable::GetInstance());
         services.records = &records_;
         services.skinFile = qel::bars::SkinFilePath(ProgramContext(), "playback_config.ini");
         // A running talk holds the sound output: the bar and the window leave it alone then.

@@ -2,13 +2,10 @@
 
 #include "client/alarm/alarmhandler.h"
 #include "client/config/confighandler.h"
-#include "client/monitor/projectcommandhandler.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/serial/serialporthandler.h"
 #include "client/talk/talkhandler.h"
-#include "client/tvwall/matrixhandler.h"
 #include "client/video/monitorhandler.h"
-#include "client/watch/exewatch.h"
 
 namespace {
 
@@ -20,10 +17,7 @@ ClientContext::Providers ProgramProviders()
     p.ptzHelper = [] { return CPtzHelper::GetInstance(); };
     p.monitorHandler = [] { return CMonitorHandler::GetInstance(); };
     p.alarmHandler = [] { return CAlarmHandler::GetInstance(); };
-    p.matrixHandler = [] { return CMatrixHandler::GetInstance(); };
     p.serialPortHandler = [] { return CSerialPortHandler::GetInstance(); };
-    p.projectCommandHandler = [] { return CProjectCommandHandler::GetInstance(); };
-    p.exeWatch = [] { return CExeWatch::GetInstance(); };
     return p;
 }
 

@@ -194,6 +194,12 @@ bool CQelClientApp::TakeInstanceLock()
     m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
     if (m_hMutex->Acquire())
         return true;
+    // Where the other client is known from, and how to run one beside it, on the console (the box
+    // keeps the system's text).
+    std::fprintf(stderr,
+                 "QelClient: another QelClient of this user holds the lock file %s; close that one first, or start "
+                 "this one with -nocheck to run both\n",
+                 m_hMutex->LockPath().c_str());
     m_hMutex.reset();
     ShowStandardMessage(ProgramContext().Tr("Client is running!"));
     return false;
@@ -285,9 +291,14 @@ bool CQelClientApp::OpenLocalDataBase()
 {
     // Its next file index; start-up goes on without it.
     CClientConfig* config = CClientConfig::GetInstance();
-    if (config->LoadFileIndex() < 0)
-        ShowMessageBox(LocalDataBaseBoxText(config->GetLocalDataBase().LastOpenFailure()),
-                       ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
+    if (config->LoadFileIndex() < 0) {
+        // The file, or a table of another version's file, and what is wrong with it.
+        const CLocalDataBase& database = config->GetLocalDataBase();
+        CLocalDataBase::OpenFailure failure = database.LastOpenFailure();
+        if (failure.path.empty())
+            failure = {database.LastTableProblem().path, database.LastTableProblem().reason};
+        ShowMessageBox(LocalDataBaseBoxText(failure), ProgramContext().Tr("System Prompt"), MB_ICONEXCLAMATION);
+    }
     return !quitRequested_.load();
 }
 

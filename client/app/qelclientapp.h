@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/mainwindowstart.h"
 #include "client/localdb/localdatabase.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/wintypes.h"
@@ -38,11 +39,11 @@ struct OSD_SETTING {
 };
 extern OSD_SETTING g_OsdSetting;
 
-class CQelClientApp {
+class CQelClientApp : public IMainWindowOwner {
 public:
     // args: the program's arguments after its name.
     explicit CQelClientApp(std::vector<std::string> args);
-    ~CQelClientApp();
+    ~CQelClientApp() override;
     CQelClientApp(const CQelClientApp&) = delete;
     CQelClientApp& operator=(const CQelClientApp&) = delete;
 
@@ -65,7 +66,7 @@ public:
     static int ReadOsdSettings(OSD_SETTING* osd, const std::string& configFile);
 
     // The arguments joined by blanks ("" without any).
-    const std::string& CommandLine() const { return commandLine_; }
+    const std::string& CommandLine() const override { return commandLine_; }
     bool HasSwitch(const std::string& name) const;
 
     // "-wstdin": the password is one line of at most kMaxInputPasswordBytes bytes on the standard input,
@@ -79,11 +80,13 @@ public:
     // box ends, the main window closes as if the operator had confirmed it, or start-up stops at
     // its next step (the login window cancelled). UI thread.
     static void RequestClose();
-    bool QuitRequested() const { return quitRequested_.load(); }
 
     // The start-up box when the local database gives no file index: the system's text, then the
     // file and what is wrong with it (also written to the standard error).
     static std::string LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure);
+
+    void MainWindowChanged(CWnd* window) override { m_pMainDlg = window; }
+    void RestartAsked(bool restart) override { m_bRestart = restart ? 1 : 0; }
 
     CWnd* m_pMainDlg = nullptr;
     std::unique_ptr<qel::CSingleInstanceLock> m_hMutex;

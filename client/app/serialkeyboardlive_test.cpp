@@ -38,7 +38,6 @@ public:
     {
         return OpenTypedCamera(grid_, store, window, cameraId);
     }
-    int WindowCount() override { return grid_.LayoutCount(); }
     int LayoutWindows() override { return grid_.LayoutCount(); }
     int PageFirstWindow() override { return std::max(0, grid_.GetFirstVisibleWindow()); }
     int SelectedWindow() override { return noSelection ? -1 : grid_.Control().GetSelectedWindow(); }

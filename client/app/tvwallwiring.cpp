@@ -144,13 +144,6 @@ TvWallSheetPage CTvWallWiring::StandInPage(const std::string& text)
     return page;
 }
 
-void CTvWallWiring::SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open)
-{
-    openMatrixStatus_ = std::move(open);
-    if (started_)
-        FillDeviceTreeHooks();
-}
-
 void CTvWallWiring::Start()
 {
     if (started_)

@@ -56,9 +56,6 @@ public:
 
     // The pages of the sheet's task and alarm-link tabs; before the sheet is first made.
     void SetSheetPages(TvWallSheetPages pages) { pages_ = std::move(pages); }
-    // The matrix status panel on a matrix id (by default the panel this wiring makes; none: the
-    // device tree offers no status command).
-    void SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open);
 
     void OpenSheet();
     // The task editor in in-time mode on a TV wall, filled from the live view (kind 1: the live
@@ -71,7 +68,6 @@ public:
     TvWallSheetPage ProgramTaskPage();
     void OpenScreenControllers();
     CMatrixProjSetDlg* Sheet() const { return sheet_.get(); }
-    CSarnithControlDlg* ScreenControllers() const { return controllers_.get(); }
 
     // A page that only names its tab, for the tabs whose pages have not joined.
     static TvWallSheetPage StandInPage(const std::string& text);

@@ -35,7 +35,6 @@ public:
 
     // The frame title the main window gives the prompt before showing it.
     void SetFrameTitle(const std::string& title) { title_ = title; }
-    const std::string& PromptText() const { return promptText_; }
     CStaticEx& PromptLabel() { return prompt_; }
     CEditEx& PasswordEdit() { return edit_; }
     CWinXPButtonST& OkButton() { return okButton_; }

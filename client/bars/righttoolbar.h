@@ -56,7 +56,6 @@ public:
 
     // The layout popup ("ScreenDivision") and the window-scale popup.
     CMenu& LayoutMenu() { return *m_menuLayout.GetSubMenu(0); }
-    CMenu& ScaleMenu() { return m_menuScale; }
     // The text the bar prepares when a layout change is refused while a project runs.
     const std::string& RefusalText() const { return refusal_; }
 

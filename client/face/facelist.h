@@ -95,8 +95,6 @@ public:
     // window when it shows itself.
     void SetMatchList(CWnd* matchList, std::function<void()> placeBelow);
     CImagePanelOpt& Strip() { return strip_; }
-    CxSkinButton& LayoutButton() { return layoutButton_; }
-    int Vertical() const { return vertical_; }
     void SwitchLayout();
 
     BOOL OnInitDialog() override;

@@ -146,14 +146,6 @@ void FillFaceWindowServices(FaceWindowServices* s)
     }
 }
 
-FaceWindowServices DefaultFaceWindowServices(const ClientContext& context)
-{
-    FaceWindowServices s;
-    s.context = &context;
-    FillFaceWindowServices(&s);
-    return s;
-}
-
 void RegisterFaceWindowTemplate(UINT id, int cx, int cy)
 {
     RegisterDialogTemplate(id, cx, cy, WS_POPUP | DS_SETFONT, {});

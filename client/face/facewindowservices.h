@@ -46,8 +46,6 @@ struct FaceWindowServices {
     std::function<void(const std::string&)> deleteFile;
 };
 
-// Services of the running client (the current logic module's store, the language, the files).
-FaceWindowServices DefaultFaceWindowServices(const ClientContext& context);
 // Every member that is empty in services gets its default.
 void FillFaceWindowServices(FaceWindowServices* services);
 // A face window's dialog template: a pop-up of cx x cy dialog units.
@@ -125,7 +123,6 @@ class CFaceWindow : public CPopDlgFrame {
 public:
     std::deque<int>& Queue() { return queue_; }
     FaceWindowServices& Services() { return services_; }
-    bool ClosedByOperator() const { return closed_; }
     // A new login: the window may show itself again.
     void ResetClosed() { closed_ = false; }
     void CloseFrame() override;

@@ -30,8 +30,6 @@ inline constexpr UINT kScrollBottom = 7;
 class CSnapItem : public CWnd {
 public:
     virtual QImage Render(int width) const = 0;
-    bool IsHovered() const { return hovered_; }
-    int HoverPicture() const { return hoverPicture_; }
 
 protected:
     explicit CSnapItem(int pictures) : pictures_(pictures) {}

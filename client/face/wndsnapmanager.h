@@ -27,7 +27,6 @@ public:
 
     bool IsDragging() const { return dragging_; }
     CWnd* DraggedWindow() const { return dragging_ ? dragged_ : nullptr; }
-    const RECT& WorkArea() const { return workArea_; }
     // The windows that move with the dragged one in this drag (the dragged one first).
     std::vector<CWnd*> MovingWindows() const;
 

@@ -2,6 +2,9 @@
 // dialog's checks and answers.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/bartestsupport.h"
@@ -94,6 +97,30 @@ TEST(InfoBox, LinesScrollAndLeaveWhenTheirRecordsAreGone)
         f.box.Scroll();
     // Past the top the lines start again from below the band.
     EXPECT_GT(f.box.FirstLineY(), -30);
+}
+
+// While the lines scroll, none shows cut at the box's top or bottom edge: a line is drawn only
+// when it is whole inside the box. The box is looked at for a whole pass of three lines.
+TEST(InfoBox, NoLineShowsCutAtTheBoxEdges)
+{
+    InfoFixture f;
+    QWidget* widget = f.box.GetWidget();
+    f.box.AddInfoText(1, "Connected to the CMS 127.0.0.1");
+    f.box.AddAlarmText(2, "dev1_1 channel 1: Motion detection alarm");
+    f.box.AddInfoText(3, "Camera 7 is back online");
+    size_t drawn = 0;
+    for (int tick = 0; tick < 120; ++tick) {
+        f.box.Scroll();
+        widget->grab();  // paints
+        for (int y : f.box.DrawnLines()) {
+            EXPECT_GE(y, 0) << "tick " << tick;
+            EXPECT_LE(y + f.box.TextHeight(), widget->height()) << "tick " << tick;
+        }
+        drawn += f.box.DrawnLines().size();
+        if (tick == 20)
+            EXPECT_TRUE(qel::ui::SaveWindowImage(&f.box, ScreenshotPath("client-info-box")));
+    }
+    EXPECT_GT(drawn, 0u);
 }
 
 TEST(InfoBox, HoverStopsTheLinesAndAClickOpensTheInformationCentre)

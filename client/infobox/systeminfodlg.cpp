@@ -1,5 +1,7 @@
 #include "client/infobox/systeminfodlg.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <utility>
 
 #include "client/skin/barskin.h"
@@ -57,6 +59,7 @@ BOOL CSystemInfoDlg::OnInitDialog()
     lf.lfHeight = 14;
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
     font_.CreateFontIndirect(&lf);
+    textHeight_ = std::max(kLineHeight, QFontMetrics(font_.Font()).height());
     return TRUE;
 }
 
@@ -137,8 +140,10 @@ void CSystemInfoDlg::Scroll()
     LayOutLines(nullptr);
 }
 
-void CSystemInfoDlg::LayOutLines(CDC* dc)
+void CSystemInfoDlg::LayOutLines(CDC* dc, int visibleHeight)
 {
+    if (dc)
+        drawn_.clear();
     int y = firstY_;
     for (STATICITEM& line : lines_) {
         if (line.text.empty() || y > bandBottom_) {
@@ -149,7 +154,8 @@ void CSystemInfoDlg::LayOutLines(CDC* dc)
             line.shown = 1;
         } else {
             line.shown = 0;
-            if (dc) {
+            if (dc && y >= 0 && y + textHeight_ <= visibleHeight) {
+                drawn_.push_back(y);
                 dc->SetTextColor(line.kind == kAlarm ? kAlarmColor : kInfoColor);
                 dc->TextOut(left_, y, line.text);
             }
@@ -181,7 +187,7 @@ void CSystemInfoDlg::OnPaint()
     }
     dc.SelectObject(&font_);
     dc.SetBkMode(TRANSPARENT);
-    LayOutLines(&dc);
+    LayOutLines(&dc, client.bottom);
 }
 
 void CSystemInfoDlg::OnMouseMove(UINT flags, POINT point)

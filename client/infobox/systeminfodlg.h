@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "client/services/barhost.h"
 #include "client/shell/clientcontext.h"
@@ -57,8 +58,10 @@ public:
     int AlarmCount() const { return alarmCount_; }
     int FirstLineY() const { return firstY_; }
     int BandBottom() const { return bandBottom_; }
+    // The top of each line the last painting drew, and the height of a line's text.
+    const std::vector<int>& DrawnLines() const { return drawn_; }
+    int TextHeight() const { return textHeight_; }
     bool IsScrolling() const { return scrolling_; }
-    const std::string& BackgroundPath() const { return backgroundPath_; }
 
 protected:
     void OnTimer(UINT_PTR id) override;
@@ -75,8 +78,10 @@ private:
     void RecycleOne(BYTE kind);
     void DropLine(std::list<STATICITEM>::iterator it);
     void DeleteFinished();
-    // Marks the lines as painting would (which are inside the band) and draws them on dc when given.
-    void LayOutLines(CDC* dc);
+    // Marks the lines as painting would (which are inside the band) and draws them on dc when given:
+    // only the lines whose text is wholly inside the box's height (visibleHeight), so that none
+    // shows cut at its top or bottom edge while they scroll.
+    void LayOutLines(CDC* dc, int visibleHeight = 0);
 
     IBarHost& host_;
     Translator translate_;
@@ -92,4 +97,6 @@ private:
     int infoCount_ = 0;
     bool scrolling_ = true;
     std::function<bool(int)> recordHeld_;
+    int textHeight_ = kLineHeight;
+    std::vector<int> drawn_;
 };

@@ -179,6 +179,12 @@ void CAllInfoDlg::ShowIvsAlarmPicture(const std::string& picture, const std::str
         services_.hooks.openIvsPicture(picture, record, description);
 }
 
+void CAllInfoDlg::RecordConfirmed(int index, INFO_RECORD* record)
+{
+    if (GetSafeHwnd() != 0)
+        SendMessage(WM_INFO_CONFIRMED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(record));
+}
+
 int CAllInfoDlg::UnconfirmedOf(int index) const
 {
     if (index == kOutAlarmTab)

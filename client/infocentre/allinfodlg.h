@@ -29,7 +29,7 @@ inline constexpr UINT_PTR kInfoQueueTimer = 1;
 inline constexpr int kInfoPages = 7;
 inline constexpr int kOutAlarmTab = INFO_TAB_EXTERNAL;
 
-class CAllInfoDlg : public CPopDlgFrame, public IInfoLineSink {
+class CAllInfoDlg : public CPopDlgFrame, public IInfoLineSink, private IInfoCentreOfPages {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CAllInfoDlg)
 
@@ -53,7 +53,8 @@ public:
     int SignalDealReply(int result, std::string text);
     CInfoDealReply& DealReply() { return dealReply_; }
 
-    void ShowIvsAlarmPicture(const std::string& picture, const std::string& record, const std::string& description);
+    void ShowIvsAlarmPicture(const std::string& picture, const std::string& record,
+                             const std::string& description) override;
     // "%s(%d/%d)": the tab's title, its unconfirmed entries and its rows.
     std::string GetPageTitle(int index) const;
     // Repaints every list's row colours (a handling changed a record).
@@ -77,6 +78,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // What the pages are handed of the centre.
+    CAllInfoDlg* Centre() override { return this; }
+    CSubInfoPage* AllEntriesPage() const override { return Page(0); }
+    void RecordConfirmed(int index, INFO_RECORD* record) override;
+
     void Place();
     void PlaceTabs();
     void Enqueue(INFO_RECORD* record, const std::string& text);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -470,6 +472,27 @@ TEST_F(InfoCentreTest, TheTabsAndListsTakeTheSkin)
     // Without the pictures the header stays plain.
     EXPECT_FALSE(centre_->Page(0)->HeaderSkinned());
     skinned.DestroyWindow();
+}
+
+// A date is shown whole: its column is as wide as the date in the font the rows are painted in
+// (CListCtrlEx: "MS Shell Dlg", 14 pixels), whatever the window's width.
+TEST_F(InfoCentreTest, TheDateColumnHoldsAWholeDate)
+{
+    INFO_RECORD* record = Alarm(3, "dev1_1 channel 1: Motion detection alarm");
+    record->time = 1700000000;
+    Tick();
+    QFont font(QStringLiteral("MS Shell Dlg"));
+    font.setPixelSize(14);
+    for (int width : {500, 760, 1200}) {
+        SCOPED_TRACE(width);
+        centre_->MoveWindow(0, 0, width, 420);
+        qel::ui::ProcessPendingMessages(50);
+        CMyList& list = centre_->Page(0)->List();
+        ASSERT_GT(list.GetItemCount(), 0);
+        const std::string date = list.GetItemText(0, 1);
+        ASSERT_EQ(date.size(), 19u) << date;
+        EXPECT_GE(list.GetColumnWidth(1), QFontMetrics(font).horizontalAdvance(QString::fromStdString(date)) + 8);
+    }
 }
 
 TEST_F(InfoCentreTest, Screenshots)

@@ -1,6 +1,5 @@
 #include "client/infocentre/externalarminfopage.h"
 
-#include "client/infocentre/allinfodlg.h"
 #include "platform/ui/dialogtemplates.h"
 
 CExternAlarmInfoPage::CExternAlarmInfoPage(int index, const InfoCentreServices* services, std::string settingsFile)
@@ -172,8 +171,8 @@ std::vector<CMyList*> CExternAlarmInfoPage::ColouredLists()
     for (auto& list : lists_)
         if (list)
             lists.push_back(&list->List());
-    if (centre_ != nullptr && centre_->Page(0) != nullptr)
-        lists.push_back(&centre_->Page(0)->List());
+    if (centre_ != nullptr && centre_->AllEntriesPage() != nullptr)
+        lists.push_back(&centre_->AllEntriesPage()->List());
     return lists;
 }
 
@@ -197,8 +196,8 @@ LRESULT CExternAlarmInfoPage::OnInfoConfirmed(int sender, INFO_RECORD* record)
         lists_[sender]->Invalidate(TRUE);
     record->handled = 1;
     DecUnconfirmedCount();
-    if (centre_ != nullptr && centre_->GetSafeHwnd() != 0)
-        centre_->SendMessage(WM_INFO_CONFIRMED, static_cast<WPARAM>(index_), reinterpret_cast<LPARAM>(record));
+    if (centre_ != nullptr)
+        centre_->RecordConfirmed(index_, record);
     return 1;
 }
 

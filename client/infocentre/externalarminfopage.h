@@ -13,8 +13,6 @@
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 
-class CAllInfoDlg;
-
 inline constexpr UINT IDD_EXTERN_ALARM_PAGE = 271;
 inline constexpr UINT IDC_EXTERN_ALARM_LIST = 34650;  // all levels; + 1..3 the grade lists
 inline constexpr int kOutAlarmBarHeight = 42;
@@ -28,7 +26,7 @@ public:
     ~CExternAlarmInfoPage() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
-    void SetInfoCentre(CAllInfoDlg* centre) { centre_ = centre; }
+    void SetInfoCentre(IInfoCentreOfPages* centre) { centre_ = centre; }
 
     // The level list of a grade: 2 and 3 their own, any other grade 1.
     void SelectLevelList(int grade);
@@ -76,6 +74,6 @@ private:
     CBrush background_;
     std::unique_ptr<CSubInfoPage> lists_[4];
     CSubInfoPage* current_ = nullptr;
-    CAllInfoDlg* centre_ = nullptr;
+    IInfoCentreOfPages* centre_ = nullptr;
     int unconfirmed_ = 0;
 };

@@ -1,10 +1,12 @@
 #include "client/infocentre/subinfopage.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 
-#include "client/infocentre/allinfodlg.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -30,6 +32,18 @@ std::string LocalTimeText(int64_t seconds)
         return {};
     char text[32];
     return std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local) > 0 ? std::string(text) : std::string();
+}
+
+// The date column's width: 150, or what a date needs in the font the list paints its rows in
+// (CListCtrlEx: "MS Shell Dlg", 14 pixels), so that no date is cut.
+int DateColumnWidth()
+{
+    constexpr int kWidth = 150;
+    constexpr int kMargins = 12;
+    QFont font(QStringLiteral("MS Shell Dlg"));
+    font.setPixelSize(14);
+    const int text = QFontMetrics(font).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    return std::max(kWidth, text + kMargins);
 }
 
 }  // namespace
@@ -130,9 +144,10 @@ void CSubInfoPage::OnSize(UINT type, int cx, int cy)
         scroll_.MoveWindow(0, 0, cx, cy);
     else
         list_.MoveWindow(0, 0, cx, cy);
+    const int date = DateColumnWidth();
     list_.SetColumnWidth(0, 50);
-    list_.SetColumnWidth(1, 150);
-    list_.SetColumnWidth(2, static_cast<int16_t>(cx - 220));
+    list_.SetColumnWidth(1, date);
+    list_.SetColumnWidth(2, static_cast<int16_t>(cx - 70 - date));
     if (!sized_ && cx != 0 && cy != 0) {
         scroll_.Wrap(&list_, qel::toolkit::SharedScrollbarImage());
         sized_ = true;
@@ -252,7 +267,7 @@ int CSubInfoPage::HandleRecord(int row)
         Confirm(record);
     }
     if (services_ != nullptr && services_->hooks.openDeal)
-        services_->hooks.openDeal(centre_, serial, record, description);
+        services_->hooks.openDeal(centre_ != nullptr ? centre_->Centre() : nullptr, serial, record, description);
     list_.UpdateRowColors();
     return 0;
 }
@@ -402,7 +417,7 @@ void CSubInfoPage::OnAlarmConfirm()
         return;
     }
     if (services_ != nullptr && services_->hooks.openMultiConfirm)
-        services_->hooks.openMultiConfirm(centre_, this, copies, serials);
+        services_->hooks.openMultiConfirm(centre_ != nullptr ? centre_->Centre() : nullptr, this, copies, serials);
     list_.UpdateRowColors();
 }
 

@@ -19,6 +19,21 @@
 #include "ui/toolkit/windowcodes.h"
 
 class CAllInfoDlg;
+class CSubInfoPage;
+
+// What a page is handed of the information centre that holds it (the centre outlives its pages).
+class IInfoCentreOfPages {
+public:
+    virtual ~IInfoCentreOfPages() = default;
+    // The centre as the handling windows take it (the hooks' first argument).
+    virtual CAllInfoDlg* Centre() = 0;
+    // The all-entries page, which lists every record the other pages list; null before it is made.
+    virtual CSubInfoPage* AllEntriesPage() const = 0;
+    // A record was confirmed on the page of index: the centre's counts follow (WM_INFO_CONFIRMED).
+    virtual void RecordConfirmed(int index, INFO_RECORD* record) = 0;
+    virtual void ShowIvsAlarmPicture(const std::string& picture, const std::string& record,
+                                     const std::string& description) = 0;
+};
 
 inline constexpr UINT IDC_INFO_LIST = 10011;
 inline constexpr UINT IDR_INFO_MENU = 229;
@@ -38,7 +53,7 @@ public:
     // Makes the page as a visible child of parent with its list.
     BOOL Create(CWnd* parent, UINT id);
     void SetOwner(CWnd* owner) { owner_ = owner; }
-    void SetInfoCentre(CAllInfoDlg* centre) { centre_ = centre; }
+    void SetInfoCentre(IInfoCentreOfPages* centre) { centre_ = centre; }
 
     // Nothing for a null record or an empty text; else a new top row, the record listed.
     void AddRecord(INFO_RECORD* record, const std::string& text);
@@ -107,7 +122,7 @@ private:
     bool stale_ = false;  // serials or colours left for EndBatch
     CMenu menu_;
     CWnd* owner_ = nullptr;
-    CAllInfoDlg* centre_ = nullptr;
+    IInfoCentreOfPages* centre_ = nullptr;
 };
 
 // The information centre's tabs, in their order.

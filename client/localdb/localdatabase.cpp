@@ -394,12 +394,58 @@ int CLocalDataBase::Execute(const std::string& sql, const std::function<bool(sql
 
 int CLocalDataBase::EnsureTable(const std::string& table, const char* columns, const char* definition)
 {
-    if (Execute(std::string("SELECT ") + columns + " FROM " + table + " WHERE 1 = 2", {}) == 0)
+    if (Execute(std::string("SELECT ") + columns + " FROM " + table + " WHERE 1 = 2", {}) == 0) {
+        told_.erase(table);
+        if (tableProblem_.table == table)
+            tableProblem_ = {};
         return 0;
-    // The table may be there with other columns: it is left as it is.
-    if (Execute("SELECT 1 FROM " + table + " WHERE 1 = 2 ", {}) == 0)
+    }
+    // The table may be there with other columns (another version's file): it is left as it is,
+    // and what it lacks is told once.
+    if (Execute("SELECT 1 FROM " + table + " WHERE 1 = 2 ", {}) == 0) {
+        SetTableProblem(table, "its table " + table + " has other columns than this version of the client uses (" +
+                                   MissingColumns(table, columns) + ")");
         return 0;
+    }
     return Execute("CREATE TABLE " + table + "(" + definition + ")", {}) == 0 ? 0 : -2;
+}
+
+std::string CLocalDataBase::MissingColumns(const std::string& table, const char* columns)
+{
+    std::vector<std::string> present;
+    Statement statement;
+    if (Prepare("PRAGMA table_info(" + table + ")", &statement.s) == 0)
+        while (sqlite3_step(statement.s) == SQLITE_ROW)
+            present.emplace_back(ColumnText(statement.s, 1));
+    std::string missing;
+    const std::string_view all(columns);
+    for (size_t start = 0; start < all.size();) {
+        const size_t comma = std::min(all.find(',', start), all.size());
+        const std::string name(all.substr(start, comma - start));
+        const bool found = std::any_of(present.begin(), present.end(), [&name](const std::string& p) {
+            return p.size() == name.size() && std::equal(p.begin(), p.end(), name.begin(), [](char a, char b) {
+                       return std::tolower(static_cast<unsigned char>(a)) ==
+                              std::tolower(static_cast<unsigned char>(b));
+                   });
+        });
+        if (!found)
+            missing += (missing.empty() ? "" : ", ") + name;
+        start = all.find_first_not_of(' ', comma + 1);
+        if (start == std::string_view::npos)
+            break;
+    }
+    return missing.empty() ? "its columns cannot be read" : "missing: " + missing;
+}
+
+void CLocalDataBase::SetTableProblem(const std::string& table, const std::string& reason)
+{
+    std::string& told = told_[table];
+    if (told != reason)
+        QEL_LOG(LOG_SEVERE,
+                "CLocalDataBase: the local database %s is not used as it is: %s; the table is left as it is",
+                path_.c_str(), reason.c_str());
+    told = reason;
+    tableProblem_ = {table, path_, reason};
 }
 
 int CLocalDataBase::OpenTable(const std::string& folder, int kind)

@@ -158,6 +158,15 @@ public:
         std::string reason;
     };
     const OpenFailure& LastOpenFailure() const { return openFailure_; }
+    // The last table found with other columns than this version uses (another version's file):
+    // the file, and the table and what it lacks in words (logged once). Empty once that table
+    // reads as expected, or before.
+    struct TableProblem {
+        std::string table;
+        std::string path;
+        std::string reason;
+    };
+    const TableProblem& LastTableProblem() const { return tableProblem_; }
     // Opens, then makes sure the tables of the kind exist (probe the columns, then the table,
     // then create): 0, -1 not open, -2 a table could not be made. Other kinds: the local file table.
     int OpenTable(const std::string& folder, int kind);
@@ -219,10 +228,15 @@ private:
     // *locked: the file was held locked by another connection.
     static std::string CheckFile(const std::string& path, sqlite3* db, bool* locked);
     void SetOpenFailure(const std::string& path, const std::string& reason);
+    // "missing: a, b": the columns of the list the table lacks.
+    std::string MissingColumns(const std::string& table, const char* columns);
+    void SetTableProblem(const std::string& table, const std::string& reason);
 
     LoginSource source_;
     OpenFailure openFailure_;
-    bool foundLocked_ = false;  // the last open found the file locked
+    TableProblem tableProblem_;
+    std::map<std::string, std::string> told_;  // the problem logged for each table
+    bool foundLocked_ = false;                 // the last open found the file locked
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     std::string path_;

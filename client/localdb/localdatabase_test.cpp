@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/test/captured_log.h"
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 
@@ -255,6 +256,32 @@ TEST_F(LocalDataBaseTest, ATableWithOtherColumnsIsKeptAndInsertsIntoItFail)
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks.front().nFileIndex, 0);
     EXPECT_EQ(tasks.front().nSource, 2);
+}
+
+// Another version's file: which table and what it lacks are told, once in the log, and the table
+// stays as it was (the missing tables of the other kinds are made beside it).
+TEST_F(LocalDataBaseTest, ATableWithOtherColumnsIsNamedWithWhatItLacksOnce)
+{
+    Exec(
+        "CREATE TABLE RecordPicTable1(nID BIGINT, nType INT, strFilePath TEXT, strFileName TEXT);"
+        "INSERT INTO RecordPicTable1 VALUES(1, 0, '/rec/', 'kept.qsf');");
+    CapturedLog log;
+    EXPECT_EQ(db_.GetNextFileIndex(), -1);
+    EXPECT_EQ(db_.GetNextFileIndex(), -1);
+    const CLocalDataBase::TableProblem& problem = db_.LastTableProblem();
+    EXPECT_EQ(problem.table, "RecordPicTable1");
+    EXPECT_EQ(problem.path, folder_ + "127001.db");
+    EXPECT_EQ(problem.reason,
+              "its table RecordPicTable1 has other columns than this version of the client uses (missing: "
+              "strDepartMentID, strDevID, strChnID, strEquipmentName, strChannelName, strStartTime, strEndTime, "
+              "strFinishTime, strLength, strCatchReason, strRemark, nFileIndex)");
+    const std::string lines = log.take();
+    EXPECT_EQ(lines, "CLocalDataBase: the local database " + folder_ +
+                         "127001.db is not used as it is: " + problem.reason + "; the table is left as it is\n");
+    EXPECT_EQ(db_.LastOpenFailure().path, "");
+    EXPECT_EQ(Rows("PRAGMA table_info(RecordPicTable1)").size(), 4u);
+    EXPECT_EQ(Rows("SELECT * FROM RecordPicTable1"),
+              (std::vector<std::vector<std::string>>{{"1", "0", "/rec/", "kept.qsf"}}));
 }
 
 // A text of n bytes: (n - 1) ASCII letters and then "é" (2 bytes) that straddles a cut at n.

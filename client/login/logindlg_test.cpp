@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -101,12 +102,12 @@ protected:
     }
 
     // The simulated platform with three groups; extra: further options.
-    void StartSim(const std::vector<std::string>& extra = {})
+    void StartSim(const std::vector<std::string>& extra = {}, const std::string& password = kPassword)
     {
         std::vector<std::string> args = {"--port",       "0",     "--user", "admin",    "--groups", "3",
                                          "--no-devices", "--dms", "0",      "--control"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH, args, {"QEL_SIM_PASSWORD=" + password}));
         std::string line;
         ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -365,6 +366,32 @@ TEST_F(ClientLoginTest, WstdinTakesTheInputPasswordAndIsNeverReadAsW)
     plain.SetInputPassword("ignored");
     ASSERT_TRUE(plain.Create(IDD_LOGIN, nullptr));
     EXPECT_EQ(plain.Skin().m_edtPassword.GetWindowText(), "given");
+}
+
+// The edit limits what is typed to 20 characters; a longer password handed over on the input
+// (or by the web launcher's "-w") is kept whole and logs in.
+TEST_F(ClientLoginTest, APasswordLongerThanTheTypedLimitIsKeptWholeAndLogsIn)
+{
+    const std::string forty = "p4ssw0rd-of-forty-characters-01234567890";
+    ASSERT_EQ(forty.size(), 40u);
+    StartSim({}, forty);
+    const std::string args = "-i 127.0.0.1 -p " + std::to_string(port_) + " -u admin -wstdin";
+    CLoginDlg given(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args);
+    given.SetInputPassword(forty);
+    ASSERT_TRUE(given.Create(IDD_LOGIN, nullptr));
+    EXPECT_EQ(given.Skin().m_edtPassword.GetWindowText(), forty);
+    given.ShowWindow(SW_HIDE);
+    EXPECT_EQ(given.AutoLogin(), 1);
+    EXPECT_EQ(given.GetPassword(), forty);
+
+    // Typed, the password stops at 20 characters.
+    CLoginDlg typed(*g_env->context, nullptr, g_env->logic, g_env->store.get(), args);
+    ASSERT_TRUE(typed.Create(IDD_LOGIN, nullptr));
+    for (const QChar c : QString::fromStdString(forty)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(typed.Skin().m_edtPassword.GetWidget(), &press);
+    }
+    EXPECT_EQ(typed.Skin().m_edtPassword.GetWindowText(), forty.substr(0, 20));
 }
 
 TEST_F(ClientLoginTest, AutoLoginReturnsItsEndCode)

@@ -9,7 +9,6 @@
 #include "client/bars/titlebar.h"
 #include "client/config/confighandler.h"
 #include "client/infobox/systeminfodlg.h"
-#include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientconfigrecords.h"
@@ -99,38 +98,41 @@ std::unique_ptr<CDialog> MakeBottomToolBar(const ClientContext& context)
     return std::make_unique<CBottomToolDlg>(ClientBarHost(), context);
 }
 
-void InstallBars(CQelClientDlg& main)
+void InstallBars(const MainWindowBars& main)
 {
     CClientBarHost& host = ClientBarHost();
-    host.SetMainWindow(&main);
-    if (!main.m_strPassword.empty()) {
-        host.SetLoginPassword(main.m_strPassword);
-        WipeText(main.m_strPassword);
+    const ClientContext& context = *main.context;
+    CWnd* window = main.window;
+    host.SetMainWindow(window);
+    if (!main.password->empty()) {
+        host.SetLoginPassword(*main.password);
+        WipeText(*main.password);
     }
-    host.toggleFullScreen = [&main] { main.SetFullScreen(!main.IsFullScreen()); };
-    host.changePassword = [&main](const std::string& oldPassword, const std::string& newPassword) {
-        CConfigHandler* handler = main.Context().ConfigHandler();
+    host.toggleFullScreen = main.toggleFullScreen;
+    host.changePassword = [&context](const std::string& oldPassword, const std::string& newPassword) {
+        CConfigHandler* handler = context.ConfigHandler();
         return handler != nullptr ? handler->ChangePassword(oldPassword, newPassword) : 0;
     };
-    MainWindowHooks& hooks = main.Hooks();
+    MainWindowHooks& hooks = *main.hooks;
     hooks.keyboardLockRequest = [] { return ClientBarHost().KeyboardLock().lockRequest; };
-    hooks.runLockScreen = [&main](const std::string& title) {
-        CLockDlg dlg(ClientBarHost(), ClientBarHost().LoginPassword(), Translator(main.Context()), &main);
+    hooks.runLockScreen = [&context, window](const std::string& title) {
+        CLockDlg dlg(ClientBarHost(), ClientBarHost().LoginPassword(), Translator(context), window);
         dlg.SetFrameTitle(title);
         dlg.DoModal();
     };
-    hooks.setBarsFullScreen = [&main](bool fullScreen) {
-        if (auto* right = BarOf<CRightToolDlg>(main.RightTool())) {
+    hooks.setBarsFullScreen = [rightTool = main.rightTool, bottomTool = main.bottomTool](bool fullScreen) {
+        if (auto* right = BarOf<CRightToolDlg>(rightTool)) {
             right->SetFullScreenMode(fullScreen ? 1 : 0);
             right->SetFullScreenState(fullScreen ? 1 : 0);
         }
-        if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool()))
+        if (auto* bottom = BarOf<CBottomToolDlg>(bottomTool))
             bottom->SetFullScreenMode(fullScreen ? 1 : 0);
     };
-    hooks.placeBarControls = [&main](bool maximised, int clientWidth, int clientHeight) {
-        auto* title = BarOf<CTitleBarDlg>(main.TitleBar());
-        auto* right = BarOf<CRightToolDlg>(main.RightTool());
-        auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool());
+    hooks.placeBarControls = [titleBar = main.titleBar, rightTool = main.rightTool, bottomTool = main.bottomTool](
+                                 bool maximised, int clientWidth, int clientHeight) {
+        auto* title = BarOf<CTitleBarDlg>(titleBar);
+        auto* right = BarOf<CRightToolDlg>(rightTool);
+        auto* bottom = BarOf<CBottomToolDlg>(bottomTool);
         if (title)
             title->PlaceButtons(maximised, clientWidth);
         if (right)
@@ -138,11 +140,11 @@ void InstallBars(CQelClientDlg& main)
         if (bottom)
             bottom->PlaceForMainWindow(maximised, clientWidth, right ? right->m_nWidth : 0);
     };
-    if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool())) {
+    if (auto* bottom = BarOf<CBottomToolDlg>(main.bottomTool)) {
         if (CSystemInfoDlg* box = bottom->InfoBox()) {
-            box->SetRecordQuery([&main](int id) { return main.Context().Config().FindInfoRecord(id) != nullptr; });
+            box->SetRecordQuery([&context](int id) { return context.Config().FindInfoRecord(id) != nullptr; });
             InfoBoxSink().SetBox(box);
-            main.SetInfoBox(&InfoBoxSink());
+            main.setInfoBox(&InfoBoxSink());
         }
     }
 }
@@ -188,15 +190,15 @@ void SetDeviceTreeToggle(std::function<void()> toggle)
     RegisterFeatureWindow(IDC_RIGHT_TREELIST, std::move(toggle));
 }
 
-void CheckLayoutMenuItem(CQelClientDlg& main, UINT item)
+void CheckLayoutMenuItem(CDialog* rightTool, UINT item)
 {
-    if (auto* right = BarOf<CRightToolDlg>(main.RightTool()))
+    if (auto* right = BarOf<CRightToolDlg>(rightTool))
         right->CheckLayoutItem(item);
 }
 
-bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect)
+bool RightToolButtonRect(CDialog* rightTool, UINT command, RECT* screenRect)
 {
-    auto* right = BarOf<CRightToolDlg>(main.RightTool());
+    auto* right = BarOf<CRightToolDlg>(rightTool);
     if (right == nullptr)
         return false;
     for (int i = 0; i < 7; ++i) {
@@ -209,9 +211,9 @@ bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect)
     return false;
 }
 
-bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect)
+bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect)
 {
-    auto* right = BarOf<CRightToolDlg>(main.RightTool());
+    auto* right = BarOf<CRightToolDlg>(rightTool);
     if (right == nullptr || right->m_skinNormal.m_btnTreeList.GetSafeHwnd() == 0)
         return false;
     right->m_skinNormal.m_btnTreeList.GetWindowRect(screenRect);

@@ -5,12 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "client/bars/clientbarhost.h"
+#include "client/services/mainwndsinks.h"
 #include "client/shell/clientcontext.h"
 #include "platform/ui/cdialog.h"
-
-class CQelClientDlg;
 
 // The bars' host of the process (the main window registers itself with InstallBars).
 CClientBarHost& ClientBarHost();
@@ -22,12 +22,28 @@ std::unique_ptr<CDialog> MakeLeftBar(const ClientContext& context);
 std::unique_ptr<CDialog> MakeRightToolBar(const ClientContext& context);
 std::unique_ptr<CDialog> MakeBottomToolBar(const ClientContext& context);
 
+// What the main window hands the bars when its window exists: itself, its context, the login
+// password (wiped once taken), its bar panels (made before; a panel that is only an empty frame is
+// no bar), its hooks, its full-screen toggle and where it takes the information box's lines. Each
+// outlives the bars' use of it (the main window's lifetime).
+struct MainWindowBars {
+    CWnd* window = nullptr;
+    const ClientContext* context = nullptr;
+    std::string* password = nullptr;
+    CDialog* titleBar = nullptr;
+    CDialog* rightTool = nullptr;
+    CDialog* bottomTool = nullptr;
+    MainWindowHooks* hooks = nullptr;
+    std::function<void()> toggleFullScreen;
+    std::function<void(IInfoLineSink* infoBox)> setInfoBox;
+};
+
 // Run by the main window when its window exists: makes it the bars' main window, takes the login
 // password over as a digest (the main window's clear copy is wiped), sets the main window's hooks
 // for the bars (full screen, placing their buttons), the lock screen and the keyboard's lock
 // request, the password change through the configuration handler, and the information box as
 // the receiver of information lines.
-void InstallBars(CQelClientDlg& main);
+void InstallBars(const MainWindowBars& main);
 
 // The opener of the feature window that a bar's command asks for (the bars call
 // IBarHost::OpenFeatureWindow with the command); none forgets it. A command without an opener does
@@ -38,11 +54,13 @@ void RegisterFeatureWindow(UINT command, std::function<void()> opener);
 // it. (The main window's request to make the tree finds it made by the live-view wiring.)
 void SetDeviceTreeToggle(std::function<void()> toggle);
 
+// The main window's right tool panel (CQelClientDlg::RightTool) is the right tool bar, or an empty
+// frame in an interface set without one (then these do nothing and answer false).
 // The grid's layout shown on the right tool bar: the radio check of the layout menu's item.
-void CheckLayoutMenuItem(CQelClientDlg& main, UINT item);
+void CheckLayoutMenuItem(CDialog* rightTool, UINT item);
 
 // The screen rectangle of the right tool bar's Tree button; false when the bar has none.
-bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect);
+bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect);
 // The screen rectangle of the normal right tool bar's button of a command (IDC_RIGHT_*); false when
 // the bar or the button is missing.
-bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect);
+bool RightToolButtonRect(CDialog* rightTool, UINT command, RECT* screenRect);

@@ -229,7 +229,15 @@ BOOL CQelClientDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    InstallBars(*this);
+    InstallBars({.window = this,
+                 .context = &context_,
+                 .password = &m_strPassword,
+                 .titleBar = m_pTitleBar.get(),
+                 .rightTool = m_pRightTool.get(),
+                 .bottomTool = m_pBottomTool.get(),
+                 .hooks = &m_Hooks,
+                 .toggleFullScreen = [this] { SetFullScreen(!IsFullScreen()); },
+                 .setInfoBox = [this](IInfoLineSink* infoBox) { SetInfoBox(infoBox); }});
 
     m_pMatchList->ShowWindow(SW_HIDE);
     m_pFaceList->CenterWindow(this);
@@ -632,6 +640,8 @@ void CQelClientDlg::ShutDownLogic()
     if (m_Hooks.stopAlarmProcessor)
         m_Hooks.stopAlarmProcessor();
     CClientConfig* config = &context_.Config();
+    // The session ends: the answers to what it asked will not be taken.
+    config->EndRequestSession();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)

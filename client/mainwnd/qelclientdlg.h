@@ -145,8 +145,6 @@ public:
     IInfoLineSink* InfoBoxSink() const { return m_pInfoBox; }
     // The restart request was taken (the application starts the program again at exit).
     bool RestartRequested() const { return m_bRestart; }
-    // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).
-    const RECT& FullScreenRect() const { return m_FullScreenRect; }
 
     // The panels (each one member, made in MakePanels and created in CreatePanels).
     CDialog* VideoDisplay() const { return m_pVideoDisplay.get(); }
@@ -162,7 +160,6 @@ public:
     CPanelFrame* RightToolFrame() const { return rightToolFrame_; }
     CDialog* AlarmVideo() const { return m_pAlarmVideo.get(); }
     CDialog* SoundCtrl() const { return m_pSoundCtrl.get(); }
-    CDialog* FaceRecognize() const { return m_pFaceRecognize.get(); }
     CDialog* FaceList() const { return m_pFaceList.get(); }
     CDialog* MatchList() const { return m_pMatchList.get(); }
     CTaskbarNotifier* Notifier() const { return m_pNotifier.get(); }

@@ -329,6 +329,29 @@ TEST_F(MainWindowExitTest, ARestartShutsTheLogicDownAndAsksForTheProgramAgain)
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "stop runner"), steps.end());  // nothing ran
 }
 
+TEST_F(MainWindowExitTest, ARequestCopyGoesWithItsAnswerOrWhenTheSessionEnds)
+{
+    CClientConfig* config = &main.Context().Config();
+    LOGIC_COMMAND answered{};
+    answered.id = LOT_Cms_DeviceStatus;
+    answered.kind = LK_REQUEST;
+    main.SendCommand(answered);
+    LOGIC_COMMAND waiting = answered;
+    main.SendCommand(waiting);
+    LOGIC_COMMAND kept{};
+    ASSERT_EQ(config->TakeRequest(answered.seq, kept), 0);  // its answer came
+    EXPECT_NE(config->TakeRequest(answered.seq, kept), 0);
+
+    store->SetCmsOnline(1);
+    main.SendMessage(WM_RESTART_CLIENT);  // logs out: the session ends
+    EXPECT_NE(config->TakeRequest(waiting.seq, kept), 0);
+    // What is asked afterwards is kept for its answer again.
+    LOGIC_COMMAND later = answered;
+    main.SendCommand(later);
+    EXPECT_GT(later.seq, waiting.seq);
+    EXPECT_EQ(config->TakeRequest(later.seq, kept), 0);
+}
+
 TEST_F(MainWindowExitTest, NoticesGoToTheNotifierAndTheWheelToThePtzPanel)
 {
     main.ShowNotice("camera 3 is offline");

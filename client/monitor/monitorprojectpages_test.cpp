@@ -4,6 +4,8 @@
 // monitor scheme changes nothing) and export.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -200,8 +202,12 @@ TEST_F(ProjectPages, TheEditorsNameRules)
 
 TEST_F(ProjectPages, TheNameTakesAtMostSixtyThreeCharacters)
 {
+    // Typed: the edit's limit holds what the operator types (a text set by the program is kept).
     auto editor = Editor(CMonitorProjSingleSetDlg::kModeAdd, "");
-    editor->NameEdit().SetWindowText(Repeat("a", 64));
+    for (int i = 0; i < 64; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(editor->NameEdit().GetWidget(), &press);
+    }
     EXPECT_EQ(editor->NameEdit().GetWindowText(), Repeat("a", 63));
 }
 
@@ -218,7 +224,7 @@ protected:
     void SetUp() override
     {
         ProjectPages::SetUp();
-        page_ = MakeMonitorProjPage(f_.services);
+        page_ = std::make_unique<CMonitorProjPage>(f_.services);
         ASSERT_TRUE(page_->Create(IDD_MONITOR_PROJ_PAGE, nullptr));
         page_->ShowWindow(SW_SHOW);
         page_->ReloadProjects();

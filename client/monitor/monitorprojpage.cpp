@@ -4,7 +4,9 @@
 #include "client/shell/clientconfig.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
-std::unique_ptr<CSchemeProjectPage> MakeMonitorProjPage(const MonitorPageServices& services)
+namespace {
+
+CSchemeProjectPage::Document SchemeDocument(const MonitorPageServices& services)
 {
     CSchemeProjectPage::Document document;
     document.projectNames = [&services] {
@@ -55,8 +57,14 @@ std::unique_ptr<CSchemeProjectPage> MakeMonitorProjPage(const MonitorPageService
     document.makeEditor = [&services](CWnd* page) -> std::unique_ptr<CSchemeProjectEditor> {
         return std::make_unique<CMonitorProjSingleSetDlg>(services, page);
     };
-    return std::make_unique<CSchemeProjectPage>(
-        "CMonitorProjPage", IDD_MONITOR_PROJ_PAGE,
-        CSchemeProjectPage::Rules{.fitColumnHeads = true, .uploadAfterEdit = true, .keepRunningProject = true},
-        std::move(document), services.context);
+    return document;
+}
+
+}  // namespace
+
+CMonitorProjPage::CMonitorProjPage(const MonitorPageServices& services)
+    : CSchemeProjectPage("CMonitorProjPage", IDD_MONITOR_PROJ_PAGE,
+                         Rules{.fitColumnHeads = true, .uploadAfterEdit = true, .keepRunningProject = true},
+                         SchemeDocument(services), services.context)
+{
 }

@@ -10,4 +10,8 @@
 
 inline constexpr UINT IDD_MONITOR_PROJ_PAGE = 163;
 
-std::unique_ptr<CSchemeProjectPage> MakeMonitorProjPage(const MonitorPageServices& services);
+// The page over the services' scheme; the services outlive it.
+class CMonitorProjPage : public CSchemeProjectPage {
+public:
+    explicit CMonitorProjPage(const MonitorPageServices& services);
+};

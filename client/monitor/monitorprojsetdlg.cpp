@@ -27,7 +27,7 @@ CMonitorProjSetDlg::CMonitorProjSetDlg(CWnd* parent, MonitorPageServices service
     : CSchemeSheetDlg("MonitorProject", IDD_MONITOR_PROJ_SET, parent, {"MonitorTask", "MonitorProject"},
                       services.context),
       services_(std::move(services)),
-      projectPage_(MakeMonitorProjPage(services_)),
+      projectPage_(std::make_unique<CMonitorProjPage>(services_)),
       taskPage_(std::make_unique<CMonitorTaskPage>(services_))
 {
     RegisterTemplate();

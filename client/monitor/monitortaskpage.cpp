@@ -40,7 +40,7 @@ CMonitorTaskPage::~CMonitorTaskPage()
 
 void CMonitorTaskPage::CreateEditor()
 {
-    editor_ = std::make_unique<CMonitorTaskSetDlg>(this, services_, this);
+    editor_ = std::make_unique<CMonitorTaskSetDlg>([this](bool saved) { OnTaskEditorClosed(saved); }, services_, this);
     if (!editor_->Create(IDD_MONITOR_TASK_SET, this))
         editor_.reset();
     else

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "client/monitor/monitortaskpage.h"
 #include "client/monitor/monitortaskrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
@@ -22,10 +21,11 @@ constexpr int kDefaultStay = 10;
 
 }  // namespace
 
-CMonitorTaskSetDlg::CMonitorTaskSetDlg(CMonitorTaskPage* owner, const MonitorPageServices& services, CWnd* parent)
+CMonitorTaskSetDlg::CMonitorTaskSetDlg(std::function<void(bool saved)> closed, const MonitorPageServices& services,
+                                       CWnd* parent)
     : CPopDlgFrame("", IDD_MONITOR_TASK_SET, parent, kFrameCloseButton, false),
       monitorpages::Texts(services.context),
-      owner_(owner),
+      closed_(std::move(closed)),
       services_(services)
 {
     RegisterTemplate();
@@ -641,8 +641,8 @@ void CMonitorTaskSetDlg::Close(bool saved)
     ShowWindow(SW_HIDE);
     if (CClientConfig* config = monitorpages::ConfigOf(services_))
         config->SetTaskEditorOpen(0);
-    if (owner_ != nullptr)
-        owner_->OnTaskEditorClosed(saved);
+    if (closed_)
+        closed_(saved);
 }
 
 void CMonitorTaskSetDlg::OnOK()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,6 @@
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
 #include "ui/toolkit/tabctrl.h"
-
-class CMonitorTaskPage;
 
 inline constexpr UINT IDD_MONITOR_TASK_SET = 175;
 inline constexpr UINT IDC_TASK_NAME = 1135;
@@ -52,7 +51,10 @@ public:
 
     static constexpr int kLists = monitorpages::kMaxWindows + 1;
 
-    CMonitorTaskSetDlg(CMonitorTaskPage* owner, const MonitorPageServices& services, CWnd* parent = nullptr);
+    // closed: told when the editor closes, saved when it wrote the task into the scheme (the task
+    // page reloads then; may be empty).
+    CMonitorTaskSetDlg(std::function<void(bool saved)> closed, const MonitorPageServices& services,
+                       CWnd* parent = nullptr);
     ~CMonitorTaskSetDlg() override;
     static void RegisterTemplate();
 
@@ -92,7 +94,6 @@ public:
     int Dirty() const { return dirty_; }
     int CurrentCount() const { return currentCount_; }
     const std::string& TaskName() const { return taskName_; }
-    const MonitorTask& EditCopy() const { return editCopy_; }
     CEditEx& NameEdit() { return nameEdit_; }
     CSkinCbx& CountCombo() { return countCombo_; }
     CSkinCbx& WindowCombo() { return windowCombo_; }
@@ -129,7 +130,7 @@ private:
     bool DropNode(const IOrganizationView& view, IOrganizationView::Node node, int window, int* windowPos, int* allPos);
     void Close(bool saved);
 
-    CMonitorTaskPage* owner_;
+    std::function<void(bool saved)> closed_;
     const MonitorPageServices& services_;
     int isNew_ = 1;
     std::string taskName_;  // the task being changed (modify)

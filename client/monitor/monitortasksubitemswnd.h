@@ -59,7 +59,6 @@ public:
     void EndCellEdit();
     void EndStreamEdit();
 
-    int ListId() const { return listId_; }
     int Variant() const { return variant_; }
     bool HasWindowColumn() const { return listId_ == 0; }
     // The first item cell (camera name): 2 with a "Window" column, else 1.
@@ -75,8 +74,6 @@ public:
     CListCtrlEx& List() { return list_; }
     CEdit& CellEdit() { return edit_; }
     CComboBox& StreamCombo() { return streamCombo_; }
-    int EditRow() const { return editRow_; }
-    int EditColumn() const { return editColumn_; }
 
 protected:
     int OnCreate(void* createStruct) override;

@@ -1,5 +1,5 @@
 // CSchemeProjectPage: the project tab of a scheme's project sheet, one page for both schemes (the
-// monitor scheme's, made by MakeMonitorProjPage, and the TV-wall scheme's, by MakeMatrixProjPage):
+// monitor scheme's, CMonitorProjPage, and the TV-wall scheme's, CMatrixProjPage):
 // the scheme's projects by name, the entries (task, start time) of the selected one, and New,
 // Modify and Delete through the scheme's project editor. A running project is never deleted. Esc closes the
 // sheet as its Exit button does; Enter closes nothing. A scheme's page file makes the page with its

@@ -29,7 +29,6 @@ public:
     intptr_t DoModal();
     const std::string& GetPathName() const { return path_; }
     DWORD Flags() const { return flags_; }
-    const qel::ui::FileDialogLabels& Labels() const { return labels_; }
 
 private:
     qel::ui::FileDialogLabels labels_;

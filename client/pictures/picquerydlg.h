@@ -96,7 +96,6 @@ public:
     CDateTimeCtrl& StartTime() { return startTime_; }
     CDateTimeCtrl& EndDate() { return endDate_; }
     CDateTimeCtrl& EndTime() { return endTime_; }
-    CButton& LimitCheck() { return limit_; }
     CPictureStatic& Picture() { return picture_; }
     bool LimitEquipment() const { return limitEquipment_; }
     const std::list<LOCAL_FILE_INFO>& Results() const { return results_; }

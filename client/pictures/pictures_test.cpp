@@ -51,7 +51,6 @@ protected:
     Pictures() : database_([this] { return CLocalDataBase::LoginPlace{folder_.Root(), "127.0.0.1", 7}; }) {}
 
     std::string Path(const std::string& name) const { return folder_.Root() + "Picture/" + name; }
-    std::string DbFile() const { return folder_.Root() + "127001.db"; }
     // A picture file and its row.
     void File(const std::string& name, const std::string& department, const std::string& device,
               const std::string& channel, const std::string& time = "2012-03-0509:07:03", bool write = true)

@@ -206,16 +206,6 @@ void DownloadFiles::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end
         host_.saveLocalFileRecord(info);
 }
 
-void DownloadFiles::RenamePart(DOWNLOAD_TASK& task, const std::string& path) const
-{
-    if (!SafePath(path) || !FileOpens(path))
-        return;
-    const std::string target =
-        task.partCount != 0 ? task.PartFilePath(task.partCount) : task.folder + task.fileName + task.extension;
-    if (SafePath(target))
-        RenameKeeping(path, target);
-}
-
 void DownloadFiles::DeleteTaskFiles(DOWNLOAD_TASK& task) const
 {
     if (task.state == kDownloadFinished)

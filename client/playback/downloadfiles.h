@@ -43,7 +43,6 @@ public:
     // A finished part (or the download's file) renamed to its final name and filed as a local file
     // row (start and end of its video).
     void StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end, const std::string& path) const;
-    void RenamePart(DOWNLOAD_TASK& task, const std::string& path) const;
     // The parts and the file being written, unless the download finished.
     void DeleteTaskFiles(DOWNLOAD_TASK& task) const;
 

@@ -513,11 +513,6 @@ void CPlaybackAlarmSearchDlg::StopTimer()
     StopPageTimer(kQueryTimer);
 }
 
-void CPlaybackAlarmSearchDlg::StopQueryTimer()
-{
-    StopTimer();
-}
-
 void CPlaybackAlarmSearchDlg::OnAnswerArrived()
 {
     StopTimer();

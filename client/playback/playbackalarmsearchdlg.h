@@ -110,7 +110,6 @@ public:
     // ---- What the playback window calls ----
     void SearchAlarms(int year, int month, int day);
     void ReloadTree();
-    void StopQueryTimer();
     // The answer of the query in progress arrived (its time-out is over).
     void OnAnswerArrived();
     // Its found alarms, when there are any.

@@ -11,8 +11,9 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackdownloads.h"
 #include "client/playback/playbackfields.h"
+#include "client/playback/playbackseeker.h"
 #include "client/playback/playbackstarter.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
@@ -61,7 +62,7 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
     switch (playbackrules::RouteAnswer(answer.id)) {
         case AnswerRoute::RecordQuery:
             OnRecordQueryAnswer(request, answer);
-            owner_.parts_.recordSearch->EndWait();
+            host_.Parts().recordSearch->EndWait();
             break;
         case AnswerRoute::Start:
             OnStartAnswer(request, answer);
@@ -74,7 +75,7 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
             break;
         case AnswerRoute::DeviceStatus: {
             const records::CmsDeviceStatus asked = records::CmsDeviceStatus::Read(request);
-            owner_.UpdateDevTreeImage(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
+            host_.UpdateDevTreeImage(asked.deviceId, asked.table, records::AnswerStatus::Read(answer).status);
             break;
         }
         case AnswerRoute::TagSave:
@@ -85,7 +86,7 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
             break;
         case AnswerRoute::AlarmQuery:
             OnAlarmQueryAnswer(request, answer);
-            owner_.parts_.alarmSearch->EndWait();
+            host_.Parts().alarmSearch->EndWait();
             break;
         case AnswerRoute::RecordsByAlarm:
             OnRecordsByAlarmAnswer(request, answer);
@@ -101,24 +102,24 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
     switch (playbackrules::RouteNotify(record)) {
         case NotifyRoute::ConnectionLost:
             QEL_LOG(LOG_INFO, "QelClient CMS Disconnect");
-            owner_.ClearResource();
+            host_.ClearResource();
             break;
         case NotifyRoute::Relogin:
-            owner_.ReloadSearchTrees();
+            host_.ReloadSearchTrees();
             break;
         case NotifyRoute::DeviceStatus: {
             const records::DeviceStatus status = records::DeviceStatus::Read(record);
-            owner_.UpdateDevTreeImage(status.deviceId, status.fromDevice, status.status);
+            host_.UpdateDevTreeImage(status.deviceId, status.fromDevice, status.status);
             break;
         }
         case NotifyRoute::StreamEvent:
             OnStreamEvent(record);
             break;
         case NotifyRoute::DownloadPartClosed:
-            owner_.parts_.downloadList->OnPartClosed(record);
+            host_.Parts().downloadList->OnPartClosed(record);
             break;
         case NotifyRoute::DownloadTempFile:
-            owner_.parts_.downloadList->OnTempFileChanged(record);
+            host_.Parts().downloadList->OnTempFileChanged(record);
             break;
         case NotifyRoute::Ignore:
             break;
@@ -127,18 +128,18 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
 
 void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    owner_.fileSwitchPending_ = 0;
+    starter_.EndFileSwitch();
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
     const int32_t mode = asked.mode;
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
-    if (mode == CPlaybackDlg::kDownloadFile || mode == CPlaybackDlg::kDownloadTime) {
+    if (mode == IPlaybackWindowHost::kDownloadFile || mode == IPlaybackWindowHost::kDownloadTime) {
         OnDownloadStartAnswer(request, answer);
         return;
     }
-    CDataCenter& store = *owner_.services_.store;
-    const bool byTime = mode == CPlaybackDlg::kByTime;
+    CDataCenter& store = *host_.Client().store;
+    const bool byTime = mode == IPlaybackWindowHost::kByTime;
     int window = -1;
     if (byTime) {
         auto held = store.GetTimePlayback(id);
@@ -151,7 +152,7 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
             return;
         window = playbackreq::Window(*held);
     }
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     const bool current = r != nullptr && r->playNumber == id;
     if (current)
         r->playStarted = 1;
@@ -160,11 +161,11 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
         QEL_LOG(LOG_WARNING, "QelClient %s ID[%ld] failed, error=[%s]", byTime ? "TimePlayback" : "Playback",
                 static_cast<long>(id), text.c_str());
         if (current) {
-            owner_.starter_->RemoveAlarmQueryOf(r);
+            starter_.RemoveAlarmQueryOf(r);
             r->Reset();
-            owner_.RefreshWindowAfterFailure(window);
-            if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(text);
+            host_.RefreshWindowAfterFailure(window);
+            if (host_.Client().main != nullptr)
+                host_.Client().main->ShowNotice(text);
         }
         if (byTime)
             store.RemoveTimePlayback(id);
@@ -174,10 +175,10 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     }
     // A file playback that goes on over several files seeks to where the operator asked.
     if (!byTime && current && r->overFiles != 0 && r->seekTime != 0) {
-        owner_.starter_->SendSeek(id, r->seekTime, r->endTime, window);
+        starter_.SendSeek(id, r->seekTime, r->endTime, window);
         r->seekAnswered = 0;
     }
-    owner_.UpdatePanels();
+    host_.UpdatePanels();
 }
 
 void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
@@ -185,18 +186,18 @@ void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request,
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
     if (answer.result == LR_OK) {
-        owner_.parts_.downloadList->SetState(id, 2, "");
+        host_.Parts().downloadList->SetState(id, 2, "");
         return;
     }
     const std::string text = records::PlaybackAnswerText::Read(answer).text;
     QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
-    if (asked.mode == CPlaybackDlg::kDownloadFile)
-        owner_.services_.store->RemoveFilePlayback(id);
+    if (asked.mode == IPlaybackWindowHost::kDownloadFile)
+        host_.Client().store->RemoveFilePlayback(id);
     else
-        owner_.services_.store->RemoveTimePlayback(id);
+        host_.Client().store->RemoveTimePlayback(id);
     const bool stopped =
         records::PlaybackAnswer::Read(answer).value == kRefusedCode || answer.result == kStoppedFailure;
-    owner_.parts_.downloadList->SetState(id, stopped ? 1 : 5, text);
+    host_.Parts().downloadList->SetState(id, stopped ? 1 : 5, text);
     // The option's low word 1 resumes a file that is there already.
     if (!stopped && static_cast<int32_t>(asked.option) != 1 && answer.result != kFileExists)
         RemoveFailedDownloadFile(id);
@@ -208,13 +209,13 @@ void CPlaybackAnswerHandler::RemoveFailedDownloadFile(int32_t id)
     // inside the record folder. The answer's texts are error texts on a failure.
     std::string folder;
     std::string name;
-    if (!owner_.parts_.downloadList->DownloadFile(id, &folder, &name) || name.empty() ||
-        owner_.services_.recordFolder.empty())
+    if (!host_.Parts().downloadList->DownloadFile(id, &folder, &name) || name.empty() ||
+        host_.Client().recordFolder.empty())
         return;
     namespace fs = std::filesystem;
     std::error_code error;
     // Both are stored with the "\" the system writes before a name.
-    const fs::path root = fs::weakly_canonical(OV_NativePath(owner_.services_.recordFolder), error);
+    const fs::path root = fs::weakly_canonical(OV_NativePath(host_.Client().recordFolder), error);
     const fs::path file = fs::weakly_canonical(fs::path(OV_NativePath(folder)) / OV_NativePath(name), error);
     const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     if (error || rootEnd != root.end() || fileAt == file.end())
@@ -225,24 +226,24 @@ void CPlaybackAnswerHandler::RemoveFailedDownloadFile(int32_t id)
 void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     (void)answer;
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
     const bool ends = asked.value != 0;
     switch (asked.mode) {
-        case CPlaybackDlg::kByFile:
-            owner_.grid_->Repaint(asked.window);
+        case IPlaybackWindowHost::kByFile:
+            host_.Grid().Repaint(asked.window);
             [[fallthrough]];
-        case CPlaybackDlg::kDownloadFile:
+        case IPlaybackWindowHost::kDownloadFile:
             if (ends)
-                owner_.services_.store->RemoveFilePlayback(id);
+                host_.Client().store->RemoveFilePlayback(id);
             break;
-        case CPlaybackDlg::kByTime:
-            owner_.grid_->Repaint(asked.window);
+        case IPlaybackWindowHost::kByTime:
+            host_.Grid().Repaint(asked.window);
             [[fallthrough]];
-        case CPlaybackDlg::kDownloadTime:
-            owner_.services_.store->RemoveTimePlayback(id);
+        case IPlaybackWindowHost::kDownloadTime:
+            host_.Client().store->RemoveTimePlayback(id);
             break;
         default:
             break;
@@ -253,14 +254,14 @@ void CPlaybackAnswerHandler::OnSeekAnswer(const LOGIC_COMMAND& request, const LO
 {
     (void)answer;
     const records::PlaySeek asked = records::PlaySeek::Read(request);
-    WND_VIDEO_INFO* r = owner_.Record(asked.window);
+    WND_VIDEO_INFO* r = host_.Record(asked.window);
     if (r != nullptr && r->busy == 2 && r->playNumber == asked.playbackId)
         r->seekAnswered = 1;
 }
 
 void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     const records::PlaybackEventNote note = records::PlaybackEventNote::Read(record);
     const int32_t event = note.event;
@@ -270,280 +271,279 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
     // The bytes so far, in the value's low word.
     const int32_t bytes = static_cast<int32_t>(note.value);
     const std::string text = note.folder;  // the event's first text
-    auto windowOf = [this](int window) { return window < 0 ? owner_.grid_->SelectedWindow() : window; };
-    if (mode == CPlaybackDlg::kByTime) {
+    auto windowOf = [this](int window) { return window < 0 ? host_.Grid().SelectedWindow() : window; };
+    if (mode == IPlaybackWindowHost::kByTime) {
         if (event == kEventProgress || event == kEventPositions || event == kEventTime)
             return;
-        auto held = owner_.services_.store->GetTimePlayback(id);
+        auto held = host_.Client().store->GetTimePlayback(id);
         if (!held)
             return;
         const int window = windowOf(playbackreq::Window(*held));
         QEL_LOG(LOG_INFO, "QelClient stopTimeplayback[%ld]", static_cast<long>(id));
-        const bool stopped = owner_.StopTimePlayback(id, true);
+        const bool stopped = starter_.StopTimePlayback(id, true);
         if (event != kEventEnded && stopped) {
             QEL_LOG(LOG_INFO, "QelClient stopTimeplayback[%ld] error[%s]  nWndNo[%d]", static_cast<long>(id),
                     text.c_str(), window);
-            owner_.grid_->SetText(window, text);
+            host_.Grid().SetText(window, text);
         }
         return;
     }
-    if (mode == CPlaybackDlg::kByFile) {
-        auto held = owner_.services_.store->GetFilePlayback(id);
+    if (mode == IPlaybackWindowHost::kByFile) {
+        auto held = host_.Client().store->GetFilePlayback(id);
         if (!held || held->fileIndex != fileIndex)
             return;
         const int window = playbackreq::Window(*held);
-        WND_VIDEO_INFO* r = owner_.Record(window);
+        WND_VIDEO_INFO* r = host_.Record(window);
         if (r == nullptr || r->playNumber != id)
             return;  // a playback the window no longer shows
         switch (event) {
             case kEventEnded:
                 r->seekTime = 0;
-                owner_.StopPlayback(id, false, -1);
+                starter_.StopPlayback(id, false, -1);
                 break;
             case kEventProgress:
                 if (r->seekAnswered != 0)
                     r->playPosition = bytes / 1024;
                 if (r->savedSpeed != kNormalSpeed)
-                    owner_.RestoreSpeed(window);
+                    seeker_.RestoreSpeed(window);
                 break;
             case 6:
             case 7:
             case 8:
                 r->seekTime = 0;
-                owner_.StopPlayback(id, true, -1);
-                owner_.grid_->SetText(windowOf(window), text);
+                starter_.StopPlayback(id, true, -1);
+                host_.Grid().SetText(windowOf(window), text);
                 break;
             default:
                 break;
         }
         return;
     }
-    if (mode == CPlaybackDlg::kDownloadFile || mode == CPlaybackDlg::kDownloadTime) {
+    if (mode == IPlaybackWindowHost::kDownloadFile || mode == IPlaybackWindowHost::kDownloadTime) {
         if (event == kEventProgress) {
             int64_t sizeKb = 0;
-            if (mode == CPlaybackDlg::kDownloadTime) {
-                if (auto held = owner_.services_.store->GetTimePlayback(id))
+            if (mode == IPlaybackWindowHost::kDownloadTime) {
+                if (auto held = host_.Client().store->GetTimePlayback(id))
                     sizeKb = playbackreq::SizeKb(*held);
-            } else if (auto held = owner_.services_.store->GetFilePlayback(id)) {
+            } else if (auto held = host_.Client().store->GetFilePlayback(id)) {
                 if (held->fileIndex >= 0 && static_cast<size_t>(held->fileIndex) < held->files.size())
                     sizeKb = held->files[static_cast<size_t>(held->fileIndex)].fileLength;
             }
-            owner_.parts_.downloadList->SetProgress(
+            host_.Parts().downloadList->SetProgress(
                 id, playbackrules::DownloadPercent(static_cast<int64_t>(static_cast<uint32_t>(bytes)), sizeKb));
             return;
         }
         if (event == kEventEnded) {
-            owner_.parts_.downloadList->SetState(id, 3, "");
+            host_.Parts().downloadList->SetState(id, 3, "");
         } else {
             QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] error[%s]", static_cast<long>(id), text.c_str());
-            owner_.parts_.downloadList->SetState(id, 4, text);
+            host_.Parts().downloadList->SetState(id, 4, text);
         }
-        owner_.parts_.downloadList->EndDownload(id);
+        host_.Parts().downloadList->EndDownload(id);
     }
 }
 
 void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     if (records::TagVideoQuery::Read(request).marker == records::kTagVideoMarker) {
-        if (owner_.parts_.tagSearchAnswer)
-            owner_.parts_.tagSearchAnswer(request, answer);
+        if (host_.Parts().tagSearchAnswer)
+            host_.Parts().tagSearchAnswer(request, answer);
         return;
     }
     const records::PlayQueryRecord asked = records::PlayQueryRecord::Read(request);
     const int32_t sequence = asked.queryId;
     const int64_t mode = asked.mode;
     RECORD_QUERY query{};
-    const bool haveQuery = owner_.services_.store->GetRecordQuery(sequence, &query) == 0;
+    const bool haveQuery = host_.Client().store->GetRecordQuery(sequence, &query) == 0;
     std::string caption;
     if (haveQuery) {
         char title[256] = {};
-        owner_.services_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+        host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
         caption = "   " + Text(query.id, sizeof(query.id)) + "_" + title + "   ";
     }
     auto drop = [this, sequence] {
-        owner_.services_.store->RemoveRecordQuery(sequence);
-        owner_.services_.store->RemoveRecordQueryResult(sequence);
+        host_.Client().store->RemoveRecordQuery(sequence);
+        host_.Client().store->RemoveRecordQueryResult(sequence);
     };
-    if (sequence != owner_.parts_.recordSearch->PendingSequence()) {
+    if (sequence != host_.Parts().recordSearch->PendingSequence()) {
         drop();
         return;
     }
-    owner_.parts_.recordSearch->EndWait();
+    host_.Parts().recordSearch->EndWait();
     RECORD_QUERY_RESULT result;
-    const bool readable =
-        answer.result == LR_OK && owner_.services_.store->GetRecordQueryResult(sequence, &result) == 0;
+    const bool readable = answer.result == LR_OK && host_.Client().store->GetRecordQueryResult(sequence, &result) == 0;
     if (!readable) {
         if (answer.result != LR_OK)
-            owner_.Box(caption + (owner_.services_.eventText ? owner_.services_.eventText(answer)
-                                                             : records::PlaybackAnswerText::Read(answer).text),
-                       MB_OK);
+            host_.Box(caption + (host_.Client().eventText ? host_.Client().eventText(answer)
+                                                          : records::PlaybackAnswerText::Read(answer).text),
+                      MB_OK);
         drop();
-        owner_.parts_.recordSearch->QueryNext();
+        host_.Parts().recordSearch->QueryNext();
         return;
     }
     const bool withRecords = result.entries && !result.entries->empty();
-    if (sequence == owner_.parts_.recordSearch->CurrentSequence()) {
+    if (sequence == host_.Parts().recordSearch->CurrentSequence()) {
         if (withRecords) {
-            owner_.parts_.timeLine->SetData(sequence, owner_.typeFilter_, result);
-            owner_.parts_.recordList->Fill(result, owner_.typeFilter_);
-            if (owner_.parts_.recordList->RowCount() == 0)
-                owner_.Box(caption + owner_.services_.translate(owner_.typeFilter_ != playbackrules::kFilterAll
-                                                                    ? "Select type no record"
-                                                                    : "No record"),
-                           MB_OK);
+            host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), result);
+            host_.Parts().recordList->Fill(result, host_.TypeFilter());
+            if (host_.Parts().recordList->RowCount() == 0)
+                host_.Box(caption + host_.Client().translate(host_.TypeFilter() != playbackrules::kFilterAll
+                                                                 ? "Select type no record"
+                                                                 : "No record"),
+                          MB_OK);
         } else {
-            owner_.parts_.timeLine->SetData(sequence, owner_.typeFilter_, RECORD_QUERY_RESULT{});
-            owner_.Box(caption + owner_.services_.translate("No record"), MB_OK);
+            host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), RECORD_QUERY_RESULT{});
+            host_.Box(caption + host_.Client().translate("No record"), MB_OK);
         }
     }
     if (!withRecords) {
         drop();
-        owner_.parts_.recordSearch->QueryNext();
+        host_.Parts().recordSearch->QueryNext();
         return;
     }
     int64_t nextStart = 0;
     if (haveQuery && playbackrules::NeedsNextPage(result, query, &nextStart)) {
-        owner_.services_.store->SetRecordQueryBeginTime(sequence, static_cast<int32_t>(nextStart));
-        owner_.parts_.recordSearch->SendRecordQuery(sequence, query.visitor, static_cast<int32_t>(mode));
+        host_.Client().store->SetRecordQueryBeginTime(sequence, static_cast<int32_t>(nextStart));
+        host_.Parts().recordSearch->SendRecordQuery(sequence, query.visitor, static_cast<int32_t>(mode));
         return;
     }
-    owner_.parts_.recordSearch->QueryNext();
+    host_.Parts().recordSearch->QueryNext();
     if (mode == 1) {
-        owner_.AddTimeSpanDownload(sequence);
+        downloads_.AddTimeSpanDownload(sequence);
         drop();
     }
 }
 
 void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     VIDEO_TAG_SAVE_REQUEST tag{};
     const int32_t key = records::KeyedRequest::Read(request).key;
-    if (owner_.services_.store->GetSaveVideoTag(key, &tag) != 0)
+    if (host_.Client().store->GetSaveVideoTag(key, &tag) != 0)
         return;
     const bool failed = answer.result != LR_OK;
     switch (tag.operation) {
         case VIDEO_TAG_ADD:
-            owner_.SetTagSaveState(failed ? 2 : 1);
-            owner_.Box(owner_.services_.translate(failed ? "Save tag failed,Please try again."
-                                                         : "Tag has been saved successfully."),
-                       MB_OK);
+            host_.SetTagSaveState(failed ? 2 : 1);
+            host_.Box(host_.Client().translate(failed ? "Save tag failed,Please try again."
+                                                      : "Tag has been saved successfully."),
+                      MB_OK);
             break;
         case VIDEO_TAG_UPDATE:
-            owner_.SetTagSaveState(failed ? 2 : 1);
-            if (!failed && owner_.parts_.tagListRefresh)
-                owner_.parts_.tagListRefresh();
-            owner_.Box(owner_.services_.translate(failed ? "Update tag failed,Please try again."
-                                                         : "Tag has been updated successfully."),
-                       MB_OK);
+            host_.SetTagSaveState(failed ? 2 : 1);
+            if (!failed && host_.Parts().tagListRefresh)
+                host_.Parts().tagListRefresh();
+            host_.Box(host_.Client().translate(failed ? "Update tag failed,Please try again."
+                                                      : "Tag has been updated successfully."),
+                      MB_OK);
             break;
         case VIDEO_TAG_DELETE:
-            if (owner_.parts_.tagSearchIdle)
-                owner_.parts_.tagSearchIdle();
+            if (host_.Parts().tagSearchIdle)
+                host_.Parts().tagSearchIdle();
             if (failed)
-                owner_.Box(owner_.services_.translate("Video tag has not been deleted,Please try again."), MB_OK);
-            else if (owner_.parts_.tagRowRemoved)
-                owner_.parts_.tagRowRemoved(tag.id);
+                host_.Box(host_.Client().translate("Video tag has not been deleted,Please try again."), MB_OK);
+            else if (host_.Parts().tagRowRemoved)
+                host_.Parts().tagRowRemoved(tag.id);
             break;
         default:
             break;
     }
-    owner_.services_.store->RemoveSaveVideoTag(key);
+    host_.Client().store->RemoveSaveVideoTag(key);
 }
 
 void CPlaybackAnswerHandler::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     const int32_t sequence = records::KeyedRequest::Read(request).key;
     ALARM_QUERY query{};
-    const bool known = owner_.services_.store->GetAlarmQuery(sequence, &query) == 0;
+    const bool known = host_.Client().store->GetAlarmQuery(sequence, &query) == 0;
     if (known && query.queryKind == kAlarmRecordsInWindow) {
         // The records of an alarm a window plays stay while the window plays them.
         for (int w = 0; w < kGridWindows; ++w) {
-            const WND_VIDEO_INFO* r = owner_.Record(w);
+            const WND_VIDEO_INFO* r = host_.Record(w);
             if (r != nullptr && r->alarmQuerySeq == sequence)
                 return;
         }
-        owner_.services_.store->RemoveAlarmQueryResult(sequence);
+        host_.Client().store->RemoveAlarmQueryResult(sequence);
         return;
     }
-    const int32_t current = owner_.parts_.alarmSequence ? owner_.parts_.alarmSequence() : 0;
+    const int32_t current = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
     if (sequence == 0 || sequence != current) {
-        owner_.services_.store->RemoveAlarmQueryResult(sequence);
+        host_.Client().store->RemoveAlarmQueryResult(sequence);
         return;
     }
-    owner_.parts_.alarmSearch->StopTimeout();
+    host_.Parts().alarmSearch->StopTimeout();
     ALARM_QUERY_RESULT result;
-    if (answer.result == LR_OK && owner_.services_.store->GetAlarmQueryResult(sequence, &result) == 0 &&
-        result.records && !result.records->empty())
-        owner_.parts_.alarmSearch->AddResult(sequence, query, result);
+    if (answer.result == LR_OK && host_.Client().store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
+        !result.records->empty())
+        host_.Parts().alarmSearch->AddResult(sequence, query, result);
 }
 
 void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     const int32_t sequence = records::KeyedRequest::Read(request).key;
-    if (sequence == 0 || sequence != owner_.parts_.recordList->PendingAlarmSequence()) {
-        owner_.services_.store->RemoveRecordQueryResult(sequence);
+    if (sequence == 0 || sequence != host_.Parts().recordList->PendingAlarmSequence()) {
+        host_.Client().store->RemoveRecordQueryResult(sequence);
         return;
     }
-    owner_.parts_.recordList->EndAlarmWait();
+    host_.Parts().recordList->EndAlarmWait();
     bool keep = false;
     if (answer.result != LR_OK) {
-        const std::string text = owner_.services_.eventText ? owner_.services_.eventText(answer)
-                                                            : records::PlaybackAnswerText::Read(answer).text;
-        owner_.Box(text, MB_OK);
-        owner_.parts_.recordList->SetAlarmStatus(text);
+        const std::string text = host_.Client().eventText ? host_.Client().eventText(answer)
+                                                          : records::PlaybackAnswerText::Read(answer).text;
+        host_.Box(text, MB_OK);
+        host_.Parts().recordList->SetAlarmStatus(text);
     } else {
         RECORD_QUERY_RESULT result;
-        if (owner_.services_.store->GetRecordQueryResult(sequence, &result) == 0 && result.entries &&
+        if (host_.Client().store->GetRecordQueryResult(sequence, &result) == 0 && result.entries &&
             !result.entries->empty()) {
-            owner_.parts_.recordList->SetAlarmStatus("");
-            owner_.parts_.recordList->FillAlarmRecords(result);
+            host_.Parts().recordList->SetAlarmStatus("");
+            host_.Parts().recordList->FillAlarmRecords(result);
             keep = true;
         } else {
             const int32_t status = records::PlaybackAnswer::Read(answer).value;
             const char* text = status == kCenterQueryFailed   ? "No record, but query center failed"
                                : status == kDeviceQueryFailed ? "No record, but query PU failed"
                                                               : "No record";
-            owner_.parts_.recordList->SetAlarmStatus(owner_.services_.translate(text));
+            host_.Parts().recordList->SetAlarmStatus(host_.Client().translate(text));
         }
     }
     if (!keep) {
-        owner_.services_.store->RemoveRecordByAlarmQuery(sequence);
-        owner_.services_.store->RemoveRecordQueryResult(sequence);
+        host_.Client().store->RemoveRecordByAlarmQuery(sequence);
+        host_.Client().store->RemoveRecordQueryResult(sequence);
     }
 }
 
 void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     if (answer.result != LR_OK) {
-        owner_.parts_.tagSearch->EndWait();
-        owner_.Box(owner_.services_.translate("Failed to search tag.") +
-                       (owner_.services_.eventText ? owner_.services_.eventText(answer)
-                                                   : records::PlaybackAnswerText::Read(answer).text),
-                   MB_OK);
+        host_.Parts().tagSearch->EndWait();
+        host_.Box(host_.Client().translate("Failed to search tag.") +
+                      (host_.Client().eventText ? host_.Client().eventText(answer)
+                                                : records::PlaybackAnswerText::Read(answer).text),
+                  MB_OK);
         return;
     }
     const int32_t sequence = records::KeyedRequest::Read(request).key;
-    if (owner_.services_.store == nullptr || sequence == 0)
+    if (host_.Client().store == nullptr || sequence == 0)
         return;
-    if (sequence != owner_.parts_.tagSearch->CurrentSequence()) {
+    if (sequence != host_.Parts().tagSearch->CurrentSequence()) {
         // An older search's answer: its result goes, the pending search goes on.
-        owner_.services_.store->RemoveVideoTagResult(sequence);
-        owner_.services_.store->RemoveQueryVideoTags(sequence);
+        host_.Client().store->RemoveVideoTagResult(sequence);
+        host_.Client().store->RemoveQueryVideoTags(sequence);
         return;
     }
     VIDEO_TAG_RESULT result;
     const bool withTags =
-        owner_.services_.store->GetVideoTagResult(sequence, &result) == 0 && result.entries && !result.entries->empty();
-    owner_.parts_.tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
-    owner_.parts_.tagSearch->EndWait();
+        host_.Client().store->GetVideoTagResult(sequence, &result) == 0 && result.entries && !result.entries->empty();
+    host_.Parts().tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
+    host_.Parts().tagSearch->EndWait();
     if (!withTags)
-        owner_.Box(owner_.services_.translate("No tag record found"), MB_OK);
+        host_.Box(host_.Client().translate("No tag record found"), MB_OK);
 }

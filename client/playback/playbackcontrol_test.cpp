@@ -4,6 +4,8 @@
 // local recordings named from the stream time with their rows and the disk check.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/skinpalette.h"
 
 namespace {
 
@@ -427,6 +431,31 @@ TEST_F(ControlBarTest, TheFolderButtonSaysSoWhenNoFileManagerOpensTheFolder)
     ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
     EXPECT_EQ(folder_.Boxes().questions[0].text,
               "No file manager is installed to open the folder:\n" + OV_NativePath(Config().RecordFolder()));
+}
+
+TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
+{
+    // The interface set's text colour is near white (230, 234, 240); the buttons' face is light.
+    Config().Skin().m_FontColor = RGB(230, 234, 240);
+    CPlaybackControlDlg bar{&host_, &folder_.Context()};
+    ASSERT_TRUE(bar.Create(&owner_));
+    bar.ShowWindow(SW_SHOW);
+    for (CXButton* button : {&bar.DownloadListButton(), &bar.RecordListButton()}) {
+        SCOPED_TRACE(button->GetWindowText());
+        ASSERT_NE(button->GetWidget(), nullptr);
+        const QImage picture = button->GetWidget()->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        // The face is what shows left of the caption; the caption's pixels are those that stand
+        // out from it, and some of them must read on it (a contrast of at least 4.5).
+        const QColor face = picture.pixelColor(6, picture.height() / 2);
+        int readable = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                readable += qel::toolkit::ContrastRatio(picture.pixelColor(x, y), face) >= 4.5 ? 1 : 0;
+        }
+        EXPECT_GT(readable, 10) << "face " << face.name().toStdString();
+    }
+    bar.DestroyWindow();
 }
 
 TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)

@@ -1,5 +1,6 @@
 #include "client/playback/playbackcontroldlg.h"
 
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinpalette.h"
 
 using namespace playbackcontrol;
 
@@ -35,6 +37,22 @@ constexpr int kVolumeSteps = 10;
 constexpr int kVolumeMax = 65535;
 
 const char* const kOpenFilter = "Record files (*.*) | *.*|telvo Files (*.kvr)|*.kvr||";
+
+// The configured caption colour where it reads on the list buttons' face (a contrast of at least
+// 4.5), else black or white, whichever reads better there: the configuration's default light grey
+// on the light grey face could not be read.
+COLORREF ReadableCaption(COLORREF configured)
+{
+    QColor face = qel::ui::ToQColor(RGB(0x96, 0x96, 0x96));  // a CXButton without a look image
+    const std::shared_ptr<QImage> look = CBitmap::ImageOf(CXButton::GetLookImage());
+    if (look && !look->isNull())
+        face = look->pixelColor(look->width() / 8, look->height() / 2);  // the middle of the normal look
+    if (qel::toolkit::ContrastRatio(qel::ui::ToQColor(configured), face) >= 4.5)
+        return configured;
+    return qel::toolkit::ContrastRatio(Qt::black, face) >= qel::toolkit::ContrastRatio(Qt::white, face)
+               ? RGB(0, 0, 0)
+               : RGB(255, 255, 255);
+}
 
 bool FileExists(const std::string& path)
 {
@@ -125,8 +143,8 @@ BOOL CPlaybackControlDlg::OnInitDialog()
                          RECT{r.left, r.top, r.left + width, r.top + height}, this, IDC_PLAY_DOWNLOAD_LIST);
     recordList_.Create(translate_("record list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                        RECT{r.right + 2, r.top, r.right + 2 + width + 3, r.top + height}, this, IDC_PLAY_RECORD_LIST);
-    downloadList_.SetCaptionColor(text);
-    recordList_.SetCaptionColor(text);
+    downloadList_.SetCaptionColor(ReadableCaption(text));
+    recordList_.SetCaptionColor(ReadableCaption(text));
     recordingCount_ = 0;
     UpdateButtons(nullptr);
     return TRUE;

@@ -37,6 +37,7 @@
 #include "platform/videownd/videowndids.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/windowcodes.h"
 
 using playbackrules::kGridWindows;
 using playbackwnd::Text;
@@ -69,7 +70,8 @@ private:
     CWnd* window_;
 };
 
-CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main)
+CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main,
+                                                     CDecodeChannelTable* channels)
 {
     CClientConfig* config = &context.Config();
     Services s;
@@ -77,7 +79,7 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     s.main = main;
     if (CLogicMdl* logic = config->GetCurrentLogicMdl())
         s.store = logic->GetDataCenter();
-    s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+    UseChannelTable(s, channels);
     s.nextNumber = [config] { return config->NextRequestNumber(); };
     s.takeFileIndex = [config] { return config->TakeFileIndex(); };
     s.returnFileIndex = [config] { config->ReturnFileIndex(); };
@@ -91,6 +93,17 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     };
     s.recordFolder = config->RecordFolder();
     return s;
+}
+
+void CPlaybackDlg::UseChannelTable(Services& services, CDecodeChannelTable* channels)
+{
+    if (channels == nullptr)
+        return;
+    services.channel = [channels](int window) { return channels->GetChannel(window); };
+    services.makeChannels = [channels](int count) {
+        if (channels->ChannelCount() < count)
+            channels->CreateChannels(count);
+    };
 }
 
 CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
@@ -115,9 +128,9 @@ CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
     if (parts_.tagSearch == nullptr)
         parts_.tagSearch = &noTagSearch_;
     starter_ = std::make_unique<CPlaybackStarter>(*this);
-    seeker_ = std::make_unique<CPlaybackSeeker>(*this);
-    answers_ = std::make_unique<CPlaybackAnswerHandler>(*this);
+    seeker_ = std::make_unique<CPlaybackSeeker>(*this, *starter_);
     downloads_ = std::make_unique<CPlaybackDownloads>(*this);
+    answers_ = std::make_unique<CPlaybackAnswerHandler>(*this, *starter_, *seeker_, *downloads_);
     layout_ = std::make_unique<CPlaybackLayout>(*this);
     RegisterTemplate();
 }
@@ -178,9 +191,13 @@ BOOL CPlaybackDlg::OnInitDialog()
     } else {
         ctrl_.reset();
     }
+    // The first window is chosen from the start, so the record list's play has a window to go to.
+    if (grid_->SelectedWindow() < 0)
+        grid_->Select(0);
     layout_->Layout();
-    if (CDecodeChannelTable::GetInstance()->ChannelCount() < kDecodeChannels)
-        CDecodeChannelTable::GetInstance()->CreateChannels(kDecodeChannels);
+    skin_.Load(this, services_.skinFile, services_.translate);
+    if (services_.makeChannels)
+        services_.makeChannels(kDecodeChannels);
     SelectTypeFilter(playbackrules::kFilterAll);
     parts_.recordSearch->Show(true);
     parts_.timeLine->Show(true);
@@ -232,6 +249,15 @@ void CPlaybackDlg::OnEvent(qel::component::DISPID event, const std::vector<qel::
         OnGridClick();
     else if (event == qel::videownd::VWE_DBLCLICK)
         OnGridDoubleClick();
+}
+
+LRESULT CPlaybackDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PLAYBACK_FILE_END) {
+        starter_->OnFileEnd(static_cast<int>(wParam), static_cast<uint32_t>(lParam));
+        return 0;
+    }
+    return CMyDialog::WindowProc(message, wParam, lParam);
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -346,9 +372,10 @@ void CPlaybackDlg::OnGridClick()
     if (r == nullptr)
         return;
     UpdatePanels();
+    parts_.recordList->KeepOnTop();
     if (r->byTime != 0) {
         if (r->recordQuerySeq != 0) {
-            const TimeLineRecord& line = timeLines_[static_cast<size_t>(window % kGridWindows)];
+            const TimeLineRecord& line = starter_->WindowTimeLine(window % kGridWindows);
             RECORD_QUERY_RESULT result;
             result.total = line.total;
             result.added = line.total;
@@ -526,6 +553,53 @@ void CPlaybackDlg::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source
                 break;
         }
     }
+}
+
+// ---- the helpers' state ---------------------------------------------------------------------
+
+void CPlaybackDlg::SetSearchFilter(const std::string& caption, int mode)
+{
+    layout_->SetSearchFilter(caption, mode);
+}
+
+const std::string& CPlaybackDlg::SearchCaption() const
+{
+    return layout_->SearchCaption();
+}
+
+int CPlaybackDlg::FilterMode() const
+{
+    return layout_->FilterMode();
+}
+
+int CPlaybackDlg::SearchMode() const
+{
+    return layout_->SearchMode();
+}
+
+const CPlaybackDlg::TimeLineRecord& CPlaybackDlg::WindowTimeLine(int window) const
+{
+    return starter_->WindowTimeLine(window);
+}
+
+int64_t CPlaybackDlg::LastPlayedTime() const
+{
+    return seeker_->LastPlayedTime();
+}
+
+bool CPlaybackDlg::SeekTimerRunning() const
+{
+    return seeker_->TimerRunning();
+}
+
+bool CPlaybackDlg::FileSwitchPending() const
+{
+    return starter_->FileSwitchPending();
+}
+
+void CPlaybackDlg::CancelPendingSeek()
+{
+    seeker_->CancelPendingSeek();
 }
 
 // ---- the role classes' entry points ---------------------------------------------------------

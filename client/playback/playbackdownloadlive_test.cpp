@@ -277,6 +277,14 @@ TEST_F(PlaybackDownloadLive, ThreeRecordFilesBecomeThreeFilesEqualToTheRecording
     std::list<DOWNLOAD_TASK_INFO> stored;
     ASSERT_GE(database_.LoadDownloadTasks(stored), 0);
     EXPECT_TRUE(stored.empty());
+
+    // A downloaded file played in a window to its end (its player tells the end on its own
+    // thread) leaves the window free.
+    const WND_VIDEO_INFO* r = dlg_->Record(2);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(dlg_->OpenLocalFile(2, filed_[0].strFilePath + filed_[0].strFileName), 1);
+    EXPECT_EQ(r->busy, 3);
+    ASSERT_TRUE(PumpUntil([&] { return r->busy == 0; }));
 }
 
 // The engine's part size set small: a download of one record file ends as "_1", "_2" and "_3"

@@ -10,7 +10,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackfields.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
@@ -36,24 +35,24 @@ using playbackwnd::Text;
 
 bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return false;
     PlaybackDownloadTask base;
     if (source == 2) {
-        const int32_t sequence = owner_.parts_.alarmSequence ? owner_.parts_.alarmSequence() : 0;
+        const int32_t sequence = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
         ALARM_QUERY alarm{};
-        if (sequence == 0 || owner_.services_.store->GetAlarmQuery(sequence, &alarm) != 0 || request.files.empty())
+        if (sequence == 0 || host_.Client().store->GetAlarmQuery(sequence, &alarm) != 0 || request.files.empty())
             return false;
         const RECORD_FILE_ENTRY& first = request.files.front();
         auto device = std::make_unique<DEVICE_INFO>();
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
-        if (owner_.services_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
-            if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(owner_.services_.translate("device is not exist!"));
+        if (host_.Client().store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+            if (host_.Client().main != nullptr)
+                host_.Client().main->ShowNotice(host_.Client().translate("device is not exist!"));
             return false;
         }
         char title[256] = {};
-        owner_.services_.store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
+        host_.Client().store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
         base.cameraTitle = title;
         if (device->deviceType == DEVICE_TYPE_IPC) {
             base.cameraId = deviceId;
@@ -63,10 +62,10 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         }
     } else {
         RECORD_QUERY query{};
-        if (owner_.services_.store->GetRecordQuery(owner_.parts_.recordSearch->CurrentSequence(), &query) != 0)
+        if (host_.Client().store->GetRecordQuery(host_.Parts().recordSearch->CurrentSequence(), &query) != 0)
             return false;
         char title[256] = {};
-        owner_.services_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+        host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
         base.cameraTitle = title;
         base.cameraId = Text(query.id, sizeof(query.id));
         base.isDevice = query.wholeDevice;
@@ -77,27 +76,27 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         PlaybackDownloadTask task = base;
         task.files = {entry};
         task.totalSizeKb = entry.fileLength;
-        task.fileIndex = owner_.services_.takeFileIndex ? owner_.services_.takeFileIndex() : 0;
-        if (!owner_.parts_.downloadList->AddTask(task) && owner_.services_.returnFileIndex)
-            owner_.services_.returnFileIndex();
+        task.fileIndex = host_.Client().takeFileIndex ? host_.Client().takeFileIndex() : 0;
+        if (!host_.Parts().downloadList->AddTask(task) && host_.Client().returnFileIndex)
+            host_.Client().returnFileIndex();
     }
-    owner_.ShowDownloadList();
+    host_.ShowDownloadList();
     return true;
 }
 
 bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return false;
     RECORD_QUERY query{};
     RECORD_QUERY_RESULT result;
-    if (owner_.services_.store->GetRecordQuery(sequence, &query) != 0 ||
-        owner_.services_.store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
+    if (host_.Client().store->GetRecordQuery(sequence, &query) != 0 ||
+        host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
         result.entries->empty())
         return false;
     PlaybackDownloadTask task;
     char title[256] = {};
-    owner_.services_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+    host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
     task.cameraTitle = title;
     task.cameraId = Text(query.id, sizeof(query.id));
     task.byTime = 1;
@@ -115,15 +114,15 @@ bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
                 break;
         }
         if (task.files.empty()) {
-            owner_.Box(owner_.services_.translate("No Record"), MB_OK);
+            host_.Box(host_.Client().translate("No Record"), MB_OK);
             return false;
         }
         counted = &task.files;
     }
     task.totalSizeKb = playbackrules::SpanSizeKb(*counted, task.startTime, task.endTime);
-    task.fileIndex = owner_.services_.takeFileIndex ? owner_.services_.takeFileIndex() : 0;
-    if (!owner_.parts_.downloadList->AddTask(task))
+    task.fileIndex = host_.Client().takeFileIndex ? host_.Client().takeFileIndex() : 0;
+    if (!host_.Parts().downloadList->AddTask(task))
         return false;
-    owner_.ShowDownloadList();
+    host_.ShowDownloadList();
     return true;
 }

@@ -10,8 +10,8 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackfields.h"
+#include "client/playback/playbackids.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
@@ -63,120 +63,110 @@ int CPlaybackLayout::FilterOfButton(UINT id)
 void CPlaybackLayout::Layout()
 {
     for (size_t i = 0; i < std::size(kTypeButtons); ++i) {
-        CWnd* button = owner_.GetDlgItem(kTypeButtons[i].id);
+        CWnd* button = host_.Window().GetDlgItem(kTypeButtons[i].id);
         if (button == nullptr)
             continue;
-        button->SetWindowText(owner_.services_.translate(kTypeButtons[i].text));
+        button->SetWindowText(host_.Client().translate(kTypeButtons[i].text));
         RECT r{};
-        if (qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "StaticText", kTypeButtons[i].key, &r))
+        if (qel::toolkit::ReadSkinRect(host_.Client().skinFile, "StaticText", kTypeButtons[i].key, &r))
             button->MoveWindow(r);
         button->GetWindowRect(&r);
-        owner_.ScreenToClient(&r);
+        host_.Window().ScreenToClient(&r);
         if (i > 0) {
             // The legend square sits left of its button, 2 pixels in from top and bottom.
-            RECT& legend = owner_.legends_[i - 1];
+            RECT& legend = legends_[i - 1];
             legend = RECT{r.left - 20, r.top + 2, 0, r.bottom - 2};
             legend.right = legend.left + (legend.bottom - legend.top);
         }
     }
-    if (owner_.closeButton_.GetSafeHwnd() == 0) {
-        // The close button at the skin's place, else at the top right corner.
-        RECT client{};
-        owner_.GetClientRect(&client);
-        RECT close{client.right - 26, 4, client.right - 4, 22};
-        qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "MainButtons", "Close_Position", &close);
-        owner_.closeButton_.Create("X", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, close, &owner_, IDC_PLAYBACK_CLOSE);
-        owner_.closeButton_.SetTextColor(RGB(230, 230, 230));
-        owner_.closeButton_.SetToolTipText(owner_.services_.translate("Close"));
-    }
     RECT change{};
-    if (CWnd* button = owner_.GetDlgItem(IDC_PLAYBACK_CHANGE)) {
-        button->SetWindowText(owner_.services_.translate("Change"));
-        if (qel::toolkit::ReadSkinRect(owner_.services_.skinFile, "MainButtons", "Slider_Grafic_Position", &change))
+    if (CWnd* button = host_.Window().GetDlgItem(IDC_PLAYBACK_CHANGE)) {
+        button->SetWindowText(host_.Client().translate("Change"));
+        if (qel::toolkit::ReadSkinRect(host_.Client().skinFile, "MainButtons", "Slider_Grafic_Position", &change))
             button->MoveWindow(change);
     }
 }
 
 void CPlaybackLayout::Paint()
 {
-    CPaintDC dc(&owner_);
+    CPaintDC dc(&host_.Window());
     RECT client{};
-    owner_.GetClientRect(&client);
+    host_.Window().GetClientRect(&client);
     CBrush back(RGB(24, 28, 36));
     dc.FillRect(&client, &back);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(230, 230, 230));
-    dc.TextOut(15, 3, owner_.services_.translate("Playback"));
-    if (owner_.searchMode_ != 1)
+    dc.TextOut(15, 3, host_.Client().translate("Playback"));
+    if (searchMode_ != 1)
         return;
     for (size_t i = 1; i < std::size(kTypeButtons); ++i) {
         CBrush brush(kTypeButtons[i].legend);
-        dc.FillRect(&owner_.legends_[i - 1], &brush);
+        dc.FillRect(&legends_[i - 1], &brush);
     }
 }
 
 void CPlaybackLayout::ShowTypeButtons(bool change, bool types)
 {
-    if (owner_.GetSafeHwnd() == 0)
+    if (host_.Window().GetSafeHwnd() == 0)
         return;
-    if (CWnd* button = owner_.GetDlgItem(IDC_PLAYBACK_CHANGE))
+    if (CWnd* button = host_.Window().GetDlgItem(IDC_PLAYBACK_CHANGE))
         button->ShowWindow(change ? SW_SHOW : SW_HIDE);
     for (const TypeButton& type : kTypeButtons) {
-        if (CWnd* button = owner_.GetDlgItem(type.id))
+        if (CWnd* button = host_.Window().GetDlgItem(type.id))
             button->ShowWindow(types ? SW_SHOW : SW_HIDE);
     }
-    owner_.Invalidate();
+    host_.Window().Invalidate();
 }
 
 void CPlaybackLayout::ShowRecordSearch()
 {
-    owner_.parts_.alarmSearch->Show(false);
-    owner_.parts_.localSearch->Show(false);
-    owner_.parts_.tagSearch->Show(false);
-    owner_.parts_.recordSearch->SetFilter(owner_.searchCaption_, owner_.filterMode_);
-    owner_.parts_.recordSearch->Show(true);
-    owner_.searchMode_ = 1;
-    owner_.parts_.recordList->SetMode(1);
-    owner_.SetSliderShown(false);
+    host_.Parts().alarmSearch->Show(false);
+    host_.Parts().localSearch->Show(false);
+    host_.Parts().tagSearch->Show(false);
+    host_.Parts().recordSearch->SetFilter(searchCaption_, filterMode_);
+    host_.Parts().recordSearch->Show(true);
+    searchMode_ = 1;
+    host_.Parts().recordList->SetMode(1);
+    host_.SetSliderShown(false);
     ShowTypeButtons(true, true);
 }
 
 void CPlaybackLayout::ShowAlarmSearch()
 {
-    owner_.parts_.recordSearch->Show(false);
-    owner_.parts_.localSearch->Show(false);
-    owner_.parts_.tagSearch->Show(false);
-    owner_.parts_.alarmSearch->SetFilter(owner_.searchCaption_, owner_.filterMode_);
-    owner_.parts_.alarmSearch->SetDateNow();
-    owner_.parts_.alarmSearch->Show(true);
-    owner_.searchMode_ = 2;
-    owner_.parts_.recordList->SetMode(2);
-    owner_.SetSliderShown(true);
+    host_.Parts().recordSearch->Show(false);
+    host_.Parts().localSearch->Show(false);
+    host_.Parts().tagSearch->Show(false);
+    host_.Parts().alarmSearch->SetFilter(searchCaption_, filterMode_);
+    host_.Parts().alarmSearch->SetDateNow();
+    host_.Parts().alarmSearch->Show(true);
+    searchMode_ = 2;
+    host_.Parts().recordList->SetMode(2);
+    host_.SetSliderShown(true);
     ShowTypeButtons(false, false);
 }
 
 void CPlaybackLayout::ShowLocalRecordSearch()
 {
-    owner_.parts_.recordSearch->Show(false);
-    owner_.parts_.alarmSearch->Show(false);
-    owner_.parts_.tagSearch->Show(false);
-    owner_.parts_.localSearch->SetFilter(owner_.searchCaption_, owner_.filterMode_);
-    owner_.parts_.localSearch->SetDateNow();
-    owner_.parts_.localSearch->Show(true);
-    owner_.searchMode_ = 3;
-    owner_.parts_.recordList->SetMode(3);
-    owner_.SetSliderShown(true);
+    host_.Parts().recordSearch->Show(false);
+    host_.Parts().alarmSearch->Show(false);
+    host_.Parts().tagSearch->Show(false);
+    host_.Parts().localSearch->SetFilter(searchCaption_, filterMode_);
+    host_.Parts().localSearch->SetDateNow();
+    host_.Parts().localSearch->Show(true);
+    searchMode_ = 3;
+    host_.Parts().recordList->SetMode(3);
+    host_.SetSliderShown(true);
     ShowTypeButtons(false, false);
 }
 
 void CPlaybackLayout::ShowTagSearch()
 {
-    owner_.parts_.recordSearch->Show(false);
-    owner_.parts_.alarmSearch->Show(false);
-    owner_.parts_.localSearch->Show(false);
-    owner_.parts_.tagSearch->Show(true);
-    owner_.searchMode_ = 1;
-    owner_.parts_.recordList->SetMode(1);
+    host_.Parts().recordSearch->Show(false);
+    host_.Parts().alarmSearch->Show(false);
+    host_.Parts().localSearch->Show(false);
+    host_.Parts().tagSearch->Show(true);
+    searchMode_ = 1;
+    host_.Parts().recordList->SetMode(1);
     ShowTypeButtons(false, true);
 }
 

@@ -1,17 +1,20 @@
 // CPlaybackLayout: where the playback window's controls sit and what it shows: the type filter
 // buttons with their legend squares and the close and "Change" buttons at the skin's places, the
-// window's background and title, and the switch between the search pages. UI thread only.
+// window's background and title, and the switch between the search pages. It keeps the search
+// page shown, the search box's caption and filter mode handed from page to page and the legend
+// squares; it reaches the window through IPlaybackWindowHost. UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackwindowhost.h"
+#include "platform/ui/wintypes.h"
 
 class CPlaybackLayout {
 public:
-    explicit CPlaybackLayout(CPlaybackDlg& owner) : owner_(owner) {}
+    explicit CPlaybackLayout(IPlaybackWindowHost& host) : host_(host) {}
     // The type filter of a type button (0 All .. 5 Video Cover); -1 for another control.
     static int FilterOfButton(UINT id);
     void Layout();
@@ -24,6 +27,21 @@ public:
     void ShowTagSearch();
     void ShowSearchPage(UINT command);
 
+    // The page the operator leaves stores its filter button's caption and mode (1 by device, 0 by
+    // channel) here; the page shown next takes them.
+    void SetSearchFilter(const std::string& caption, int mode)
+    {
+        searchCaption_ = caption;
+        filterMode_ = mode;
+    }
+    const std::string& SearchCaption() const { return searchCaption_; }
+    int FilterMode() const { return filterMode_; }
+    int SearchMode() const { return searchMode_; }
+
 private:
-    CPlaybackDlg& owner_;
+    IPlaybackWindowHost& host_;
+    int searchMode_ = 1;  // 1 record search, 2 alarm search, 3 local record search
+    std::string searchCaption_;
+    int filterMode_ = 1;
+    RECT legends_[5] = {};
 };

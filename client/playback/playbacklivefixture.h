@@ -34,7 +34,7 @@ protected:
         s.main = client_.get();
         s.store = store_;
         s.records = &playbackRecords_;
-        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        CPlaybackDlg::UseChannelTable(s, CDecodeChannelTable::GetInstance());
         s.nextNumber = [this] { return ++numbers_; };
         s.translate = [](const std::string& text) { return text; };
         s.messageBox = [this](const std::string& text, UINT) {

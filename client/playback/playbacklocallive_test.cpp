@@ -3,7 +3,8 @@
 // child process on 127.0.0.1) and the real logic module, a real local database and record folder in
 // a temporary program folder: a span chosen in the time-span dialog reaches the download list with
 // its share of the records and is downloaded; the downloaded file is then found by the local record
-// search for the day, listed in the record list's mode 3 and played in the selected window.
+// search for the day, listed in the record list's mode 3 and played in the selected window to its
+// end, which leaves the window free.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -219,7 +220,13 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->busy, 3);
     EXPECT_EQ(r->cameraId, cameras_[0]);
-    dlg_->CloseLocalFile(1, true);
+    // Played to its end (the player tells it on its own thread): the window is free again, and
+    // the same file plays there again to its end.
+    ASSERT_TRUE(PumpUntil([&] { return r->busy == 0; }));
+    EXPECT_TRUE(r->cameraId.empty());
+    ASSERT_EQ(dlg_->OpenLocalFile(1, file), 1);
+    EXPECT_EQ(r->busy, 3);
+    ASSERT_TRUE(PumpUntil([&] { return r->busy == 0; }));
 
     // Back to the record search through the local page's button.
     local.SendMessage(WM_COMMAND, MAKEWPARAM(searchpage::kPageRecord, BN_CLICKED), 0);

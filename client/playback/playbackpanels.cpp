@@ -611,6 +611,12 @@ void CPlaybackRecordListPanel::Show(bool show)
     list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+void CPlaybackRecordListPanel::KeepOnTop()
+{
+    if (list_.GetSafeHwnd() != 0 && list_.IsWindowVisible())
+        list_.BringWindowToTop();
+}
+
 int32_t CPlaybackRecordListPanel::PendingAlarmSequence()
 {
     return list_.PendingSequence();

@@ -191,6 +191,7 @@ public:
     int PlayCurrentRow() override;
     void SetMode(int mode) override;
     void Show(bool show) override;
+    void KeepOnTop() override;
     int32_t PendingAlarmSequence() override;
     void EndAlarmWait() override;
     void FillAlarmRecords(const RECORD_QUERY_RESULT& result) override;

@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,9 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
+#include "platform/ui/uiqueue.h"
 #include "ui/toolkit/testlayout.h"
+#include "ui/toolkit/testskin.h"
 
 using qel::bars::testing::ProgramFolder;
 
@@ -152,6 +156,18 @@ protected:
     }
 
     std::string RecordFolder() const { return program_.Root() + "Record/"; }
+
+    // Handles what is posted to the UI thread until done() or the (generous) bound is up.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            qel::ui::ProcessPendingMessages(20);
+        }
+        return true;
+    }
 
     // A query of cam-a over the day of kClock, stored under a new sequence with its records.
     int32_t Query(std::vector<RECORD_FILE_ENTRY> entries = {})
@@ -468,6 +484,36 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheListAndItsTickedRowsPlayTogether
     EXPECT_EQ(list.Records().GetItemCount(), 0);
 }
 
+TEST_F(PlaybackPanelsTest, TheFirstWindowIsChosenWhenTheWindowOpensSoTheRecordListPlaysAtOnce)
+{
+    MakeWindow();
+    EXPECT_EQ(window_->Grid().SelectedWindow(), 0);
+    std::filesystem::create_directories(RecordFolder());
+    LocalRecordMap local;
+    auto item = std::make_unique<LOCAL_RECORD_ITEM>();
+    item->nStartTime = static_cast<uint32_t>(kClock);
+    item->nEndTime = item->nStartTime + 60;
+    item->nLength = 10;
+    OV_CopyString(item->szChnID, "cam-b");
+    OV_CopyString(item->szFilePath, RecordFolder().c_str());
+    OV_CopyString(item->szFileName, "a.kvr");
+    std::ofstream(RecordFolder() + "a.kvr") << "frames";
+    local[0] = std::move(item);
+    panels_->RecordList().SetMode(3);
+    panels_->RecordList().Show(true);
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    list.FillLocalFiles(local);
+    list.Local().SetItemSelected(0, TRUE);
+
+    // No window chosen by the operator: play goes to the first window, with no "Please select a
+    // window!".
+    qel::toolkit::testing::BoxRecorder boxes;
+    list.OnPlay();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    ASSERT_EQ(channels_[0].openedFiles, std::vector<std::string>{RecordFolder() + "a.kvr"});
+    EXPECT_EQ(window_->Record(0)->busy, 3);
+}
+
 TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
 {
     MakeWindow();
@@ -498,9 +544,9 @@ TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
     EXPECT_EQ(channels_[0].openPlayer, 1);
     EXPECT_EQ(window_->Record(0)->busy, 3);
     EXPECT_EQ(window_->Record(0)->cameraId, "cam-b");
-    // The file's end opens the next selected row (player 2 for ".hav").
+    // The file's end, posted to the window, opens the next selected row (player 2 for ".hav").
     channels_[0].EndFile();
-    ASSERT_EQ(channels_[0].openedFiles.size(), 2u);
+    ASSERT_TRUE(PumpUntil([this] { return channels_[0].openedFiles.size() == 2u; }));
     EXPECT_EQ(channels_[0].openedFiles[1], RecordFolder() + "b.hav");
     EXPECT_EQ(channels_[0].openPlayer, 2);
     EXPECT_EQ(window_->Record(0)->busy, 3);
@@ -509,8 +555,8 @@ TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
     ASSERT_FALSE(main_.notices.empty());
     EXPECT_EQ(main_.notices.back(), "the record file which is playing is the last one");
     channels_[0].EndFile();
+    ASSERT_TRUE(PumpUntil([this] { return window_->Record(0)->busy == 0; }));
     EXPECT_EQ(channels_[0].openedFiles.size(), 2u);
-    EXPECT_EQ(window_->Record(0)->busy, 0);
 }
 
 }  // namespace

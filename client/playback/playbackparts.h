@@ -211,6 +211,9 @@ public:
     virtual int PlayCurrentRow() { return -1; }
     virtual void SetMode(int mode) { (void)mode; }
     virtual void Show(bool show) { (void)show; }
+    // A shown list stays over the grid when a window is chosen there (the click raises the
+    // playback window, which the list belongs to).
+    virtual void KeepOnTop() {}
     // Mode 2: the records-by-alarm query the list waits for (0 none), the end of that wait, the
     // records linked to the alarm and the list's status line.
     virtual int32_t PendingAlarmSequence() { return 0; }

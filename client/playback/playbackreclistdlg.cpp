@@ -19,6 +19,7 @@
 #include "platform/ui/dialogtemplates.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -149,8 +150,11 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
     };
     for (const auto& l : lists) {
         int column = 0;
-        for (const auto& [title, width] : l.columns)
-            l.list->InsertColumn(column++, host_.translate(title), LVCFMT_LEFT, width);
+        for (const auto& [title, width] : l.columns) {
+            // A head is never cut ("CameraName" in its 70 pixels).
+            const std::string head = host_.translate(title);
+            l.list->InsertColumn(column++, head, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(*l.list, head, width));
+        }
     }
     ShowListMode(1);
     return TRUE;

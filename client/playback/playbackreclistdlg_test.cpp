@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +203,42 @@ protected:
     std::vector<std::string> notices_;
     LocalRecordMap local_;
 };
+
+// A press and release of the mouse on the tick box of the row, as the operator clicks it.
+void ClickTickBox(CListCtrlEx& list, int row)
+{
+    auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
+    ASSERT_NE(view, nullptr);
+    QTreeWidgetItem* item = view->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+TEST_F(RecordListTest, OneClickOnATickBoxTicksItFromTheFirstClickOn)
+{
+    auto list = Make();
+    list->ShowListMode(1);
+    list->ShowWindow(SW_SHOW);
+    list->FillRecords(Result({Entry(6, 1000, 10), Entry(6, 2000, 10), Entry(6, 3000, 10)}), 0);
+    ASSERT_EQ(list->Records().GetItemCount(), 3);
+    // The first click after the list opens, a second one, and a click after the list was unticked.
+    ClickTickBox(list->Records(), 0);
+    EXPECT_TRUE(list->Records().GetCheck(0));
+    EXPECT_TRUE(list->Records().IsItemChecked(0));
+    ClickTickBox(list->Records(), 0);
+    EXPECT_FALSE(list->Records().GetCheck(0));
+    ClickTickBox(list->Records(), 1);
+    EXPECT_TRUE(list->Records().GetCheck(1));
+    list->UncheckAll();
+    ClickTickBox(list->Records(), 1);
+    EXPECT_TRUE(list->Records().GetCheck(1));
+    EXPECT_TRUE(list->Records().IsItemChecked(1));
+}
 
 TEST_F(RecordListTest, TypeFiltersListTheirTypesAndNeverCardsOrEmptyFiles)
 {

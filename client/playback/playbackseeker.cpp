@@ -10,7 +10,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackfields.h"
 #include "client/playback/playbackstarter.h"
 #include "client/shell/clientconfig.h"
@@ -35,20 +34,20 @@ using playbackrules::kGridWindows;
 
 void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useTimer)
 {
-    const int selected = owner_.grid_->SelectedWindow();
-    WND_VIDEO_INFO* sel = owner_.Record(selected);
-    if (sel == nullptr || sel->busy != 2 || sel->byTime == 0 || owner_.services_.store == nullptr)
+    const int selected = host_.Grid().SelectedWindow();
+    WND_VIDEO_INFO* sel = host_.Record(selected);
+    if (sel == nullptr || sel->busy != 2 || sel->byTime == 0 || host_.Client().store == nullptr)
         return;
     if (useTimer) {
-        owner_.pendingHour_ = hour;
-        owner_.pendingMinute_ = minute;
-        owner_.pendingSecond_ = second;
-        if (!owner_.seekTimer_) {
-            owner_.seekTimer_ = true;
-            if (owner_.services_.startTimer)
-                owner_.services_.startTimer(CPlaybackDlg::kSeekTimer, CPlaybackDlg::kSeekTimerMs);
-            else if (owner_.GetSafeHwnd() != 0)
-                owner_.SetTimer(CPlaybackDlg::kSeekTimer, CPlaybackDlg::kSeekTimerMs, nullptr);
+        pendingHour_ = hour;
+        pendingMinute_ = minute;
+        pendingSecond_ = second;
+        if (!seekTimer_) {
+            seekTimer_ = true;
+            if (host_.Client().startTimer)
+                host_.Client().startTimer(IPlaybackWindowHost::kSeekTimer, IPlaybackWindowHost::kSeekTimerMs);
+            else if (host_.Window().GetSafeHwnd() != 0)
+                host_.Window().SetTimer(IPlaybackWindowHost::kSeekTimer, IPlaybackWindowHost::kSeekTimerMs, nullptr);
         }
         return;
     }
@@ -56,7 +55,7 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
     std::vector<int> windows;
     if (sel->synchronous != 0) {
         for (int w = 0; w < kGridWindows; ++w) {
-            const WND_VIDEO_INFO* r = owner_.Record(w);
+            const WND_VIDEO_INFO* r = host_.Record(w);
             if (r != nullptr && r->busy == 2 && r->byTime != 0 && r->synchronous != 0 && r->playStarted != 0)
                 windows.push_back(w);
         }
@@ -64,9 +63,9 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
         windows.push_back(selected);
     }
     for (int w : windows) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r->overFiles != 0) {
-            auto request = owner_.services_.store->GetFilePlayback(r->playNumber);
+            auto request = host_.Client().store->GetFilePlayback(r->playNumber);
             if (!request)
                 continue;
             const int file =
@@ -76,26 +75,26 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
             r->seekTime = target;
             if (file != request->fileIndex) {
                 QEL_LOG(LOG_INFO, "QelClient seektime stopPlayback[%ld]", static_cast<long>(r->playNumber));
-                owner_.StopPlayback(r->playNumber, false, file);
+                starter_.StopPlayback(r->playNumber, false, file);
             } else {
-                owner_.starter_->SendSeek(r->playNumber, target, r->endTime, w);
+                starter_.SendSeek(r->playNumber, target, r->endTime, w);
                 r->seekAnswered = 0;
             }
             continue;
         }
-        auto held = owner_.services_.store->GetTimePlayback(r->playNumber);
+        auto held = host_.Client().store->GetTimePlayback(r->playNumber);
         if (!held)
             continue;
         PLAYBACK_TIME_REQUEST copy = *held;
         copy.beginTime = target;
-        owner_.lastPlayedTime_ = target;
-        if (CDecodeChannel* channel = owner_.ChannelOf(w))
+        lastPlayedTime_ = target;
+        if (CDecodeChannel* channel = host_.ChannelOf(w))
             channel->SetUserData(
-                static_cast<int64_t>(static_cast<uint32_t>(playbackrules::SnapToSegment(owner_.segments_, target))));
+                static_cast<int64_t>(static_cast<uint32_t>(playbackrules::SnapToSegment(host_.Segments(), target))));
         const WND_VIDEO_INFO kept = *r;
         QEL_LOG(LOG_INFO, "QelClient seektime stopPlayback[%ld]", static_cast<long>(r->playNumber));
-        owner_.StopTimePlayback(r->playNumber, false);
-        const int32_t id = owner_.NextNumber();
+        starter_.StopTimePlayback(r->playNumber, false);
+        const int32_t id = host_.NextNumber();
         r->recordQuerySeq = kept.recordQuerySeq;
         r->cameraId = kept.cameraId;
         r->isDeviceId = kept.isDeviceId;
@@ -109,28 +108,28 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
         r->playState = 1;
         r->playSpeed = kNormalSpeed;
         copy.playbackId = id;
-        owner_.services_.store->SetTimePlayback(id, copy);
-        owner_.starter_->SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByTime, 0, w, false);
+        host_.Client().store->SetTimePlayback(id, copy);
+        starter_.SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByTime, 0, w, false);
     }
-    owner_.lastSeekTick_ = owner_.services_.tick ? owner_.services_.tick() : 1;
-    if (owner_.lastSeekTick_ == 0)
-        owner_.lastSeekTick_ = 1;
+    lastSeekTick_ = host_.Client().tick ? host_.Client().tick() : 1;
+    if (lastSeekTick_ == 0)
+        lastSeekTick_ = 1;
 }
 
 bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
 {
-    const int window = owner_.grid_->SelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    const int window = host_.Grid().SelectedWindow();
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr || r->byTime == 0 || r->seekAnswered == 0)
         return false;
-    if (owner_.lastSeekTick_ != 0) {
+    if (lastSeekTick_ != 0) {
         const uint32_t now =
-            owner_.services_.tick ? owner_.services_.tick() : owner_.lastSeekTick_ + CPlaybackDlg::kSeekQuietMs;
-        if (now - owner_.lastSeekTick_ < CPlaybackDlg::kSeekQuietMs)
+            host_.Client().tick ? host_.Client().tick() : lastSeekTick_ + IPlaybackWindowHost::kSeekQuietMs;
+        if (now - lastSeekTick_ < IPlaybackWindowHost::kSeekQuietMs)
             return false;
-        owner_.lastSeekTick_ = 0;
+        lastSeekTick_ = 0;
     }
-    CDecodeChannel* channel = owner_.ChannelOf(window);
+    CDecodeChannel* channel = host_.ChannelOf(window);
     if (channel == nullptr)
         return false;
     // The players report the played time as six numbers: year, month, day, hour, minute, second
@@ -150,9 +149,9 @@ bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
     int64_t played = static_cast<int64_t>(std::mktime(&when));
     if (played <= 0)
         return false;
-    if (played == owner_.lastPlayedTime_)
+    if (played == lastPlayedTime_)
         ++played;
-    owner_.lastPlayedTime_ = played;
+    lastPlayedTime_ = played;
     std::time_t t = static_cast<std::time_t>(played);
     std::tm local{};
     localtime_r(&t, &local);
@@ -166,27 +165,34 @@ bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
 
 void CPlaybackSeeker::RestoreSpeed(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr || r->savedSpeed == kNormalSpeed)
         return;
     const int steps = playbackrules::SpeedSteps(r->savedSpeed);
-    CDecodeChannel* channel = owner_.ChannelOf(window);
+    CDecodeChannel* channel = host_.ChannelOf(window);
     for (int i = 0; channel != nullptr && i < std::abs(steps); ++i) {
         if ((steps > 0 ? channel->Fast(window) : channel->Slow(window)) == 0)
             break;
     }
     r->playSpeed = r->savedSpeed;
     r->savedSpeed = kNormalSpeed;
-    if (window == owner_.grid_->SelectedWindow())
-        owner_.parts_.controlBar->ShowSpeed(r->playSpeed);
+    if (window == host_.Grid().SelectedWindow())
+        host_.Parts().controlBar->ShowSpeed(r->playSpeed);
+}
+
+void CPlaybackSeeker::CancelPendingSeek()
+{
+    if (host_.Client().killTimer && seekTimer_)
+        host_.Client().killTimer(IPlaybackWindowHost::kSeekTimer);
+    seekTimer_ = false;
 }
 
 void CPlaybackSeeker::OnSeekTimer()
 {
-    if (owner_.services_.killTimer)
-        owner_.services_.killTimer(CPlaybackDlg::kSeekTimer);
-    else if (owner_.GetSafeHwnd() != 0)
-        owner_.KillTimer(CPlaybackDlg::kSeekTimer);
-    owner_.seekTimer_ = false;
-    SeekPlayByTime(owner_.pendingHour_, owner_.pendingMinute_, owner_.pendingSecond_, false);
+    if (host_.Client().killTimer)
+        host_.Client().killTimer(IPlaybackWindowHost::kSeekTimer);
+    else if (host_.Window().GetSafeHwnd() != 0)
+        host_.Window().KillTimer(IPlaybackWindowHost::kSeekTimer);
+    seekTimer_ = false;
+    SeekPlayByTime(pendingHour_, pendingMinute_, pendingSecond_, false);
 }

@@ -10,7 +10,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackfields.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
@@ -31,13 +30,14 @@
 #include "platform/videownd/videowndids.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/windowcodes.h"
 
 using playbackrules::kGridWindows;
 using playbackwnd::Text;
 
 bool CPlaybackStarter::ClosePlaybackFirst(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr)
         return false;
     switch (r->busy) {
@@ -59,9 +59,9 @@ bool CPlaybackStarter::ClosePlaybackFirst(int window)
 
 void CPlaybackStarter::BindChannel(int window)
 {
-    if (CDecodeChannel* channel = owner_.ChannelOf(window))
-        channel->SetWindow(static_cast<uint32_t>(owner_.grid_->RenderHandle(window)));
-    owner_.grid_->ShowBackground(window, false);
+    if (CDecodeChannel* channel = host_.ChannelOf(window))
+        channel->SetWindow(static_cast<uint32_t>(host_.Grid().RenderHandle(window)));
+    host_.Grid().ShowBackground(window, false);
 }
 
 void CPlaybackStarter::SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t slots56, int window,
@@ -72,7 +72,7 @@ void CPlaybackStarter::SendPlay(int32_t code, int32_t playbackId, int32_t mode, 
     cmd.kind = LK_REQUEST;
     records::PlayRequest{.playbackId = playbackId, .mode = mode, .value = slots56, .window = withWindow ? window : 0}
         .Write(cmd);
-    owner_.SendCommand(cmd);
+    host_.SendCommand(cmd);
 }
 
 void CPlaybackStarter::SendSeek(int32_t playbackId, int64_t target, int64_t end, int window)
@@ -81,68 +81,68 @@ void CPlaybackStarter::SendSeek(int32_t playbackId, int64_t target, int64_t end,
     cmd.id = LOT_Play_Seek;
     cmd.kind = LK_REQUEST;
     records::PlaySeek{.playbackId = playbackId, .mode = 1, .target = target, .end = end, .window = window}.Write(cmd);
-    owner_.SendCommand(cmd);
+    host_.SendCommand(cmd);
 }
 
 bool CPlaybackStarter::HasPlaybackRight(const std::string& id, bool isDevice)
 {
-    if (owner_.services_.playbackRight)
-        return owner_.services_.playbackRight(id, isDevice);
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().playbackRight)
+        return host_.Client().playbackRight(id, isDevice);
+    if (host_.Client().store == nullptr)
         return false;
-    return owner_.services_.store->CheckPlaybackRight(id.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
+    return host_.Client().store->CheckPlaybackRight(id.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
 }
 
 void CPlaybackStarter::RemoveAlarmQueryOf(WND_VIDEO_INFO* record)
 {
-    if (record == nullptr || record->alarmQuerySeq == 0 || owner_.services_.store == nullptr)
+    if (record == nullptr || record->alarmQuerySeq == 0 || host_.Client().store == nullptr)
         return;
-    owner_.services_.store->RemoveAlarmQuery(record->alarmQuerySeq);
-    owner_.services_.store->RemoveRecordQueryResult(record->alarmQuerySeq);
+    host_.Client().store->RemoveAlarmQuery(record->alarmQuerySeq);
+    host_.Client().store->RemoveRecordQueryResult(record->alarmQuerySeq);
 }
 
 void CPlaybackStarter::StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return;
     for (int w = 0; w < kGridWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr || r->busy == 0 || r->busy == 3)
             continue;
         bool stopped = false;
         if (r->byTime == 0 || r->overFiles != 0) {
-            auto file = owner_.services_.store->GetFilePlayback(r->playNumber);
+            auto file = host_.Client().store->GetFilePlayback(r->playNumber);
             if (file && (file->wholeDevice != 0) == isDevice && Text(file->id, sizeof(file->id)) == id)
                 stopped = StopPlayback(r->playNumber, true, -1);
         } else {
-            auto time = owner_.services_.store->GetTimePlayback(r->playNumber);
+            auto time = host_.Client().store->GetTimePlayback(r->playNumber);
             if (time && (time->wholeDevice != 0) == isDevice && Text(time->id, sizeof(time->id)) == id)
                 stopped = StopTimePlayback(r->playNumber, true);
         }
         if (stopped && showText)
-            owner_.ShowWindowTextTr(w, "Device was offline");
+            host_.ShowWindowTextTr(w, "Device was offline");
     }
 }
 
 bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset)
 {
-    if (owner_.services_.store == nullptr || request.files.empty())
+    if (host_.Client().store == nullptr || request.files.empty())
         return false;
     std::string cameraId;
     int32_t isDevice = 0;
     int32_t visitor = 0;
     int32_t recordSource = 0;
     if (source == 2) {
-        const int32_t sequence = owner_.parts_.alarmSequence ? owner_.parts_.alarmSequence() : 0;
+        const int32_t sequence = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
         ALARM_QUERY alarm{};
-        if (sequence == 0 || owner_.services_.store->GetAlarmQuery(sequence, &alarm) != 0)
+        if (sequence == 0 || host_.Client().store->GetAlarmQuery(sequence, &alarm) != 0)
             return false;
         const RECORD_FILE_ENTRY& first = request.files.front();
         auto device = std::make_unique<DEVICE_INFO>();
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
-        if (owner_.services_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
-            if (owner_.services_.main != nullptr)
-                owner_.services_.main->ShowNotice(owner_.services_.translate("device is not exist!"));
+        if (host_.Client().store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+            if (host_.Client().main != nullptr)
+                host_.Client().main->ShowNotice(host_.Client().translate("device is not exist!"));
             return false;
         }
         if (device->deviceType == DEVICE_TYPE_IPC) {
@@ -156,30 +156,30 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
         }
     } else {
         RECORD_QUERY query{};
-        if (owner_.services_.store->GetRecordQuery(owner_.parts_.recordSearch->CurrentSequence(), &query) != 0)
+        if (host_.Client().store->GetRecordQuery(host_.Parts().recordSearch->CurrentSequence(), &query) != 0)
             return false;
         cameraId = Text(query.id, sizeof(query.id));
         isDevice = query.wholeDevice;
         visitor = query.visitor;
         recordSource = query.source - 1;
     }
-    const int window = playbackrules::WindowForOffset(owner_.grid_->SelectedWindow(), offset);
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    const int window = playbackrules::WindowForOffset(host_.Grid().SelectedWindow(), offset);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (window < 0 || window >= kGridWindows || r == nullptr) {
-        owner_.Box(owner_.services_.translate("Please select a window!"), MB_OK);
+        host_.Box(host_.Client().translate("Please select a window!"), MB_OK);
         return false;
     }
     if (!ClosePlaybackFirst(window))
         return false;
     if (!HasPlaybackRight(cameraId, isDevice != 0)) {
-        owner_.grid_->ShowBackground(window, true);
-        owner_.grid_->Repaint(window);
-        owner_.ShowWindowTextTr(window, "you have no right to playback");
+        host_.Grid().ShowBackground(window, true);
+        host_.Grid().Repaint(window);
+        host_.ShowWindowTextTr(window, "you have no right to playback");
         return false;
     }
     const size_t index =
         request.fileIndex >= 0 && static_cast<size_t>(request.fileIndex) < request.files.size() ? request.fileIndex : 0;
-    const int32_t id = owner_.NextNumber();
+    const int32_t id = host_.NextNumber();
     r->recordSource = recordSource;
     r->cameraId = cameraId;
     r->isDeviceId = isDevice;
@@ -191,10 +191,10 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     r->playLength = request.files[index].fileLength;
     r->playPosition = 0;
     r->playStarted = 0;
-    r->alarmQuerySeq = source == 2 ? (owner_.parts_.alarmSequence ? owner_.parts_.alarmSequence() : 0) : 0;
+    r->alarmQuerySeq = source == 2 ? (host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0) : 0;
     BindChannel(window);
-    owner_.SetSliderShown(true);
-    owner_.parts_.slider->UpdateForWindow(window, r);
+    host_.SetSliderShown(true);
+    host_.Parts().slider->UpdateForWindow(window, r);
     PLAYBACK_FILE_REQUEST stored = request;
     stored.playbackId = id;
     stored.fileIndex = static_cast<int32_t>(index);
@@ -202,60 +202,58 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     stored.wholeDevice = isDevice;
     playbackreq::SetWindow(stored, window);
     playbackreq::SetDirect(stored, visitor);
-    owner_.services_.store->SetFilePlayback(id, stored);
-    SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByFile, 0, window, false);
+    host_.Client().store->SetFilePlayback(id, stored);
+    SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByFile, 0, window, false);
     return true;
 }
 
 bool CPlaybackStarter::StartMultiPlay()
 {
-    if (owner_.services_.killTimer && owner_.seekTimer_)
-        owner_.services_.killTimer(CPlaybackDlg::kSeekTimer);
-    owner_.seekTimer_ = false;
+    host_.CancelPendingSeek();
     int startSecond = 0;
     int endSecond = 86399;
-    owner_.parts_.timeLine->ChosenTimes(&startSecond, &endSecond);
-    owner_.parts_.timeLine->ShowStart(startSecond);
-    const int count = owner_.parts_.recordSearch->QueryCount();
-    if (count <= 0 || owner_.services_.store == nullptr)
+    host_.Parts().timeLine->ChosenTimes(&startSecond, &endSecond);
+    host_.Parts().timeLine->ShowStart(startSecond);
+    const int count = host_.Parts().recordSearch->QueryCount();
+    if (count <= 0 || host_.Client().store == nullptr)
         return true;
     std::vector<std::pair<int, int32_t>> plays;  // (window, sequence)
     if (count == 1) {
-        const int window = owner_.grid_->SelectedWindow();
+        const int window = host_.Grid().SelectedWindow();
         if (window < 0 || window >= kGridWindows) {
-            owner_.Box(owner_.services_.translate("Please select a window!"), MB_OK);
+            host_.Box(host_.Client().translate("Please select a window!"), MB_OK);
             return false;
         }
-        plays.emplace_back(window, owner_.parts_.recordSearch->CurrentSequence());
+        plays.emplace_back(window, host_.Parts().recordSearch->CurrentSequence());
     } else {
         for (int row = 0; row < std::min(count, kGridWindows); ++row)
-            plays.emplace_back(row, owner_.parts_.recordSearch->QuerySequence(row));
+            plays.emplace_back(row, host_.Parts().recordSearch->QuerySequence(row));
     }
     const bool synchronous = count > 1;
     for (const auto& [window, sequence] : plays) {
         RECORD_QUERY_RESULT result;
-        if (owner_.services_.store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
+        if (host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
             result.entries->empty()) {
             CloseWindowPlayback(window);
-            owner_.ShowWindowTextTr(window, "No Record");
+            host_.ShowWindowTextTr(window, "No Record");
             continue;
         }
         RECORD_QUERY query{};
-        if (owner_.services_.store->GetRecordQuery(sequence, &query) != 0)
+        if (host_.Client().store->GetRecordQuery(sequence, &query) != 0)
             continue;
         const int64_t start = playbackrules::TimeOnDayOf(query.beginTime, startSecond);
         const int64_t end = playbackrules::TimeOnDayOf(query.beginTime, endSecond);
         if (start >= end)
             return false;
-        WND_VIDEO_INFO* r = owner_.Record(window);
+        WND_VIDEO_INFO* r = host_.Record(window);
         if (r == nullptr)
             continue;
-        CPlaybackDlg::TimeLineRecord& line = owner_.timeLines_[static_cast<size_t>(window)];
+        PlaybackTimeLine& line = timeLines_[static_cast<size_t>(window)];
         line.entries = *result.entries;
         line.total = result.total;
         line.startTime = start;
         line.endTime = end;
-        r->recordSource = owner_.parts_.recordSearch->SourceChoice();
+        r->recordSource = host_.Parts().recordSearch->SourceChoice();
         if (!ClosePlaybackFirst(window))
             continue;
         const std::string cameraId = Text(query.id, sizeof(query.id));
@@ -265,27 +263,27 @@ bool CPlaybackStarter::StartMultiPlay()
         r->cameraId = cameraId;
         r->isDeviceId = query.wholeDevice;
         if (!StartWindowPlayback(window, query, *result.entries, start, end, synchronous,
-                                 owner_.parts_.recordSearch->SourceChoice() + 1))
-            owner_.ShowWindowTextTr(window, "No Record");
+                                 host_.Parts().recordSearch->SourceChoice() + 1))
+            host_.ShowWindowTextTr(window, "No Record");
     }
     return true;
 }
 
 WND_VIDEO_INFO* CPlaybackStarter::RecordToStop(int window, int32_t playbackId)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr)
         return nullptr;
     if (r->localRecord != 0)
-        owner_.parts_.controlBar->StopLocalRecord(window);
+        host_.Parts().controlBar->StopLocalRecord(window);
     return r->playNumber == playbackId ? r : nullptr;
 }
 
 bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return false;
-    auto request = owner_.services_.store->GetFilePlayback(playbackId);
+    auto request = host_.Client().store->GetFilePlayback(playbackId);
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
@@ -298,89 +296,90 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     stop.id = LOT_Play_Stop;
     stop.kind = LK_REQUEST;
     records::PlayRequest{
-        .playbackId = playbackId, .mode = CPlaybackDlg::kByFile, .value = ends ? 1 : 0, .window = window}
+        .playbackId = playbackId, .mode = IPlaybackWindowHost::kByFile, .value = ends ? 1 : 0, .window = window}
         .Write(stop);
-    owner_.SendCommand(stop);
+    host_.SendCommand(stop);
     if (!ends) {
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));
-        owner_.services_.store->UpdateFilePlayback(playbackId,
-                                                   [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
+        host_.Client().store->UpdateFilePlayback(playbackId,
+                                                 [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
         r->savedSpeed = r->playSpeed;
         r->playSpeed = kNormalSpeed;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
-        SendPlay(LOT_Play_Start, playbackId, CPlaybackDlg::kByFile, r->seekTime != 0 ? 1 : 0, window, false);
-        owner_.fileSwitchPending_ = 1;
+        SendPlay(LOT_Play_Start, playbackId, IPlaybackWindowHost::kByFile, r->seekTime != 0 ? 1 : 0, window, false);
+        fileSwitchPending_ = 1;
         return true;
     }
-    owner_.grid_->ShowBackground(window, true);
-    owner_.grid_->Repaint(window);
-    if (r->audioOn != 0 && window == owner_.grid_->SelectedWindow() &&
-        !(owner_.services_.talkRunning && owner_.services_.talkRunning()) && owner_.services_.stopAllSound)
-        owner_.services_.stopAllSound();
+    host_.Grid().ShowBackground(window, true);
+    host_.Grid().Repaint(window);
+    if (r->audioOn != 0 && window == host_.Grid().SelectedWindow() &&
+        !(host_.Client().talkRunning && host_.Client().talkRunning()) && host_.Client().stopAllSound)
+        host_.Client().stopAllSound();
     r->Reset();
-    owner_.UpdatePanels();
+    host_.UpdatePanels();
     return true;
 }
 
 bool CPlaybackStarter::StopTimePlayback(int32_t playbackId, bool refresh)
 {
-    if (owner_.services_.store == nullptr)
+    if (host_.Client().store == nullptr)
         return false;
-    auto request = owner_.services_.store->GetTimePlayback(playbackId);
+    auto request = host_.Client().store->GetTimePlayback(playbackId);
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
     WND_VIDEO_INFO* r = RecordToStop(window, playbackId);
     if (r == nullptr)
         return false;
-    SendPlay(LOT_Play_Stop, playbackId, CPlaybackDlg::kByTime, 0, window, true);
+    SendPlay(LOT_Play_Stop, playbackId, IPlaybackWindowHost::kByTime, 0, window, true);
     if (refresh) {
-        owner_.grid_->ShowBackground(window, true);
-        owner_.grid_->Repaint(window);
+        host_.Grid().ShowBackground(window, true);
+        host_.Grid().Repaint(window);
     }
     RemoveAlarmQueryOf(r);
     r->Reset();
-    owner_.UpdatePanels();
+    host_.UpdatePanels();
     return true;
 }
 
 bool CPlaybackStarter::StopSynchronousPlaybacks()
 {
     for (int w = 0; w < kGridWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr)
             continue;
         if (r->byTime == 0 || r->synchronous == 0) {
-            owner_.grid_->SetText(w, "");
+            host_.Grid().SetText(w, "");
             continue;
         }
-        if (owner_.services_.store == nullptr)
+        if (host_.Client().store == nullptr)
             continue;
         const bool overFiles = r->overFiles != 0;
-        const bool held = overFiles ? owner_.services_.store->GetFilePlayback(r->playNumber) != nullptr
-                                    : owner_.services_.store->GetTimePlayback(r->playNumber) != nullptr;
+        const bool held = overFiles ? host_.Client().store->GetFilePlayback(r->playNumber) != nullptr
+                                    : host_.Client().store->GetTimePlayback(r->playNumber) != nullptr;
         if (!held)
             continue;
-        SendPlay(LOT_Play_Stop, r->playNumber, overFiles ? CPlaybackDlg::kByFile : CPlaybackDlg::kByTime, 0, w, true);
-        owner_.grid_->ShowBackground(w, true);
+        SendPlay(LOT_Play_Stop, r->playNumber, overFiles ? IPlaybackWindowHost::kByFile : IPlaybackWindowHost::kByTime,
+                 0, w, true);
+        host_.Grid().ShowBackground(w, true);
         RemoveAlarmQueryOf(r);
         r->Reset();
     }
-    owner_.UpdatePanels();
+    host_.UpdatePanels();
     return true;
 }
 
 void CPlaybackStarter::CloseWindowPlayback(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr)
         return;
     switch (r->busy) {
         case 0:
-            owner_.grid_->SetText(window, "");
-            owner_.grid_->Repaint(window);
+            host_.Grid().SetText(window, "");
+            host_.Grid().Repaint(window);
             break;
         case 2:
             if (r->byTime != 0 && r->overFiles == 0)
@@ -398,38 +397,36 @@ void CPlaybackStarter::CloseWindowPlayback(int window)
 
 bool CPlaybackStarter::StartTagVideo(int window, int32_t sequence, int64_t start, int source)
 {
-    if (owner_.services_.store == nullptr || window < 0 || window >= kGridWindows)
+    if (host_.Client().store == nullptr || window < 0 || window >= kGridWindows)
         return false;
-    if (owner_.services_.killTimer && owner_.seekTimer_)
-        owner_.services_.killTimer(CPlaybackDlg::kSeekTimer);
-    owner_.seekTimer_ = false;
+    host_.CancelPendingSeek();
     RECORD_QUERY_RESULT result;
-    if (owner_.services_.store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
+    if (host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
         result.entries->empty()) {
         QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
         CloseWindowPlayback(window);
-        owner_.ShowWindowTextTr(window, "No Record");
+        host_.ShowWindowTextTr(window, "No Record");
         return false;
     }
     RECORD_QUERY query{};
-    if (owner_.services_.store->GetRecordQuery(sequence, &query) != 0) {
+    if (host_.Client().store->GetRecordQuery(sequence, &query) != 0) {
         QEL_LOG(LOG_FINE, "Qel GetQueryRecord < 0");
         return false;
     }
-    owner_.typeFilter_ = playbackrules::kFilterAll;
-    owner_.parts_.timeLine->SetData(sequence, owner_.typeFilter_, result);
+    host_.ResetTypeFilter();
+    host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), result);
     const int64_t end = playbackrules::TimeOnDayOf(start, 86399);
     const int64_t dayStart = playbackrules::TimeOnDayOf(start, 0);
-    owner_.parts_.timeLine->ShowStart(static_cast<int>(start - dayStart));
-    owner_.SetSliderShown(false);
-    if (owner_.GetSafeHwnd() != 0)
-        owner_.Invalidate();
+    host_.Parts().timeLine->ShowStart(static_cast<int>(start - dayStart));
+    host_.SetSliderShown(false);
+    if (host_.Window().GetSafeHwnd() != 0)
+        host_.Window().Invalidate();
     if (start >= end)
         return false;
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr)
         return false;
-    CPlaybackDlg::TimeLineRecord& line = owner_.timeLines_[static_cast<size_t>(window)];
+    PlaybackTimeLine& line = timeLines_[static_cast<size_t>(window)];
     line.entries = *result.entries;
     line.total = result.total;
     line.startTime = start;
@@ -449,7 +446,7 @@ bool CPlaybackStarter::StartTagVideo(int window, int32_t sequence, int64_t start
     r->isDeviceId = query.wholeDevice;
     if (!StartWindowPlayback(window, query, *result.entries, start, end, false, query.visitor != 0 ? 2 : source + 1)) {
         QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
-        owner_.ShowWindowTextTr(window, "No Record");
+        host_.ShowWindowTextTr(window, "No Record");
         return false;
     }
     return true;
@@ -459,18 +456,18 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
                                            const std::vector<RECORD_FILE_ENTRY>& entries, int64_t start, int64_t end,
                                            bool synchronous, int timeSource)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr)
         return false;
     const std::string cameraId = Text(query.id, sizeof(query.id));
-    CDecodeChannel* channel = owner_.ChannelOf(window);
+    CDecodeChannel* channel = host_.ChannelOf(window);
     if ((query.source & 0xFF) == 3 && query.visitor == 0) {
         // Platform records play over their files, the types tried in their order.
         PLAYBACK_FILE_REQUEST files;
-        files.files = playbackrules::OverFilesList(entries, start, end, owner_.typeFilter_);
+        files.files = playbackrules::OverFilesList(entries, start, end, host_.TypeFilter());
         if (files.files.empty())
             return false;
-        const int32_t id = owner_.NextNumber();
+        const int32_t id = host_.NextNumber();
         files.playbackId = id;
         files.fileIndex = 0;
         OV_CopyStringN(files.id, sizeof(files.id), cameraId.c_str(), sizeof(files.id) - 1);
@@ -479,7 +476,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
         playbackreq::SetDirect(files, 0);
         r->seekTime = start;
         r->synchronous = synchronous ? 1 : 0;
-        r->fileRecordType = playbackrules::RecordTypeOfFilter(owner_.typeFilter_);
+        r->fileRecordType = playbackrules::RecordTypeOfFilter(host_.TypeFilter());
         r->byTime = 1;
         r->overFiles = 1;
         r->audioOn = 1;
@@ -495,11 +492,11 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
         if (channel != nullptr)
             channel->SetUserData(0);
         BindChannel(window);
-        owner_.services_.store->SetFilePlayback(id, files);
-        SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByFile, 1, window, false);
+        host_.Client().store->SetFilePlayback(id, files);
+        SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByFile, 1, window, false);
         return true;
     }
-    const int32_t id = owner_.NextNumber();
+    const int32_t id = host_.NextNumber();
     r->synchronous = synchronous ? 1 : 0;
     r->byTime = 1;
     r->overFiles = 0;
@@ -512,7 +509,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
     r->playSpeed = kNormalSpeed;
     r->playStarted = 0;
     if (channel != nullptr) {
-        const int64_t snapped = playbackrules::SnapToSegment(owner_.segments_, start);
+        const int64_t snapped = playbackrules::SnapToSegment(host_.Segments(), start);
         channel->SetUserData(static_cast<int64_t>(static_cast<uint32_t>(snapped)));
     }
     BindChannel(window);
@@ -526,8 +523,8 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
     time.channel = query.channel;
     time.wholeDevice = query.wholeDevice;
     playbackreq::SetWindow(time, window);
-    owner_.services_.store->SetTimePlayback(id, time);
-    SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByTime, 0, window, false);
+    host_.Client().store->SetTimePlayback(id, time);
+    SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByTime, 0, window, false);
     return true;
 }
 
@@ -535,51 +532,75 @@ int CPlaybackStarter::OpenLocalFile(int window, const std::string& path)
 {
     const int player = playbackrules::LocalFilePlayer(path);
     if (player == 0) {
-        owner_.Box(owner_.services_.translate("This file is not supported!"), MB_OK);
+        host_.Box(host_.Client().translate("This file is not supported!"), MB_OK);
         return 0;
     }
-    WND_VIDEO_INFO* r = owner_.Record(window);
-    CDecodeChannel* channel = owner_.ChannelOf(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
+    CDecodeChannel* channel = host_.ChannelOf(window);
     if (r == nullptr || channel == nullptr)
         return 0;
-    channel->SetWindow(static_cast<uint32_t>(owner_.grid_->RenderHandle(window)));
+    channel->SetWindow(static_cast<uint32_t>(host_.Grid().RenderHandle(window)));
     if (channel->OpenFile(window, player, path.c_str()) == 0 || channel->Play(window) == 0)
         return 0;
-    channel->SetFileEndCallback(
-        window,
-        [](long port, void* user) {
-            auto* self = static_cast<CPlaybackDlg*>(user);
-            self->CloseLocalFile(static_cast<int>(port), false);
-        },
-        &owner_);
-    owner_.grid_->ShowBackground(window, false);
+    // The end comes on the player's decoding thread: it is posted to the window (resolved by its
+    // handle on arrival), which closes the file on the UI thread. The opening's number lets a late
+    // end of an earlier file pass.
+    const uint32_t opening = ++localOpenings_[static_cast<size_t>(window % kGridWindows)] & kOpeningMask;
+    channel->SetFileEndCallback(window, &CPlaybackStarter::PostFileEnd,
+                                FileEndUser(host_.Window().GetSafeHwnd(), window % kGridWindows, opening));
+    host_.Grid().ShowBackground(window, false);
     r->audioOn = 1;
     r->busy = 3;
-    owner_.UpdatePanels();
-    owner_.SetSliderShown(true);
+    host_.UpdatePanels();
+    host_.SetSliderShown(true);
     return 1;
+}
+
+void* CPlaybackStarter::FileEndUser(HWND hwnd, int window, uint32_t opening)
+{
+    const uint64_t value = (static_cast<uint64_t>(hwnd) << 32) | (static_cast<uint64_t>(opening) << 8) |
+                           static_cast<uint64_t>(window & 0xFF);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+}
+
+void CPlaybackStarter::PostFileEnd(long, void* user)
+{
+    const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(user));
+    const auto hwnd = static_cast<HWND>(value >> 32);
+    if (hwnd != 0)
+        ::PostMessage(hwnd, WM_PLAYBACK_FILE_END, static_cast<WPARAM>(value & 0xFF),
+                      static_cast<LPARAM>((value >> 8) & kOpeningMask));
+}
+
+void CPlaybackStarter::OnFileEnd(int window, uint32_t opening)
+{
+    WND_VIDEO_INFO* r = host_.Record(window);
+    if (r == nullptr || window < 0 || window >= kGridWindows || r->busy != 3 ||
+        (localOpenings_[static_cast<size_t>(window)] & kOpeningMask) != opening)
+        return;
+    CloseLocalFile(window, false);
 }
 
 bool CPlaybackStarter::CloseLocalFile(int window, bool stopOnly)
 {
-    CDecodeChannel* channel = owner_.ChannelOf(window);
+    CDecodeChannel* channel = host_.ChannelOf(window);
     if (channel == nullptr)
         return false;
     channel->Stop(window);
     channel->CloseFile(window);
-    owner_.grid_->ShowBackground(window, true);
-    owner_.grid_->Repaint(window);
-    if (WND_VIDEO_INFO* r = owner_.Record(window))
+    host_.Grid().ShowBackground(window, true);
+    host_.Grid().Repaint(window);
+    if (WND_VIDEO_INFO* r = host_.Record(window))
         r->Reset();
-    owner_.UpdatePanels();
+    host_.UpdatePanels();
     if (stopOnly)
         return false;
     // The file ended: the record list plays its next row.
-    const int rows = owner_.parts_.recordList->RowCount();
+    const int rows = host_.Parts().recordList->RowCount();
     for (int i = 0; i < rows; ++i) {
-        const int result = owner_.parts_.recordList->PlayCurrentRow();
+        const int result = host_.Parts().recordList->PlayCurrentRow();
         if (result == 0) {
-            owner_.UpdatePanels();
+            host_.UpdatePanels();
             return true;
         }
         if (result != -2 && result != -3)

@@ -1,19 +1,32 @@
 // CPlaybackStarter: the playback window's starting and stopping of playbacks. It starts a file
 // list or a time span in a grid window (over the platform's files or by time), up to four in
 // step, a local file, the tag search's video; it stops them one by one or all of a camera, and
-// sends the start, stop and seek requests. The window's state stays with the window; this class
-// holds only the code. UI thread only.
+// sends the start, stop and seek requests. It keeps what starting changes: the records each grid
+// window's time line shows, the switch to the next record file waiting for its start answer and
+// the local files each window opened. It reaches the window through IPlaybackWindowHost. UI
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackwindowhost.h"
+#include "model/datastore/datastorerecords.h"
+
+struct WND_VIDEO_INFO;
+
+// The records a grid window's time line shows and the span of its playback.
+struct PlaybackTimeLine {
+    std::vector<RECORD_FILE_ENTRY> entries;
+    int32_t total = 0;
+    int64_t startTime = 0;
+    int64_t endTime = 0;
+};
 
 class CPlaybackStarter {
 public:
-    explicit CPlaybackStarter(CPlaybackDlg& owner) : owner_(owner) {}
+    explicit CPlaybackStarter(IPlaybackWindowHost& host) : host_(host) {}
     // Closes the window's playback before a start; false when it still waits for its start answer.
     bool ClosePlaybackFirst(int window);
     void BindChannel(int window);
@@ -36,10 +49,25 @@ public:
                              int64_t start, int64_t end, bool synchronous, int timeSource);
     int OpenLocalFile(int window, const std::string& path);
     bool CloseLocalFile(int window, bool stopOnly);
+    // A local file's end posted by its player (WM_PLAYBACK_FILE_END): closes the file and plays
+    // the record list's next row, unless the window has opened another file since.
+    void OnFileEnd(int window, uint32_t opening);
+
+    const PlaybackTimeLine& WindowTimeLine(int window) const { return timeLines_[static_cast<size_t>(window & 3)]; }
+    // A switch to the next record file waits for its start answer; the answer ends the wait.
+    bool FileSwitchPending() const { return fileSwitchPending_ != 0; }
+    void EndFileSwitch() { fileSwitchPending_ = 0; }
 
 private:
+    static constexpr uint32_t kOpeningMask = 0xFFFFFF;
+    // The player's file-end callback (its decoding thread): posts the end to the window.
+    static void PostFileEnd(long port, void* user);
+    static void* FileEndUser(HWND hwnd, int window, uint32_t opening);
     // The record of the window about to stop the playback, its local recording ended; null when
     // the window is gone or plays another playback.
     WND_VIDEO_INFO* RecordToStop(int window, int32_t playbackId);
-    CPlaybackDlg& owner_;
+    IPlaybackWindowHost& host_;
+    PlaybackTimeLine timeLines_[playbackrules::kGridWindows];
+    int fileSwitchPending_ = 0;
+    uint32_t localOpenings_[playbackrules::kGridWindows] = {};  // per grid window: local files opened so far
 };

@@ -391,9 +391,3 @@ void CPlaybackTagAdSearch::SetVideoRange(bool on, int64_t from, int64_t to)
     SetRange(IDC_TAGAD_VIDEO_TIME, IDC_TAGAD_VIDEO_FROM_DATE, IDC_TAGAD_VIDEO_FROM_TIME, IDC_TAGAD_VIDEO_TO_DATE,
              IDC_TAGAD_VIDEO_TO_TIME, on, from, to);
 }
-
-void CPlaybackTagAdSearch::SetTagRange(bool on, int64_t from, int64_t to)
-{
-    SetRange(IDC_TAGAD_TAG_TIME, IDC_TAGAD_TAG_FROM_DATE, IDC_TAGAD_TAG_FROM_TIME, IDC_TAGAD_TAG_TO_DATE,
-             IDC_TAGAD_TAG_TO_TIME, on, from, to);
-}

@@ -105,7 +105,6 @@ public:
     CSkinCbx& Channels() { return channels_; }
     // Sets a check box and its two ranges (from, to as seconds since 1970).
     void SetVideoRange(bool on, int64_t from, int64_t to);
-    void SetTagRange(bool on, int64_t from, int64_t to);
     // Selects the entry whose id is given ("" the "Please select" entry), sending the change.
     bool SelectId(UINT box, const std::string& id);
 

@@ -22,6 +22,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/testlayout.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -414,6 +415,19 @@ TEST_F(TagPages, TheListSkipsNegativeIdsAndReadsFullWidthTextsWithinTheirFields)
         EXPECT_EQ(page_->List().GetItemCount(), count);
         EXPECT_EQ(page_->Rows().size(), static_cast<size_t>(count));
     }
+}
+
+TEST_F(TagPages, TheVideoTimeColumnShowsItsTimesWholeInsideTheList)
+{
+    Make();
+    page_->FillTagList(Result({Tag(1, "gate", "nvs-1", "nvs-1-c0", kNow)}));
+    ASSERT_EQ(page_->List().GetItemCount(), 1);
+    EXPECT_EQ(qel::toolkit::testing::CutCells(page_->List()), std::vector<std::string>{});
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(page_->List()), std::vector<std::string>{});
+    // Both columns fit the list: no part of a time hides past its right edge.
+    RECT client{};
+    page_->List().GetClientRect(&client);
+    EXPECT_LE(page_->List().GetColumnWidth(0) + page_->List().GetColumnWidth(1), client.right - client.left);
 }
 
 TEST_F(TagPages, DeleteActsOnTheFirstSelectedRowAndTheAnswerRemovesTheRowHoldingThatTag)

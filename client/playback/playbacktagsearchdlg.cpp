@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -165,8 +168,23 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     list_.m_textColor = shared.listNormalColor;
-    list_.InsertColumn(0, PageHost().translate("Tag Name"), LVCFMT_CENTER, 150);
-    list_.InsertColumn(1, PageHost().translate("Video Time"), LVCFMT_CENTER, 115);
+    // "Video Time" is as wide as a time and its head in the list's own fonts; "Tag Name" takes the
+    // rest of the list, so both show whole without a scroll to the right.
+    int nameWidth = 150;
+    int timeWidth = 115;
+    if (auto* view = qobject_cast<QTreeWidget*>(list_.GetWidget())) {
+        const int time = view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+        const int head =
+            view->header()->fontMetrics().horizontalAdvance(QString::fromStdString(PageHost().translate("Video Time")));
+        constexpr int kCellMargins = 16;
+        timeWidth = std::max(timeWidth, std::max(time, head) + kCellMargins);
+        // The list's width inside its frame, less a vertical scroll bar for a long list.
+        const int room = view->width() - 2 * view->frameWidth() -
+                         view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        nameWidth = std::max(60, std::min(nameWidth, room - timeWidth));
+    }
+    list_.InsertColumn(0, PageHost().translate("Tag Name"), LVCFMT_CENTER, nameWidth);
+    list_.InsertColumn(1, PageHost().translate("Video Time"), LVCFMT_CENTER, timeWidth);
     editBrush_.CreateSolidBrush(shared.editBkColor);
 
     ToggleAdvanced();  // the advanced panel starts hidden

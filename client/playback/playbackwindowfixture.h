@@ -145,7 +145,7 @@ protected:
         services.main = client_.get();
         services.store = store_;
         services.records = &records_;
-        services.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        CPlaybackDlg::UseChannelTable(services, CDecodeChannelTable::GetInstance());
         services.nextNumber = [this] { return ++numbers_; };
         services.translate = [](const std::string& text) { return text; };
         services.messageBox = [](const std::string& text, UINT) {

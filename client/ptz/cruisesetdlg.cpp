@@ -13,6 +13,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "platform/ui/dialogtemplates.h"
+#include "ui/toolkit/columnfit.h"
 
 using ptzskin::Box;
 
@@ -77,7 +78,8 @@ BOOL CCruiseSetDlg::OnInitDialog()
         cruiseList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 131);
         pointList_.InsertColumn(0, services_.translate("No."), LVCFMT_CENTER, 43);
         pointList_.InsertColumn(1, services_.translate("Name"), LVCFMT_LEFT, 98);
-        pointList_.InsertColumn(2, services_.translate("StayTime"), LVCFMT_LEFT, 64);
+        const std::string stay = services_.translate("StayTime");
+        pointList_.InsertColumn(2, stay, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(pointList_, stay, 64));
     }
     ptzskin::List(cruiseList_);
     ptzskin::List(pointList_);

@@ -10,6 +10,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "platform/ui/dialogtemplates.h"
+#include "ui/toolkit/columnfit.h"
 
 using ptzskin::Box;
 
@@ -96,7 +97,8 @@ BOOL CCruiseSingleSetDlg::OnInitDialog()
     if (pointList_.GetColumnCount() == 0) {
         pointList_.InsertColumn(0, list_.Services().translate("No."), LVCFMT_LEFT, 40);
         pointList_.InsertColumn(1, list_.Services().translate("Name"), LVCFMT_LEFT, 120);
-        pointList_.InsertColumn(2, list_.Services().translate("StayTime"), LVCFMT_LEFT, 65);
+        const std::string stay = list_.Services().translate("StayTime");
+        pointList_.InsertColumn(2, stay, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(pointList_, stay, 65));
     }
     ptzskin::List(pointList_);
     ptzskin::Combo(presetBox_, list_.Services());

@@ -12,36 +12,13 @@
 
 #include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/ptzrecords.h"  // PtzOperation
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
 class CWnd;
 class IMainWindowServices;
 struct WND_VIDEO_INFO;
-
-// PTZ operation codes of request 1407 (slot 1) and the lens codes of 1408.
-enum PtzOperation : int32_t {
-    kPtzUp = 1,
-    kPtzDown = 2,
-    kPtzLeft = 3,
-    kPtzRight = 4,
-    kPtzLeftUp = 5,
-    kPtzLeftDown = 6,
-    kPtzRightUp = 7,
-    kPtzRightDown = 8,
-    kPtzZoomIn = 15,
-    kPtzFocusFar = 16,
-    kPtzIrisOpen = 17,
-    kPtzZoomOut = 18,
-    kPtzFocusNear = 19,
-    kPtzIrisClose = 20,
-    kPtzKeyboardGotoPreset = 22,  // serial keyboard only
-    kPtzKeyboardSetPreset = 23,   // serial keyboard only
-    kPtzLight = 27,               // operation log words of the light switch
-    kPtzRainBrush = 28,           // and of the rain brush
-    kPtzAutoFlipOn = 39,
-    kPtzAutoFlipOff = 40,
-};
 
 // Phases of a held button (slots 7-8 of 1407 and 1408).
 enum PtzPhase : int32_t { kPhaseStart = 0, kPhaseStop = 1, kPhaseRepeat = 2 };

@@ -55,6 +55,21 @@ int NumberOf(const std::string& digits)
 
 }  // namespace
 
+bool CSerialKeyboard::IsLayoutCommand(const std::vector<KeyFrame>& frames)
+{
+    if (frames.size() < 3 || frames.size() > kMaxDigits + 2 || frames.front().code != kKeyLayout ||
+        frames.back().code != kKeyEnter)
+        return false;
+    std::string digits;
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+        char digit = 0;
+        if (frames[i].code != kKeyDigit || !DigitOf(frames[i], digit))
+            return false;
+        digits += digit;
+    }
+    return std::find(std::begin(kLayouts), std::end(kLayouts), NumberOf(digits)) != std::end(kLayouts);
+}
+
 ISerialKeyboardHost& CSerialKeyboard::Host()
 {
     static ISerialKeyboardHost nothing;
@@ -289,9 +304,16 @@ void CSerialKeyboard::ActNumbered(const SerialKeyEvent& event)
                 Host().WarningBox("Please select a window!");
                 return;
             }
-            // The camera number as typed (leading zeros dropped) is the camera's id.
-            if (Host().OpenCamera(window, std::to_string(n)) && window + 1 < Host().WindowCount())
-                Host().SelectWindow(window + 1);
+            // The camera number as typed (leading zeros dropped) is the camera's id. The selection
+            // moves on within the page shown: after its last window it goes to its first, so that
+            // the keys never leave the operator on a page they cannot see.
+            if (!Host().OpenCamera(window, std::to_string(n)))
+                return;
+            const int first = Host().PageFirstWindow();
+            const int shown = std::max(Host().LayoutWindows(), 1);
+            const int place = window - first;
+            if (place >= 0 && place < shown)
+                Host().SelectWindow(first + (place + 1) % shown);
             return;
         }
         case kKeyWindow:

@@ -62,6 +62,12 @@ public:
 
     // One frame from the port: feeds number entry; a finished key acts at once.
     void OnFrame(const KeyFrame& frame);
+    // Whether the frames are one whole layout command as number entry reads it: the layout key,
+    // its digits (16 at most) and Enter, naming a layout there is. Any thread.
+    static bool IsLayoutCommand(const std::vector<KeyFrame>& frames);
+    // Whether a layout command here only changes the layout (the main view, not locked, no exit
+    // prompt): one replaced by a newer one before it acted changes nothing that stays.
+    bool LayoutsCoalesce() const { return context_ == kContextMainView && !PopupUp(); }
 
     // The window the keys act on, and for a context dialog its controls in tab order with the
     // current one (kNoControl: none until a direction key or a click picks one). The main window
@@ -82,8 +88,7 @@ public:
     // so that the control keyboard stays ignored while the client is locked.
     void ClearModifier();
     bool PtzMode() const { return ptzMode_; }
-    // Number entry in progress (its command code, 0 none) and the digits typed.
-    int PendingCommand() const { return entryCode_; }
+    // The digits typed in the number entry in progress.
     const std::string& Digits() const { return digits_; }
 
 private:

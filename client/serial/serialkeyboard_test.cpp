@@ -133,6 +133,7 @@ struct MainViewCase {
     Lines calls;
     int selected = 0;
     int layout = 16;
+    int first = 0;
 };
 
 TEST(SerialKeyboard, MainViewKeys)
@@ -146,6 +147,13 @@ TEST(SerialKeyboard, MainViewKeys)
           D(0), D(0), D(0), D(0), D(0), D(0), D(0), D(0), D(0), kEnter},
          {}},
         {"no window selected", {{20}, D(3), kEnter}, {"warning Please select a window!"}, -1},
+        {"a camera in the page's last window moves to its first",
+         {{20}, D(5), kEnter},
+         {"open 5 in 15", "select 0"},
+         15},
+        {"on the second page of sixteen", {{20}, D(5), kEnter}, {"open 5 in 31", "select 16"}, 31, 16, 16},
+        {"the one window stays selected", {{20}, D(5), kEnter}, {"open 5 in 3", "select 3"}, 3, 1, 3},
+        {"the last of nine on the fourth page", {{20}, D(5), kEnter}, {"open 5 in 35", "select 27"}, 35, 9, 27},
         {"19 + 7 does nothing", {{19}, D(7), kEnter}, {}},
         {"19 + 8 is the eight-window layout", {{19}, D(8), kEnter}, {"main 32774"}},
         {"19 + 36", {{19}, D(3), D(6), kEnter}, {"main 32780"}},
@@ -180,6 +188,7 @@ TEST(SerialKeyboard, MainViewKeys)
         RecordingHost host;
         host.selected = c.selected;
         host.layout = c.layout;
+        host.first = c.first;
         CSerialKeyboard keyboard(&host);
         keyboard.SetContext(kContextMainView, 1);
         EXPECT_EQ(Press(host, keyboard, c.keys), c.calls);

@@ -38,12 +38,11 @@ public:
     }
 
     // ---- The video grid ----
-    // The layout's window count, the first window of the shown page, the selected window (0-based;
-    // -1 none) and the number of windows.
+    // The layout's window count, the first window of the shown page and the selected window
+    // (0-based; -1 none).
     virtual int LayoutWindows() { return 1; }
     virtual int PageFirstWindow() { return 0; }
     virtual int SelectedWindow() { return -1; }
-    virtual int WindowCount() { return 36; }
     virtual void SelectWindow(int window) { (void)window; }
     // Opens the camera with this number in the window; false when it cannot.
     virtual bool OpenCamera(int window, const std::string& cameraId)

@@ -129,8 +129,26 @@ int CSerialPortHandler::run()
     std::vector<KeyFrame> frames;
     parser_.Feed(buffer, static_cast<size_t>(got), frames);
     for (KeyFrame& frame : frames) {
+        const CKeyFrameQueue::PushResult pushed =
+            ui_->queue.Push(std::move(frame), [this] { return isStopRequested(); });
+        if (pushed == CKeyFrameQueue::PushResult::kStopped)
+            return 0;
         ++framesPosted_;
-        Post([frame = std::move(frame)](UiSide& ui) { ui.keyboard.OnFrame(frame); });
+        if (pushed == CKeyFrameQueue::PushResult::kDrainDue)
+            PostDrain();
     }
     return 0;
+}
+
+void CSerialPortHandler::PostDrain()
+{
+    // The work runs only while the UI side lives, and the handler lives as long as it does.
+    Post([this](UiSide& ui) {
+        bool more = false;
+        for (const KeyFrame& frame : ui.queue.Take(kDrainBatch, &more))
+            ui.keyboard.OnFrame(frame);
+        ui.queue.SetCoalescing(ui.keyboard.LayoutsCoalesce());
+        if (more)
+            PostDrain();
+    });
 }

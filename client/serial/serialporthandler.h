@@ -1,7 +1,9 @@
 // CSerialPortHandler: the control keyboard on a serial port. Its thread "serial-keyboard" reads
 // the port (a poll every 30 ms, a further 20 ms for the rest of a frame begun), cuts the bytes
-// into key frames and posts each frame to the UI thread, where the keyboard acts on it
-// (CSerialKeyboard). The thread touches no window. A port that cannot be opened, or that goes
+// into key frames and queues them for the UI thread, where the keyboard acts on them
+// (CSerialKeyboard) a few at a time. The queue is bounded (CKeyFrameQueue): under a flood the
+// thread waits for room, so memory stays bounded and the UI thread, handed one drain at a time,
+// stays free for the close. The thread touches no window. A port that cannot be opened, or that goes
 // away, is reported once in the information line; the thread then waits without polling until
 // the port is started again. One per process (GetInstance); the application deletes it at exit.
 #pragma once
@@ -13,6 +15,7 @@
 
 #include "base/utils/threadbase.h"
 #include "client/serial/keyframe.h"
+#include "client/serial/keyframequeue.h"
 #include "client/serial/serialkeyboard.h"
 #include "client/serial/serialportconfig.h"
 #include "platform/serial/serialport.h"
@@ -45,18 +48,30 @@ public:
     bool IsRunning() const { return state() == kRunning; }
     bool IsPortOpen() const { return portOpen_.load(); }
 
-    // Frames posted since the start (tests and the benchmark wait on it).
+    // Frames queued since the start (tests and the benchmark wait on it).
     uint64_t FramesPosted() const { return framesPosted_.load(); }
+    // Frames read and not yet acted on (at most kQueueCapacity), and the layout commands a newer
+    // one replaced before they acted.
+    static constexpr size_t kQueueCapacity = 256;
+    size_t QueuedFrames() const { return ui_->queue.Size(); }
+    uint64_t FramesCoalesced() const { return ui_->queue.Coalesced(); }
 
 private:
+    // Frames one drain acts on before the UI thread's other work comes again.
+    static constexpr size_t kDrainBatch = 16;
+
     // What the posted work reaches: it lives as long as work may be queued for it.
     struct UiSide {
         CSerialKeyboard keyboard;
         ISerialKeyboardHost* host = nullptr;
+        CKeyFrameQueue queue{kQueueCapacity};
     };
 
     int run() override;
+    void wakeForStop() override { ui_->queue.Wake(); }
     void Post(std::function<void(UiSide&)> work);
+    // Hands the UI thread a drain of the queue; it posts itself again while frames remain.
+    void PostDrain();
     void ReportOnce(const std::string& text);
 
     std::shared_ptr<UiSide> ui_;

@@ -3,19 +3,24 @@
 // once, and the thread goes on.
 #include "client/serial/serialporthandler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/serial/serialkeyboardhost.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
@@ -45,6 +50,13 @@ public:
         return true;
     }
 
+    // Work posted and not yet run.
+    size_t Pending()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return queue_.size();
+    }
+
 private:
     std::mutex lock_;
     std::condition_variable ready_;
@@ -60,6 +72,7 @@ public:
     void SendMainCommand(UINT command) override { commands.push_back(command); }
     void AddInfoText(const std::string& text) override { infoLines.push_back(text); }
     int SelectedWindow() override { return selected; }
+    int LayoutWindows() override { return 8; }  // the layout the keys of the first test choose
     bool OpenCamera(int, const std::string& id) override
     {
         opened.push_back(id);
@@ -157,6 +170,96 @@ TEST(SerialPortHandler, DeviceGoneIsReportedOnceAndTheThreadGoesOn)
     EXPECT_FALSE(f.handler.IsPortOpen());
     f.handler.Stop();
     EXPECT_EQ(f.host.infoLines.size(), 1u);
+}
+
+// Writes frames to the terminal's master side from a thread of its own, as fast as the terminal
+// takes them, until all are written or it is told to stop.
+class Flood {
+public:
+    Flood(int master, std::vector<uint8_t> bytes) : master_(master), bytes_(std::move(bytes))
+    {
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Flood()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void Run()
+    {
+        size_t done = 0;
+        while (done < bytes_.size() && !stop_) {
+            const ssize_t put = write(master_, bytes_.data() + done, bytes_.size() - done);
+            if (put > 0) {
+                done += static_cast<size_t>(put);
+                continue;
+            }
+            pollfd p{master_, POLLOUT, 0};
+            poll(&p, 1, 50);  // the terminal is full: wait until it takes more, or the stop
+        }
+    }
+
+    int master_;
+    std::vector<uint8_t> bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Waits until done() holds or 60 s passed.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll of the counters
+    }
+    return true;
+}
+
+// A flood of keys while the UI thread is busy: the frames wait in a bounded queue, the UI thread
+// is handed one drain (not a piece of work per frame), the port's thread waits for room, and
+// every key acts, in order, once the UI thread runs again.
+TEST(SerialPortHandler, AFloodIsHeldInABoundedQueueAndEveryKeyActs)
+{
+    Fixture f;
+    ASSERT_TRUE(f.handler.Start(f.Config(f.path)));
+    constexpr size_t kKeys = 3 * CSerialPortHandler::kQueueCapacity;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < kKeys; ++i) {
+        const std::vector<uint8_t> frame = EncodeKeyFrame(kKeyFullScreen, 0);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    Flood flood(f.master, bytes);
+    // The UI thread runs nothing yet: the queue fills and the port's thread waits.
+    ASSERT_TRUE(WaitUntil([&] {
+        return f.handler.QueuedFrames() == CSerialPortHandler::kQueueCapacity &&
+               f.handler.FramesPosted() == CSerialPortHandler::kQueueCapacity;
+    }));
+    EXPECT_EQ(f.inbox.Pending(), 1u);
+    ASSERT_TRUE(f.inbox.RunUntil([&] { return f.host.commands.size() == kKeys; }));
+    EXPECT_EQ(f.host.commands, std::vector<UINT>(kKeys, ID_SCREEN_FULL));
+    EXPECT_EQ(f.handler.QueuedFrames(), 0u);
+}
+
+// The stop of a port whose thread waits for room in a full queue ends the wait.
+TEST(SerialPortHandler, TheStopEndsAThreadWaitingOnAFullQueue)
+{
+    Fixture f;
+    ASSERT_TRUE(f.handler.Start(f.Config(f.path)));
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < 2 * CSerialPortHandler::kQueueCapacity; ++i) {
+        const std::vector<uint8_t> frame = EncodeKeyFrame(kKeyFullScreen, 0);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    Flood flood(f.master, bytes);
+    ASSERT_TRUE(WaitUntil([&] { return f.handler.QueuedFrames() == CSerialPortHandler::kQueueCapacity; }));
+    f.handler.Stop();
+    EXPECT_FALSE(f.handler.IsRunning());
+    EXPECT_FALSE(f.handler.IsPortOpen());
 }
 
 }  // namespace

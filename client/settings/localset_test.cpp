@@ -8,6 +8,7 @@
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
 #include "platform/win/profile.h"
+#include "ui/toolkit/skinpalette.h"
 
 namespace {
 
@@ -22,9 +23,11 @@ struct SheetFixture {
     std::vector<std::string> picturePaths;
     std::unique_ptr<CLocalSetDlgNew> sheet;
 
-    explicit SheetFixture(const std::string& settings = "", bool primary = true, const std::string& recordFolder = "")
+    explicit SheetFixture(const std::string& settings = "", bool primary = true, const std::string& recordFolder = "",
+                          int divisionInForce = 1)
         : folder(settings)
     {
+        folder.Context().Config().SetDivisionScreen(divisionInForce);
         folder.Context().Config().SetPrimaryDomain(primary ? 1 : 0);
         folder.Context().Config().SetRecordPath(recordFolder);
         LocalSetHooks hooks;
@@ -95,10 +98,44 @@ TEST(LocalSettings, AnOutOfRangePtzTimeOutIsWrittenAsThirty)
     }
 }
 
+// The start layout shown is the one the grid starts with: the file's value, or when the file has
+// none the configuration's (16 by default); Save then writes what was in force.
+// The page titles read on the list's light blue whatever the skin: the default set's light font
+// colour is darkened, a dark one kept.
+TEST(LocalSettings, ThePageTitlesReadOnTheirLightBlue)
+{
+    const QColor back = qel::ui::ToQColor(CSelectListBox::kBackColor);
+    const COLORREF light = RGB(230, 234, 240);
+    EXPECT_LT(qel::toolkit::ContrastRatio(qel::ui::ToQColor(light), back), 4.5);
+    EXPECT_GE(qel::toolkit::ContrastRatio(qel::ui::ToQColor(CSelectListBox::TextColor(light)), back), 4.5);
+    EXPECT_EQ(CSelectListBox::TextColor(RGB(0, 0, 0)), RGB(0, 0, 0));
+    EXPECT_EQ(CSelectListBox::TextColor(RGB(20, 30, 60)), RGB(20, 30, 60));
+}
+
+TEST(LocalSettings, TheStartScreenShowsTheLayoutInForce)
+{
+    struct Case {
+        const char* settings;
+        int inForce;
+        const char* shown;
+    } cases[] = {
+        {"[LocalSet]\nStreamType=2\n", 16, "16"},    {"[LocalSet]\nStreamType=2\n", 9, "9"},
+        {"[LocalSet]\nStreamType=2\n", 1, "1"},      {"[LocalSet]\nStreamType=2\n", 2, "1"},
+        {"[LocalSet]\nDivisionScreen=4\n", 16, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " in force " + std::to_string(c.inForce));
+        SheetFixture f(c.settings, true, "", c.inForce);
+        EXPECT_EQ(f.Item(f.sheet->m_startParam, 1098)->GetWindowText(), c.shown);
+        f.Command(IDC_STEP_SAVE);
+        EXPECT_EQ(f.Key("DivisionScreen"), c.shown);
+    }
+}
+
 TEST(LocalSettings, SavingWritesEveryPageAndAppliesWhatTakesEffectAtOnce)
 {
     SheetFixture f("[LocalSet]\nStreamType=2\nPictureType=0\nSyncTime=1\nMediaTransProto=2\n");
-    // "DivisionScreen" is absent: the combo shows "1".
+    // "DivisionScreen" is absent: the combo shows the layout in force, here 1.
     EXPECT_EQ(f.Item(f.sheet->m_startParam, 1098)->GetWindowText(), "1");
     EXPECT_EQ(f.Item(f.sheet->m_streamType, 1494)->GetWindowText(), "Accessory");
     EXPECT_EQ(f.Item(f.sheet->m_mediaTrans, 1418)->GetWindowText(), "TCP");

@@ -135,12 +135,20 @@ void CLocalSetStartParam::ReadFrom(const std::string& file, bool defaults)
 {
     const std::string value = ReadText(file, "DivisionScreen");
     division = 0;
-    if (!value.empty())
+    if (!value.empty()) {
         for (int i = 0; i < 6; ++i)
             if (std::string(kDivisions[i]).rfind(value, 0) == 0) {
                 division = i;
                 break;
             }
+    } else if (!defaults) {
+        // Absent from the settings, the grid starts with the configuration's layout (16 unless
+        // fewer windows are allowed): shown, so that Save keeps it.
+        const int inForce = Config().DivisionScreen();
+        for (int i = 0; i < 6; ++i)
+            if (std::atoi(kDivisions[i]) <= inForce)
+                division = i;
+    }
     resumeLastTask = ReadInt(file, "ResumeLastTask", 0);
     minimize = ReadInt(file, "Minimize", 0);
     showDlgWhenAlarm = ReadInt(file, "ShowDlgWhenAlarm", 0);

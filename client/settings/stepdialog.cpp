@@ -10,6 +10,7 @@
 #include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinpalette.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ QString Css(COLORREF c)
 
 // --- the list of page titles -------------------------------------------------------------------
 
+COLORREF CSelectListBox::TextColor(COLORREF fontColor)
+{
+    constexpr double kReadable = 4.5;
+    const QColor back = qel::ui::ToQColor(kBackColor);
+    const QColor font = qel::ui::ToQColor(fontColor);
+    QColor text = font;
+    for (int step = 1; step <= 20 && qel::toolkit::ContrastRatio(text, back) < kReadable; ++step) {
+        const double k = 1.0 - step / 20.0;
+        text = QColor(static_cast<int>(font.red() * k), static_cast<int>(font.green() * k),
+                      static_cast<int>(font.blue() * k));
+    }
+    return RGB(text.red(), text.green(), text.blue());
+}
+
 void CSelectListBox::OnWidgetAttached()
 {
     CListBox::OnWidgetAttached();
@@ -30,7 +45,7 @@ void CSelectListBox::OnWidgetAttached()
         w->setStyleSheet(QString("QListWidget{background:%1;border:none;color:%2;}"
                                  "QListWidget::item{height:%3px;padding-left:30px;color:%2;}"
                                  "QListWidget::item:selected{background:%1;color:%2;border:1px solid %4;}")
-                             .arg(Css(kBackColor), Css(skin.fontColor))
+                             .arg(Css(kBackColor), Css(TextColor(skin.fontColor)))
                              .arg(kItemHeight)
                              .arg(Css(skin.tabBorderColor)));
 }

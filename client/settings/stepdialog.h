@@ -29,6 +29,9 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CSelectListBox)
     static constexpr int kItemHeight = 30;
     static constexpr COLORREF kBackColor = RGB(129, 188, 235);
+    // The titles' colour: the skin's font colour where it reads on kBackColor (a contrast of at
+    // least 4.5), else that colour darkened until it does (a skin made for dark fields).
+    static COLORREF TextColor(COLORREF fontColor);
 
     // Appends an item; the first one is selected at once.
     void AddItem(const std::string& text, int image);

@@ -13,7 +13,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmssettings.h"
 #include "logic/core/logicmdl.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
@@ -233,7 +233,7 @@ void CClientConfig::LoadTimeOutSettings(std::string fileName)
         if (value == entry.defaultMs)
             file.WriteInt("TimeOutSet", entry.key, value);
     }
-    CCMSCommMdl::SetLoginProcessTimeoutMs(m_TimeOuts[TO_Login_Process]);
+    GetCmsSettings().loginProcessTimeoutMs.store(m_TimeOuts[TO_Login_Process]);
 }
 
 void CClientConfig::LoadSettings(std::string fileName)

@@ -155,6 +155,9 @@ public:
     void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
     // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
     int TakeRequest(int seq, LOGIC_COMMAND& out) { return requests_.Take(seq, out); }
+    // The session the stored requests were sent in has ended (the main window logs out): their
+    // answers will not be taken, and every stored request goes.
+    void EndRequestSession() { requests_.Clear(); }
     // Event store: keeps a copy under the next key, returned.
     int StoreEvent(const LOGIC_COMMAND& record)
     {
@@ -216,7 +219,6 @@ public:
     int PtzTimeout() const { return m_nPTZTimeout; }
     void SetPtzTimeout(int value) { m_nPTZTimeout = value; }
     const std::string& Version() const { return m_strVersion; }
-    void SetVersion(std::string value) { m_strVersion = std::move(value); }
     const std::string& PicturePath() const { return m_strPicturePath; }
     void SetPicturePath(std::string value) { m_strPicturePath = std::move(value); }
     const std::string& RecordPath() const { return m_strRecordPath; }
@@ -233,17 +235,13 @@ public:
     int KeptPictureType() const { return m_nPictureType; }
     void SetKeptPictureType(int value) { m_nPictureType = value; }
     int Minimize() const { return m_nMinimize; }
-    void SetMinimize(int value) { m_nMinimize = value; }
     int ShowDlgWhenAlarm() const { return m_nShowDlgWhenAlarm; }
-    void SetShowDlgWhenAlarm(int value) { m_nShowDlgWhenAlarm = value; }
     // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
     // over): 1 alarms are handled. The alarm processor reads it on its own thread.
     int GlobalAlarmOn() const { return m_globalAlarmOn.load(); }
     void SetGlobalAlarmOn(int value) { m_globalAlarmOn.store(value); }
     int DivisionScreen() const { return m_nDivisionScreen; }
-    void SetDivisionScreen(int value) { m_nDivisionScreen = value; }
     int AutoZoomEmap() const { return m_nAutoZoomEmap; }
-    void SetAutoZoomEmap(int value) { m_nAutoZoomEmap = value; }
     int MaxWindows() const { return m_nMaxWindows; }
     void SetMaxWindows(int value) { m_nMaxWindows = value; }
     int HideNoDeviceOrg() const { return m_nHideNoDeviceOrg; }
@@ -251,43 +249,30 @@ public:
     int AlarmMaxWindows() const { return m_nAlarmMaxWindows; }
     void SetAlarmMaxWindows(int value) { m_nAlarmMaxWindows = value; }
     int EnableDirectMatrix() const { return m_nEnableDirectMatrix; }
-    void SetEnableDirectMatrix(int value) { m_nEnableDirectMatrix = value; }
     int PrimaryDomain() const { return m_nPrimaryDomain; }
     void SetPrimaryDomain(int value) { m_nPrimaryDomain = value; }
     // The next download task's file index (LoadFileIndex).
     int FileIndexId() const { return m_nFileIndexId; }
-    void SetFileIndexId(int value) { m_nFileIndexId = value; }
     int AutoStreamWndRect() const { return m_nAutoStreamWndRect; }
-    void SetAutoStreamWndRect(int value) { m_nAutoStreamWndRect = value; }
     uint8_t DebugString() const { return m_bDebugString; }
-    void SetDebugString(uint8_t value) { m_bDebugString = value; }
     COLORREF WinTextDefaultColor() const { return m_WinTextDefaultColor; }
-    void SetWinTextDefaultColor(COLORREF value) { m_WinTextDefaultColor = value; }
     COLORREF WinTextColor() const { return m_WinTextColor; }
-    void SetWinTextColor(COLORREF value) { m_WinTextColor = value; }
     int ShowRate() const { return m_nShowRate; }
-    void SetShowRate(int value) { m_nShowRate = value; }
     int UseProxy() const { return m_nUseProxy; }
     void SetUseProxy(int value) { m_nUseProxy = value; }
     int ProxyPtz() const { return m_nProxyPTZ; }
-    void SetProxyPtz(int value) { m_nProxyPTZ = value; }
     int DefaultMonitorMode() const { return m_nDefaultMonitorMode; }
-    void SetDefaultMonitorMode(int value) { m_nDefaultMonitorMode = value; }
     // The media transport; 2: RTP runs over the RTSP connection.
     int MediaTransProto() const { return m_nMediaTransProto; }
-    void SetMediaTransProto(int value) { m_nMediaTransProto = value; }
     int GrantPerNum() const { return m_nGrantPerNum; }
     void SetGrantPerNum(int value) { m_nGrantPerNum = value; }
     int SyncTime() const { return m_nSyncTime; }
     void SetSyncTime(int value) { m_nSyncTime = value; }
     int LogLevel() const { return m_nLogLevel; }
-    void SetLogLevel(int value) { m_nLogLevel = value; }
     const std::string& LogFileName() const { return m_strLogFileName; }
-    void SetLogFileName(std::string value) { m_strLogFileName = std::move(value); }
     int TaskEditorOpen() const { return m_nTaskEditorOpen; }
     void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
     int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
-    void SetActiveAlarmScheme(int value) { m_nActiveAlarmScheme = value; }
     // The next download task's file index, counted up; a task that is not made gives it back.
     int TakeFileIndex() { return m_nFileIndexId++; }
     void ReturnFileIndex() { --m_nFileIndexId; }

@@ -13,7 +13,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/shell/uidepfun.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmssettings.h"
 #include "logic/core/logicmdl.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
@@ -96,6 +96,11 @@ const SettingCase kSettingCases[] = {
     {"Login_Process missing", "", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 20000},
     {"Login_Process 0", "[TimeOutSet]\nLogin_Process=0\n", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 0},
     {"Login_Process -5", "[TimeOutSet]\nLogin_Process=-5\n", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 0},
+    // The CMS session's relogin steps wait the login-process time-out the settings give.
+    {"Login_Process 7000 reaches the CMS session", "[TimeOutSet]\nLogin_Process=7000\n",
+     [](auto&) { return GetCmsSettings().LoginProcessTimeoutMs(); }, 7000},
+    {"Login_Process 0 leaves the CMS session its default", "[TimeOutSet]\nLogin_Process=0\n",
+     [](auto&) { return GetCmsSettings().LoginProcessTimeoutMs(); }, 20000},
     {"Record_Search 9000", "[TimeOutSet]\nRecord_Search=9000\n", [](auto& c) { return c.TimeOuts()[TO_Record_Search]; },
      9000},
     {"Alarm_LinkTvWall_Check missing", "", [](auto& c) { return c.TimeOuts()[TO_Alarm_LinkTvWall_Check]; }, 1000},
@@ -192,7 +197,7 @@ TEST(ClientConfig, MissingKeysAreWrittenBackWithTheirDefaults)
     // Nothing else is added.
     EXPECT_EQ(qel::profile::SectionNames(file), (std::vector<std::string>{"TimeOutSet", "Function"}));
     EXPECT_EQ(qel::profile::ReadString(file, "Function", "MaxWindows", "absent"), "absent");
-    EXPECT_EQ(CCMSCommMdl::LoginProcessTimeoutMs(), 20000);
+    EXPECT_EQ(GetCmsSettings().LoginProcessTimeoutMs(), 20000);
 }
 
 TEST(ClientConfig, TimeOutKeysInFileOrderWithTheirDefaults)

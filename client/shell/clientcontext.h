@@ -1,7 +1,7 @@
 // What a part of the client is handed instead of looking the program's singletons up: the
 // configuration (CClientConfig), the language (translated texts and dialogs), the folders of the
 // program and of the interface set, and the handlers client/app makes (configuration, talk,
-// PTZ, live video, alarms, matrix, serial keyboard, project commands, the main window's services).
+// PTZ, live video, alarms, serial keyboard, the main window's services).
 // client/app makes the program's context once and hands it down with every services struct; a
 // test makes its own over a configuration and a language of its own, without a settings file.
 // Each part is given as a provider, reached when it is asked for, so that a part is made no
@@ -20,11 +20,8 @@
 class CAlarmHandler;
 class CClientConfig;
 class CConfigHandler;
-class CExeWatch;
 class CInitLanguage;
-class CMatrixHandler;
 class CMonitorHandler;
-class CProjectCommandHandler;
 class CPtzHelper;
 class CSerialPortHandler;
 class CTalkHandler;
@@ -42,10 +39,7 @@ public:
         std::function<CPtzHelper*()> ptzHelper;
         std::function<CMonitorHandler*()> monitorHandler;
         std::function<CAlarmHandler*()> alarmHandler;
-        std::function<CMatrixHandler*()> matrixHandler;
         std::function<CSerialPortHandler*()> serialPortHandler;
-        std::function<CProjectCommandHandler*()> projectCommandHandler;
-        std::function<CExeWatch*()> exeWatch;
     };
 
     // config and language are required; the handlers may be left empty.
@@ -74,10 +68,7 @@ public:
     CPtzHelper* PtzHelper() const { return Give(providers_.ptzHelper); }
     CMonitorHandler* MonitorHandler() const { return Give(providers_.monitorHandler); }
     CAlarmHandler* AlarmHandler() const { return Give(providers_.alarmHandler); }
-    CMatrixHandler* MatrixHandler() const { return Give(providers_.matrixHandler); }
     CSerialPortHandler* SerialPortHandler() const { return Give(providers_.serialPortHandler); }
-    CProjectCommandHandler* ProjectCommandHandler() const { return Give(providers_.projectCommandHandler); }
-    CExeWatch* ExeWatch() const { return Give(providers_.exeWatch); }
 
     // The providers the context was made with: a provider handed on to work that may run after
     // the context is gone (posted to the UI thread).

@@ -53,7 +53,6 @@ public:
 
     const std::vector<std::unique_ptr<_LANGUAGE_TYPE>>& Languages() const { return languages_; }
     const std::vector<std::unique_ptr<_INTERFACE_TYPE>>& Interfaces() const { return interfaces_; }
-    const _INTERFACE_TYPE* SelectedInterface() const { return selected_; }
 
 private:
     void FindLanguages();

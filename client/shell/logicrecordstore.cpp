@@ -20,3 +20,11 @@ int CLogicRecordStore::Take(int number, LOGIC_COMMAND& out)
     records_.erase(it);
     return 0;
 }
+
+size_t CLogicRecordStore::Clear()
+{
+    std::lock_guard lock(lock_);
+    const size_t count = records_.size();
+    records_.clear();
+    return count;
+}

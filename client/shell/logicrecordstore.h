@@ -1,7 +1,9 @@
 // Copies of logic records kept under a number until their taker comes: the requests waiting for
-// their answers and the events waiting for the UI thread. Any thread; guarded by lock_.
+// their answers and the events waiting for the UI thread. A copy goes when it is taken, or when
+// the session it belongs to ends (Clear). Any thread; guarded by lock_.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 
@@ -14,6 +16,9 @@ public:
     int Keep(LOGIC_COMMAND& record, bool numberSeq);
     // Copies the record kept under the number out and forgets it; -1 (out untouched) when none is.
     int Take(int number, LOGIC_COMMAND& out);
+    // Forgets every copy kept (their takers will not come); the number forgotten. Numbering goes
+    // on, so a number given before never names a later copy.
+    size_t Clear();
 
 private:
     std::mutex lock_;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/shell/passwordstore.h"
+#include "client/shell/ipasswordstore.h"
 
 class CKeyringPasswordStore : public IPasswordStore {
 public:

@@ -9,16 +9,7 @@
 #include <optional>
 #include <string>
 
-class IPasswordStore {
-public:
-    virtual ~IPasswordStore() = default;
-    // True when the password is kept.
-    virtual bool Save(const std::string& server, const std::string& user, const std::string& password) = 0;
-    // None when nothing is kept for the pair (or the store cannot be read).
-    virtual std::optional<std::string> Load(const std::string& server, const std::string& user) = 0;
-    // Forgets the pair's password; true when nothing is kept for it afterwards.
-    virtual bool Erase(const std::string& server, const std::string& user) = 0;
-};
+#include "client/shell/ipasswordstore.h"
 
 // An owner-only file: the folder is made 0700 when missing, the file is replaced atomically and
 // always has mode 0600. One entry per line: server, a tab, user, a tab, password, with "\" , tab

@@ -40,11 +40,6 @@ void CWinXPButtonST::SetColor(int slot, COLORREF color)
     ApplyLook();
 }
 
-COLORREF CWinXPButtonST::GetColor(int slot) const
-{
-    return slot < 0 || slot >= BTNST_MAX_COLORS ? CLR_INVALID : colors_[static_cast<size_t>(slot)];
-}
-
 void CWinXPButtonST::SetSkinColors()
 {
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();

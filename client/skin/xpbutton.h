@@ -23,10 +23,8 @@ public:
     };
 
     void SetRounded(bool rounded);
-    bool IsRounded() const { return rounded_; }
     void SetDefaultColors();
     void SetColor(int slot, COLORREF color);
-    COLORREF GetColor(int slot) const;
     // Background out and focus: Dialog_CtrlBkColor; background in: Dialog_CtrlOverBkColor; the
     // three text slots: Font_Color.
     void SetSkinColors();

@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/alarmlinkeditorstate.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/skinedit.h"
 
 using matrixalarmlink::AlarmTypeKey;
 using matrixalarmlink::CopyId;
@@ -45,12 +47,32 @@ std::string Format(const std::string& pattern, const std::string& a, const std::
 
 }  // namespace
 
+CAlarmLinkMappings::CAlarmLinkMappings(Controls controls, const MatrixAlarmLinkServices& services, Missions missions,
+                                       Translator translate)
+    : monitorpages::Texts(std::move(translate)), c_(controls), services_(services), missions_(std::move(missions))
+{
+    current_.type = kTvWallAlarmVideoLost;
+}
+
+const LinkKey* CAlarmLinkMappings::KeyOf(HTREEITEM item) const
+{
+    auto it = itemKeys_.find(item);
+    return it == itemKeys_.end() ? nullptr : &it->second;
+}
+
+void CAlarmLinkMappings::ForgetTree()
+{
+    itemKeys_.clear();
+    sourceItems_.clear();
+    typeRoots_.clear();
+}
+
 void CAlarmLinkMappings::FillChannelAlarmTypes()
 {
-    dlg_.alarmTypeCombo_.ResetContent();
+    c_.alarmTypeCombo.ResetContent();
     for (const char* text : kChannelTypeTexts)
-        dlg_.alarmTypeCombo_.AddString(Translate()(text));
-    dlg_.alarmTypeCombo_.SetCurSel(0);
+        c_.alarmTypeCombo.AddString(Translate()(text));
+    c_.alarmTypeCombo.SetCurSel(0);
 }
 
 void CAlarmLinkMappings::PlacePicker(CEditEx& edit)
@@ -58,34 +80,34 @@ void CAlarmLinkMappings::PlacePicker(CEditEx& edit)
     RECT rect{};
     edit.GetWindowRect(&rect);
     RECT picker{};
-    dlg_.picker_.GetWindowRect(&picker);
-    dlg_.picker_.MoveWindow(rect.left - 5, rect.bottom - 5, picker.right - picker.left, picker.bottom - picker.top);
+    c_.picker.GetWindowRect(&picker);
+    c_.picker.MoveWindow(rect.left - 5, rect.bottom - 5, picker.right - picker.left, picker.bottom - picker.top);
 }
 
 void CAlarmLinkMappings::HidePicker()
 {
-    if (dlg_.picker_.GetSafeHwnd() != 0 && dlg_.picker_.IsWindowVisible())
-        dlg_.picker_.ShowWindow(SW_HIDE);
+    if (c_.picker.GetSafeHwnd() != 0 && c_.picker.IsWindowVisible())
+        c_.picker.ShowWindow(SW_HIDE);
 }
 
 void CAlarmLinkMappings::OnAlarmSourceSetFocus()
 {
-    PlacePicker(dlg_.alarmSourceEdit_);
-    dlg_.picker_.ShowAlarmSources();
+    PlacePicker(c_.alarmSourceEdit);
+    c_.picker.ShowAlarmSources();
 }
 
 void CAlarmLinkMappings::OnVideoSourceSetFocus()
 {
-    PlacePicker(dlg_.videoSourceEdit_);
-    dlg_.picker_.ShowVideoSources();
+    PlacePicker(c_.videoSourceEdit);
+    c_.picker.ShowVideoSources();
 }
 
 void CAlarmLinkMappings::OnSourceKillFocus(CWnd* newWnd)
 {
     // The picker stays open while the focus moves into it (its trees take the double-click) or
     // to the other source edit (which shows its own tree); another control of the editor closes it.
-    if (newWnd == nullptr || newWnd == &dlg_.picker_ || newWnd->GetParent() == &dlg_.picker_ ||
-        newWnd == &dlg_.alarmSourceEdit_ || newWnd == &dlg_.videoSourceEdit_)
+    if (newWnd == nullptr || newWnd == &c_.picker || newWnd->GetParent() == &c_.picker ||
+        newWnd == &c_.alarmSourceEdit || newWnd == &c_.videoSourceEdit)
         return;
     HidePicker();
 }
@@ -101,44 +123,44 @@ bool CAlarmLinkMappings::InWindow(const CWnd& wnd, POINT p) const
 
 void CAlarmLinkMappings::OnAlarmSourceChosen(IOrganizationView::Node node)
 {
-    const IOrganizationView* view = dlg_.picker_.View();
+    const IOrganizationView* view = c_.picker.View();
     if (view == nullptr || node == nullptr)
         return;
     const int type = view->Type(node);
     if (type == IOrganizationView::kDevice && view->TypeText(node) == "IPC") {
-        dlg_.alarmSourceEdit_.SetWindowText(view->Title(node));
-        CopyId(dlg_.current_.source, view->Id(node));
+        c_.alarmSourceEdit.SetWindowText(view->Title(node));
+        CopyId(current_.source, view->Id(node));
     } else if (type == IOrganizationView::kChannel && view->DeviceOf(node) != nullptr &&
                (view->Type(view->DeviceOf(node)) == IOrganizationView::kDevice ||
                 view->Type(view->DeviceOf(node)) == IOrganizationView::kMatrix)) {
-        dlg_.alarmSourceEdit_.SetWindowText(view->Title(node));
-        CopyId(dlg_.current_.source, view->Id(node));
-        if (dlg_.alarmTypeCombo_.GetCount() == 1)
+        c_.alarmSourceEdit.SetWindowText(view->Title(node));
+        CopyId(current_.source, view->Id(node));
+        if (c_.alarmTypeCombo.GetCount() == 1)
             FillChannelAlarmTypes();
     } else if (type == IOrganizationView::kAlarmIn && view->DeviceOf(node) != nullptr) {
-        dlg_.alarmSourceEdit_.SetWindowText(view->Title(node));
+        c_.alarmSourceEdit.SetWindowText(view->Title(node));
         char id[64];
         std::snprintf(id, sizeof id, "%sA%d", view->Id(view->DeviceOf(node)).c_str(), view->ChannelNumber(node));
-        CopyId(dlg_.current_.source, id);
-        if (dlg_.alarmTypeCombo_.GetCount() != 1) {
-            dlg_.alarmTypeCombo_.ResetContent();
-            dlg_.alarmTypeCombo_.AddString(Translate()("OutAlarm"));
-            dlg_.alarmTypeCombo_.SetCurSel(0);
+        CopyId(current_.source, id);
+        if (c_.alarmTypeCombo.GetCount() != 1) {
+            c_.alarmTypeCombo.ResetContent();
+            c_.alarmTypeCombo.AddString(Translate()("OutAlarm"));
+            c_.alarmTypeCombo.SetCurSel(0);
         }
     } else {
         return;
     }
-    const bool ptz = dlg_.services_.isPtzCamera && dlg_.services_.isPtzCamera(dlg_.current_.source);
+    const bool ptz = services_.isPtzCamera && services_.isPtzCamera(current_.source);
     if (!ptz)
-        dlg_.presetEdit_.SetWindowText("");
-    dlg_.presetEdit_.EnableWindow(ptz ? TRUE : FALSE);
-    dlg_.focusLabel_.SetFocus();
+        c_.presetEdit.SetWindowText("");
+    c_.presetEdit.EnableWindow(ptz ? TRUE : FALSE);
+    c_.focusLabel.SetFocus();
     HidePicker();
 }
 
 void CAlarmLinkMappings::OnVideoSourceChosen(IOrganizationView::Node node)
 {
-    const IOrganizationView* view = dlg_.picker_.View();
+    const IOrganizationView* view = c_.picker.View();
     if (view == nullptr || node == nullptr)
         return;
     const int type = view->Type(node);
@@ -148,29 +170,29 @@ void CAlarmLinkMappings::OnVideoSourceChosen(IOrganizationView::Node node)
                           view->Type(view->DeviceOf(node)) == IOrganizationView::kMatrix);
     if (!ipc && !channel)
         return;
-    dlg_.videoSourceEdit_.SetWindowText(view->Title(node));
-    CopyId(dlg_.current_.camera, view->Id(node));
-    dlg_.focusLabel_.SetFocus();
+    c_.videoSourceEdit.SetWindowText(view->Title(node));
+    CopyId(current_.camera, view->Id(node));
+    c_.focusLabel.SetFocus();
     HidePicker();
 }
 
 void CAlarmLinkMappings::ReadAlarmType()
 {
-    const int count = dlg_.alarmTypeCombo_.GetCount();
+    const int count = c_.alarmTypeCombo.GetCount();
     if (count == 1) {
-        dlg_.current_.type = kTvWallAlarmExternal;
+        current_.type = kTvWallAlarmExternal;
         return;
     }
-    const int index = dlg_.alarmTypeCombo_.GetCurSel();
+    const int index = c_.alarmTypeCombo.GetCurSel();
     if (count > 1 && index >= 0 && index < 4)
-        dlg_.current_.type = kChannelTypes[index];
+        current_.type = kChannelTypes[index];
 }
 
 std::string CAlarmLinkMappings::GetSourceName(const std::string& id) const
 {
-    if (dlg_.services_.sourceName)
-        return dlg_.services_.sourceName(id);
-    CDataCenter* store = dlg_.services_.dataStore ? dlg_.services_.dataStore() : nullptr;
+    if (services_.sourceName)
+        return services_.sourceName(id);
+    CDataCenter* store = services_.dataStore ? services_.dataStore() : nullptr;
     if (store == nullptr || id.empty())
         return {};
     char title[512] = {};
@@ -197,120 +219,115 @@ std::string CAlarmLinkMappings::GetSourceName(const std::string& id) const
 
 void CAlarmLinkMappings::OnReset()
 {
-    dlg_.current_ = LinkKey{};
-    dlg_.alarmSourceEdit_.SetWindowText("");
-    dlg_.presetEdit_.SetWindowText("");
-    dlg_.videoSourceEdit_.SetWindowText("");
-    dlg_.alarmTypeCombo_.SetCurSel(0);
+    current_ = LinkKey{};
+    c_.alarmSourceEdit.SetWindowText("");
+    c_.presetEdit.SetWindowText("");
+    c_.videoSourceEdit.SetWindowText("");
+    c_.alarmTypeCombo.SetCurSel(0);
 }
 
 HTREEITEM CAlarmLinkMappings::InsertSource(uint8_t type, const std::string& source, const std::string& text)
 {
-    auto root = dlg_.typeRoots_.find(type);
-    if (root == dlg_.typeRoots_.end())
+    auto root = typeRoots_.find(type);
+    if (root == typeRoots_.end())
         return nullptr;
     const int image = TreeImages::Index(2, 0);
-    HTREEITEM item = dlg_.mappedTree_.InsertItem(Format(Translate()("AlarmSrc:%s"), text), image, image, root->second);
-    dlg_.sourceItems_[type][source] = item;
+    HTREEITEM item = c_.mappedTree.InsertItem(Format(Translate()("AlarmSrc:%s"), text), image, image, root->second);
+    sourceItems_[type][source] = item;
     return item;
 }
 
 void CAlarmLinkMappings::OnAddToTree()
 {
-    const std::string presetText = dlg_.presetEdit_.GetWindowText();
+    const std::string presetText = c_.presetEdit.GetWindowText();
     uint8_t preset = 255;
     if (const std::string message = AlarmLinkEditorState::CheckMapping(
-            dlg_.current_.source[0] != '\0' && dlg_.current_.camera[0] != '\0', presetText, &preset);
+            current_.source[0] != '\0' && current_.camera[0] != '\0', presetText, &preset);
         !message.empty()) {
-        Box(&dlg_, message);
+        Box(&c_.editor, message);
         return;
     }
     const std::string cameraText =
-        Format(Translate()("VideoSrc:%s; prepoint:%s"), dlg_.videoSourceEdit_.GetWindowText(), presetText);
+        Format(Translate()("VideoSrc:%s; prepoint:%s"), c_.videoSourceEdit.GetWindowText(), presetText);
     ReadAlarmType();
-    const auto type = static_cast<uint8_t>(dlg_.current_.type);
-    const std::string source = dlg_.current_.source;
-    auto sources = dlg_.sourceItems_.find(type);
+    const auto type = static_cast<uint8_t>(current_.type);
+    const std::string source = current_.source;
+    auto sources = sourceItems_.find(type);
     HTREEITEM sourceItem = nullptr;
-    if (sources != dlg_.sourceItems_.end()) {
+    if (sources != sourceItems_.end()) {
         auto it = sources->second.find(source);
         if (it != sources->second.end()) {
             sourceItem = it->second;
-            for (HTREEITEM child = dlg_.mappedTree_.GetChildItem(sourceItem); child != nullptr;
-                 child = dlg_.mappedTree_.GetNextSiblingItem(child)) {
-                const LinkKey* key = dlg_.KeyOf(child);
-                if (key == nullptr || !(*key == dlg_.current_))
+            for (HTREEITEM child = c_.mappedTree.GetChildItem(sourceItem); child != nullptr;
+                 child = c_.mappedTree.GetNextSiblingItem(child)) {
+                const LinkKey* key = KeyOf(child);
+                if (key == nullptr || !(*key == current_))
                     continue;
-                const std::string text = dlg_.mappedTree_.GetItemText(child);
+                const std::string text = c_.mappedTree.GetItemText(child);
                 const size_t colon = text.rfind(':');
                 if ((colon == std::string::npos ? text : text.substr(colon + 1)) == presetText) {
-                    Box(&dlg_, "This mapping has benn existed!");
+                    Box(&c_.editor, "This mapping has benn existed!");
                     return;
                 }
             }
         }
     }
-    if (dlg_.typeRoots_.count(type) == 0)
+    if (typeRoots_.count(type) == 0)
         return;
     if (sourceItem == nullptr) {
-        sourceItem = InsertSource(type, source, dlg_.alarmSourceEdit_.GetWindowText());
-        dlg_.mappedTree_.Expand(dlg_.typeRoots_[type], TVE_EXPAND);
+        sourceItem = InsertSource(type, source, c_.alarmSourceEdit.GetWindowText());
+        c_.mappedTree.Expand(typeRoots_[type], TVE_EXPAND);
     }
     const int image = TreeImages::Index(3, 0);
-    HTREEITEM cameraItem = dlg_.mappedTree_.InsertItem(cameraText, image, image, sourceItem);
-    dlg_.mappedTree_.Expand(sourceItem, TVE_EXPAND);
-    dlg_.itemKeys_[cameraItem] = dlg_.current_;
-    XMLAlarmLinkTvWallParser* document = dlg_.Document();
-    if (document == nullptr)
-        return;
-    if (dlg_.missionId_ == -1)
-        dlg_.missionId_ = ++document->idCreator;
-    AlarmLinkCfg* mission = document->FindCfg(dlg_.missionId_);
+    HTREEITEM cameraItem = c_.mappedTree.InsertItem(cameraText, image, image, sourceItem);
+    c_.mappedTree.Expand(sourceItem, TVE_EXPAND);
+    itemKeys_[cameraItem] = current_;
+    AlarmLinkCfg* mission = missions_.forMapping ? missions_.forMapping() : nullptr;
     if (mission == nullptr)
-        mission = document->AddCfg(dlg_.missionId_);
+        return;
     AlarmLinkSource key;
-    std::memcpy(key.deviceId, dlg_.current_.source, sizeof key.deviceId);
-    std::memcpy(key.cameraId, dlg_.current_.camera, sizeof key.cameraId);
-    key.type = dlg_.current_.type;
+    std::memcpy(key.deviceId, current_.source, sizeof key.deviceId);
+    std::memcpy(key.cameraId, current_.camera, sizeof key.cameraId);
+    key.type = current_.type;
     mission->AddPolicy(key, preset);
     OnReset();
 }
 
 void CAlarmLinkMappings::BuildAlarmTypeRoots()
 {
-    dlg_.mappedTree_.DeleteAllItems();
-    dlg_.typeRoots_.clear();
+    c_.mappedTree.DeleteAllItems();
+    typeRoots_.clear();
     const int image = TreeImages::Index(0, 0);
     for (int32_t type : kRootTypes)
-        dlg_.typeRoots_[static_cast<uint8_t>(type)] =
-            dlg_.mappedTree_.InsertItem(Translate()(AlarmTypeKey(type)), image, image);
+        typeRoots_[static_cast<uint8_t>(type)] =
+            c_.mappedTree.InsertItem(Translate()(AlarmTypeKey(type)), image, image);
 }
 
 void CAlarmLinkMappings::LoadMappedTree()
 {
-    AlarmLinkCfg* mission = dlg_.Mission();
+    AlarmLinkCfg* mission = missions_.open ? missions_.open() : nullptr;
     if (mission == nullptr)
         return;
     BuildAlarmTypeRoots();
-    dlg_.itemKeys_.clear();
-    dlg_.sourceItems_.clear();
+    itemKeys_.clear();
+    sourceItems_.clear();
     const int image = TreeImages::Index(3, 0);
     for (AlarmLinkCfgType* type = mission->GetFirstType(); type != nullptr; type = mission->GetNextType()) {
-        if (dlg_.typeRoots_.count(type->type) == 0)
+        if (typeRoots_.count(type->type) == 0)
             continue;
         for (AlarmLinkCfgDevice* device = type->GetFirstDevice(); device != nullptr; device = type->GetNextDevice()) {
             HTREEITEM sourceItem = InsertSource(type->type, device->GetId(), GetSourceName(device->GetId()));
             for (AlarmLinkCfgPolicy* policy = device->GetFirstPolicy(); policy != nullptr;
                  policy = device->GetNextPolicy()) {
                 const std::string preset = policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint);
-                HTREEITEM item = dlg_.mappedTree_.InsertItem(
+                HTREEITEM item = c_.mappedTree.InsertItem(
                     Format(Translate()("VideoSrc:%s; prepoint:%s"), GetSourceName(policy->cameraId), preset), image,
                     image, sourceItem);
                 LinkKey key;
                 CopyId(key.source, device->GetId());
                 CopyId(key.camera, policy->cameraId);
                 key.type = type->type;
-                dlg_.itemKeys_[item] = key;
+                itemKeys_[item] = key;
             }
         }
     }

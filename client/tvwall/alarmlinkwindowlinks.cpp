@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "client/monitor/monitorpageservices.h"
-#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/alarmlinkeditorstate.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "platform/ui/ccombobox.h"
+#include "ui/toolkit/listctrlex.h"
+#include "ui/toolkit/skinedit.h"
 
 using matrixalarmlink::AlarmTypeKey;
 using matrixalarmlink::CopyId;
@@ -19,7 +22,7 @@ constexpr int kMaxShownCount = 6;
 
 void CAlarmLinkWindowLinks::AddLinkToWindow(HTREEITEM item, const std::string& text)
 {
-    const LinkKey* key = dlg_.KeyOf(item);
+    const LinkKey* key = c_.mappings.KeyOf(item);
     if (key == nullptr)
         return;
     const size_t dash = text.find('-');
@@ -27,29 +30,29 @@ void CAlarmLinkWindowLinks::AddLinkToWindow(HTREEITEM item, const std::string& t
         return;
     const int screen = monitorpages::ReadNumber(text.substr(0, dash)) - 1;
     const int window = monitorpages::ReadNumber(text.substr(dash + 1)) - 1;
-    AlarmLinkCfg* mission = dlg_.Mission();
+    AlarmLinkCfg* mission = Mission();
     if (mission != nullptr) {
         AlarmLinkSource source;
         std::memcpy(source.deviceId, key->source, sizeof source.deviceId);
         std::memcpy(source.cameraId, key->camera, sizeof source.cameraId);
         source.type = key->type;
         if (!mission->AddWindowLink(source, screen, window, 1, 20)) {
-            Box(&dlg_, "This window has kidnappered thie alarm type!");
+            Box(&c_.editor, "This window has kidnappered thie alarm type!");
             return;
         }
     }
-    dlg_.selectedScreen_ = screen;
-    dlg_.selectedWindow_ = window;
+    selectedScreen_ = screen;
+    selectedWindow_ = window;
     ShowLinkCount(screen, window);
     FillLinkList(screen, window);
-    dlg_.state_.Edited();
+    Edited();
 }
 
 int CAlarmLinkWindowLinks::LinkCount(int screen, int window)
 {
-    if (dlg_.missionId_ == -1)
+    if (!editor_.hasMission || !editor_.hasMission())
         return 0;
-    AlarmLinkCfg* mission = dlg_.Mission();
+    AlarmLinkCfg* mission = Mission();
     if (mission == nullptr)
         return -1;
     int n = 0;
@@ -62,13 +65,13 @@ int CAlarmLinkWindowLinks::LinkCount(int screen, int window)
 void CAlarmLinkWindowLinks::ShowLinkCount(int screen, int window)
 {
     const int n = LinkCount(screen, window);
-    if (n >= 0 && dlg_.grid_.GetSafeHwnd() != 0)
-        dlg_.grid_.ShowStatePicture(screen, window, std::to_string(n).c_str());
+    if (n >= 0 && c_.grid.GetSafeHwnd() != 0)
+        c_.grid.ShowStatePicture(screen, window, std::to_string(n).c_str());
 }
 
 void CAlarmLinkWindowLinks::ShowScreenLinkCounts(int screen)
 {
-    const TVWallScreenInfo* record = dlg_.grid_.FindScreen(screen);
+    const TVWallScreenInfo* record = c_.grid.FindScreen(screen);
     const int split = record != nullptr ? record->split : 0;
     for (int window = 0; window < split; ++window)
         ShowLinkCount(screen, window);
@@ -77,15 +80,15 @@ void CAlarmLinkWindowLinks::ShowScreenLinkCounts(int screen)
 std::vector<int32_t> CAlarmLinkWindowLinks::ScreenSplits() const
 {
     std::vector<int32_t> out;
-    for (const auto& [screen, record] : dlg_.grid_.Screens())
+    for (const auto& [screen, record] : c_.grid.Screens())
         out.push_back(record.split);
     return out;
 }
 
 void CAlarmLinkWindowLinks::FillLinkList(int screen, int window)
 {
-    dlg_.linkList_.DeleteAllItems();
-    AlarmLinkCfg* mission = dlg_.Mission();
+    c_.linkList.DeleteAllItems();
+    AlarmLinkCfg* mission = Mission();
     if (mission == nullptr)
         return;
     int serial = 0;
@@ -93,113 +96,121 @@ void CAlarmLinkWindowLinks::FillLinkList(int screen, int window)
          link = mission->GetNextWindowLink()) {
         AlarmLinkCfgPolicy* policy = link->GetOwner();
         AlarmLinkCfgDevice* device = policy->GetOwner();
-        const int row = dlg_.linkList_.InsertItem(serial, std::to_string(serial + 1));
+        const int row = c_.linkList.InsertItem(serial, std::to_string(serial + 1));
         ++serial;
-        dlg_.linkList_.SetItemText(row, 1, std::to_string(screen + 1) + "-" + std::to_string(window + 1));
-        dlg_.linkList_.SetItemText(row, 2, device->GetId());
-        dlg_.linkList_.SetItemText(row, 3, policy->cameraId);
-        dlg_.linkList_.SetItemText(row, 4, std::to_string(link->stay));
-        dlg_.linkList_.SetItemText(row, 5, policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
-        dlg_.linkList_.SetItemText(row, 6, StreamText(link->subStream));
-        dlg_.linkList_.SetItemText(row, 7, Translate()(AlarmTypeKey(device->GetOwner()->type)));
+        c_.linkList.SetItemText(row, 1, std::to_string(screen + 1) + "-" + std::to_string(window + 1));
+        c_.linkList.SetItemText(row, 2, device->GetId());
+        c_.linkList.SetItemText(row, 3, policy->cameraId);
+        c_.linkList.SetItemText(row, 4, std::to_string(link->stay));
+        c_.linkList.SetItemText(row, 5, policy->prePoint == 255 ? std::string() : std::to_string(policy->prePoint));
+        c_.linkList.SetItemText(row, 6, StreamText(link->subStream));
+        c_.linkList.SetItemText(row, 7, Translate()(AlarmTypeKey(device->GetOwner()->type)));
     }
+}
+
+void CAlarmLinkWindowLinks::SelectFirstWindow()
+{
+    selectedScreen_ = 0;
+    selectedWindow_ = 0;
+    FillLinkList(0, 0);
 }
 
 void CAlarmLinkWindowLinks::OnScreenWindowSelected(int screen, int window)
 {
-    dlg_.HidePicker();
-    dlg_.selectedScreen_ = screen - 1;
-    dlg_.selectedWindow_ = window - 1;
+    if (editor_.hidePicker)
+        editor_.hidePicker();
+    selectedScreen_ = screen - 1;
+    selectedWindow_ = window - 1;
     FillLinkList(screen - 1, window - 1);
 }
 
 void CAlarmLinkWindowLinks::OnScreenSplitChanged(int screen)
 {
     ShowScreenLinkCounts(screen);
-    dlg_.state_.Edited();
+    Edited();
 }
 
 void CAlarmLinkWindowLinks::UpdateLinkFromRow(int row)
 {
-    AlarmLinkCfg* mission = dlg_.Mission();
+    AlarmLinkCfg* mission = Mission();
     if (mission == nullptr)
         return;
     AlarmLinkSource source;
-    CopyId(source.deviceId, dlg_.linkList_.GetItemText(row, 2));
-    CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));
-    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), dlg_.linkList_.GetItemText(row, 7));
-    const int stay = monitorpages::ReadNumber(dlg_.linkList_.GetItemText(row, 4));
-    const int stream = dlg_.linkList_.GetItemText(row, 6) == Translate()("Major") ? 1 : 2;
-    mission->SetWindowLinkParams(dlg_.selectedScreen_, dlg_.selectedWindow_, source, stream, stay);
+    CopyId(source.deviceId, c_.linkList.GetItemText(row, 2));
+    CopyId(source.cameraId, c_.linkList.GetItemText(row, 3));
+    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), c_.linkList.GetItemText(row, 7));
+    const int stay = monitorpages::ReadNumber(c_.linkList.GetItemText(row, 4));
+    const int stream = c_.linkList.GetItemText(row, 6) == Translate()("Major") ? 1 : 2;
+    mission->SetWindowLinkParams(selectedScreen_, selectedWindow_, source, stream, stay);
 }
 
 void CAlarmLinkWindowLinks::EditStay(int row, const std::string& text)
 {
-    if (row < 0 || row >= dlg_.linkList_.GetItemCount())
+    if (row < 0 || row >= c_.linkList.GetItemCount())
         return;
-    const std::string cell = dlg_.linkList_.GetItemText(row, 4);
+    const std::string cell = c_.linkList.GetItemText(row, 4);
     if (text == cell)
         return;
     if (const std::string message = AlarmLinkEditorState::CheckStay(text); !message.empty()) {
-        Box(&dlg_, message);
+        Box(&c_.editor, message);
         return;
     }
-    dlg_.linkList_.SetItemText(row, 4, text);
+    c_.linkList.SetItemText(row, 4, text);
     UpdateLinkFromRow(row);
-    dlg_.state_.Edited();
+    Edited();
 }
 
 void CAlarmLinkWindowLinks::EditStream(int row, const std::string& text)
 {
-    if (row < 0 || row >= dlg_.linkList_.GetItemCount())
+    if (row < 0 || row >= c_.linkList.GetItemCount())
         return;
-    const std::string camera = dlg_.linkList_.GetItemText(row, 3);
-    const bool sub = dlg_.services_.hasSubStream && dlg_.services_.hasSubStream(camera);
+    const std::string camera = c_.linkList.GetItemText(row, 3);
+    const bool sub = services_.hasSubStream && services_.hasSubStream(camera);
     std::string value = text;
     if (!sub) {
         // No second stream: no editor opens, an auxiliary stream becomes the main one.
-        if (dlg_.linkList_.GetItemText(row, 6) != Translate()("Accessory"))
+        if (c_.linkList.GetItemText(row, 6) != Translate()("Accessory"))
             return;
         value = Translate()("Major");
     }
-    if (value == dlg_.linkList_.GetItemText(row, 6))
+    if (value == c_.linkList.GetItemText(row, 6))
         return;
-    dlg_.linkList_.SetItemText(row, 6, value);
+    c_.linkList.SetItemText(row, 6, value);
     UpdateLinkFromRow(row);
-    dlg_.state_.Edited();
+    Edited();
 }
 
 void CAlarmLinkWindowLinks::OnLinkListClick(int row, int column)
 {
-    if (row < 0 || row >= dlg_.linkList_.GetItemCount() || (column != 4 && column != 6))
+    if (row < 0 || row >= c_.linkList.GetItemCount() || (column != 4 && column != 6))
         return;
-    dlg_.editRow_ = row;
-    dlg_.editColumn_ = column;
+    editRow_ = row;
+    editColumn_ = column;
     RECT cell{};
-    dlg_.linkList_.GetItemRect(row, &cell);
+    c_.linkList.GetItemRect(row, &cell);
     int left = cell.left;
     for (int c = 0; c < column; ++c)
-        left += dlg_.linkList_.GetColumnWidth(c);
+        left += c_.linkList.GetColumnWidth(c);
     cell.left = left;
-    cell.right = left + dlg_.linkList_.GetColumnWidth(column);
-    dlg_.linkList_.ClientToScreen(&cell);
-    dlg_.ScreenToClient(&cell);
-    const std::string text = dlg_.linkList_.GetItemText(row, column);
+    cell.right = left + c_.linkList.GetColumnWidth(column);
+    c_.linkList.ClientToScreen(&cell);
+    c_.editor.ScreenToClient(&cell);
+    const std::string text = c_.linkList.GetItemText(row, column);
     if (column == 4) {
-        dlg_.stayEdit_.MoveWindow(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
-        dlg_.stayEdit_.SetWindowText(text);
-        dlg_.stayEdit_.ShowWindow(SW_SHOW);
-        dlg_.stayEdit_.SetFocus();
-        dlg_.stayEdit_.SetSel(0, -1);
+        c_.stayEdit.MoveWindow(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+        c_.stayEdit.SetWindowText(text);
+        c_.stayEdit.ShowWindow(SW_SHOW);
+        c_.stayEdit.SetFocus();
+        c_.stayEdit.SetSel(0, -1);
         return;
     }
-    const std::string camera = dlg_.linkList_.GetItemText(row, 3);
-    if (dlg_.services_.hasSubStream && dlg_.services_.hasSubStream(camera)) {
-        dlg_.streamCombo_.MoveWindow(cell.left - 1, cell.top, cell.right - cell.left, cell.bottom - cell.top + 50);
-        dlg_.streamCombo_.ShowWindow(SW_SHOW);
-        dlg_.streamCombo_.SetFocus();
-        const int index = dlg_.streamCombo_.FindStringExact(-1, text);
-        dlg_.streamCombo_.SetCurSel(index >= 0 ? index : 0);
+    const std::string camera = c_.linkList.GetItemText(row, 3);
+    if (services_.hasSubStream && services_.hasSubStream(camera)) {
+        c_.streamCombo.MoveWindow(cell.left - 1, cell.top, cell.right - cell.left, cell.bottom - cell.top + 50);
+        c_.streamCombo.ShowWindow(SW_SHOW);
+        c_.streamCombo.SetFocus();
+        const int index = c_.streamCombo.FindStringExact(-1, text);
+        c_.streamCombo.SetCurSel(index >= 0 ? index : 0);
         return;
     }
     EditStream(row, text);  // no second stream: an auxiliary stream becomes the main one
@@ -207,48 +218,48 @@ void CAlarmLinkWindowLinks::OnLinkListClick(int row, int column)
 
 void CAlarmLinkWindowLinks::OnStayEditKillFocus()
 {
-    if (!dlg_.stayEdit_.IsWindowVisible())
+    if (!c_.stayEdit.IsWindowVisible())
         return;
-    dlg_.stayEdit_.ShowWindow(SW_HIDE);
-    if (dlg_.editRow_ < 0 || dlg_.editRow_ >= dlg_.linkList_.GetItemCount())
+    c_.stayEdit.ShowWindow(SW_HIDE);
+    if (editRow_ < 0 || editRow_ >= c_.linkList.GetItemCount())
         return;
-    const std::string cell = dlg_.linkList_.GetItemText(dlg_.editRow_, 4);
-    const std::string text = dlg_.stayEdit_.GetWindowText();
-    EditStay(dlg_.editRow_, text);
-    if (dlg_.linkList_.GetItemText(dlg_.editRow_, 4) != text)
-        dlg_.stayEdit_.SetWindowText(cell);  // refused: the edit gets the cell's text back
+    const std::string cell = c_.linkList.GetItemText(editRow_, 4);
+    const std::string text = c_.stayEdit.GetWindowText();
+    EditStay(editRow_, text);
+    if (c_.linkList.GetItemText(editRow_, 4) != text)
+        c_.stayEdit.SetWindowText(cell);  // refused: the edit gets the cell's text back
 }
 
 void CAlarmLinkWindowLinks::OnStreamComboKillFocus()
 {
-    if (!dlg_.streamCombo_.IsWindowVisible())
+    if (!c_.streamCombo.IsWindowVisible())
         return;
-    dlg_.streamCombo_.ShowWindow(SW_HIDE);
-    if (dlg_.editRow_ < 0 || dlg_.editRow_ >= dlg_.linkList_.GetItemCount() || dlg_.streamCombo_.GetCurSel() < 0)
+    c_.streamCombo.ShowWindow(SW_HIDE);
+    if (editRow_ < 0 || editRow_ >= c_.linkList.GetItemCount() || c_.streamCombo.GetCurSel() < 0)
         return;
     std::string text;
-    dlg_.streamCombo_.GetLBText(dlg_.streamCombo_.GetCurSel(), text);
-    EditStream(dlg_.editRow_, text);
+    c_.streamCombo.GetLBText(c_.streamCombo.GetCurSel(), text);
+    EditStream(editRow_, text);
 }
 
 void CAlarmLinkWindowLinks::OnDeleteLink()
 {
-    const int row = dlg_.linkList_.GetNextItem(-1, LVNI_SELECTED);
+    const int row = c_.linkList.GetNextItem(-1, LVNI_SELECTED);
     const AlarmLinkEditorState::Step step = AlarmLinkEditorState::CheckDeleteLink(row);
     if (!step.question) {
-        Box(&dlg_, step.message);
+        Box(&c_.editor, step.message);
         return;
     }
-    if (Box(&dlg_, step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Box(&c_.editor, step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const auto [screen, window] = AlarmLinkEditorState::WindowOf(dlg_.linkList_.GetItemText(row, 1));
+    const auto [screen, window] = AlarmLinkEditorState::WindowOf(c_.linkList.GetItemText(row, 1));
     AlarmLinkSource source;
-    CopyId(source.deviceId, dlg_.linkList_.GetItemText(row, 2));
-    CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));
-    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), dlg_.linkList_.GetItemText(row, 7));
-    AlarmLinkCfg* mission = dlg_.Mission();
+    CopyId(source.deviceId, c_.linkList.GetItemText(row, 2));
+    CopyId(source.cameraId, c_.linkList.GetItemText(row, 3));
+    source.type = matrixalarmlink::AlarmTypeFromText(Translate(), c_.linkList.GetItemText(row, 7));
+    AlarmLinkCfg* mission = Mission();
     if (mission != nullptr && mission->RemoveWindowLink(screen, window, source)) {
         ShowLinkCount(screen, window);
-        dlg_.linkList_.DeleteItem(row);
+        c_.linkList.DeleteItem(row);
     }
 }

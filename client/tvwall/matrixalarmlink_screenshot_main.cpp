@@ -122,7 +122,7 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
     store.SetDecoderStatus("dec-1", 1);
     if (name == "tvwall-alarmlink-editor")
         f.services.dataStore = [&store] { return &store; };
-    CMatrixAlarmLinkTaskSetDlg editor(f.services, nullptr);
+    CMatrixAlarmLinkTaskSetDlg editor(f.services);
     if (!editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr))
         return false;
     editor.OpenMission(0, f.document.FindCfg(1));

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         f_.document.idCreator = 6;
-        editor_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(f_.services, nullptr);
+        editor_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(f_.services);
         ASSERT_TRUE(editor_->Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr));
         editor_->OpenMission(1, nullptr);
         editor_->ShowWindow(SW_SHOW);
@@ -453,7 +453,7 @@ class AlarmLinkPicker : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        owner_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(f_.services, nullptr);
+        owner_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(f_.services);
         ASSERT_TRUE(owner_->Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr));
     }
     static std::vector<std::string> Texts(CMyTreeCtrl& tree, HTREEITEM parent, const std::string& indent = "")

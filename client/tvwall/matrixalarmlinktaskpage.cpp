@@ -143,7 +143,9 @@ BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
     startPicker_.SetTime(std::time(nullptr));
     endPicker_.SetTime(std::time(nullptr));
     FillPeriodList();
-    editor_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(services_, this);
+    editor_ = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(
+        services_, CMatrixAlarmLinkTaskSetDlg::PageLink{.closed = [this](int saved) { OnEditorClosed(saved); },
+                                                        .showSheet = [this] { ShowSheet(true); }});
     editor_->Create(IDD_MATRIX_ALARMLINK_EDITOR, GetTopLevelParent());
     editor_->ShowWindow(SW_HIDE);
     return TRUE;

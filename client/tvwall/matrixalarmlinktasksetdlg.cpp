@@ -6,7 +6,6 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
-#include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/organization/rudchannel.h"
@@ -29,19 +28,27 @@ constexpr int kNameChars = 63;
 
 }  // namespace
 
-CMatrixAlarmLinkTaskSetDlg::CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services,
-                                                       CMatrixAlarmLinkTaskPage* owner)
+CMatrixAlarmLinkTaskSetDlg::CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services, PageLink page)
     : CPopDlgFrame(Translator(services.context)("AlarmLinkTaskSet"), IDD_MATRIX_ALARMLINK_EDITOR, nullptr,
                    kFrameCloseButton, false),
       monitorpages::Texts(services.context),
       services_(services),
-      owner_(owner),
+      page_(std::move(page)),
       picker_(services, this),
       grid_(this, 0, services.context),
-      links_(std::make_unique<CAlarmLinkWindowLinks>(*this, Translate())),
-      mappings_(std::make_unique<CAlarmLinkMappings>(*this, Translate()))
+      mappings_(std::make_unique<CAlarmLinkMappings>(
+          CAlarmLinkMappings::Controls{*this, picker_, alarmSourceEdit_, videoSourceEdit_, presetEdit_, alarmTypeCombo_,
+                                       mappedTree_, focusLabel_},
+          services, CAlarmLinkMappings::Missions{[this] { return Mission(); }, [this] { return MissionForMapping(); }},
+          Translate())),
+      links_(std::make_unique<CAlarmLinkWindowLinks>(
+          CAlarmLinkWindowLinks::Controls{*this, linkList_, stayEdit_, streamCombo_, grid_, *mappings_}, services,
+          CAlarmLinkWindowLinks::Editor{.mission = [this] { return Mission(); },
+                                        .hasMission = [this] { return missionId_ != -1; },
+                                        .edited = [this] { state_.Edited(); },
+                                        .hidePicker = [this] { HidePicker(); }},
+          Translate()))
 {
-    current_.type = kTvWallAlarmVideoLost;
     RegisterTemplate();
 }
 
@@ -202,10 +209,15 @@ std::vector<AlarmLinkWall> CMatrixAlarmLinkTaskSetDlg::Walls() const
     return services_.tvWalls ? services_.tvWalls() : std::vector<AlarmLinkWall>();
 }
 
-const LinkKey* CMatrixAlarmLinkTaskSetDlg::KeyOf(HTREEITEM item) const
+AlarmLinkCfg* CMatrixAlarmLinkTaskSetDlg::MissionForMapping()
 {
-    auto it = itemKeys_.find(item);
-    return it == itemKeys_.end() ? nullptr : &it->second;
+    XMLAlarmLinkTvWallParser* document = Document();
+    if (document == nullptr)
+        return nullptr;
+    if (missionId_ == -1)
+        missionId_ = ++document->idCreator;
+    AlarmLinkCfg* mission = document->FindCfg(missionId_);
+    return mission != nullptr ? mission : document->AddCfg(missionId_);
 }
 
 // ---- choosing the sources ----------------------------------------------------------------
@@ -247,9 +259,7 @@ void CMatrixAlarmLinkTaskSetDlg::ResetForNewMission()
     if (grid_.GetSafeHwnd() != 0)
         grid_.ResetSplits();
     linkList_.DeleteAllItems();
-    itemKeys_.clear();
-    sourceItems_.clear();
-    typeRoots_.clear();
+    mappings_->ForgetTree();
     if (tvWallCombo_.GetCount() == 0)
         return;
     std::string text;
@@ -296,9 +306,7 @@ int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
     if (TitleLabel().GetSafeHwnd() != 0)
         TitleLabel().SetText(title_);
     HidePicker();
-    selectedScreen_ = 0;
-    selectedWindow_ = 0;
-    FillLinkList(0, 0);
+    links_->SelectFirstWindow();
     state_.Opened(isNew == 1);
     return isNew;
 }
@@ -377,8 +385,8 @@ void CMatrixAlarmLinkTaskSetDlg::OnSave()
 {
     if (StoreMission() != 1)
         return;
-    if (owner_ != nullptr)
-        owner_->OnEditorClosed(1);
+    if (page_.closed)
+        page_.closed(1);
     ShowWindow(SW_HIDE);
 }
 
@@ -392,8 +400,8 @@ void CMatrixAlarmLinkTaskSetDlg::OnCancelButton()
             document->DeleteCfg(missionId_);
     HidePicker();
     ShowWindow(SW_HIDE);
-    if (owner_ != nullptr)
-        owner_->OnEditorClosed(0);
+    if (page_.closed)
+        page_.closed(0);
 }
 
 void CMatrixAlarmLinkTaskSetDlg::CloseFrame()
@@ -402,8 +410,8 @@ void CMatrixAlarmLinkTaskSetDlg::CloseFrame()
         if (XMLAlarmLinkTvWallParser* document = Document())
             document->DeleteCfg(missionId_);
     HidePicker();
-    if (owner_ != nullptr)
-        owner_->ShowSheet(true);  // the page is not told: nothing is refreshed
+    if (page_.showSheet)
+        page_.showSheet();  // the page is not told: nothing is refreshed
     ShowWindow(SW_HIDE);
 }
 
@@ -457,9 +465,7 @@ void CMatrixAlarmLinkTaskSetDlg::ClearTrees()
 {
     if (GetSafeHwnd() != 0) {
         mappedTree_.DeleteAllItems();
-        itemKeys_.clear();
-        sourceItems_.clear();
-        typeRoots_.clear();
+        mappings_->ForgetTree();
     }
     if (picker_.GetSafeHwnd() != 0)
         picker_.ClearTrees();

@@ -31,7 +31,6 @@
 #include "ui/toolkit/xgroupbox.h"
 
 class AlarmLinkCfg;
-class CMatrixAlarmLinkTaskPage;
 
 inline constexpr UINT IDD_MATRIX_ALARMLINK_EDITOR = 346;
 inline constexpr UINT IDC_ALE_ALARM_SOURCE = 1690;
@@ -74,23 +73,18 @@ protected:
     }
 };
 
-// The identity of one mapping; equal when all three fields are equal byte for byte.
-struct LinkKey {
-    char source[32] = {};
-    char camera[32] = {};
-    int32_t type = 0;
-    bool operator==(const LinkKey& other) const
-    {
-        return std::memcmp(source, other.source, sizeof source) == 0 &&
-               std::memcmp(camera, other.camera, sizeof camera) == 0 && type == other.type;
-    }
-};
-
 class CMatrixAlarmLinkTaskSetDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink, public monitorpages::Texts {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixAlarmLinkTaskSetDlg)
 
-    CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services, CMatrixAlarmLinkTaskPage* owner);
+    // What the editor tells the task page that opened it (each may be empty): it closed, saved 1
+    // or cancelled 0; it closed by its frame, the sheet shown again and the page not refreshed.
+    struct PageLink {
+        std::function<void(int saved)> closed;
+        std::function<void()> showSheet;
+    };
+
+    CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services, PageLink page = {});
     ~CMatrixAlarmLinkTaskSetDlg() override;
     static void RegisterTemplate();
 
@@ -144,15 +138,14 @@ public:
     int IsNewMission() const { return state_.IsNew() ? 1 : 0; }
     int Modified() const { return state_.Modified() ? 1 : 0; }
     int TvWallIndex() const { return tvWallIndex_; }
-    const LinkKey& Current() const { return current_; }
+    const LinkKey& Current() const { return mappings_->Current(); }
     // The mapping a camera item stands for; null for other items.
-    const LinkKey* KeyOf(HTREEITEM item) const;
+    const LinkKey* KeyOf(HTREEITEM item) const { return mappings_->KeyOf(item); }
     // The split of each screen record of the grid, in screen order.
     std::vector<int32_t> ScreenSplits() const { return links_->ScreenSplits(); }
     CVideoWndManageDlg& Grid() { return grid_; }
 
     CMatrixAlarmLinkDevTreeDlg& Picker() { return picker_; }
-    CEditEx& AlarmSourceEdit() { return alarmSourceEdit_; }
     CEditEx& VideoSourceEdit() { return videoSourceEdit_; }
     CEditEx& PresetEdit() { return presetEdit_; }
     CMyCharLimitEdit& NameEdit() { return nameEdit_; }
@@ -178,6 +171,8 @@ protected:
 private:
     XMLAlarmLinkTvWallParser* Document() const;
     AlarmLinkCfg* Mission() const;
+    // The mission a new mapping goes into: made in the document when the editor has none yet.
+    AlarmLinkCfg* MissionForMapping();
     std::vector<AlarmLinkWall> Walls() const;
     void FillChannelAlarmTypes() { mappings_->FillChannelAlarmTypes(); }
     void ResetForNewMission();
@@ -187,19 +182,11 @@ private:
     bool InWindow(const CWnd& wnd, POINT screenPoint) const { return mappings_->InWindow(wnd, screenPoint); }
 
     const MatrixAlarmLinkServices& services_;
-    CMatrixAlarmLinkTaskPage* owner_;
+    PageLink page_;
     CMatrixAlarmLinkDevTreeDlg picker_;
-    LinkKey current_;
-    std::map<HTREEITEM, LinkKey> itemKeys_;
-    std::map<uint8_t, HTREEITEM> typeRoots_;
-    std::map<uint8_t, std::map<std::string, HTREEITEM>> sourceItems_;
     AlarmLinkEditorState state_;
     int tvWallIndex_ = -1;
     int missionId_ = -1;
-    int selectedScreen_ = 0;  // 0-based; the grid's selected window
-    int selectedWindow_ = -1;
-    int editRow_ = -1;  // the link-list cell being edited
-    int editColumn_ = -1;
     int32_t wallId_ = 0;  // the wall the grid shows, 0 none
 
     FocusNotified<CEditEx> alarmSourceEdit_, videoSourceEdit_, stayEdit_;
@@ -214,9 +201,8 @@ private:
     CStatic focusLabel_;
     CVideoWndManageDlg grid_;
 
-    // The roles: each holds the code of one part over the state above.
-    friend class CAlarmLinkMappings;
-    friend class CAlarmLinkWindowLinks;
-    std::unique_ptr<CAlarmLinkWindowLinks> links_;
+    // The mappings and the window links own their state and work on the controls above, which the
+    // editor hands them with what they ask of it.
     std::unique_ptr<CAlarmLinkMappings> mappings_;
+    std::unique_ptr<CAlarmLinkWindowLinks> links_;
 };

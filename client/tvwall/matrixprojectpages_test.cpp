@@ -289,7 +289,7 @@ protected:
         a->AddTask(1, monitorpages::TodayAt(8, 0), monitorpages::TodayAt(9, 0));
         a->AddTask(42, monitorpages::TodayAt(10, 0), monitorpages::TodayAt(11, 0));
         f_.scheme.AddProject("Beta");
-        page_ = MakeMatrixProjPage(f_.services);
+        page_ = std::make_unique<CMatrixProjPage>(f_.services);
         ASSERT_TRUE(page_->Create(IDD_MATRIX_PROJ_PAGE, nullptr));
         page_->ReloadProjects();
     }

@@ -3,7 +3,9 @@
 #include "client/tvwall/matrixprojsinglesetdlg.h"
 #include "model/documents/xmltvwallschemeparser.h"
 
-std::unique_ptr<CSchemeProjectPage> MakeMatrixProjPage(const TvWallPageServices& services)
+namespace {
+
+CSchemeProjectPage::Document SchemeDocument(const TvWallPageServices& services)
 {
     CSchemeProjectPage::Document document;
     auto scheme = [&services]() -> XMLTVWallSchemeParser* { return services.scheme ? services.scheme() : nullptr; };
@@ -46,7 +48,13 @@ std::unique_ptr<CSchemeProjectPage> MakeMatrixProjPage(const TvWallPageServices&
     document.makeEditor = [&services](CWnd* page) -> std::unique_ptr<CSchemeProjectEditor> {
         return std::make_unique<CMatrixProjSingleSetDlg>(services, page);
     };
-    return std::make_unique<CSchemeProjectPage>("CMatrixProjPage", IDD_MATRIX_PROJ_PAGE,
-                                                CSchemeProjectPage::Rules{.askBeforeRunningCheck = true},
-                                                std::move(document), services.context);
+    return document;
+}
+
+}  // namespace
+
+CMatrixProjPage::CMatrixProjPage(const TvWallPageServices& services)
+    : CSchemeProjectPage("CMatrixProjPage", IDD_MATRIX_PROJ_PAGE, Rules{.askBeforeRunningCheck = true},
+                         SchemeDocument(services), services.context)
+{
 }

@@ -11,4 +11,8 @@
 
 inline constexpr UINT IDD_MATRIX_PROJ_PAGE = 334;
 
-std::unique_ptr<CSchemeProjectPage> MakeMatrixProjPage(const TvWallPageServices& services);
+// The page over the services' scheme; the services outlive it.
+class CMatrixProjPage : public CSchemeProjectPage {
+public:
+    explicit CMatrixProjPage(const TvWallPageServices& services);
+};

@@ -58,7 +58,7 @@ CMatrixProjSetDlg::CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWal
                       services.context),
       services_(std::move(services)),
       pages_(std::move(pages)),
-      projectPage_(MakeMatrixProjPage(services_))
+      projectPage_(std::make_unique<CMatrixProjPage>(services_))
 {
     RegisterTemplate();
 }

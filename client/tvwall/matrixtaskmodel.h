@@ -127,7 +127,6 @@ public:
     }
     int ScreenCount() const { return screenCount_; }
     Screens& ScreenRecords() { return screens_; }
-    const std::string& WallName() const { return wallName_; }
     int SelectedScreen() const { return selectedScreen_; }
     int SelectedWindow() const { return selectedWindow_; }
 

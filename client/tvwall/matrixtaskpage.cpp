@@ -15,7 +15,7 @@ CMatrixTaskPage::CMatrixTaskPage(const MatrixTaskPageServices& services)
                         {"StayTime(s)", 90},
                         {"", 0},
                         {"StreamType", 90}},
-                       false,
+                       true,
                        true},
                       services.context),
       services_(services)
@@ -32,7 +32,7 @@ CMatrixTaskPage::~CMatrixTaskPage()
 void CMatrixTaskPage::CreateEditor()
 {
     ReloadTasks();
-    editor_ = std::make_unique<CMatrixTaskSetDlg>(this, services_, this);
+    editor_ = std::make_unique<CMatrixTaskSetDlg>([this](int saved) { OnTaskEditorClosed(saved); }, services_, this);
     if (!editor_->Create(IDD_MATRIX_TASK_SET, this))
         editor_.reset();
     else

@@ -5,7 +5,6 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
-#include "client/tvwall/matrixtaskpage.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "model/datastore/devicecodes.h"
@@ -20,10 +19,11 @@ constexpr int kDragToTvTask = 3;
 
 }  // namespace
 
-CMatrixTaskSetDlg::CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTaskPageServices& services, CWnd* parent)
+CMatrixTaskSetDlg::CMatrixTaskSetDlg(std::function<void(int saved)> closed, const MatrixTaskPageServices& services,
+                                     CWnd* parent)
     : CPopDlgFrame("", IDD_MATRIX_TASK_SET, parent, kFrameCloseButton, false),
       monitorpages::Texts(services.context),
-      ownerPage_(ownerPage),
+      closed_(std::move(closed)),
       services_(services),
       grid_(this, 1, services.context),
       model_([this, &services] {
@@ -643,14 +643,14 @@ void CMatrixTaskSetDlg::OnCancelButton()
         saved = true;
     }
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    if (!model_.InTimeMode() && ownerPage_ != nullptr)
-        ownerPage_->OnTaskEditorClosed(saved ? 1 : 0);
+    if (!model_.InTimeMode() && closed_)
+        closed_(saved ? 1 : 0);
 }
 
 void CMatrixTaskSetDlg::Close(bool saved)
 {
-    if (ownerPage_ != nullptr)
-        ownerPage_->OnTaskEditorClosed(saved ? 1 : 0);
+    if (closed_)
+        closed_(saved ? 1 : 0);
     ShowWindow(SW_HIDE);
 }
 

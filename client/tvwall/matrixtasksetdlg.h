@@ -7,6 +7,7 @@
 // and the requests live in CMatrixTaskModel; this class is its window. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 #include "ui/toolkit/skinedit.h"
 #include "ui/toolkit/windowcodes.h"
 
-class CMatrixTaskPage;
 class TVWallTask;
 
 inline constexpr UINT IDD_MATRIX_TASK_SET = 335;
@@ -58,7 +58,10 @@ class CMatrixTaskSetDlg : public CPopDlgFrame,
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixTaskSetDlg)
 
-    CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTaskPageServices& services, CWnd* parent = nullptr);
+    // closed: told when the editor closes, 1 when it saved (the task page reloads then; may be
+    // empty).
+    CMatrixTaskSetDlg(std::function<void(int saved)> closed, const MatrixTaskPageServices& services,
+                      CWnd* parent = nullptr);
     ~CMatrixTaskSetDlg() override;
     static void RegisterTemplate();
 
@@ -115,8 +118,6 @@ public:
     CMyTreeCtrl& DeviceTree() { return deviceTree_; }
     CMonitorTaskSubItemsWnd* ItemList() const { return itemList_.get(); }
     CWinXPButtonST& SaveButton() { return saveButton_; }
-    CWinXPButtonST& SaveSendButton() { return saveSendButton_; }
-    CButton& InTimeCheck() { return inTimeCheck_; }
     CButton& WallGroup() { return wallGroup_; }
     CVideoWndManageDlg& Grid() { return grid_; }
     int CurrentWall() const { return currentWall_; }
@@ -152,7 +153,7 @@ private:
     void SelectTreeItemOf(const std::string& id, bool isDevice);
     void Close(bool saved);
 
-    CMatrixTaskPage* ownerPage_;
+    std::function<void(int saved)> closed_;
     const MatrixTaskPageServices& services_;
     CVideoWndManageDlg grid_;
     CMatrixTaskModel model_;

@@ -113,11 +113,8 @@ public:
     // The record of a screen, none when the grid has none (never creates one).
     TVWallScreenInfo* FindScreen(int screen);
     const std::map<int, RECT>& BlankAreas() const { return m_mapBlankAreas; }
-    int DecoderCommands() const { return m_nDecoderCommands; }
 
-    // Screen control k (0..31) as the grid calls it, and the control itself (none before the
-    // first load that needed it). The task editor shows texts in the windows through the first.
-    CDrelmarctrl1& ScreenWrapper(int k) { return controls_[static_cast<size_t>(k)]; }
+    // Screen control k (0..31) (none before the first load that needed it).
     qel::videownd::CVideoWndCtrl* ScreenControl(int k) const;
     // Windows made for controls so far (a load that reuses them makes none).
     int ControlWindowsMade() const { return windowsMade_; }
@@ -147,7 +144,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    friend class CVideoWndManageSink;
     void PlaceScreen(int k, const TVWallScreen& screen, const RECT& rect);
     void ClearSelection(int k);
     int ControlAt(POINT clientPoint) const;

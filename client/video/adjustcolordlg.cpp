@@ -144,7 +144,7 @@ void CAdjustColorDlg::ApplyColor()
         else if (CUIDepFun* ui = context_.Ui())
             ui->SendCommand(c);
     } else if (record->busy == kStateDecodeChannel) {
-        if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(selected))
+        if (CDecodeChannel* channel = decodeChannels_ != nullptr ? decodeChannels_->GetChannel(selected) : nullptr)
             channel->SetColor(0, values_[0], values_[1], values_[2], values_[3]);
     } else {
         return;

@@ -16,6 +16,7 @@
 #include "ui/toolkit/skinslider.h"
 
 class CDrelmarctrl1;
+class CDecodeChannelTable;
 class IMainWindowServices;
 
 enum AdjustColorControl : UINT {
@@ -58,6 +59,8 @@ public:
                     const ClientContext& context);
     static void RegisterTemplate();
     BOOL Create(CWnd* owner);
+    // The decode channels the windows of a decoder play in (none: their colour is not changed).
+    void SetDecodeChannels(CDecodeChannelTable* channels) { decodeChannels_ = channels; }
 
     // Shows the selected window's values: for -1 or the selected window; nothing when the panel is
     // hidden. A window without video shows 64 on disabled sliders.
@@ -94,6 +97,7 @@ private:
     CVideoWindowRecords* records_;
     IMainWindowServices* main_;
     const ClientContext& context_;
+    CDecodeChannelTable* decodeChannels_ = nullptr;
 };
 
 // The colour command of a live window's stream (kind 2: no answer is kept or expected).

@@ -101,6 +101,7 @@ TEST_F(ColourPanelTest, FollowsTheSelectedWindowAndColoursItsPicture)
 
     qel::client::testing::RecordingMainWindow tap(client_.get());
     CAdjustColorDlg panel(&grid_->Control(), &records_, &tap, folder_.Context());
+    panel.SetDecodeChannels(CDecodeChannelTable::GetInstance());
     ASSERT_TRUE(panel.Create(&parent_));
     panel.ShowWindow(SW_SHOW);
     panel.LoadWindowColor(-1);

@@ -18,9 +18,9 @@
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandlerparts.h"
 #include "client/video/monitorrecorder.h"
+#include "client/video/monitortexts.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
-#include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
@@ -68,17 +68,17 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
     if (state == LIVE_PLAYING) {
         LOGIC_COMMAND rule = NewCommand(LOT_Ptz_IvsRule, LK_REQUEST);
         records::PtzIvsRule{.live = 1, .detail = live.detail, .window = handle, .cameraId = camera}.Write(rule);
-        owner_.Send(rule);
+        host_.Send(rule);
     }
     int window = -1;
     int sub = -1;
-    if (owner_.sink_ == nullptr || owner_.sink_->FindWindowByHandle(handle, &window, &sub) != 0) {
+    if (host_.Sink() == nullptr || host_.Sink()->FindWindowByHandle(handle, &window, &sub) != 0) {
         return;  // the alarm-video window's stream
     }
     if (sub >= 0) {
         return;
     }
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr || r->playState != 1 || r->cameraId != camera) {
         return;
     }
@@ -86,21 +86,21 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
         OnLivePlaying(window, *r);
         return;
     }
-    owner_.SetState(window, TRUE);
-    owner_.Repaint(window);
+    host_.SetState(window, TRUE);
+    host_.Repaint(window);
     bool showInWindow = true;
     switch (r->kind) {
         case KIND_LIVE:
             if (r->reopen != 0 && state != LIVE_NO_RIGHT && state != LIVE_UNKNOWN_CAMERA) {
-                owner_.sink_->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
+                host_.Sink()->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
             } else {
                 r->Reset();
             }
             break;
         case KIND_ALARM:
-            owner_.KillMainTimer(window);
+            host_.KillMainTimer(window);
             if (!r->restoreCameraId.empty()) {
-                owner_.ReopenRestoreCamera(*r);
+                host_.ReopenRestoreCamera(*r);
                 showInWindow = false;
             } else {
                 r->Reset();
@@ -117,16 +117,16 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
 
 void CMonitorEvents::OnLivePlaying(int window, WND_VIDEO_INFO& r)
 {
-    if (owner_.main_ != nullptr) {
-        owner_.main_->ClearWindowTitle(window);
-    } else if (owner_.control_ != nullptr) {
-        owner_.control_->SetWindowText(window, "");
+    if (host_.Main() != nullptr) {
+        host_.Main()->ClearWindowTitle(window);
+    } else if (host_.Control() != nullptr) {
+        host_.Control()->SetWindowText(window, "");
     }
-    owner_.SetState(window, FALSE);
-    owner_.livePlayed_ = true;
+    host_.SetState(window, FALSE);
+    livePlayed_ = true;
     r.reopen = 0;
-    if (r.audioOn != 0 && owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() == window) {
-        owner_.OpenSound(r);
+    if (r.audioOn != 0 && host_.Control() != nullptr && host_.Control()->GetSelectedWindow() == window) {
+        host_.OpenSound(r);
     }
 }
 
@@ -141,24 +141,24 @@ void CMonitorEvents::ShowStreamState(const LOGIC_COMMAND& n, int window, bool sh
                                  .showInWindow = showInWindow ? 1 : 0,
                                  .windowIndex = window,
                                  .cameraId = live.cameraId};
-    if (owner_.store_ != nullptr) {
+    if (host_.Store() != nullptr) {
         char title[512] = {0};
-        owner_.store_->GetTitle(camera.c_str(), live.deviceFlag != 0, title, sizeof(title));
+        host_.Store()->GetTitle(camera.c_str(), live.deviceFlag != 0, title, sizeof(title));
         shown.title = title;
     }
     shown.Write(copy);
     std::string text;
-    if (owner_.store_ != nullptr) {
-        const CInitLanguage* language = owner_.context_ != nullptr ? &owner_.context_->Language() : nullptr;
-        CDataStoreEventTextContext context(*owner_.store_, language);
+    if (host_.Store() != nullptr) {
+        const CInitLanguage* language = host_.Context() != nullptr ? &host_.Context()->Language() : nullptr;
+        CDataStoreEventTextContext context(*host_.Store(), language);
         text = FormatEventText(copy, context);
     }
     if (showInWindow) {
-        if (owner_.control_ != nullptr) {
-            owner_.control_->SetWindowText(window, text);
+        if (host_.Control() != nullptr) {
+            host_.Control()->SetWindowText(window, text);
         }
-    } else if (owner_.main_ != nullptr) {
-        owner_.main_->AddInfoText(text);
+    } else if (host_.Main() != nullptr) {
+        host_.Main()->AddInfoText(text);
     }
 }
 
@@ -181,36 +181,36 @@ bool CMonitorEvents::PrepareReopen(WND_VIDEO_INFO& r)
 void CMonitorEvents::ReopenWindow(WND_VIDEO_INFO& r)
 {
     r.reopen = 1;
-    owner_.RequestOpenVideo(r.cameraId, r.streamType, owner_.IsIpcCamera(r.cameraId, r.isDeviceId) ? 1 : 0,
-                            r.windowIndex);
-    owner_.SetState(r.windowIndex, FALSE);
+    host_.RequestOpenVideo(r.cameraId, r.streamType, host_.IsIpcCamera(r.cameraId, r.isDeviceId) ? 1 : 0,
+                           r.windowIndex);
+    host_.SetState(r.windowIndex, FALSE);
 }
 
 void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
 {
     const records::DeviceStatus status = records::DeviceStatus::Read(n);
-    if (status.status == 1 || status.fromDevice != 1 || owner_.store_ == nullptr) {
+    if (status.status == 1 || status.fromDevice != 1 || host_.Store() == nullptr) {
         return;
     }
     const std::string deviceId = status.deviceId;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr || r->busy == 0 || r->reopen != 0) {
             continue;
         }
         DEVICE_INFO device{};
-        if (owner_.store_->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, &device) != 0 ||
+        if (host_.Store()->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, &device) != 0 ||
             deviceId != device.deviceId) {
             continue;
         }
-        owner_.StopVideo(r->cameraId, r->streamType, w);
+        host_.StopVideo(r->cameraId, r->streamType, w);
         const bool alarmWithoutRestore = r->kind == KIND_ALARM && r->restoreCameraId.empty();
         const bool reopen = PrepareReopen(*r);
         if (alarmWithoutRestore) {
-            owner_.ShowText(w, owner_.translate_(kTextDeviceWasOffline), owner_.textColour_);
+            host_.ShowText(w, host_.Translate(kTextDeviceWasOffline), host_.TextColour());
         }
-        owner_.SetState(w, TRUE);
-        owner_.Repaint(w);
+        host_.SetState(w, TRUE);
+        host_.Repaint(w);
         if (reopen) {
             ReopenWindow(*r);
         }
@@ -220,13 +220,13 @@ void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
 void CMonitorEvents::ReopenCamera(const std::string& cameraId)
 {
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr || r->busy == 0 || r->reopen != 0 || r->cameraId != cameraId) {
             continue;
         }
         const bool reopen = PrepareReopen(*r);
-        owner_.SetState(w, TRUE);
-        owner_.Repaint(w);
+        host_.SetState(w, TRUE);
+        host_.Repaint(w);
         if (reopen) {
             ReopenWindow(*r);
         }
@@ -237,18 +237,18 @@ bool CMonitorEvents::CloseCameraWithText(const std::string& cameraId, const std:
 {
     bool found = false;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr || r->busy == 0 || r->cameraId != cameraId) {
             continue;
         }
         found = true;
-        owner_.SetState(w, TRUE);
-        owner_.Repaint(w);
+        host_.SetState(w, TRUE);
+        host_.Repaint(w);
         if (r->kind == KIND_ALARM && !r->restoreCameraId.empty()) {
-            owner_.ReopenRestoreCamera(*r);
-            owner_.KillMainTimer(w);
+            host_.ReopenRestoreCamera(*r);
+            host_.KillMainTimer(w);
         } else {
-            owner_.ShowText(w, text, 0);
+            host_.ShowText(w, text, 0);
             r->Reset();
         }
     }
@@ -269,7 +269,7 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
     const int32_t reason = ended.reason;
     const std::string camera = ended.cameraId;
     const bool known = reason >= 0 && reason < 8;
-    const std::string text = known ? owner_.translate_(kReasonTexts[reason]) : std::string();
+    const std::string text = known ? host_.Translate(kReasonTexts[reason]) : std::string();
     switch (reason) {
         case LIVE_END_SERVER_GONE:
         case LIVE_END_STOPPED:
@@ -277,9 +277,7 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
             ReopenCamera(camera);
             break;
         case LIVE_END_NO_RIGHT:
-            if (owner_.ptzReleaseCamera_) {
-                owner_.ptzReleaseCamera_(camera);
-            }
+            host_.ReleasePtzCamera(camera);
             CloseCameraWithText(camera, text);
             break;
         case LIVE_END_NO_SECOND_RIGHT:
@@ -295,12 +293,12 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
 
 void CMonitorEvents::OnReopenTimer(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr || r->reopen == 0 || r->cameraId.empty()) {
         return;
     }
-    owner_.RequestOpenVideo(r->cameraId, r->streamType, r->isDeviceId, window);
-    owner_.SetState(window, FALSE);
+    host_.RequestOpenVideo(r->cameraId, r->streamType, r->isDeviceId, window);
+    host_.SetState(window, FALSE);
 }
 
 int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
@@ -314,7 +312,7 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                     records::PtzIvsRule::Read(answer).live != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw,
                     LK_REQUEST);
                 records::LiveIvsDraw{.window = rule.window, .cameraId = rule.cameraId}.Write(c);
-                owner_.Send(c);
+                host_.Send(c);
             }
             break;
         case LOT_Live_CloseWindow:
@@ -324,26 +322,26 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 int window = closed.windowIndex;
                 int sub = -1;
                 if (request.id == LOT_Live_CloseWindow && closed.remove == 0) {
-                    if (owner_.sink_ == nullptr ||
-                        owner_.sink_->FindWindowByHandle(closed.window, &window, &sub) != 0) {
+                    if (host_.Sink() == nullptr ||
+                        host_.Sink()->FindWindowByHandle(closed.window, &window, &sub) != 0) {
                         break;
                     }
                 }
                 if (sub < 0) {
-                    owner_.Repaint(window);
+                    host_.Repaint(window);
                 }
             }
             break;
         case LOT_Live_ExchangeWindows:
             for (int w : {records::LiveExchange::Read(request).indexA, records::LiveExchange::Read(request).indexB}) {
-                if (owner_.control_ != nullptr && w >= 0 && w < kWindows) {
-                    owner_.control_->SetWindowText(w, "");
-                    owner_.control_->RepaintWindow(w);
+                if (host_.Control() != nullptr && w >= 0 && w < kWindows) {
+                    host_.Control()->SetWindowText(w, "");
+                    host_.Control()->RepaintWindow(w);
                 }
             }
             break;
         case LOT_Live_StartRecord:
-            owner_.recorder_->OnRecordStarted(request, answer);
+            recorder_.OnRecordStarted(request, answer);
             break;
         default:
             break;
@@ -352,86 +350,74 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     // window's stop only while the camera's stream is really gone.
     if (request.id == LOT_Live_StopRecord || request.id == LOT_Live_CloseCamera ||
         (request.id == LOT_Live_CloseWindow &&
-         (owner_.store_ == nullptr ||
-          owner_.store_->GetChannelLiveState(records::LiveWindow::Read(request).cameraId.c_str()) == 1))) {
+         (host_.Store() == nullptr ||
+          host_.Store()->GetChannelLiveState(records::LiveWindow::Read(request).cameraId.c_str()) == 1))) {
         // The three requests carry the camera in the same place.
-        owner_.recorder_->CompleteRecords(records::LiveWindow::Read(request).cameraId.c_str());
+        recorder_.CompleteRecords(records::LiveWindow::Read(request).cameraId.c_str());
     }
     return 0;
 }
 
-void CMonitorEvents::ShowNotice(const std::string& text)
-{
-    if (owner_.main_ != nullptr) {
-        owner_.main_->ShowNotice(text);
-    } else if (CUIDepFun* ui = owner_.context_ != nullptr ? owner_.context_->Ui() : nullptr) {
-        ui->ShowNotice(text);
-    }
-}
-
 void CMonitorEvents::OnAlarmVideoTimer(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = host_.Record(window);
     if (r == nullptr || r->busy != 1 || r->kind != KIND_ALARM) {
         return;
     }
-    owner_.StopSoundIfSelected(*r);
+    host_.StopSoundIfSelected(*r);
     if (!r->restoreCameraId.empty()) {
-        owner_.StopVideo(r->cameraId, r->streamType, window);
-        owner_.ReopenRestoreCamera(*r);
+        host_.StopVideo(r->cameraId, r->streamType, window);
+        host_.ReopenRestoreCamera(*r);
     } else if (r->cameraId.empty()) {
         r->Reset();
-        if (owner_.control_ != nullptr) {
-            owner_.control_->SetWindowText(window, "");
+        if (host_.Control() != nullptr) {
+            host_.Control()->SetWindowText(window, "");
         }
     } else {
-        owner_.StopVideo(r->cameraId, r->streamType, window);
+        host_.StopVideo(r->cameraId, r->streamType, window);
         r->Reset();
-        owner_.SetState(window, TRUE);
+        host_.SetState(window, TRUE);
     }
-    owner_.Repaint(window);
-    if (owner_.sink_ != nullptr) {
-        owner_.sink_->GrowLayoutToFit();
+    host_.Repaint(window);
+    if (host_.Sink() != nullptr) {
+        host_.Sink()->GrowLayoutToFit();
     }
 }
 
 void CMonitorEvents::OnCmsDisconnected()
 {
-    if (owner_.runnerConnectionLost_) {
-        owner_.runnerConnectionLost_();
-    }
-    const bool projectRuns = owner_.projectState_ && owner_.projectState_() == 3;
-    if (!projectRuns && owner_.livePlayed_ && owner_.sink_ != nullptr) {
-        owner_.savedWindows_.Clear();
-        owner_.savedFirstWindow_ = -1;
-        if (owner_.sink_->FillTaskFromShownWindows(&owner_.savedWindows_, &owner_.savedFirstWindow_) == 0) {
-            owner_.savedWindows_.Clear();
+    host_.RunnerConnectionLost();
+    const bool projectRuns = host_.ProjectRuns();
+    if (!projectRuns && livePlayed_ && host_.Sink() != nullptr) {
+        savedWindows_.Clear();
+        savedFirstWindow_ = -1;
+        if (host_.Sink()->FillTaskFromShownWindows(&savedWindows_, &savedFirstWindow_) == 0) {
+            savedWindows_.Clear();
         }
     }
-    QEL_LOG(LOG_INFO, "live windows saved before the reconnect: %d",
-            static_cast<int>(owner_.savedWindows_.items.size()));
-    owner_.CloseAllVideo();
+    QEL_LOG(LOG_INFO, "live windows saved before the reconnect: %d", static_cast<int>(savedWindows_.items.size()));
+    host_.CloseAllVideo();
 }
 
 void CMonitorEvents::OnRelogin()
 {
-    if (!owner_.savedWindows_.items.empty() && owner_.savedFirstWindow_ >= 0) {
-        const int first = owner_.savedFirstWindow_;
-        if (owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() != first) {
-            owner_.control_->SelectWindow(first);
+    if (!savedWindows_.items.empty() && savedFirstWindow_ >= 0) {
+        const int first = savedFirstWindow_;
+        if (host_.Control() != nullptr && host_.Control()->GetSelectedWindow() != first) {
+            host_.Control()->SelectWindow(first);
         }
-        if (owner_.sink_ != nullptr) {
-            owner_.sink_->SetLayout(owner_.savedWindows_.windowCount, 1);
+        if (host_.Sink() != nullptr) {
+            host_.Sink()->SetLayout(savedWindows_.windowCount, 1);
         }
-        for (size_t k = 0; k < owner_.savedWindows_.items.size(); ++k) {
-            const MonitorWindowsTask::Item& item = owner_.savedWindows_.items[k];
+        for (size_t k = 0; k < savedWindows_.items.size(); ++k) {
+            const MonitorWindowsTask::Item& item = savedWindows_.items[k];
             const int w = first + static_cast<int>(k);
-            WND_VIDEO_INFO* r = owner_.Record(w);
+            WND_VIDEO_INFO* r = host_.Record(w);
             if (r == nullptr || item.cameraId.empty()) {
                 continue;
             }
-            const int ipc = owner_.IsIpcCamera(item.cameraId, 0) ? 1 : 0;
-            owner_.RequestOpenVideo(item.cameraId, item.streamType, ipc, w);
+            const int ipc = host_.IsIpcCamera(item.cameraId, 0) ? 1 : 0;
+            host_.RequestOpenVideo(item.cameraId, item.streamType, ipc, w);
             r->Reset();
             r->cameraId = item.cameraId;
             r->isDeviceId = ipc;
@@ -440,13 +426,11 @@ void CMonitorEvents::OnRelogin()
             r->kind = KIND_LIVE;
             r->reopen = 1;
             r->streamType = item.streamType;
-            owner_.SetState(w, FALSE);
+            host_.SetState(w, FALSE);
         }
     }
-    owner_.savedWindows_.Clear();
-    owner_.savedFirstWindow_ = -1;
-    owner_.livePlayed_ = false;
-    if (owner_.runnerRelogin_) {
-        owner_.runnerRelogin_();
-    }
+    savedWindows_.Clear();
+    savedFirstWindow_ = -1;
+    livePlayed_ = false;
+    host_.RunnerRelogin();
 }

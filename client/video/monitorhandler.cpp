@@ -20,7 +20,6 @@
 #include "client/video/monitorhandlerparts.h"
 #include "client/video/monitorrecorder.h"
 #include "logic/core/records/liverecords.h"
-#include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
@@ -532,13 +531,122 @@ void CMonitorHandler::TogglePlayMode(int window)
     store_->SetPlayMode(r->cameraId.c_str(), mode);
 }
 
+// The parts' hosts: the handler's own members handed over through the parts' interfaces.
+template <class Interface>
+class CMonitorHandler::PartHost : public Interface {
+public:
+    explicit PartHost(CMonitorHandler& handler) : h_(handler) {}
+    IMonitorSink* Sink() override { return h_.sink_; }
+    CDrelmarctrl1* Control() override { return h_.control_; }
+    IMainWindowServices* Main() override { return h_.main_; }
+    CDataCenter* Store() override { return h_.store_; }
+    const ClientContext* Context() override { return h_.context_; }
+    WND_VIDEO_INFO* Record(int window) override { return h_.Record(window); }
+    std::string Translate(const std::string& text) override { return h_.translate_(text); }
+    int Send(LOGIC_COMMAND& command) override { return h_.Send(command); }
+    void ShowNotice(const std::string& text) override { h_.ShowNotice(text); }
+    void AddInfoText(const std::string& text) override { h_.AddInfoText(text); }
+
+protected:
+    CMonitorHandler& h_;
+};
+
+class CMonitorHandler::RecorderHost : public PartHost<CMonitorRecorder::IHost> {
+public:
+    using PartHost::PartHost;
+    CLocalDataBase* LocalDataBase() override { return h_.LocalDataBase(); }
+    int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1) override
+    {
+        return h_.SendStop(code, cameraId, streamType, window, slot1);
+    }
+};
+
+class CMonitorHandler::EventsHost : public PartHost<CMonitorEvents::IHost> {
+public:
+    using PartHost::PartHost;
+    COLORREF TextColour() override { return h_.textColour_; }
+    void SetState(int window, BOOL showBackground) override { h_.SetState(window, showBackground); }
+    void Repaint(int window) override { h_.Repaint(window); }
+    void ShowText(int window, const std::string& text, COLORREF colour) override { h_.ShowText(window, text, colour); }
+    void KillMainTimer(int window) override { h_.KillMainTimer(window); }
+    void OpenSound(const WND_VIDEO_INFO& record) override { h_.OpenSound(record); }
+    void StopSoundIfSelected(const WND_VIDEO_INFO& record) override { h_.StopSoundIfSelected(record); }
+    bool IsIpcCamera(const std::string& cameraId, int isDevice) override { return h_.IsIpcCamera(cameraId, isDevice); }
+    int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window) override
+    {
+        return h_.RequestOpenVideo(cameraId, streamType, isDevice, window);
+    }
+    int StopVideo(const std::string& cameraId, int streamType, int window) override
+    {
+        return h_.StopVideo(cameraId, streamType, window);
+    }
+    void ReopenRestoreCamera(WND_VIDEO_INFO& record) override { h_.ReopenRestoreCamera(record); }
+    void CloseAllVideo() override { h_.CloseAllVideo(); }
+    void ReleasePtzCamera(const std::string& cameraId) override
+    {
+        if (h_.ptzReleaseCamera_)
+            h_.ptzReleaseCamera_(cameraId);
+    }
+    bool ProjectRuns() override { return h_.projectState_ && h_.projectState_() == 3; }
+    void RunnerConnectionLost() override
+    {
+        if (h_.runnerConnectionLost_)
+            h_.runnerConnectionLost_();
+    }
+    void RunnerRelogin() override
+    {
+        if (h_.runnerRelogin_)
+            h_.runnerRelogin_();
+    }
+};
+
 CMonitorHandler::CMonitorHandler()
+    : recorderHost_(std::make_unique<RecorderHost>(*this)),
+      recorder_(std::make_unique<CMonitorRecorder>(*recorderHost_)),
+      eventsHost_(std::make_unique<EventsHost>(*this)),
+      events_(std::make_unique<CMonitorEvents>(*eventsHost_, *recorder_))
 {
-    events_ = std::make_unique<CMonitorEvents>(*this);
-    recorder_ = std::make_unique<CMonitorRecorder>(*this);
 }
 
 CMonitorHandler::~CMonitorHandler() = default;
+
+void CMonitorHandler::ShowNotice(const std::string& text)
+{
+    if (main_ != nullptr) {
+        main_->ShowNotice(text);
+    } else if (CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr) {
+        ui->ShowNotice(text);
+    }
+}
+
+void CMonitorHandler::AddInfoText(const std::string& text)
+{
+    if (main_ != nullptr) {
+        main_->AddInfoText(text);
+    } else if (CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr) {
+        ui->AddInfoText(text);
+    }
+}
+
+const std::map<std::string, LOCAL_FILE_INFO>& CMonitorHandler::RunningRecords() const
+{
+    return recorder_->RunningRecords();
+}
+
+int CMonitorHandler::RecordingCount() const
+{
+    return recorder_->RecordingCount();
+}
+
+const MonitorWindowsTask& CMonitorHandler::SavedWindows() const
+{
+    return events_->SavedWindows();
+}
+
+bool CMonitorHandler::LivePlayedSinceReconnect() const
+{
+    return events_->LivePlayedSinceReconnect();
+}
 
 // ---- the roles' entry points ----------------------------------------------------------------
 
@@ -555,11 +663,6 @@ void CMonitorHandler::OnCmsDisconnected()
 void CMonitorHandler::OnAlarmVideoTimer(int window)
 {
     events_->OnAlarmVideoTimer(window);
-}
-
-void CMonitorHandler::ShowNotice(const std::string& text)
-{
-    events_->ShowNotice(text);
 }
 
 int CMonitorHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)

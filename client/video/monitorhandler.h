@@ -18,6 +18,8 @@
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
+#include "client/video/monitorsink.h"
+#include "client/video/monitortexts.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 
@@ -25,56 +27,13 @@ class CDataCenter;
 class IMainWindowServices;
 struct DEVICE_INFO;
 
-// The windows' cameras kept across a reconnect: one item per window from the first one.
-struct MonitorWindowsTask {
-    struct Item {
-        std::string cameraId;
-        int32_t streamType = 1;
-        int32_t stayTime = 10;
-        int32_t preset = -1;
-    };
-    int32_t windowCount = 0;
-    std::vector<Item> items;  // items[k] belongs to window first + k; an empty camera id: none
-    void Clear()
-    {
-        windowCount = 0;
-        items.clear();
-    }
-};
-
-// The grid's timer of the local-record disk check.
-constexpr UINT_PTR kDiskCheckTimer = 37;
-
-// Texts the handler shows (translated before use).
-extern const char* const kTextOpeningVideo;       // "Opening the video"
-extern const char* const kTextCameraRemoved;      // "Device [Name: %s,Channel id:%s] is removed"
-extern const char* const kTextNoMonitorRight;     // "Device [Name: %s,Channel id:%s] is no monitor right"
-extern const char* const kTextDeviceOffline;      // "Device %s [Name: %s,Channel id:%s] is offline"
-extern const char* const kTextNoDevVisitorRight;  // "Device [Name: %s,Channel id:%s] is no DevVisitor right"
-extern const char* const kTextDeviceWasOffline;   // "Device was offline"
-extern const char* const kTextBeginRecord;        // "Device%s channel%s Begin Record!"
-extern const char* const kTextStopRecord;         // "Device%s channel%s Stop Record!"
-extern const char* const kTextRecordStartFailed;  // "Camera[%s][%s] start local record failed"
-extern const char* const kTextDiskFull;           // "Disk Full"
-
 class CMonitorEvents;
 class CMonitorRecorder;
 
 class CMonitorHandler {
 public:
     // What the handler asks of the video grid.
-    class ISink {
-    public:
-        virtual ~ISink() = default;
-        virtual UINT_PTR SetWindowTimer(UINT_PTR id, UINT elapse, void* procedure) = 0;
-        virtual BOOL KillWindowTimer(UINT_PTR id) = 0;
-        virtual int CheckDiskSpace(const std::string& path) = 0;
-        virtual void SetLayout(int count, int flag) = 0;
-        virtual int GrowLayoutToFit() = 0;
-        virtual int FindWindowByHandle(int32_t handle, int* window, int* subWindow) = 0;
-        virtual int FillTaskFromShownWindows(MonitorWindowsTask* task, int* first) = 0;
-        virtual int SelectNextWindow() = 0;
-    };
+    using ISink = IMonitorSink;
 
     static CMonitorHandler* GetInstance();
     static void ReleaseInstance();
@@ -177,12 +136,12 @@ public:
     // The other play mode (real-time 1, fluency 2) for a busy window: 1010, then the data store.
     void TogglePlayMode(int window);
     // The running recordings by channel id, and their count.
-    const std::map<std::string, LOCAL_FILE_INFO>& RunningRecords() const { return recordings_; }
-    int RecordingCount() const { return recordingCount_; }
+    const std::map<std::string, LOCAL_FILE_INFO>& RunningRecords() const;
+    int RecordingCount() const;
 
     // The windows kept across a reconnect, and whether live video played since the last one.
-    const MonitorWindowsTask& SavedWindows() const { return savedWindows_; }
-    bool LivePlayedSinceReconnect() const { return livePlayed_; }
+    const MonitorWindowsTask& SavedWindows() const;
+    bool LivePlayedSinceReconnect() const;
 
 private:
     int Send(LOGIC_COMMAND& command);
@@ -194,12 +153,18 @@ private:
     bool IsIpcCamera(const std::string& cameraId, int isDevice) const;
     int64_t TransportValue() const;
     int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1);
+    void AddInfoText(const std::string& text);
 
-    // The roles: each holds the code of one part over the state below.
-    friend class CMonitorEvents;
-    friend class CMonitorRecorder;
-    std::unique_ptr<CMonitorEvents> events_;
+    // The parts: each owns its state and reaches the handler through the host it is handed (the
+    // hosts are the handler's own, in monitorhandler.cpp).
+    template <class Interface>
+    class PartHost;
+    class RecorderHost;
+    class EventsHost;
+    std::unique_ptr<RecorderHost> recorderHost_;
     std::unique_ptr<CMonitorRecorder> recorder_;
+    std::unique_ptr<EventsHost> eventsHost_;
+    std::unique_ptr<CMonitorEvents> events_;
 
     ISink* sink_ = nullptr;
     CDrelmarctrl1* control_ = nullptr;
@@ -217,9 +182,4 @@ private:
     std::function<void(int, const std::string&)> ptzVideoClosed_;
     std::function<void(const std::string&)> ptzReleaseCamera_;
     COLORREF textColour_ = 0x438F32;
-    std::map<std::string, LOCAL_FILE_INFO> recordings_;
-    int recordingCount_ = 0;
-    MonitorWindowsTask savedWindows_;
-    int savedFirstWindow_ = -1;
-    bool livePlayed_ = false;
 };

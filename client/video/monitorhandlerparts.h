@@ -14,12 +14,15 @@
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
-#include "client/video/monitorhandler.h"
-#include "logic/live/realmonitorprocessor.h"
+#include "client/video/drelmarctrl.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
@@ -41,11 +44,6 @@ inline LOGIC_COMMAND NewCommand(int32_t id, int32_t kind)
     c.id = id;
     c.kind = kind;
     return c;
-}
-
-inline void PutText(char (&field)[256], const std::string& text)
-{
-    OV_CopyString(field, text.c_str());
 }
 
 inline std::string Format(const std::string& format, std::initializer_list<std::string> args)

@@ -17,8 +17,8 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandlerparts.h"
+#include "client/video/monitortexts.h"
 #include "logic/core/records/liverecords.h"
-#include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
@@ -32,12 +32,12 @@ bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_I
                                            std::string* channelName)
 {
     int32_t number = 0;
-    if (owner_.store_ == nullptr || owner_.store_->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 ||
+    if (host_.Store() == nullptr || host_.Store()->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 ||
         number < 0 || number >= kDeviceTableSlots) {
         return false;
     }
     auto channel = std::make_unique<CHANNEL_INFO>();
-    if (owner_.store_->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
+    if (host_.Store()->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
         return false;
     }
     *channelId = device->channelIds[number];
@@ -48,12 +48,12 @@ bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_I
 
 int CMonitorRecorder::ToggleLocalRecord(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
-    if (r == nullptr || r->busy == 0 || owner_.store_ == nullptr) {
+    WND_VIDEO_INFO* r = host_.Record(window);
+    if (r == nullptr || r->busy == 0 || host_.Store() == nullptr) {
         return -1;
     }
     const std::string cameraId = r->cameraId;
-    const int32_t recording = owner_.store_->GetLocalRecordFlag(cameraId.c_str());
+    const int32_t recording = host_.Store()->GetLocalRecordFlag(cameraId.c_str());
     auto device = std::make_unique<DEVICE_INFO>();
     std::string channelId;
     std::string channelName;
@@ -65,15 +65,15 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     }
     const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
     if (recording != 0) {
-        owner_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
-        owner_.ShowNotice(Format(owner_.translate_(kTextStopRecord), {deviceTitle, channelName}));
-        owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);
+        host_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
+        host_.ShowNotice(Format(host_.Translate(kTextStopRecord), {deviceTitle, channelName}));
+        host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 0);
         return 0;
     }
-    CLocalDataBase* database = owner_.LocalDataBase();
-    if (owner_.context_ == nullptr || database == nullptr)
+    CLocalDataBase* database = host_.LocalDataBase();
+    if (host_.Context() == nullptr || database == nullptr)
         return -1;  // no record folder or database without a context
-    const std::string root = owner_.context_->Config().RecordFolder();
+    const std::string root = host_.Context()->Config().RecordFolder();
     const std::tm t = LocalNow();
     const char* extension = device->manufacturer == 1 ? ".kvr" : ".hav";
     char name[320];
@@ -102,15 +102,15 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     LOGIC_COMMAND c = NewCommand(LOT_Live_StartRecord, LK_REQUEST);
     records::LivePlayer{.value = 0,
                         .streamType = r->streamType,
-                        .window = owner_.control_ != nullptr ? owner_.control_->GetRenderHandle(window) : 0,
+                        .window = host_.Control() != nullptr ? host_.Control()->GetRenderHandle(window) : 0,
                         .cameraId = cameraId,
                         .path = path,
                         .windowIndex = window}
         .Write(c);
-    owner_.Send(c);
-    owner_.ShowNotice(Format(owner_.translate_(kTextBeginRecord), {deviceTitle, channelName}));
-    owner_.recordings_.emplace(channelId, row);
-    owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 1);
+    host_.Send(c);
+    host_.ShowNotice(Format(host_.Translate(kTextBeginRecord), {deviceTitle, channelName}));
+    recordings_.emplace(channelId, row);
+    host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 1);
     return 0;
 }
 
@@ -118,59 +118,55 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
 {
     const std::string cameraId = records::LivePlayer::Read(request).cameraId;
     if (answer.result != LR_OK) {
-        if (owner_.store_ != nullptr) {
-            owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);
+        if (host_.Store() != nullptr) {
+            host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 0);
         }
         std::string title;
-        if (owner_.store_ != nullptr) {
+        if (host_.Store() != nullptr) {
             char text[256] = {};
-            if (owner_.store_->GetTitle(cameraId.c_str(), owner_.store_->IsDeviceIPC(cameraId.c_str()) != 0, text,
+            if (host_.Store()->GetTitle(cameraId.c_str(), host_.Store()->IsDeviceIPC(cameraId.c_str()) != 0, text,
                                         sizeof text) == 0) {
                 title = text;
             }
         }
         char line[700];
-        std::snprintf(line, sizeof line, owner_.translate_(kTextRecordStartFailed).c_str(), cameraId.c_str(),
+        std::snprintf(line, sizeof line, host_.Translate(kTextRecordStartFailed).c_str(), cameraId.c_str(),
                       title.c_str());
-        if (owner_.main_ != nullptr) {
-            owner_.main_->AddInfoText(line);
-        } else if (CUIDepFun* ui = owner_.context_ != nullptr ? owner_.context_->Ui() : nullptr) {
-            ui->AddInfoText(line);
-        }
+        host_.AddInfoText(line);
         // Nothing was recorded: the row goes, so that the camera's next recording gets its own.
         auto device = std::make_unique<DEVICE_INFO>();
         std::string channelId;
         std::string channelName;
         if (ResolveRecordCamera(cameraId, device.get(), &channelId, &channelName)) {
-            owner_.recordings_.erase(channelId);
+            recordings_.erase(channelId);
         } else {
-            owner_.recordings_.erase(cameraId);
+            recordings_.erase(cameraId);
         }
         return;
     }
-    if (owner_.recordingCount_ < 1 && owner_.sink_ != nullptr) {
-        const int interval = owner_.context_ != nullptr ? owner_.context_->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
-        owner_.sink_->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
+    if (recordingCount_ < 1 && host_.Sink() != nullptr) {
+        const int interval = host_.Context() != nullptr ? host_.Context()->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
+        host_.Sink()->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
     }
-    ++owner_.recordingCount_;
+    ++recordingCount_;
 }
 
 void CMonitorRecorder::CompleteRecords(const std::string& cameraId)
 {
-    if (cameraId.empty() || owner_.recordings_.empty()) {
+    if (cameraId.empty() || recordings_.empty()) {
         return;
     }
     std::vector<LOCAL_FILE_INFO> done;
-    auto own = owner_.recordings_.find(cameraId);
-    if (own != owner_.recordings_.end()) {
+    auto own = recordings_.find(cameraId);
+    if (own != recordings_.end()) {
         done.push_back(own->second);
-        owner_.recordings_.erase(own);
+        recordings_.erase(own);
     } else {
         // A device id ends the recordings of its channels, and only those.
-        for (auto it = owner_.recordings_.begin(); it != owner_.recordings_.end();) {
+        for (auto it = recordings_.begin(); it != recordings_.end();) {
             if (it->second.strDevID == cameraId) {
                 done.push_back(it->second);
-                it = owner_.recordings_.erase(it);
+                it = recordings_.erase(it);
             } else {
                 ++it;
             }
@@ -178,10 +174,10 @@ void CMonitorRecorder::CompleteRecords(const std::string& cameraId)
     }
     for (LOCAL_FILE_INFO& row : done) {
         CompleteRecord(std::move(row));
-        if (--owner_.recordingCount_ <= 0) {
-            owner_.recordingCount_ = 0;
-            if (owner_.sink_ != nullptr) {
-                owner_.sink_->KillWindowTimer(kDiskCheckTimer);
+        if (--recordingCount_ <= 0) {
+            recordingCount_ = 0;
+            if (host_.Sink() != nullptr) {
+                host_.Sink()->KillWindowTimer(kDiskCheckTimer);
             }
         }
     }
@@ -199,7 +195,9 @@ void CMonitorRecorder::CompleteRecord(LOCAL_FILE_INFO row)
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fclose(file);
-    row.strFinishTime = RowTime(t);
+    // The row keeps the recording's real end: it ends when it is completed.
+    row.strEndTime = RowTime(t);
+    row.strFinishTime = row.strEndTime;
     char length[32];
     std::snprintf(length, sizeof length, "%ld", (size > 0 ? size : 0) / 1024 + 1);
     row.strLength = length;
@@ -208,12 +206,12 @@ void CMonitorRecorder::CompleteRecord(LOCAL_FILE_INFO row)
 
 void CMonitorRecorder::CheckRecordDisk()
 {
-    if (owner_.store_ == nullptr || owner_.sink_ == nullptr) {
+    if (host_.Store() == nullptr || host_.Sink() == nullptr) {
         return;
     }
     bool stopped = false;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = owner_.Record(w);
+        WND_VIDEO_INFO* r = host_.Record(w);
         if (r == nullptr || r->busy == 0) {
             continue;
         }
@@ -223,21 +221,21 @@ void CMonitorRecorder::CheckRecordDisk()
         if (!ResolveRecordCamera(r->cameraId, device.get(), &channelId, &channelName)) {
             continue;
         }
-        auto it = owner_.recordings_.find(channelId);
-        if (it == owner_.recordings_.end() || owner_.sink_->CheckDiskSpace(it->second.strFilePath) != 0) {
+        auto it = recordings_.find(channelId);
+        if (it == recordings_.end() || host_.Sink()->CheckDiskSpace(it->second.strFilePath) != 0) {
             continue;
         }
-        owner_.SendStop(LOT_Live_StopRecord, r->cameraId, r->streamType, w, 0);
-        owner_.store_->SetLocalRecordFlag(r->cameraId.c_str(), 0);
+        host_.SendStop(LOT_Live_StopRecord, r->cameraId, r->streamType, w, 0);
+        host_.Store()->SetLocalRecordFlag(r->cameraId.c_str(), 0);
         stopped = true;
     }
     if (stopped) {
-        owner_.ShowNotice(owner_.translate_(kTextDiskFull));
+        host_.ShowNotice(host_.Translate(kTextDiskFull));
     }
 }
 
 int CMonitorRecorder::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)
 {
-    CLocalDataBase* database = owner_.LocalDataBase();
+    CLocalDataBase* database = host_.LocalDataBase();
     return database != nullptr ? database->InsertLocalFile(info) : -1;
 }

@@ -1,18 +1,29 @@
-// CMonitorRecorder: the live-video handler's local recording: a window's recording started and
-// stopped, its records completed in the local database, the disk checked. The handler keeps the
-// state; this class holds the code. UI thread only.
+// CMonitorRecorder: the local recording of live windows: a window's recording started and
+// stopped, its rows completed in the local database, the disk checked. It owns the running
+// recordings and their count; it reaches the live-video handler only through the host it is
+// handed. UI thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
-#include "client/video/monitorhandler.h"
+#include "client/localdb/localdatabase.h"
+#include "client/video/monitorhost.h"
+
+struct DEVICE_INFO;
 
 class CMonitorRecorder {
 public:
-    explicit CMonitorRecorder(CMonitorHandler& owner) : owner_(owner) {}
+    class IHost : public IMonitorHost {
+    public:
+        // The local database rows are filed into (null: none).
+        virtual CLocalDataBase* LocalDataBase() = 0;
+        // Sends a window's stop (1002, 1005, 1007) for the camera.
+        virtual int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1) = 0;
+    };
+
+    explicit CMonitorRecorder(IHost& host) : host_(host) {}
 
     // The camera's device, channel number and channel record; false when any is missing.
     bool ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
@@ -25,6 +36,12 @@ public:
     void CheckRecordDisk();
     int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
 
+    // The running recordings by channel id, and their count.
+    const std::map<std::string, LOCAL_FILE_INFO>& RunningRecords() const { return recordings_; }
+    int RecordingCount() const { return recordingCount_; }
+
 private:
-    CMonitorHandler& owner_;
+    IHost& host_;
+    std::map<std::string, LOCAL_FILE_INFO> recordings_;
+    int recordingCount_ = 0;
 };

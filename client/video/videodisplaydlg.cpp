@@ -49,7 +49,8 @@ void CVideoDisplayDlg::StartHandler()
         ownHandler_ = std::make_unique<CMonitorHandler>();
         handler_ = ownHandler_.get();
     }
-    windowActions_ = std::make_unique<CVideoWindowActions>(*this);
+    windowActions_ = std::make_unique<CVideoWindowActions>(CVideoWindowActions::Services{
+        .window = this, .control = &control_, .handler = handler_, .sink = this, .translate = &translate_});
     if (FindDialogTemplate(IDD_VIDEO_DISPLAY_GRID) == nullptr) {
         DialogTemplate grid;
         grid.id = IDD_VIDEO_DISPLAY_GRID;
@@ -118,7 +119,8 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         projectState_ = projectState;
         // The main window reaches the control and hands live answers and notifications on.
         if (main_ != nullptr) {
-            videoLink_ = std::make_unique<CGridVideoControl>(*this);
+            videoLink_ = std::make_unique<CGridVideoControl>(
+                control_, *handler_, [this](POINT point) { return WindowAtScreenPoint(point); });
             eventLink_ = std::make_unique<CMonitorEventSink>(*handler_);
             main_->SetVideoControl(videoLink_.get());
             main_->SetReceiver(EventReceiver::MonitorHandler, eventLink_.get());
@@ -425,8 +427,8 @@ BOOL CVideoDisplayDlg::KillWindowTimer(UINT_PTR id)
 
 int CVideoDisplayDlg::CheckDiskSpace(const std::string& path)
 {
-    if (actions_.diskProbe) {
-        return actions_.diskProbe(path);
+    if (const auto& probe = windowActions_->GetHooks().diskProbe) {
+        return probe(path);
     }
     if (path.size() <= 3) {
         return 1;
@@ -734,7 +736,10 @@ BOOL CVideoDisplayDlg::OnWindowCommand(UINT command)
 
 BOOL CVideoDisplayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    return windowActions_->OnCommand(wParam, lParam);
+    if (windowActions_->OnWindowCommand(LOWORD(wParam))) {
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
 }
 
 void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)

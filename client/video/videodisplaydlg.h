@@ -18,6 +18,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
+#include "client/video/windowactions.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/windowcodes.h"
@@ -30,63 +31,8 @@ class CMonitorEventSink;
 class IMainWindowServices;
 struct MainWindowHooks;
 
-// The window menu and its commands (its sound, snapshot and local-record items, which the control
-// keyboard sends too, are in the client's catalogue: ID_WINDOW_AUDIO, ID_WINDOW_SNAPSHOT,
-// ID_WINDOW_LOCAL_RECORD).
-enum WindowMenuCommand : UINT {
-    IDR_WINDOW_MENU = 173,
-    ID_WINDOW_TITLE = 32793,
-    ID_WINDOW_CLOSE = 32794,
-    ID_WINDOW_CLOSE_ALL = 32796,
-    ID_WINDOW_SIMULATE = 32797,
-    ID_WINDOW_SAVE_AS_TASK = 32798,
-    ID_WINDOW_PLAY_MODE = 32799,
-    ID_WINDOW_TALK = 32813,
-    ID_WINDOW_IVS_SHOW = 32852,
-    ID_WINDOW_SAVE_TO_FAVORITE = 32938,
-    ID_WINDOW_IVS_RULE = 32944,
-    ID_WINDOW_IVS_LOCUS = 32945,
-    ID_WINDOW_TVWALL_FIRST = 34900,
-    ID_WINDOW_TVWALL_LAST = 34999,
-};
-
-// Texts of the window menu's commands (translated before use).
-extern const char* const kTextAudioOpen;           // "Audio open!"
-extern const char* const kTextAudioClose;          // "Audio close!"
-extern const char* const kTextDeviceSpeaking;      // "Device[%s] is currently speaking, Can not open audio!"
-extern const char* const kTextSnapNotSupported;    // "This device is not supported to snap picture!"
-extern const char* const kTextSnapFailed;          // "Snap picture failed!"
-extern const char* const kTextFileNameTooLong;     // "FileNameTooLong"
-extern const char* const kTextRecordNotSupported;  // "This device is not supported to record!"
-
-// The wait of a snapshot for its answer: armed on the UI thread before the command goes, answered
-// on the logic thread. Only the answer to the armed request ends it; a late answer of an earlier
-// snapshot is dropped.
-class CSnapshotWait {
-public:
-    // Before the command is submitted (its sequence is not known yet).
-    void Arm();
-    // Once submitted: the command's sequence.
-    void SetKey(int32_t key);
-    // Logic thread: the answer to request key.
-    void Answer(int32_t key, bool success);
-    // Waits up to ms for the answer; true when it came and reported success. Disarms.
-    bool Wait(int ms);
-
-private:
-    std::mutex lock_;
-    std::condition_variable answered_;
-    bool armed_ = false;
-    int32_t key_ = -1;
-    bool done_ = false;
-    bool success_ = false;
-    std::map<int32_t, bool> early_;  // answers that came before the key was known
-};
-
 // The grid's dialog template.
 constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;
-
-class CVideoWindowActions;
 
 class CVideoDisplayDlg : public CDialog, public CMonitorHandler::ISink, public qel::component::IEventSink {
 public:
@@ -188,7 +134,6 @@ public:
     qel::videownd::CVideoWndCtrl* ControlWindow() const { return ctrl_.get(); }
     CMonitorHandler* Handler() const { return handler_; }
     // Drop the drag state of the favourites drag (tests).
-    int DragSourceWindow() const { return dragSource_; }
     // A live window dragged out of the grid: over is asked at each move with the pointer's screen
     // point (true: the favourites take a drop there; it switches the device panel to its
     // "Favorite" tab), and drop is told the source window when the button is released there.
@@ -202,39 +147,17 @@ public:
 
     // ---- The window menu and the commands on the selected window ----
     // What the commands reach beyond the grid (each may be empty: that part does nothing).
-    struct WindowActionHooks {
-        // The picture dialog over a new snapshot, run modally: its result (IDOK keeps the file).
-        std::function<int(const PICTURE_ITEM& picture)> showPicture;
-        // The serial keyboard after the picture dialog: its target the grid (true) or the main
-        // window, its mode 2.
-        std::function<void(bool grid)> keyboardTarget;
-        // The TV walls of the client's list, in order: id and name.
-        std::function<std::vector<std::pair<int, std::string>>()> tvWalls;
-        // The TV-wall task editor opened on a TV wall.
-        std::function<void(int tvWallId)> openTvWallTask;
-        // The PTZ panel: whether it is shown; its Sit button released; its Simulate button
-        // pressed or released.
-        std::function<bool()> ptzPanelShown;
-        std::function<void()> releaseSitButton;
-        std::function<void(bool pressed)> pressSimulateButton;
-        // The save-as-task command (the dialog, the task, the upload).
-        std::function<void()> saveAsTask;
-        // The free room of a folder's drive: 0 full, 1 room (the drive's own figures unless set).
-        std::function<int(const std::string& path)> diskProbe;
-        // Message boxes ("System Prompt", warning icon) and notices; the program's own unless set.
-        std::function<void(const std::string& text)> messageBox;
-    };
-    WindowActionHooks& ActionHooks() { return actions_; }
+    using WindowActionHooks = CVideoWindowActions::Hooks;
+    WindowActionHooks& ActionHooks() { return windowActions_->GetHooks(); }
     // The main window's hooks (talk, favourites), given by whoever wires the grid.
-    void SetMainWindowHooks(MainWindowHooks* hooks) { mainHooks_ = hooks; }
+    void SetMainWindowHooks(MainWindowHooks* hooks) { windowActions_->SetMainWindowHooks(hooks); }
     // The wait of the snapshot in progress, which the configuration handler answers.
-    std::shared_ptr<CSnapshotWait> SnapshotWait() const { return snapshotWait_; }
+    std::shared_ptr<CSnapshotWait> SnapshotWait() const { return windowActions_->SnapshotWait(); }
 
     // Event 1 of the control: the menu over the selected window.
     void OnControlContextMenu();
     // The menu rebuilt before it shows.
     void OnInitMenuPopup(CMenu* popup);
-    CMenu& WindowMenu() { return menu_; }
     // WM_COMMAND of the window menu; FALSE for a command that is not the menu's.
     BOOL OnWindowCommand(UINT command);
     void OnToggleAudio();
@@ -254,9 +177,9 @@ public:
     int CheckStoragePath(int record);
     bool IsTalkingWithWindow(int window);
     // True exactly while the snapshot's picture dialog is open.
-    bool IsPictureDialogOpen() const { return pictureDialogOpen_; }
+    bool IsPictureDialogOpen() const { return windowActions_->IsPictureDialogOpen(); }
     // The snapshot file name chosen last ("" none).
-    const std::string& LastSnapshotPath() const { return lastSnapshot_; }
+    const std::string& LastSnapshotPath() const { return windowActions_->LastSnapshotPath(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -274,8 +197,8 @@ private:
     void FitControl();
     int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
 
-    // The roles: each holds the code of one part over the state below.
-    friend class CVideoWindowActions;
+    // The window menu and its commands own their state; they reach the grid through the services
+    // it hands them.
     std::unique_ptr<CVideoWindowActions> windowActions_;
 
     const ClientContext* context_ = nullptr;
@@ -305,14 +228,4 @@ private:
     Translator translate_;
     std::unique_ptr<CGridVideoControl> videoLink_;
     std::unique_ptr<CMonitorEventSink> eventLink_;
-    // The window menu.
-    WindowActionHooks actions_;
-    MainWindowHooks* mainHooks_ = nullptr;
-    CMenu menu_;
-    CMenu tvWallMenu_;
-    CMenu ivsMenu_;
-    std::vector<std::string> tvWallIds_;
-    bool pictureDialogOpen_ = false;
-    std::string lastSnapshot_;
-    std::shared_ptr<CSnapshotWait> snapshotWait_ = std::make_shared<CSnapshotWait>();
 };

@@ -1,7 +1,7 @@
 #include "client/video/videogridlink.h"
 
+#include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
-#include "client/video/videodisplaydlg.h"
 
 void CMonitorEventSink::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
@@ -15,34 +15,34 @@ void CMonitorEventSink::OnLogicNotify(const LOGIC_COMMAND& record)
 
 int CGridVideoControl::GetSelectedWindow(HWND* render)
 {
-    const int window = grid_.Control().GetSelectedWindow();
+    const int window = control_.GetSelectedWindow();
     if (render != nullptr) {
-        *render = window >= 0 ? static_cast<HWND>(grid_.Control().GetRenderHandle(window)) : 0;
+        *render = window >= 0 ? static_cast<HWND>(control_.GetRenderHandle(window)) : 0;
     }
     return window;
 }
 
 void CGridVideoControl::ClearWindowTitle(int window)
 {
-    grid_.Control().SetWindowText(window, "");
+    control_.SetWindowText(window, "");
 }
 
 void CGridVideoControl::SetWindowState(int window, BOOL flag)
 {
-    grid_.Control().SetWindowState(window, flag);
+    control_.SetWindowState(window, flag);
 }
 
 int CGridVideoControl::ShowWindowText(int window, const std::string& text, COLORREF colour)
 {
-    return grid_.Control().SetWindowTextColor(window, text, colour);
+    return control_.SetWindowTextColor(window, text, colour);
 }
 
 int CGridVideoControl::WindowFromScreenPoint(POINT screenPoint)
 {
-    return grid_.WindowAtScreenPoint(screenPoint);
+    return windowAt_ ? windowAt_(screenPoint) : -1;
 }
 
 void CGridVideoControl::CloseAllWindows()
 {
-    grid_.Handler()->CloseAllWindows();
+    handler_.CloseAllWindows();
 }

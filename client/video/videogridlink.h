@@ -3,10 +3,13 @@
 // the live-video handler as the receiver of the main window's live answers and notifications.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "client/services/mainwndsinks.h"
 
+class CDrelmarctrl1;
 class CMonitorHandler;
-class CVideoDisplayDlg;
 
 class CMonitorEventSink : public ILogicEventSink {
 public:
@@ -20,7 +23,11 @@ private:
 
 class CGridVideoControl : public IVideoWindowControl {
 public:
-    explicit CGridVideoControl(CVideoDisplayDlg& grid) : grid_(grid) {}
+    // The grid's control and handler, and its look-up of the shown window under a screen point.
+    CGridVideoControl(CDrelmarctrl1& control, CMonitorHandler& handler, std::function<int(POINT)> windowAt)
+        : control_(control), handler_(handler), windowAt_(std::move(windowAt))
+    {
+    }
     int GetSelectedWindow(HWND* render) override;
     void ClearWindowTitle(int window) override;
     void SetWindowState(int window, BOOL flag) override;
@@ -29,5 +36,7 @@ public:
     void CloseAllWindows() override;
 
 private:
-    CVideoDisplayDlg& grid_;
+    CDrelmarctrl1& control_;
+    CMonitorHandler& handler_;
+    std::function<int(POINT)> windowAt_;
 };

@@ -13,6 +13,8 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/video/drelmarctrl.h"
+#include "client/video/monitorhandler.h"
 #include "client/video/windowmenurules.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/playback/decodechannel.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/sysinfo.h"
 #include "player/ovelaplayer.h"
 #include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/windowcodes.h"
 
 const char* const kTextAudioOpen = "Audio open!";
 const char* const kTextAudioClose = "Audio close!";
@@ -159,41 +162,51 @@ bool CSnapshotWait::Wait(int ms)
 
 // ---- texts ----
 
+std::string CVideoWindowActions::Tr(const std::string& text) const
+{
+    return services_.translate != nullptr ? (*services_.translate)(text) : text;
+}
+
+WND_VIDEO_INFO* CVideoWindowActions::Record(int window) const
+{
+    return services_.handler->Record(window);
+}
+
 void CVideoWindowActions::Notice(const std::string& text)
 {
-    owner_.handler_->ShowNotice(text);
+    services_.handler->ShowNotice(text);
 }
 
 void CVideoWindowActions::Prompt(const std::string& text)
 {
-    if (owner_.actions_.messageBox) {
-        owner_.actions_.messageBox(text);
+    if (hooks_.messageBox) {
+        hooks_.messageBox(text);
         return;
     }
-    ShowMessageBoxEx(&owner_, text, owner_.translate_("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(services_.window, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 // ---- the menu ----
 
 void CVideoWindowActions::OnControlContextMenu()
 {
-    const int window = owner_.control_.GetSelectedWindow();
+    const int window = services_.control->GetSelectedWindow();
     if (window < 0) {
         return;
     }
-    if (owner_.menu_.GetSafeHmenu() == 0) {
-        owner_.menu_.CreatePopupMenu();
-        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
-        owner_.menu_.AppendMenu(MF_SEPARATOR);
+    if (menu_.GetSafeHmenu() == 0) {
+        menu_.CreatePopupMenu();
+        menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
+        menu_.AppendMenu(MF_SEPARATOR);
         // The shown windows saved as a monitor task.
-        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, owner_.translate_("SaveAsTask").c_str());
+        menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, Tr("SaveAsTask").c_str());
     }
     char title[64];
-    std::snprintf(title, sizeof title, owner_.translate_("Window:%d").c_str(), window + 1);
-    owner_.menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
+    std::snprintf(title, sizeof title, Tr("Window:%d").c_str(), window + 1);
+    menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
     POINT cursor{};
     GetCursorPos(&cursor);
-    owner_.menu_.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, &owner_);
+    menu_.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, services_.window);
 }
 
 void CVideoWindowActions::FillTvWallTaskMenu(CMenu& popup)
@@ -201,25 +214,25 @@ void CVideoWindowActions::FillTvWallTaskMenu(CMenu& popup)
     while (popup.GetMenuItemCount() > 0) {
         popup.RemoveMenu(0, MF_BYPOSITION);
     }
-    owner_.tvWallIds_.clear();
-    if (!owner_.actions_.tvWalls) {
+    tvWallIds_.clear();
+    if (!hooks_.tvWalls) {
         return;
     }
     int position = 0;
-    for (const auto& [id, name] : owner_.actions_.tvWalls()) {
+    for (const auto& [id, name] : hooks_.tvWalls()) {
         if (position > static_cast<int>(ID_WINDOW_TVWALL_LAST - ID_WINDOW_TVWALL_FIRST)) {
             break;
         }
         popup.AppendMenu(MF_STRING, ID_WINDOW_TVWALL_FIRST + static_cast<UINT>(position), name.c_str());
-        owner_.tvWallIds_.push_back(std::to_string(id));
+        tvWallIds_.push_back(std::to_string(id));
         ++position;
     }
 }
 
 void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    if (popup == nullptr || popup->GetSafeHmenu() != owner_.menu_.GetSafeHmenu() || window < 0) {
+    const int window = services_.control->GetSelectedWindow();
+    if (popup == nullptr || popup->GetSafeHmenu() != menu_.GetSafeHmenu() || window < 0) {
         return;
     }
     // Removes the item with that text (the dynamic items are found by their text).
@@ -233,14 +246,14 @@ void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
         }
     };
     // What the window offers: its state, the TV walls, the overlays the data store knows.
-    if (owner_.tvWallMenu_.GetSafeHmenu() == 0) {
-        owner_.tvWallMenu_.CreatePopupMenu();
+    if (tvWallMenu_.GetSafeHmenu() == 0) {
+        tvWallMenu_.CreatePopupMenu();
     }
-    FillTvWallTaskMenu(owner_.tvWallMenu_);
+    FillTvWallTaskMenu(tvWallMenu_);
     windowmenu::Facts facts;
-    facts.tvWalls = static_cast<size_t>(owner_.tvWallMenu_.GetMenuItemCount());
-    WND_VIDEO_INFO* r = owner_.Record(window);
-    CDataCenter* store = owner_.handler_->DataStore();
+    facts.tvWalls = static_cast<size_t>(tvWallMenu_.GetMenuItemCount());
+    WND_VIDEO_INFO* r = Record(window);
+    CDataCenter* store = services_.handler->DataStore();
     facts.windowIdle = r == nullptr || r->busy == 0 || store == nullptr;
     if (!facts.windowIdle) {
         const std::string key = IvsKeyOf(*store, *r);
@@ -252,41 +265,33 @@ void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
     }
     const windowmenu::Items items = windowmenu::Decide(facts);
     // 1. "MapToVMS" with the TV walls.
-    const std::string mapText = owner_.translate_("MapToVMS");
+    const std::string mapText = Tr("MapToVMS");
     removeByText(mapText);
     if (items.mapToVmsPopup) {
-        popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.tvWallMenu_.GetSafeHmenu()), mapText.c_str());
+        popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(tvWallMenu_.GetSafeHmenu()), mapText.c_str());
     } else {
         popup->AppendMenu(MF_STRING | MF_GRAYED, 0, mapText.c_str());
     }
     // 2. "SaveToFavorite".
-    const std::string favouriteText = owner_.translate_("SaveToFavorite");
+    const std::string favouriteText = Tr("SaveToFavorite");
     removeByText(favouriteText);
     if (items.saveToFavorite && popup->GetMenuState(ID_WINDOW_SAVE_TO_FAVORITE, MF_BYCOMMAND) == kMenuItemNotFound) {
         popup->AppendMenu(MF_STRING, ID_WINDOW_SAVE_TO_FAVORITE, favouriteText.c_str());
     }
     // 3. "IVS Show" with the rule and track overlays.
-    const std::string ivsText = owner_.translate_("IVS Show");
+    const std::string ivsText = Tr("IVS Show");
     removeByText(ivsText);
     popup->RemoveMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND);
     if (!items.ivsShow) {
         return;
     }
-    owner_.ivsMenu_.DestroyMenu();
-    owner_.ivsMenu_.CreatePopupMenu();
-    owner_.ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
-                               owner_.translate_("Show Rule").c_str());
-    owner_.ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
-                               owner_.translate_("Show Locus").c_str());
-    popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.ivsMenu_.GetSafeHmenu()), ivsText.c_str());
-}
-
-BOOL CVideoWindowActions::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (OnWindowCommand(LOWORD(wParam))) {
-        return TRUE;
-    }
-    return owner_.CDialog::OnCommand(wParam, lParam);
+    ivsMenu_.DestroyMenu();
+    ivsMenu_.CreatePopupMenu();
+    ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
+                        Tr("Show Rule").c_str());
+    ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
+                        Tr("Show Locus").c_str());
+    popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(ivsMenu_.GetSafeHmenu()), ivsText.c_str());
 }
 
 BOOL CVideoWindowActions::OnWindowCommand(UINT command)
@@ -341,8 +346,8 @@ BOOL CVideoWindowActions::OnWindowCommand(UINT command)
 
 void CVideoWindowActions::OnToggleIvs(int kind)
 {
-    WND_VIDEO_INFO* r = owner_.Record(owner_.control_.GetSelectedWindow());
-    CDataCenter* store = owner_.handler_->DataStore();
+    WND_VIDEO_INFO* r = Record(services_.control->GetSelectedWindow());
+    CDataCenter* store = services_.handler->DataStore();
     if (r == nullptr || store == nullptr) {
         return;
     }
@@ -356,80 +361,79 @@ void CVideoWindowActions::OnToggleIvs(int kind)
 void CVideoWindowActions::OnOpenTvWallTask(UINT command)
 {
     const size_t i = command - ID_WINDOW_TVWALL_FIRST;
-    const int id = i < owner_.tvWallIds_.size() ? std::atoi(owner_.tvWallIds_[i].c_str()) : 0;
-    if (owner_.actions_.openTvWallTask) {
-        owner_.actions_.openTvWallTask(id);
+    const int id = i < tvWallIds_.size() ? std::atoi(tvWallIds_[i].c_str()) : 0;
+    if (hooks_.openTvWallTask) {
+        hooks_.openTvWallTask(id);
     }
 }
 
 void CVideoWindowActions::OnSaveToFavorite()
 {
-    if (owner_.mainHooks_ != nullptr && owner_.mainHooks_->addWindowsToFavorites) {
-        owner_.mainHooks_->addWindowsToFavorites();
+    if (mainHooks_ != nullptr && mainHooks_->addWindowsToFavorites) {
+        mainHooks_->addWindowsToFavorites();
     }
 }
 
 void CVideoWindowActions::OnCloseWindow()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    if (owner_.Record(window) != nullptr) {
-        owner_.handler_->CloseVideo(window);
+    const int window = services_.control->GetSelectedWindow();
+    if (Record(window) != nullptr) {
+        services_.handler->CloseVideo(window);
     }
 }
 
 void CVideoWindowActions::OnCloseAllWindows()
 {
-    owner_.handler_->CloseAllVideo();
+    services_.handler->CloseAllVideo();
 }
 
 void CVideoWindowActions::OnTogglePlayMode()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    if (owner_.Record(window) != nullptr) {
-        owner_.handler_->TogglePlayMode(window);
+    const int window = services_.control->GetSelectedWindow();
+    if (Record(window) != nullptr) {
+        services_.handler->TogglePlayMode(window);
     }
 }
 
 void CVideoWindowActions::OnToggleSimulateMode()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    const int window = services_.control->GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
     if (r == nullptr) {
         return;
     }
-    if (owner_.control_.GetSimulateMode(window) == 0) {
-        owner_.control_.SetSimulateMode(window, 1);
+    if (services_.control->GetSimulateMode(window) == 0) {
+        services_.control->SetSimulateMode(window, 1);
         r->simulateMode = 1;
-        if (owner_.actions_.ptzPanelShown && owner_.actions_.ptzPanelShown() &&
-            owner_.control_.GetSitMode(window) != 0) {
+        if (hooks_.ptzPanelShown && hooks_.ptzPanelShown() && services_.control->GetSitMode(window) != 0) {
             r->sitMode = 0;
-            owner_.control_.SetSitMode(window, 0);
-            if (owner_.actions_.releaseSitButton) {
-                owner_.actions_.releaseSitButton();
+            services_.control->SetSitMode(window, 0);
+            if (hooks_.releaseSitButton) {
+                hooks_.releaseSitButton();
             }
         }
-        if (owner_.actions_.pressSimulateButton) {
-            owner_.actions_.pressSimulateButton(true);
+        if (hooks_.pressSimulateButton) {
+            hooks_.pressSimulateButton(true);
         }
     } else {
-        owner_.control_.SetSimulateMode(window, 0);
+        services_.control->SetSimulateMode(window, 0);
         r->simulateMode = 0;
-        if (owner_.actions_.pressSimulateButton) {
-            owner_.actions_.pressSimulateButton(false);
+        if (hooks_.pressSimulateButton) {
+            hooks_.pressSimulateButton(false);
         }
     }
 }
 
 void CVideoWindowActions::OnSaveAsTask()
 {
-    if (owner_.actions_.saveAsTask) {
-        owner_.actions_.saveAsTask();
+    if (hooks_.saveAsTask) {
+        hooks_.saveAsTask();
     }
 }
 
 bool CVideoWindowActions::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId, bool* byChannel, int* channel)
 {
-    CDataCenter* store = owner_.handler_->DataStore();
+    CDataCenter* store = services_.handler->DataStore();
     if (store == nullptr || r.cameraId.empty()) {
         return false;
     }
@@ -454,72 +458,70 @@ bool CVideoWindowActions::TalkTarget(const WND_VIDEO_INFO& r, std::string* devic
 
 bool CVideoWindowActions::IsTalkingWithWindow(int window)
 {
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    WND_VIDEO_INFO* r = Record(window);
     std::string deviceId;
     bool byChannel = false;
     int channel = -1;
-    if (r == nullptr || owner_.mainHooks_ == nullptr || !owner_.mainHooks_->isTalkingWith ||
+    if (r == nullptr || mainHooks_ == nullptr || !mainHooks_->isTalkingWith ||
         !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
         return false;
     }
-    return owner_.mainHooks_->isTalkingWith(deviceId, byChannel, channel);
+    return mainHooks_->isTalkingWith(deviceId, byChannel, channel);
 }
 
 void CVideoWindowActions::OnTalk()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    const int window = services_.control->GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
     std::string deviceId;
     bool byChannel = false;
     int channel = -1;
-    if (r == nullptr || r->cameraId.empty() || owner_.mainHooks_ == nullptr ||
+    if (r == nullptr || r->cameraId.empty() || mainHooks_ == nullptr ||
         !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
         return;
     }
-    if (owner_.mainHooks_->isTalkingWith && owner_.mainHooks_->isTalkingWith(deviceId, byChannel, channel)) {
-        if (owner_.mainHooks_->stopTalks) {
-            owner_.mainHooks_->stopTalks();
+    if (mainHooks_->isTalkingWith && mainHooks_->isTalkingWith(deviceId, byChannel, channel)) {
+        if (mainHooks_->stopTalks) {
+            mainHooks_->stopTalks();
         }
         return;
     }
     COvelaPlayer::closeSound();
     StopAllSound();
-    if (owner_.mainHooks_->startWindowTalk &&
-        owner_.mainHooks_->startWindowTalk(deviceId, byChannel, channel, window)) {
-        owner_.KillTimer(static_cast<UINT_PTR>(window));
+    if (mainHooks_->startWindowTalk && mainHooks_->startWindowTalk(deviceId, byChannel, channel, window)) {
+        services_.sink->KillWindowTimer(static_cast<UINT_PTR>(window));
     }
 }
 
 void CVideoWindowActions::OnToggleAudio()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
+    const int window = services_.control->GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
     if (r == nullptr) {
         return;
     }
     std::string talkDevice;
-    const bool talking =
-        owner_.mainHooks_ != nullptr && owner_.mainHooks_->talkRunning && owner_.mainHooks_->talkRunning(&talkDevice);
+    const bool talking = mainHooks_ != nullptr && mainHooks_->talkRunning && mainHooks_->talkRunning(&talkDevice);
     auto speakingNotice = [&] {
-        CDataCenter* store = owner_.handler_->DataStore();
+        CDataCenter* store = services_.handler->DataStore();
         auto device = std::make_unique<DEVICE_INFO>();
         if (store == nullptr || store->GetDeviceInfo(talkDevice.c_str(), device.get()) != 0) {
             return;
         }
         const std::string name = device->node != nullptr ? device->node->title.c_str() : "";
         char text[600];
-        std::snprintf(text, sizeof text, owner_.translate_(kTextDeviceSpeaking).c_str(), name.c_str());
+        std::snprintf(text, sizeof text, Tr(kTextDeviceSpeaking).c_str(), name.c_str());
         Notice(text);
     };
     if (r->busy == kStateLive) {
         if (r->audioOn != 0) {
             COvelaPlayer::closeSound();
             r->audioOn = 0;
-            Notice(owner_.translate_(kTextAudioClose));
+            Notice(Tr(kTextAudioClose));
         } else if (!talking) {
             r->audioOn = 1;
-            owner_.handler_->OpenSound(*r);
-            Notice(owner_.translate_(kTextAudioOpen));
+            services_.handler->OpenSound(*r);
+            Notice(Tr(kTextAudioOpen));
         } else {
             speakingNotice();
         }
@@ -529,18 +531,19 @@ void CVideoWindowActions::OnToggleAudio()
                 StopAllSound();
             }
             r->audioOn = 0;
-            Notice(owner_.translate_(kTextAudioClose));
+            Notice(Tr(kTextAudioClose));
             return;
         }
-        CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
-        CDecodeChannel* decode = window < table->ChannelCount() ? table->GetChannel(window) : nullptr;
+        CDecodeChannelTable* table = hooks_.decodeChannels;
+        CDecodeChannel* decode =
+            table != nullptr && window < table->ChannelCount() ? table->GetChannel(window) : nullptr;
         if (decode == nullptr) {
             return;
         }
         if (!talking) {
             r->audioOn = 1;
             decode->PlaySound(0);
-            Notice(owner_.translate_(kTextAudioOpen));
+            Notice(Tr(kTextAudioOpen));
         } else {
             speakingNotice();
         }
@@ -549,14 +552,14 @@ void CVideoWindowActions::OnToggleAudio()
 
 int CVideoWindowActions::CheckStoragePath(int record)
 {
-    const ClientContext* context = owner_.handler_->Context();
+    const ClientContext* context = services_.handler->Context();
     if (context == nullptr)
         return 0;  // no folder to write to
     CClientConfig& config = context->Config();
     const std::string folder = record != 0 ? config.RecordFolder() : config.PictureFolder();
-    const int room = owner_.actions_.diskProbe ? owner_.actions_.diskProbe(folder) : owner_.CheckDiskSpace(folder);
+    const int room = hooks_.diskProbe ? hooks_.diskProbe(folder) : services_.sink->CheckDiskSpace(folder);
     if (room == 0) {
-        Notice(owner_.translate_(kTextDiskFull));
+        Notice(Tr(kTextDiskFull));
         return 0;
     }
     return 1;
@@ -564,16 +567,16 @@ int CVideoWindowActions::CheckStoragePath(int record)
 
 void CVideoWindowActions::OnToggleLocalRecord()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    if (owner_.Record(window) == nullptr || CheckStoragePath(1) == 0) {
+    const int window = services_.control->GetSelectedWindow();
+    if (Record(window) == nullptr || CheckStoragePath(1) == 0) {
         return;
     }
-    switch (owner_.handler_->ToggleLocalRecord(window)) {
+    switch (services_.handler->ToggleLocalRecord(window)) {
         case 1:
-            Prompt(owner_.translate_(kTextRecordNotSupported));
+            Prompt(Tr(kTextRecordNotSupported));
             break;
         case 2:
-            Prompt(owner_.translate_(kTextFileNameTooLong));
+            Prompt(Tr(kTextFileNameTooLong));
             break;
         default:
             break;
@@ -587,7 +590,7 @@ bool CVideoWindowActions::SnapshotSource(const WND_VIDEO_INFO& r, CDataCenter& s
     }
     const DEVICE_INFO& device = *shot->device;
     if (device.manufacturer != 1 && device.manufacturer != 2) {
-        Prompt(owner_.translate_(kTextSnapNotSupported));
+        Prompt(Tr(kTextSnapNotSupported));
         return false;
     }
     shot->deviceName = device.node != nullptr ? device.node->title.c_str() : "";
@@ -620,16 +623,16 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     // A name longer than the command holds loses its end, and with it its extension.
     const std::string sent = records::LivePlayer::Read(c).path;
     if (!EndsWith(sent, ".jpg") && !EndsWith(sent, ".bmp")) {
-        Prompt(owner_.translate_(kTextFileNameTooLong));
+        Prompt(Tr(kTextFileNameTooLong));
         return false;
     }
-    owner_.snapshotWait_->Arm();
-    owner_.handler_->SendCommand(c);
-    owner_.snapshotWait_->SetKey(c.seq);
-    const ClientContext* context = owner_.handler_->Context();
+    snapshotWait_->Arm();
+    services_.handler->SendCommand(c);
+    snapshotWait_->SetKey(c.seq);
+    const ClientContext* context = services_.handler->Context();
     const int timeout = context != nullptr ? context->Config().TimeOuts()[TO_Get_Capture_Picture] : 0;
-    if (!owner_.snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
-        Prompt(owner_.translate_(kTextSnapFailed));
+    if (!snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
+        Prompt(Tr(kTextSnapFailed));
         return false;
     }
     return true;
@@ -642,7 +645,7 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strReserved2 = name.substr(name.find_last_of('\\') + 1);
     picture.strDeviceName = shot.deviceName;
     picture.strChannelName = shot.cameraName;
-    if (const ClientContext* context = owner_.handler_->Context())
+    if (const ClientContext* context = services_.handler->Context())
         picture.strOperator = context->Config().UserName();
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
@@ -652,22 +655,22 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strDepartmentId = DepartmentIdOf(shot.device->node);
     picture.strDeviceId = shot.device->deviceId;
     picture.strChannelId = shot.channelId;
-    owner_.pictureDialogOpen_ = true;
-    const int result = owner_.actions_.showPicture ? owner_.actions_.showPicture(picture) : IDCANCEL;
-    owner_.pictureDialogOpen_ = false;
+    pictureDialogOpen_ = true;
+    const int result = hooks_.showPicture ? hooks_.showPicture(picture) : IDCANCEL;
+    pictureDialogOpen_ = false;
     if (result != IDOK) {
         std::remove(OV_NativePath(name).c_str());
     }
-    if (owner_.actions_.keyboardTarget) {
-        owner_.actions_.keyboardTarget(result == IDOK);
+    if (hooks_.keyboardTarget) {
+        hooks_.keyboardTarget(result == IDOK);
     }
 }
 
 void CVideoWindowActions::OnSnapshot()
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
-    CDataCenter* store = owner_.handler_->DataStore();
+    const int window = services_.control->GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
+    CDataCenter* store = services_.handler->DataStore();
     if (r == nullptr || r->busy == 0 || store == nullptr || CheckStoragePath(0) == 0) {
         return;
     }
@@ -676,13 +679,13 @@ void CVideoWindowActions::OnSnapshot()
     if (!SnapshotSource(*r, *store, &shot)) {
         return;
     }
-    CClientConfig& config = owner_.handler_->Context()->Config();  // CheckStoragePath found a context
+    CClientConfig& config = services_.handler->Context()->Config();  // CheckStoragePath found a context
     const int pictureType = config.PictureType();
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
     const std::string name = SnapshotFileName(config.PictureFolder(), t, pictureType == 0 ? ".bmp" : ".jpg");
-    owner_.lastSnapshot_ = name;
+    lastSnapshot_ = name;
     if (r->busy != kStateLive || !RequestSnapshot(*r, pictureType, name)) {
         return;
     }

@@ -367,6 +367,7 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
         std::ofstream(folder + "/" + Stamp(t) + ".kvr") << "taken";
 
     Command(0, ID_WINDOW_LOCAL_RECORD);
+    const std::time_t started = std::time(nullptr);  // the row's start is this second or before
     ASSERT_EQ(handler_.RunningRecords().size(), 1u);
     const LOCAL_FILE_INFO row = handler_.RunningRecords().at(camera10);
     EXPECT_TRUE(std::regex_match(row.strFileName, std::regex("\\d{14}1\\.kvr"))) << row.strFileName;
@@ -390,6 +391,9 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(handler_.RunningRecords().count(camera10), 1u);
 
+    // Stop in a later second than the start: the row's end is the stop's time, not the start's.
+    ASSERT_TRUE(PumpUntil([&] { return std::time(nullptr) > started; }));
+    const std::time_t stopped = std::time(nullptr);
     // Stop: 1007, the notice, and a row with the file's length.
     Command(0, ID_WINDOW_LOCAL_RECORD);
     EXPECT_EQ(client_->notices.back(), "DeviceEncoder 1-1 channelCamera 1-1-10 Stop Record!");
@@ -401,6 +405,9 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_STREQ(rows.front()->szFileName, row.strFileName.c_str());
     EXPECT_EQ(rows.front()->nLength, static_cast<int32_t>(FileSize(file) / 1024 + 1));
+    EXPECT_LE(rows.front()->nStartTime, static_cast<uint32_t>(started));
+    EXPECT_GE(rows.front()->nEndTime, static_cast<uint32_t>(stopped));
+    EXPECT_EQ(rows.front()->nEndTime, rows.front()->nFinishTime);
 }
 
 TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)

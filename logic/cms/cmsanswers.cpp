@@ -239,10 +239,10 @@ void CCmsAnswerReader::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& reque
             if (length < 1) {
                 result = CMS_RESULT_EMPTY_FILE;
             } else {
-                const int32_t slot = requester.id == LOT_Cms_GetMapDocument   ? 3
-                                     : requester.id == LOT_Cms_GetServerFile5 ? 5
-                                     : requester.id == LOT_Cms_GetServerFile6 ? 6
-                                                                              : 7;
+                const int32_t slot = requester.id == LOT_Cms_GetMapDocument   ? ICmsStore::kMapDocument
+                                     : requester.id == LOT_Cms_GetServerFile5 ? ICmsStore::kServerFile5
+                                     : requester.id == LOT_Cms_GetServerFile6 ? ICmsStore::kServerFile6
+                                                                              : ICmsStore::kServerFile7;
                 store_->StoreServerText(slot, body, length);
             }
             break;

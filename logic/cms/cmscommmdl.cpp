@@ -8,7 +8,6 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/cms/cmsoperationshelpers.h"
-#include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/records/records.h"
 #include "logic/text/logictext.h"
@@ -24,20 +23,9 @@ using cmsops::NowSeconds;
 
 namespace {
 
-std::atomic<int32_t> g_loginProcessTimeoutMs{20000};
 std::atomic<int32_t> g_answerTimeoutMs{CCMSCommMdl::kAnswerTimeoutMs};
 
 }  // namespace
-
-void CCMSCommMdl::SetLoginProcessTimeoutMs(int32_t ms)
-{
-    g_loginProcessTimeoutMs.store(ms > 0 ? ms : 20000);
-}
-
-int32_t CCMSCommMdl::LoginProcessTimeoutMs()
-{
-    return g_loginProcessTimeoutMs.load();
-}
 
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
     : CProcessorBase(logic, "cms"),
@@ -61,6 +49,11 @@ CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, std::unique_ptr<ICmsStore> store) : CCMSCommMdl(logic, store.get())
 {
     ownedStore_ = std::move(store);
+}
+
+void CCMSCommMdl::PostToLogic(const LOGIC_MESSAGE& msg)
+{
+    logic_->PutMessage(msg);
 }
 
 CCMSCommMdl::~CCMSCommMdl()
@@ -219,7 +212,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
             QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
             NotifyUi(records::ConnectionState{.state = 1});
             if (relogin_ == nullptr) {
-                relogin_ = std::make_unique<CReLoginThread>(this);
+                relogin_ = std::make_unique<CReLoginThread>(static_cast<IReloginSession*>(this));
             }
             relogin_->start();
             return 1;

@@ -24,11 +24,11 @@
 #include "logic/cms/cmsrequests.h"
 #include "logic/cms/cmsservermessages.h"
 #include "logic/cms/cmsstore.h"
+#include "logic/cms/reloginthread.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
 #include "logic/session/transportswitch.h"
 
-class CReLoginThread;
 class RUDMessage;
 class RUDMessageRequest;
 
@@ -44,7 +44,11 @@ enum CmsTimer : int32_t {
 // of answers; its parts: the request table (CCmsRequestTable), the answer reader
 // (CCmsAnswerReader), the device grants (CCmsGrants) and the server's own requests
 // (CCmsServerMessages), which reach it through ICmsLink.
-class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase, private ICmsLink {
+class CCMSCommMdl : public IOvelaEchoListener,
+                    public CProcessorBase,
+                    public CServerCommMdlBase,
+                    private ICmsLink,
+                    private IReloginSession {
 public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
@@ -82,21 +86,14 @@ public:
 
     ICmsStore* Store() { return store_; }
     CLogicMdlImp* Logic() { return logic_; }
-    // Login-process time-out of the relogin steps (ms), 20000 unless the settings give another.
-    static void SetLoginProcessTimeoutMs(int32_t ms);
-    static int32_t LoginProcessTimeoutMs();
     // The answer time-out of every session (ms); 0 or less puts kAnswerTimeoutMs back.
     static void SetAnswerTimeoutMs(int32_t ms);
     // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
     static void SetProgramFolder(const char* folder) { CCmsAnswerReader::SetProgramFolder(folder); }
 
     // State for the tests and the driver (read on any thread; set on the session thread).
-    int32_t Reconnecting() const { return reconnecting_.load(); }
     int32_t HeartbeatPeriodMs() const { return heartbeatPeriodMs_.load(); }
-    int32_t TcpEchoConnected() const { return tcpEchoConnected_; }
-    uint32_t LoginId() const { return loginId_; }
-    int32_t HasReloginThread() const { return relogin_ != nullptr ? 1 : 0; }
-    void ClearReconnecting() { reconnecting_.store(0); }
+    void ClearReconnecting() override { reconnecting_.store(0); }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
@@ -137,6 +134,14 @@ private:
     void OnGrantAnswer(RUDMessage* message);
     void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
 
+    // What the relogin thread is handed (IReloginSession).
+    int32_t UserGroupCount() override { return store_->UserGroupCount(); }
+    uint32_t UserGroupAt(int32_t index) override { return store_->UserGroupAt(index); }
+    int32_t NextRequestSeq() override { return NextSeq(); }
+    void KeepPending(const LOGIC_MESSAGE& request) override { StorePending(request); }
+    void PostToLogic(const LOGIC_MESSAGE& msg) override;
+    void PostToSession(const LOGIC_MESSAGE& msg) override { PutMessage(msg); }
+
 public:
     // What the time synchronisation does with the offset it measured (seconds to add to the local
     // clock): by default it is only kept (ClockOffsetSeconds); the client never sets the machine's
@@ -146,14 +151,10 @@ public:
     // The last offset measured, and whether one was.
     static int64_t ClockOffsetSeconds() { return CCmsServerMessages::ClockOffsetSeconds(); }
     static bool HasClockOffset() { return CCmsServerMessages::HasClockOffset(); }
-    // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
-    // cancelled. The cycle starts again with the next 1628.
-    void ResetAllGrants() { grants_.ResetAll(); }
     // A DMS moved (function message 71): the connection with exactly the addresses of the list
     // after the first "|" of text goes, and its devices are asked for again.
     void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
     size_t ToGrantCount() const { return grants_.ToGrantCount(); }
-    size_t PendingGrantCount() const { return grants_.PendingCount(); }
 
 private:
     std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store

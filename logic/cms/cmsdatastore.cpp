@@ -167,16 +167,16 @@ bool CCmsDataStore::WriteMonitorScheme(std::string* text)
 void CCmsDataStore::StoreServerText(int32_t slot, const char* text, int32_t length)
 {
     switch (slot) {
-        case 3:
+        case kMapDocument:
             store_->SetEMapXml(length, text);
             break;
-        case 5:
+        case kServerFile5:
             store_->SetServerFile5(length, text);
             break;
-        case 6:
+        case kServerFile6:
             store_->SetServerFile6(length, text);
             break;
-        case 7:
+        case kServerFile7:
             store_->SetServerFile7(length, text);
             break;
         default:
@@ -191,19 +191,19 @@ void CCmsDataStore::StoreDeviceStatus(int32_t table, const char* id, uint32_t st
     }
     const auto value = static_cast<int32_t>(status);
     switch (table) {
-        case 1:
+        case records::kStatusOfDevice:
             store_->SetDeviceStatus(id, value);
             break;
-        case 2:
+        case records::kStatusOfDecoder:
             store_->SetDecoderStatus(id, value);
             break;
-        case 3:
+        case records::kStatusTable3:
             store_->SetStatus3(id, value);
             break;
-        case 4:
+        case records::kStatusTable4:
             store_->SetStatus4(id, value);
             break;
-        case 5:
+        case records::kStatusTable5:
             store_->SetStatus5(id, value);
             break;
         default:

@@ -112,6 +112,8 @@ public:
     virtual int32_t StoreMonitorScheme(const char* text) = 0;
     // The monitor scheme written as text; false when it cannot be written.
     virtual bool WriteMonitorScheme(std::string* text) = 0;
+    // Where StoreServerText keeps a text: the map document and server files 5, 6, 7.
+    enum ServerTextSlot : int32_t { kMapDocument = 3, kServerFile5 = 5, kServerFile6 = 6, kServerFile7 = 7 };
     // The map document (slot 3) and server files 5, 6, 7 as text.
     virtual void StoreServerText(int32_t slot, const char* text, int32_t length) = 0;
     // One of the device status tables (1 device, 2 decoder, 3-5 further tables).

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "base/log/clogger.h"
-#include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmslogtexts.h"
-#include "logic/core/logicmdlimp.h"
+#include "logic/cms/cmssettings.h"
 #include "logic/core/records/records.h"
 
-CReLoginThread::CReLoginThread(CCMSCommMdl* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
+CReLoginThread::CReLoginThread(IReloginSession* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
 
 CReLoginThread::~CReLoginThread()
 {
@@ -86,28 +85,27 @@ int CReLoginThread::run()
             request.id = LOT_Cms_GetUserGroups;
             break;
         case kStepOrganisations:
-            if (groupIndex_ >= session_->Store()->UserGroupCount()) {
+            if (groupIndex_ >= session_->UserGroupCount()) {
                 step_ = kStepDone;
                 return Finish(false, 0, false);
             }
             request.id = LOT_Cms_GetOrganization;
-            records::CmsGroupFile{.groupId = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_))}.Write(
-                request);
+            records::CmsGroupFile{.groupId = static_cast<int32_t>(session_->UserGroupAt(groupIndex_))}.Write(request);
             ++groupIndex_;
             break;
         default:
             return -1;
     }
-    request.seq = session_->NextSeq();
+    request.seq = session_->NextRequestSeq();
     {
         std::lock_guard<std::mutex> guard(lock_);
         signaled_ = false;
         awaitedSeq_ = request.seq;
     }
-    session_->StorePending(request);
-    session_->Logic()->PutMessage(request);
+    session_->KeepPending(request);
+    session_->PostToLogic(request);
 
-    const int32_t waited = WaitAnswer(CCMSCommMdl::LoginProcessTimeoutMs());
+    const int32_t waited = WaitAnswer(GetCmsSettings().LoginProcessTimeoutMs());
     if (waited < 0) {
         return -1;
     }
@@ -135,7 +133,7 @@ int CReLoginThread::run()
         logout.kind = LK_NOTIFY;
         logout.src.module = LM_CMS;
         logout.dst.module = LM_CMS;
-        session_->PutMessage(logout);
+        session_->PostToSession(logout);
         // The server drops its old session meanwhile; a stop ends the pause at once.
         std::unique_lock<std::mutex> guard(lock_);
         signal_.wait_for(guard, std::chrono::milliseconds(2000), [this] { return stopFlag_.load(); });
@@ -165,8 +163,8 @@ int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
     // from the session's handling of this notification, which must not find the flag still set.
     session_->ClearReconnecting();
     note.dst.module = LM_UI;
-    session_->Logic()->PutMessage(note);
+    session_->PostToLogic(note);
     note.dst.module = LM_CMS;
-    session_->PutMessage(note);
+    session_->PostToSession(note);
     return -1;
 }

@@ -42,7 +42,6 @@ public:
     // Stores both under the callback lock (waits for a call in progress); 0.
     int32_t SetCallback(LogicCallback callback, int32_t userValue);
     CDataCenter* GetDataCenter() const { return dataCenter_; }
-    int32_t ServerKey() const { return serverKey_; }
 
     // Puts a processor into the slot of its module number (1, 2, 3, 4, 7, 8, 9, 12), replacing
     // (and deleting) what was there; before Start. InstallModuleProcessors (processorfactory.h)

@@ -213,7 +213,7 @@ void CProcessorManager::Add(CProcessorBase* processor)
 {
     OV_Guard<OV_Mutex> guard(listLock_);
     processors_.push_back(processor);
-    processor->wake_.store(&wake_);
+    processor->SetWakeEvent(&wake_);
 }
 
 int CProcessorManager::run()

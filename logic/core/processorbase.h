@@ -70,6 +70,9 @@ public:
     size_t QueuedCount();
     size_t PendingCount();
     size_t KeptCount();
+    // The event a new message sets: the processor's own, or that of the manager whose thread
+    // dispatches it (CProcessorManager::Add); the event outlives the processor's use of it.
+    void SetWakeEvent(OV_Event* event) { wake_.store(event); }
 
 protected:
     // Waits up to ms for a message to arrive (returns at once when one does, or when the thread is
@@ -89,7 +92,6 @@ public:
     virtual void OnModuleStop() {}
 
 private:
-    friend class CProcessorManager;
     void Hand(const LOGIC_MESSAGE& msg);
     // Takes the pending request an answer is for. An answer whose code differs from the stored
     // request's is a stray with a colliding number: it is logged and dropped, and the request

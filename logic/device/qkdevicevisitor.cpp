@@ -39,11 +39,11 @@ int64_t FromQkTime(const QK_TIME& t)
 int32_t EntryTypeOf(uint8_t sdkType)
 {
     switch (sdkType) {
-        case 1:
+        case QK_RECORD_ALARM:
             return RECORD_QUERY_ALARM;
-        case 2:
+        case QK_RECORD_MOTION:
             return RECORD_QUERY_MOTION;
-        case 3:
+        case QK_RECORD_CARD:
             return RECORD_QUERY_CARD;
         default:
             return RECORD_QUERY_REGULAR;

@@ -249,7 +249,7 @@ int32_t CDMSCommMdl::HandlePtz(const LOGIC_MESSAGE& msg)
         request->stop = static_cast<uint32_t>(move.stop);
     } else {
         // A switch: the code is 1 for on.
-        request->direct = msg.id == LOT_Ptz_Light ? 19 : 20;
+        request->direct = msg.id == LOT_Ptz_Light ? CFLCUPtzRequest::kLight : CFLCUPtzRequest::kWiper;
         request->stepX = Byte(move.code);
     }
     request->stepY = request->stepX;
@@ -263,17 +263,17 @@ int32_t CDMSCommMdl::HandleCamera(const LOGIC_MESSAGE& msg)
     const int32_t channel = static_cast<int32_t>(route.channel);
     const OV_Ref<CFLCUCameraOperationRequest> request = OV_MakeRef<CFLCUCameraOperationRequest>();
     switch (lens.code) {
-        case 15:
-        case 18:
-            request->operation = 1;
+        case kPtzZoomIn:
+        case kPtzZoomOut:
+            request->operation = CFLCUCameraOperationRequest::kZoom;
             break;
-        case 16:
-        case 19:
-            request->operation = 2;
+        case kPtzFocusFar:
+        case kPtzFocusNear:
+            request->operation = CFLCUCameraOperationRequest::kFocus;
             break;
-        case 17:
-        case 20:
-            request->operation = 3;
+        case kPtzIrisOpen:
+        case kPtzIrisClose:
+            request->operation = CFLCUCameraOperationRequest::kIris;
             break;
         default:
             break;

@@ -38,12 +38,6 @@ public:
     static constexpr int32_t kIvsAlarmType = 101;
     static constexpr int32_t kMaxIvsChannel = 256;  // zero-based; higher channels have no analytics key
 
-    // The last analytics alarm, for the picture message that follows it. On the session thread only
-    // (tests read it once the session is quiet); null before the first alarm.
-    const IVS_ALARM_RECORD* LastIvsAlarm() const { return lastIvsAlarm_.get(); }
-    // The alarm-picture worker, made with the first picture message (null before).
-    CIVSAlarmPicThread* PictureThread() const { return pictureThread_.get(); }
-
     // key: the session's key in the logic module; addresses: the list the session was made for.
     CDMSCommMdl(CLogicMdlImp* logic, int64_t key, const DmsAddressSet& addresses);
     ~CDMSCommMdl() override;
@@ -59,7 +53,6 @@ public:
 
     const DmsAddressSet& Addresses() const { return addresses_; }
     uint32_t Token() const { return token_; }
-    int32_t HeartbeatRunning() const { return heartbeatTimer_.load() != -1 ? 1 : 0; }
     // The answer time-out of every DMS session (ms); 0 or less puts kAnswerTimeoutMs back.
     static void SetAnswerTimeoutMs(int32_t ms);
     // The heartbeat period of sessions connected from now on (ms); 0 or less puts kHeartbeatMs back.

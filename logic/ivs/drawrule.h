@@ -35,7 +35,6 @@ public:
     void DrawDirectionMarks(IDrawContext& dc, const DrawPoint* points, size_t count, int32_t direction,
                             int32_t ruleType);
 
-    bool HasData() const { return hasData_; }
     bool Enabled() const { return hasData_ && data_[kEnableOffset] != 0; }
     std::string Name() const;
     int32_t Type() const { return type_; }

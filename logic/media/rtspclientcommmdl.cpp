@@ -42,11 +42,6 @@ void SetRtspAnswerTimeoutMs(int64_t ms)
     g_answerTimeoutMs.store(ms);
 }
 
-int64_t RtspAnswerTimeoutMs()
-{
-    return g_answerTimeoutMs.load();
-}
-
 int32_t NextRtspConnectionKey()
 {
     return g_connectionCounter.fetch_add(1) + 1;

@@ -29,7 +29,6 @@ void SetRtspKeepAliveClock(RtspKeepAliveClock clock);
 // kDefaultRtspAnswerTimeoutMs); tests shorten it. Any thread; applies to requests sent after it.
 constexpr int64_t kDefaultRtspAnswerTimeoutMs = 30000;
 void SetRtspAnswerTimeoutMs(int64_t ms);
-int64_t RtspAnswerTimeoutMs();
 
 class CRTSPClientCommMdl : public IRTSPListener, public CProcessorBase {
 public:
@@ -50,7 +49,6 @@ public:
 
     int64_t Key() const { return key_; }
     const char* CurrentAddress() const { return currentAddress_; }
-    int32_t CurrentPort() const { return currentPort_; }
     int32_t ConnectOrder(int32_t position) const { return order_[position]; }
     // For tests: forgets the address that last connected for every module.
     static void ResetLastGoodIndex();

@@ -44,11 +44,6 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
     CloseRecordFile();
 }
 
-void CDecodeSoftChannel::SetIvsDrawCallback(PsdkDrawCallback callback)
-{
-    g_ivsDraw = callback;
-}
-
 void CDecodeSoftChannel::OnFileIndex(long, void*) {}
 
 void CDecodeSoftChannel::CloseRecordFile()

@@ -118,9 +118,6 @@ public:
     void SetUserData(int64_t baseTime) override { baseTime_ = baseTime; }
     int32_t SetIvsDraw(uint32_t window, const char* channelKey) override;
 
-    // The painter SetIvsDraw registers (IvsOnDrawDecoder unless a test replaces it).
-    static void SetIvsDrawCallback(PsdkDrawCallback callback);
-
     int32_t Opened() const { return opened_; }
     int32_t Type() const { return type_; }
     int32_t Port() const { return port_; }

@@ -15,11 +15,14 @@
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackdownloadsetup.h"
-#include "logic/playback/playbackprocessor.h"
+#include "logic/playback/playbackmode.h"
+#include "logic/playback/playbackprocessorcontext.h"
 #include "logic/playback/playbackprocessorshared.h"
 #include "logic/playback/playbackrequests.h"
+#include "logic/playback/playbackresults.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/ruddevice.h"
 #include "protocol/clientops2/mediasessionmessages.h"
 
@@ -234,7 +237,7 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
                         from = KbBack(session->ReceivedBytes());
                         to = 0;
                     } else {
-                        const int64_t back = session->LastFrameTime() - CPlaybackProcessor::kResumeBackSeconds;
+                        const int64_t back = session->LastFrameTime() - playbacklimits::kResumeBackSeconds;
                         from = back > from ? back : from;
                     }
                 } else if (file->fileIndex >= 1 && static_cast<size_t>(file->fileIndex) <= file->files.size()) {

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "logic/core/records/playbackrecords.h"
-#include "logic/playback/playbackprocessor.h"
+#include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackrequests.h"
+#include "logic/playback/playbackresults.h"
 #include "model/datastore/datacenter.h"
 
 int32_t PreparePlaybackDownload(CDataCenter& store, CPlaybackSession& session, const LOGIC_MESSAGE& start,

@@ -25,6 +25,7 @@
 #include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackprocessorcontext.h"
 #include "logic/playback/playbackrequesthandler.h"
+#include "logic/playback/playbackresults.h"
 #include "logic/playback/playbacksession.h"
 #include "logic/playback/playbacksources.h"
 #include "logic/playback/playbackstreamtable.h"
@@ -34,34 +35,8 @@ class CLogicMdlImp;
 class CDataCenter;
 class CDeviceVisitor;
 
-// Results of the processor's answers beside the shared ones.
-enum PlaybackResult : int32_t {
-    PBR_CMS_REFUSED = 6,
-    PBR_UNKNOWN_ID = 8,
-    PBR_PLAY_REFUSED = 11,
-    PBR_NO_SERVER_PORT = 12,
-    PBR_CONNECT_FAILED = 13,
-    PBR_CHANNEL_BUSY = 16,
-    PBR_FILE_FAILED = 17,
-    PBR_NO_RIGHT = 19,
-    PBR_NO_REQUEST = 26,
-    PBR_BAD_FILE_INDEX = 27,
-    PBR_ID_IN_USE = 28,
-    PBR_LOGIN_FAILED = 29,
-    PBR_QUERY_TIMED_OUT = 30,
-    PBR_QUERY_FAILED = 31,
-    PBR_NOT_LOGGED_IN = 32,
-    PBR_NO_SECOND_RIGHT = 33,
-};
-
 class CPlaybackProcessor : public CProcessorBase, public IPlaybackListener {
 public:
-    static constexpr int32_t kRecordCapacity = 2000;
-    static constexpr int32_t kQueryTimeLimitMs = 5000;
-    static constexpr int32_t kResumeBackKb = 1000;
-    static constexpr int64_t kResumeBackSeconds = 40;
-    static constexpr int64_t kDirectResumeBackSeconds = 6;
-
     explicit CPlaybackProcessor(CLogicMdlImp* owner);
     ~CPlaybackProcessor() override;
 

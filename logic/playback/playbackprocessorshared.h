@@ -8,8 +8,9 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
-#include "logic/playback/playbackprocessor.h"
+#include "logic/playback/playbackresults.h"
 #include "logic/text/logictext.h"
+#include "model/organization/rightcodes.h"
 
 namespace playbackproc {
 
@@ -49,7 +50,7 @@ inline int32_t RightResult(int32_t check)
 inline int32_t KbBack(uint64_t received)
 {
     const int64_t kb = static_cast<int64_t>(received / 1024);
-    return kb < CPlaybackProcessor::kResumeBackKb ? 0 : static_cast<int32_t>(kb - CPlaybackProcessor::kResumeBackKb);
+    return kb < playbacklimits::kResumeBackKb ? 0 : static_cast<int32_t>(kb - playbacklimits::kResumeBackKb);
 }
 
 }  // namespace playbackproc

@@ -12,11 +12,14 @@
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackdownloadsetup.h"
-#include "logic/playback/playbackprocessor.h"
+#include "logic/playback/playbackmode.h"
+#include "logic/playback/playbackprocessorcontext.h"
 #include "logic/playback/playbackprocessorshared.h"
 #include "logic/playback/playbackrequests.h"
+#include "logic/playback/playbackresults.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/ruddevice.h"
 #include "protocol/clientops2/mediasessionmessages.h"
 
@@ -96,18 +99,18 @@ int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
             return PBR_LOGIN_FAILED;
         }
     }
-    std::vector<RECORD_ENTRY> entries(CPlaybackProcessor::kRecordCapacity);
+    std::vector<RECORD_ENTRY> entries(playbacklimits::kRecordCapacity);
     int32_t count = 0;
     char card[33] = {};
     std::memcpy(card, query.cardInfo, sizeof(query.cardInfo));
     const int32_t r =
         visitor->QueryRecord(channel, query.type & 0xFF, query.beginTime, query.endTime, card, entries.data(),
-                             CPlaybackProcessor::kRecordCapacity, &count, CPlaybackProcessor::kQueryTimeLimitMs);
+                             playbacklimits::kRecordCapacity, &count, playbacklimits::kQueryTimeLimitMs);
     if (r != 0) {
         return r == DV_TIMEOUT ? PBR_QUERY_TIMED_OUT : PBR_QUERY_FAILED;
     }
-    if (count < 0 || count > CPlaybackProcessor::kRecordCapacity) {
-        count = count < 0 ? 0 : CPlaybackProcessor::kRecordCapacity;
+    if (count < 0 || count > playbacklimits::kRecordCapacity) {
+        count = count < 0 ? 0 : playbacklimits::kRecordCapacity;
     }
     entries.resize(static_cast<size_t>(count));
     RECORD_QUERY_RESULT result;
@@ -265,7 +268,7 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
     } else if (time != nullptr) {
         int64_t from = time->beginTime;
         if (resume && session->LastFrameTime() > 0) {
-            from = session->LastFrameTime() - CPlaybackProcessor::kDirectResumeBackSeconds;
+            from = session->LastFrameTime() - playbacklimits::kDirectResumeBackSeconds;
         }
         if (from > time->endTime) {
             QEL_LOG(LOG_FINE, "断点续传时间错误");

@@ -39,9 +39,3 @@ void CPlaybackStreamTable::EraseServerSession(int64_t connectionKey, int32_t ses
         table->second.erase(sessionId);
     }
 }
-
-CPlaybackSession* CPlaybackStreamTable::FindDirectSession(int32_t sessionId)
-{
-    auto it = directSessions_.find(sessionId);
-    return it == directSessions_.end() ? nullptr : it->second.get();
-}

@@ -53,7 +53,6 @@ public:
     CPlaybackSession* FindServerSession(int64_t connectionKey, int32_t sessionId);
     void EraseServerSession(int64_t connectionKey, int32_t sessionId);
     SessionMap& DirectSessions() { return directSessions_; }
-    CPlaybackSession* FindDirectSession(int32_t sessionId);
     // A new session id (first 1).
     int32_t NextSessionId() { return sessionCounter_.fetch_add(1) + 1; }
 

@@ -35,13 +35,13 @@ int32_t ReadLE32(const char* in)
 char DirectionLetter(int32_t direction)
 {
     switch (direction) {
-        case 1:
+        case kPtzUp:
             return 'U';
-        case 2:
+        case kPtzDown:
             return 'D';
-        case 3:
+        case kPtzLeft:
             return 'L';
-        case 4:
+        case kPtzRight:
             return 'R';
         default:
             return '\0';
@@ -51,7 +51,7 @@ char DirectionLetter(int32_t direction)
 char LensLetter(int32_t code)
 {
     static constexpr char kLetters[] = {'T', 'N', 'O', 'W', 'F', 'C'};
-    return code >= 15 && code <= 20 ? kLetters[code - 15] : '\0';
+    return code >= kPtzZoomIn && code <= kPtzIrisClose ? kLetters[code - kPtzZoomIn] : '\0';
 }
 
 }  // namespace

@@ -101,9 +101,7 @@ public:
     // The largest body the stream reader collects (a larger Content-Length resets the stream);
     // 1 GiB unless set. Kept across reconnections.
     void SetMaxBodySize(int32_t bytes);
-    int32_t MaxBodySize() const { return maxBodySize_; }
 
-    int64_t SessionKey() const { return sessionKey_; }
     int32_t IsConnected() const { return connected_; }
     const char* ServerAddress() const { return serverAddress_; }
     int32_t ServerPort() const { return serverPort_; }

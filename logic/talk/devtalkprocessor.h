@@ -64,7 +64,6 @@ public:
 
     // For tests and the driver: whether a talk or broadcast runs, and its session.
     CDevTalkSession* Session() const { return session_.get(); }
-    size_t ConnectionCount() const { return connections_.Count(); }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;

@@ -245,6 +245,7 @@ AlarmLinkCfg::~AlarmLinkCfg()
     // Nothing needs unindexing once the index is gone.
     linkCell_ = nullptr;
     index_.clear();
+    listedAt_.clear();
     types_.clear();
 }
 
@@ -457,18 +458,19 @@ void AlarmLinkCfg::EraseEntry(Cell& cell, Cell::iterator it)
 {
     if (&cell == linkCell_)
         linkCursor_.Drop(it);
-    (*it)->indexed_ = false;
+    listedAt_.erase(*it);
     cell.erase(it);
 }
 
 void AlarmLinkCfg::ForgetWindow(AlarmLinkCfgWindow* window)
 {
-    if (window == nullptr || !window->indexed_)
+    auto listed = listedAt_.find(window);
+    if (listed == listedAt_.end())
         return;
-    auto wnd = index_.find(window->indexedWnd_);
+    auto wnd = index_.find(listed->second.first);
     if (wnd == index_.end())
         return;
-    auto cell = wnd->second.find(window->indexedSub_);
+    auto cell = wnd->second.find(listed->second.second);
     if (cell == wnd->second.end())
         return;
     for (auto it = cell->second.begin(); it != cell->second.end(); ++it) {
@@ -486,9 +488,7 @@ bool AlarmLinkCfg::IndexWindowLink(AlarmLinkCfgWindow* window)
     UnindexWindowLink(window);
     ForgetWindow(window);  // still listed when another entry of the same link was taken out
     CellAt(window->wndNO, window->subTvIdx).push_back(window);
-    window->indexed_ = true;
-    window->indexedWnd_ = window->wndNO;
-    window->indexedSub_ = window->subTvIdx;
+    listedAt_[window] = {window->wndNO, window->subTvIdx};
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/documents/doccursor.h"
 
@@ -49,12 +50,7 @@ public:
     int32_t stay = 20;      // seconds
 
 private:
-    friend class AlarmLinkCfg;
     AlarmLinkCfgPolicy* owner_;
-    // The cell whose index list holds this window, kept so it can be taken out when freed.
-    bool indexed_ = false;
-    int32_t indexedWnd_ = 0;
-    int32_t indexedSub_ = 0;
 };
 
 class AlarmLinkCfgPolicy {
@@ -78,7 +74,6 @@ public:
     uint8_t prePoint = 255;  // 255: no preset
 
 private:
-    friend class AlarmLinkCfg;
     using Windows = std::map<int32_t, std::unique_ptr<AlarmLinkCfgWindow>>;
     void Unindex();
 
@@ -106,9 +101,7 @@ public:
     AlarmLinkCfgPolicy* GetNextPolicy();
 
 private:
-    friend class AlarmLinkCfg;
     using Policies = std::map<std::string, std::unique_ptr<AlarmLinkCfgPolicy>>;
-    void Unindex();
 
     char id_[32] = {};
     AlarmLinkCfgType* owner_;
@@ -136,9 +129,7 @@ public:
     uint8_t type;
 
 private:
-    friend class AlarmLinkCfg;
     using Devices = std::map<std::string, std::unique_ptr<AlarmLinkCfgDevice>>;
-    void Unindex();
 
     AlarmLinkCfg* owner_;
     Devices devices_;
@@ -200,6 +191,9 @@ public:
     bool IndexWindowLink(AlarmLinkCfgWindow* window);
     // Takes out the first entry on the window's cell with the same camera, device and type.
     bool UnindexWindowLink(AlarmLinkCfgWindow* window);
+    // Takes the window out of the index wherever it was listed; its policy calls it before the
+    // window is freed.
+    void ForgetWindow(AlarmLinkCfgWindow* window);
 
     int32_t GetSplitNum(int32_t wndNO) const;  // 1 without a decoder record
     AlarmLinkWindowExtern* FindWindowExtern(int32_t wndNO);
@@ -226,7 +220,6 @@ public:
     int32_t tvWallCfgId = 0;
 
 private:
-    friend class AlarmLinkCfgPolicy;
     using Types = std::map<uint8_t, std::unique_ptr<AlarmLinkCfgType>>;
     using Cell = std::list<AlarmLinkCfgWindow*>;
     using Cells = std::map<int32_t, Cell>;
@@ -234,14 +227,14 @@ private:
 
     Cell& CellAt(int32_t wndNO, int32_t subTvIdx);
     void EraseEntry(Cell& cell, Cell::iterator it);
-    // Takes the window out of the index wherever it was listed; called before it is freed.
-    void ForgetWindow(AlarmLinkCfgWindow* window);
     AlarmLinkCfgPolicy* ResolvePolicy(const AlarmLinkSource& source);
 
     Types types_;
     docxml::Cursor<Types> typeCursor_;
     std::map<int32_t, std::unique_ptr<AlarmLinkWindowExtern>> windowExterns_;
     Index index_;
+    // The cell each listed window is on (as it was when listed), so it can be taken out when freed.
+    std::map<const AlarmLinkCfgWindow*, std::pair<int32_t, int32_t>> listedAt_;
     Cell* linkCell_ = nullptr;  // the cell of the window-link walk
     docxml::Cursor<Cell> linkCursor_;
 };

@@ -28,8 +28,6 @@ public:
     // size bytes aligned to 8 for a node (no node class asks for more), or null when memory runs
     // out.
     void* Allocate(size_t size) noexcept { return Take(size, 8); }
-    // size bytes aligned to 8 for a collection entry, or null when memory runs out.
-    void* AllocateEntry(size_t size) noexcept { return Take(size, 8); }
     // size bytes of text at an even address, or null when memory runs out.
     char* AllocateText(size_t size) noexcept { return static_cast<char*>(Take(size, 2)); }
     // A block of its own of size bytes for the document a tree is read from, kept as long as the

@@ -386,11 +386,6 @@ void ComponentModule::Unlock()
     --objects_;
 }
 
-int ComponentModule::LiveObjects() const
-{
-    return objects_.load();
-}
-
 std::string ComponentRegistry::LibraryOf(const std::string& classOrProgId) const
 {
     std::string library = profile::ReadString(file_, classOrProgId, "Library");

@@ -214,9 +214,6 @@ public:
     // Objects of the library count themselves while they live (ModuleLock).
     void Lock();
     void Unlock();
-    int LiveObjects() const;
-
-    const TypeLibInfo& TypeLib() const { return typeLib_; }
 
 private:
     TypeLibInfo typeLib_;

@@ -27,7 +27,6 @@ namespace {
 
 std::atomic<int32_t> g_connectMs{kDefaultConnectMs};
 std::atomic<int32_t> g_answerMs{kDefaultAnswerMs};
-std::atomic<int32_t> g_silentMs{kDefaultSilenceMs};
 // Data that arrives before a stream has its call-back is kept up to this size.
 constexpr size_t kMaxEarlyData = 4u * 1024u * 1024u;
 
@@ -71,16 +70,6 @@ void SetTimeouts(int32_t connectMs, int32_t answerMs)
 {
     g_connectMs = connectMs;
     g_answerMs = answerMs;
-}
-
-int32_t AnswerTimeoutMs()
-{
-    return g_answerMs;
-}
-
-void SetSilenceLimit(int32_t ms)
-{
-    g_silentMs = ms > 0 ? ms : kDefaultSilenceMs;
 }
 
 namespace {
@@ -263,7 +252,7 @@ private:
         for (const auto& [id, sink] : sinks_) {
             live = live || sink.live;
         }
-        return live && SteadyMs() - lastReceiveMs_.load() >= g_silentMs.load();
+        return live && SteadyMs() - lastReceiveMs_.load() >= kSilenceMs;
     }
 
     void ReadLoop()

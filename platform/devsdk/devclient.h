@@ -50,11 +50,9 @@ using LostFn = std::function<void(int32_t login, const std::string& address, int
 inline constexpr int32_t kDefaultConnectMs = 3000;
 inline constexpr int32_t kDefaultAnswerMs = 5000;
 void SetTimeouts(int32_t connectMs, int32_t answerMs);
-int32_t AnswerTimeoutMs();
 // How long a connection with a live stream may stay silent before it counts as lost (the device
-// sends its frames without pause); 0 or less puts the default back. Tests shorten it.
-constexpr int32_t kDefaultSilenceMs = 15000;
-void SetSilenceLimit(int32_t ms);
+// sends its frames without pause).
+constexpr int32_t kSilenceMs = 15000;
 
 class CDevClient {
 public:

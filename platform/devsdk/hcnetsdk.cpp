@@ -165,13 +165,6 @@ uint32_t NET_DVR_GetLastError()
     return t_lastError;
 }
 
-int32_t NET_DVR_SetConnectTime(uint32_t waitMs, uint32_t)
-{
-    const int32_t ms = waitMs == 0 || waitMs > 60000 ? 3000 : static_cast<int32_t>(waitMs);
-    devsdk::SetTimeouts(ms, ms);
-    return 1;
-}
-
 int32_t NET_DVR_Login(const char* address, uint16_t port, const char* user, const char* password,
                       NET_DVR_DEVICEINFO* info)
 {

@@ -112,8 +112,6 @@ int32_t NET_DVR_Cleanup();
 uint32_t NET_DVR_GetLastError();
 // The call-back told of a login's exceptions, on an SDK thread (null: none); nonzero.
 int32_t NET_DVR_SetExceptionCallBack(NET_DVR_EXCEPTION_CALLBACK callback, void* user);
-// Connect and answer time-outs of later calls (milliseconds); nonzero.
-int32_t NET_DVR_SetConnectTime(uint32_t waitMs, uint32_t tryTimes);
 
 int32_t NET_DVR_Login(const char* address, uint16_t port, const char* user, const char* password,
                       NET_DVR_DEVICEINFO* info);

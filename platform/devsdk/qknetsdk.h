@@ -36,10 +36,19 @@ struct QK_RECORD {
     QK_TIME end;
     uint32_t drive;
     uint32_t cluster;
-    uint8_t type;  // 0 regular, 1 alarm, 2 motion, 3 card, 4 manual
+    uint8_t type;  // QkRecordType
     uint8_t reserved[3];
 };
 static_assert(sizeof(QK_RECORD) == 196);
+
+// Kinds of a record file (QK_RECORD type).
+enum QkRecordType : uint8_t {
+    QK_RECORD_REGULAR = 0,
+    QK_RECORD_ALARM = 1,
+    QK_RECORD_MOTION = 2,
+    QK_RECORD_CARD = 3,
+    QK_RECORD_MANUAL = 4,
+};
 
 // Record types a query asks for.
 enum QkQueryType {

@@ -26,6 +26,8 @@ constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
 
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
 thread_local const DecodedPicture* handedPicture = nullptr;
+// The port whose decoding thread this is, null on every other thread.
+thread_local const PsdkPort* decodingPort = nullptr;
 
 int64_t steadyMs()
 {
@@ -45,6 +47,10 @@ PsdkPort::~PsdkPort()
 {
     closeFile();
     closeStream();
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!joinRetired(lock)) {
+        retired_.detach();  // destroyed from its own callback: nothing of the port is used after it
+    }
 }
 
 bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffer)
@@ -54,6 +60,7 @@ bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffe
         return false;
     }
     head_.assign(head, head + (head != nullptr ? headSize : 0));
+    recordStart_ = CRecordStart();
     capacity_ = sourceBuffer;
     queued_ = 0;
     queue_.clear();
@@ -66,14 +73,39 @@ void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
     stopDecode_ = true;
     changed_.notify_all();
     paceWake_.notify_all();
+    playing_ = false;
     if (decodeThread_.joinable()) {
+        if (decodeThread_.get_id() == std::this_thread::get_id()) {
+            // Asked from one of the port's own callbacks: the thread cannot join itself. It ends
+            // when the callback returns (stopDecode_ stays set); the next play or close joins it.
+            retired_ = std::move(decodeThread_);
+            return;
+        }
         std::thread thread = std::move(decodeThread_);
         lock.unlock();
         thread.join();
         lock.lock();
     }
+    // On a decoding thread of this port already stopped, the stop stays asked: it must end.
+    if (!joinRetired(lock) || decodingPort == this) {
+        return;
+    }
     stopDecode_ = false;
-    playing_ = false;
+}
+
+bool PsdkPort::joinRetired(std::unique_lock<std::mutex>& lock)
+{
+    if (!retired_.joinable()) {
+        return true;
+    }
+    if (retired_.get_id() == std::this_thread::get_id()) {
+        return false;
+    }
+    std::thread thread = std::move(retired_);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+    return true;
 }
 
 void PsdkPort::stopFileReader(std::unique_lock<std::mutex>& lock)
@@ -235,9 +267,23 @@ bool PsdkPort::setFileEndCallback(PsdkFileEndCallback callback, void* user)
 
 bool PsdkPort::play(uint32_t window)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
     if (!open_) {
         return false;
+    }
+    if (decodingPort == this && decodeThread_.get_id() != std::this_thread::get_id()) {
+        // A decoding thread stopped from its own callback ends when the callback returns; it
+        // cannot start the port again (the next thread would take the decoder it still uses).
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld played again from its own stopped callback", port_);
+        return false;
+    }
+    if (!decodeThread_.joinable() && retired_.joinable()) {
+        // A thread stopped from its own callback owns the decoder until it has ended.
+        joinRetired(lock);
+        stopDecode_ = false;
+        if (!open_) {
+            return false;
+        }
     }
     window_ = window;
     paused_ = false;
@@ -304,7 +350,11 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
-    if (record_ != nullptr && fwrite(data, 1, size, record_) != size) {
+    std::vector<uint8_t> carried;
+    const size_t from = recordStart_.feed(data, size, record_ != nullptr, &carried);
+    if (from != CRecordStart::kNone &&
+        ((!carried.empty() && fwrite(carried.data(), 1, carried.size(), record_) != carried.size()) ||
+         fwrite(data + from, 1, size - from, record_) != size - from)) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
         fclose(record_);
         record_ = nullptr;
@@ -453,12 +503,14 @@ bool PsdkPort::startRecord(const std::string& path)
         QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot create record file %s", port_, path.c_str());
         return false;
     }
-    // A record file starts with the stream head so that it plays again as it was received.
+    // A record file starts with the stream head so that it plays again as it was received, then
+    // the input from a key frame on.
     if (!head_.empty() && fwrite(head_.data(), 1, head_.size(), record_) != head_.size()) {
         fclose(record_);
         record_ = nullptr;
         return false;
     }
+    recordStart_.start();
     return true;
 }
 
@@ -494,6 +546,7 @@ uint64_t PsdkPort::decodedPictures() const
 void PsdkPort::decodeLoop()
 {
     pthread_setname_np(pthread_self(), "psdk-port");
+    decodingPort = this;
     std::vector<uint8_t> head;
     {
         std::lock_guard<std::mutex> guard(lock_);

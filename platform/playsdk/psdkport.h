@@ -6,7 +6,9 @@
 //
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
-// read on a reader thread ("psdk-file"). No port lock is held while a callback runs.
+// read on a reader thread ("psdk-file"). No port lock is held while a callback runs. A stop or
+// close asked from one of the port's callbacks does not wait for the decoding thread, which ends
+// when the callback returns; that thread cannot play the port again.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +24,7 @@
 
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/psdktypes.h"
+#include "platform/stream/streamframewalk.h"
 
 class HeldPicture;
 class IMediaDemux;
@@ -99,7 +102,8 @@ public:
     bool stopSound();
     bool soundOn() const;
 
-    // Writes the raw input from now on (after the stream head, when there is one).
+    // Writes the raw input from the next video key frame on (or from now, before the first
+    // picture went in), after the stream head when there is one.
     bool startRecord(const std::string& path);
     bool stopRecord();
 
@@ -126,6 +130,9 @@ private:
     std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
     void stopFileReader(std::unique_lock<std::mutex>& lock);
     void stopDecoder(std::unique_lock<std::mutex>& lock);
+    // Joins a decoding thread stopped from its own callback; false (and nothing joined) when
+    // called on that thread. Requires lock_ held through lock; unlocks it while joining.
+    bool joinRetired(std::unique_lock<std::mutex>& lock);
 
     const long port_;
     mutable std::mutex lock_;
@@ -163,6 +170,7 @@ private:
     int color_[4] = {64, 64, 64, 64};        // guarded by lock_
     bool sound_ = false;                     // guarded by lock_
     FILE* record_ = nullptr;                 // guarded by lock_
+    CRecordStart recordStart_;               // guarded by lock_; where the record file begins
     std::vector<uint8_t> last_;              // guarded by lock_
     int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
@@ -177,6 +185,9 @@ private:
 
     // Owned by the decoding thread while it runs.
     std::thread decodeThread_;
+    // A decoding thread stopped from one of its callbacks, still running to its end; guarded by
+    // lock_. play, stop and close join it (from another thread) before a new one starts.
+    std::thread retired_;
     std::unique_ptr<IMediaDemux> demux_;
     std::unique_ptr<MediaDecoder> decoder_;
     MediaUnit unit_;  // the demux's units, in one buffer used again

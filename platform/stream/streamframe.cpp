@@ -254,29 +254,4 @@ bool DecodeElements(const uint8_t* data, size_t size, std::vector<Element>* out)
     return true;
 }
 
-const char* CodecName(Codec codec)
-{
-    switch (codec) {
-        case Codec::None:
-            return "none";
-        case Codec::H264:
-            return "H.264";
-        case Codec::H265:
-            return "H.265";
-        case Codec::Mjpeg:
-            return "MJPEG";
-        case Codec::Mpeg4:
-            return "MPEG-4";
-        case Codec::G711A:
-            return "G.711A";
-        case Codec::G711U:
-            return "G.711U";
-        case Codec::Pcm16:
-            return "PCM";
-        case Codec::Elements:
-            return "elements";
-    }
-    return "unknown";
-}
-
 }  // namespace qelstream

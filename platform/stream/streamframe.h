@@ -115,6 +115,4 @@ bool AppendElement(std::vector<uint8_t>& out, uint16_t type, const uint8_t* valu
 // Splits a payload into elements; false (and out cleared) unless the elements fill it exactly.
 bool DecodeElements(const uint8_t* data, size_t size, std::vector<Element>* out);
 
-const char* CodecName(Codec codec);
-
 }  // namespace qelstream

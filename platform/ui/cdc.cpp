@@ -84,15 +84,6 @@ BOOL CDC::CreateCompatibleDC(CDC*)
     return TRUE;
 }
 
-BOOL CDC::DeleteDC()
-{
-    End();
-    selectedImage_.reset();
-    bitmap_ = nullptr;
-    memoryDc_ = false;
-    return TRUE;
-}
-
 void CDC::AttachImage(QImage* image)
 {
     Begin(image);
@@ -235,14 +226,6 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
-{
-    if (!painter_.isActive())
-        return FALSE;
-    painter_.drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), width / 2.0, height / 2.0);
-    return TRUE;
-}
-
 BOOL CDC::Polyline(const POINT* points, int count)
 {
     if (!painter_.isActive() || points == nullptr || count < 2)
@@ -251,17 +234,6 @@ BOOL CDC::Polyline(const POINT* points, int count)
     for (int i = 0; i < count; ++i)
         polygon << QPoint(points[i].x, points[i].y);
     painter_.drawPolyline(polygon);
-    return TRUE;
-}
-
-BOOL CDC::Polygon(const POINT* points, int count)
-{
-    if (!painter_.isActive() || points == nullptr || count < 2)
-        return FALSE;
-    QPolygon polygon;
-    for (int i = 0; i < count; ++i)
-        polygon << QPoint(points[i].x, points[i].y);
-    painter_.drawPolygon(polygon);
     return TRUE;
 }
 
@@ -306,15 +278,6 @@ void CDC::Draw3dRect(const RECT* rect, COLORREF topLeft, COLORREF bottomRight)
     painter_.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), ToQColor(topLeft));
     painter_.fillRect(QRect(r.right(), r.top(), 1, r.height()), ToQColor(bottomRight));
     painter_.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ToQColor(bottomRight));
-}
-
-BOOL CDC::FillRgn(const CRgn* region, const CBrush* brush)
-{
-    if (!painter_.isActive() || region == nullptr || brush == nullptr)
-        return FALSE;
-    for (const QRect& r : region->Region())
-        painter_.fillRect(r, brush->Brush());
-    return TRUE;
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
@@ -417,12 +380,6 @@ int CDC::DrawText(const std::string& text, RECT* rect, UINT format)
     painter_.drawText(r, flags, s);
     painter_.restore();
     return bound.height();
-}
-
-SIZE CDC::GetTextExtent(const std::string& text) const
-{
-    QFontMetrics fm(currentFont_);
-    return SIZE{fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const

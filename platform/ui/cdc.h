@@ -68,7 +68,6 @@ public:
 
     // A memory DC: draws on the bitmap selected into it (none at first).
     BOOL CreateCompatibleDC(CDC* dc);
-    BOOL DeleteDC();
     // Draws on image from now on (a composed frame); the image must outlive the DC's use of it.
     void AttachImage(QImage* image);
 
@@ -93,22 +92,18 @@ public:
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL Rectangle(const RECT* rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
     BOOL Ellipse(int left, int top, int right, int bottom);
-    BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
     BOOL Polyline(const POINT* points, int count);
-    BOOL Polygon(const POINT* points, int count);
     void FillSolidRect(const RECT* rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FillRect(const RECT* rect, const CBrush* brush);
     void FrameRect(const RECT* rect, const CBrush* brush);
     void Draw3dRect(const RECT* rect, COLORREF topLeft, COLORREF bottomRight);
-    BOOL FillRgn(const CRgn* region, const CBrush* brush);
     COLORREF SetPixel(int x, int y, COLORREF color);
     COLORREF GetPixel(int x, int y) const;
 
     BOOL TextOut(int x, int y, const std::string& text);
     // Returns the height of the text drawn; DT_CALCRECT only measures, setting rect's right and bottom.
     int DrawText(const std::string& text, RECT* rect, UINT format);
-    SIZE GetTextExtent(const std::string& text) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop);

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ui/cdc.h"
@@ -54,20 +55,44 @@ QWidget* CEdit::CreateWidget(QWidget* parent, DWORD style)
 
 void CEdit::OnWidgetAttached()
 {
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        QObject::connect(e, &QLineEdit::textChanged, e, [this] { NotifyParentCommand(EN_CHANGE); });
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
+        ApplyLimit();
+        QObject::connect(e, &QLineEdit::textChanged, e, [this] {
+            ApplyLimit();
+            NotifyParentCommand(EN_CHANGE);
+        });
+    }
 }
 
 void CEdit::LimitText(int maxChars)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->setMaxLength(maxChars > 0 ? maxChars : 32767);
+    limit_ = maxChars > 0 ? maxChars : 0;
+    ApplyLimit();
 }
 
-void CEdit::SetPasswordChar(char ch)
+void CEdit::ApplyLimit()
 {
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->setEchoMode(ch == 0 ? QLineEdit::Normal : QLineEdit::Password);
+    constexpr int kDefaultLimit = 32767;
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    if (e == nullptr)
+        return;
+    const int wanted = std::max(limit_ > 0 ? limit_ : kDefaultLimit, static_cast<int>(e->text().size()));
+    if (e->maxLength() == wanted)
+        return;
+    // A new maximum sets the text again (the caret goes to its end): the caret and the selection
+    // stay where they were.
+    const int cursor = e->cursorPosition();
+    const int selectionStart = e->selectionStart();
+    const int selectionLength = static_cast<int>(e->selectedText().size());
+    e->setMaxLength(wanted);
+    if (selectionStart >= 0 && selectionLength > 0) {
+        if (cursor == selectionStart)
+            e->setSelection(selectionStart + selectionLength, -selectionLength);
+        else
+            e->setSelection(selectionStart, selectionLength);
+    } else {
+        e->setCursorPosition(cursor);
+    }
 }
 
 void CEdit::SetReadOnly(BOOL readOnly)
@@ -106,27 +131,15 @@ void CEdit::GetSel(int& start, int& end) const
     }
 }
 
-void CEdit::ReplaceSel(const std::string& text)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
-        e->insert(QString::fromStdString(text));
-}
-
-void CEdit::GetRect(RECT* rect) const
-{
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
-    if (rect == nullptr || e == nullptr)
-        return;
-    QMargins m = e->textMargins();
-    *rect = RECT{m.left() + 1, m.top() + 1, e->width() - m.right() - 1, e->height() - m.bottom() - 1};
-}
-
 void CEdit::SetTextOfWidget(const QString& text)
 {
     // As the system's edit does on a new text: the caret at the start, so a text wider than the
     // box shows its beginning.
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
+        if (text.size() > e->maxLength())
+            e->setMaxLength(static_cast<int>(text.size()));
         e->setText(text);
+        ApplyLimit();
         e->setCursorPosition(0);
     }
 }

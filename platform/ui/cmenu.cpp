@@ -155,24 +155,6 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrSubMenu, const char* text)
     return TRUE;
 }
 
-BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR idOrSubMenu, const char* text)
-{
-    std::shared_ptr<MenuData> data = DataOf(m_hMenu);
-    if (!data)
-        return FALSE;
-    if (flags & MF_BYPOSITION) {
-        size_t at = position > data->items.size() ? data->items.size() : position;
-        data->items.insert(data->items.begin() + static_cast<ptrdiff_t>(at), MakeItem(flags, idOrSubMenu, text));
-        return TRUE;
-    }
-    std::vector<MenuItem>* list = nullptr;
-    size_t index = 0;
-    if (Find(position, flags, &list, &index) == nullptr)
-        return FALSE;
-    list->insert(list->begin() + static_cast<ptrdiff_t>(index), MakeItem(flags, idOrSubMenu, text));
-    return TRUE;
-}
-
 BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idOrSubMenu, const char* text)
 {
     MenuItem* item = Find(position, flags);

@@ -62,10 +62,8 @@ public:
 
     // For MF_POPUP, idOrSubMenu is the sub-menu's handle.
     BOOL AppendMenu(UINT flags, UINT_PTR idOrSubMenu = 0, const char* text = nullptr);
-    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrSubMenu = 0, const char* text = nullptr);
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrSubMenu = 0, const char* text = nullptr);
     BOOL RemoveMenu(UINT position, UINT flags);
-    BOOL DeleteMenu(UINT position, UINT flags) { return RemoveMenu(position, flags); }
     // The previous check state (MF_CHECKED or MF_UNCHECKED), kMenuItemNotFound when there is no item.
     UINT CheckMenuItem(UINT item, UINT flags);
     BOOL CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags);

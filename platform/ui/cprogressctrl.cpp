@@ -68,24 +68,3 @@ int CProgressCtrl::GetPos() const
     auto* bar = qobject_cast<QProgressBar*>(GetWidget());
     return bar ? std::max(bar->value(), bar->minimum()) : 0;
 }
-
-int CProgressCtrl::SetStep(int step)
-{
-    int old = step_;
-    step_ = step;
-    return old;
-}
-
-int CProgressCtrl::StepIt()
-{
-    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
-    if (bar == nullptr)
-        return 0;
-    int old = GetPos();
-    int next = old + step_;
-    // Past the end the bar starts again from the beginning, as the system's does.
-    if (next > bar->maximum())
-        next = bar->minimum() + (next - bar->maximum());
-    bar->setValue(next);
-    return old;
-}

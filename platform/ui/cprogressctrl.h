@@ -11,12 +11,7 @@ public:
     void SetRange(short lower, short upper) { SetRange32(lower, upper); }
     int SetPos(int pos);
     int GetPos() const;
-    int SetStep(int step);
-    int StepIt();
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
-
-private:
-    int step_ = 10;
 };

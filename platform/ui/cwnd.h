@@ -96,7 +96,6 @@ public:
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     void GetWindowText(std::string& text) const { text = GetWindowText(); }
-    int GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
 
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
@@ -115,7 +114,6 @@ public:
 
     // Style bits given at creation and changed by ModifyStyle (kept for the windows that ask).
     DWORD GetStyle() const { return style_; }
-    DWORD GetExStyle() const { return exStyle_; }
     virtual BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
 
@@ -124,7 +122,6 @@ public:
     CWnd* SetParent(CWnd* newParent);
     CWnd* GetDlgItem(int id) const;
     int GetDlgCtrlID() const { return static_cast<int>(controlId_); }
-    void SetDlgCtrlID(int id);
     // GW_CHILD: first child (creation order); GW_HWNDNEXT / GW_HWNDPREV: siblings.
     CWnd* GetWindow(UINT cmd) const;
     CWnd* GetNextWindow(UINT cmd = GW_HWNDNEXT) const { return GetWindow(cmd); }

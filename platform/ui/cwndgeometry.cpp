@@ -321,18 +321,6 @@ CWnd* CWnd::GetDlgItem(int id) const
     return nullptr;
 }
 
-void CWnd::SetDlgCtrlID(int id)
-{
-    controlId_ = static_cast<UINT>(id);
-    if (m_hWnd == 0)
-        return;
-    qel::ui::WindowEntry entry;
-    if (HandleTable::Instance().Get(m_hWnd, &entry)) {
-        HandleTable::Instance().Remove(m_hWnd);
-        m_hWnd = HandleTable::Instance().Add(this, controlId_, entry.runtimeClass, entry.win32Class);
-    }
-}
-
 namespace {
 
 std::vector<CWnd*> ChildWindows(QWidget* parent)

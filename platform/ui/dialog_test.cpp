@@ -266,6 +266,47 @@ TEST(Controls, AnEditsNewTextShowsItsBeginning)
     EXPECT_EQ(end, 0);
 }
 
+// The limit holds what is typed; a text the program sets is kept whole, as by the system's edit.
+TEST(Controls, AnEditsLimitHoldsWhatIsTypedNotWhatIsSet)
+{
+    const std::string forty = "0123456789abcdefghijABCDEFGHIJ0123456789";
+    struct Case {
+        const char* name;
+        std::string set;     // set by the program before the keys
+        bool limitAfterSet;  // LimitText(20) after the text is set, not before
+        const char* typed;   // then typed at the end
+        bool backspaceFirst;
+        std::string expected;
+    } cases[] = {
+        {"set longer than the limit", forty, false, "", false, forty},
+        {"limit below the text there", forty, true, "", false, forty},
+        {"typed past the limit", "", false, "abcdefghijklmnopqrstuvwxy", false, "abcdefghijklmnopqrst"},
+        {"typed after a short text", "12345", false, "abcdefghijklmnopqrstuvwxy", false, "12345abcdefghijklmno"},
+        {"typed after a long text", forty, false, "xyz", false, forty},
+        {"typed after shortening a long text", forty, false, "xyz", true, forty.substr(0, 39)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel panel;
+        ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_PASSWORD, RECT{0, 0, 200, 20}, &panel, 11));
+        if (!c.limitAfterSet)
+            edit.LimitText(20);
+        edit.SetWindowText(c.set);
+        if (c.limitAfterSet)
+            edit.LimitText(20);
+        EXPECT_EQ(edit.GetWindowText(), c.set);
+        auto* line = static_cast<QLineEdit*>(edit.GetWidget());
+        line->setFocus();
+        line->end(false);
+        if (c.backspaceFirst)
+            QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, c.typed);
+        EXPECT_EQ(edit.GetWindowText(), c.expected);
+    }
+}
+
 TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
 {
     Panel panel;

@@ -191,19 +191,6 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
     return TRUE;
 }
 
-BOOL CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits)
-{
-    if (!CreateCompatibleBitmap(nullptr, width, height))
-        return FALSE;
-    if (bits != nullptr && bitsPerPixel == 32) {
-        auto image = Image();
-        for (int y = 0; y < height; ++y)
-            memcpy(image->scanLine(y), static_cast<const uint8_t*>(bits) + static_cast<size_t>(y) * width * 4,
-                   static_cast<size_t>(width) * 4);
-    }
-    return TRUE;
-}
-
 BOOL CBitmap::LoadFromFile(const std::string& path)
 {
     QImage loaded(QString::fromStdString(qel::ResolvePath(path)));
@@ -264,26 +251,10 @@ std::shared_ptr<QImage> CBitmap::Image() const
     return ImageOf(m_hObject);
 }
 
-namespace {
-
-int RegionKind(const QRegion& r)
-{
-    if (r.isEmpty())
-        return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-}  // namespace
-
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom)
 {
     region_ = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized());
     return TRUE;
-}
-
-BOOL CRgn::CreateRectRgnIndirect(const RECT* rect)
-{
-    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
 }
 
 BOOL CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
@@ -292,51 +263,6 @@ BOOL CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int elli
     path.addRoundedRect(QRectF(left, top, right - left, bottom - top), ellipseWidth / 2.0, ellipseHeight / 2.0);
     region_ = QRegion(path.toFillPolygon().toPolygon());
     return TRUE;
-}
-
-BOOL CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
-{
-    region_ = QRegion(QRect(left, top, right - left, bottom - top), QRegion::Ellipse);
-    return TRUE;
-}
-
-int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
-{
-    if (a == nullptr || (mode != RGN_COPY && b == nullptr))
-        return ERROR_REGION;
-    switch (mode) {
-        case RGN_AND:
-            region_ = a->region_.intersected(b->region_);
-            break;
-        case RGN_OR:
-            region_ = a->region_.united(b->region_);
-            break;
-        case RGN_XOR:
-            region_ = a->region_.xored(b->region_);
-            break;
-        case RGN_DIFF:
-            region_ = a->region_.subtracted(b->region_);
-            break;
-        case RGN_COPY:
-            region_ = a->region_;
-            break;
-        default:
-            return ERROR_REGION;
-    }
-    return RegionKind(region_);
-}
-
-int CRgn::OffsetRgn(int dx, int dy)
-{
-    region_.translate(dx, dy);
-    return RegionKind(region_);
-}
-
-int CRgn::GetRgnBox(RECT* rect) const
-{
-    if (rect != nullptr)
-        *rect = qel::ui::FromQRect(region_.boundingRect());
-    return RegionKind(region_);
 }
 
 BOOL CRgn::DeleteObject()

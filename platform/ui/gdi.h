@@ -141,7 +141,6 @@ public:
     CBitmap() = default;
     ~CBitmap() override;
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-    BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     // Loads a picture file (BMP, JPEG, GIF, ICO, PNG); the path goes through the path helper.
     BOOL LoadFromFile(const std::string& path);
     BOOL CreateFromImage(const QImage& image);
@@ -163,14 +162,9 @@ public:
 class CRgn : public CGdiObject {
 public:
     BOOL CreateRectRgn(int left, int top, int right, int bottom);
-    BOOL CreateRectRgnIndirect(const RECT* rect);
     BOOL CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-    BOOL CreateEllipticRgn(int left, int top, int right, int bottom);
     // This region becomes a combination of a and b; returns the region kind.
-    int CombineRgn(const CRgn* a, const CRgn* b, int mode);
-    int OffsetRgn(int dx, int dy);
     BOOL PtInRegion(int x, int y) const { return region_.contains(QPoint(x, y)) ? TRUE : FALSE; }
-    int GetRgnBox(RECT* rect) const;
     BOOL DeleteObject() override;
     // The image's area minus every pixel of the key colour: in each row every maximal run of key
     // pixels is taken out. An empty image gives FALSE and leaves the region as it was.

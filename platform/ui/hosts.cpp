@@ -576,12 +576,6 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     return Hosts::MessageBoxes().Show(owner, text ? text : "", caption ? caption : "Error", type);
 }
 
-int AfxMessageBox(const std::string& text, UINT type)
-{
-    std::string caption = QApplication::applicationName().toStdString();
-    return Hosts::MessageBoxes().Show(0, text, caption, type);
-}
-
 BOOL PlaySound(const char* file, void*, DWORD flags)
 {
     if (file == nullptr || (flags & SND_PURGE)) {

@@ -190,7 +190,6 @@ public:
 
 // The system's entry points over the hosts.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
-int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 inline constexpr DWORD SND_SYNC = 0x0;
 inline constexpr DWORD SND_ASYNC = 0x1;

@@ -142,15 +142,6 @@ BOOL CImageList::DragMove(POINT screenPoint)
     return TRUE;
 }
 
-BOOL CImageList::DragLeave(CWnd* lockWindow)
-{
-    (void)lockWindow;
-    if (Drag().window == nullptr)
-        return FALSE;
-    Drag().window->hide();
-    return TRUE;
-}
-
 void CImageList::EndDrag()
 {
     DragState& drag = Drag();

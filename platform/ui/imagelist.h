@@ -43,7 +43,6 @@ public:
     BOOL BeginDrag(int index, POINT hotSpot);
     static BOOL DragEnter(CWnd* lockWindow, POINT screenPoint);
     static BOOL DragMove(POINT screenPoint);
-    static BOOL DragLeave(CWnd* lockWindow);
     static void EndDrag();
     // The window showing the drag picture; null when no drag is shown (tests).
     static QLabel* DragWindow();

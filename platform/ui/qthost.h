@@ -29,8 +29,6 @@ public:
         wnd_ = wnd;
         Base::setMouseTracking(true);
     }
-    // The Qt behaviour of the widget for an event the CWnd passed on (its Default()).
-    bool BaseEvent(QEvent* event) { return Base::event(event); }
 
 protected:
     bool event(QEvent* event) override

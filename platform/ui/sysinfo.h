@@ -36,7 +36,3 @@ int GetSystemMetrics(int index);
 BOOL GetCursorPos(POINT* point);
 // Bit 15 set while the key is down (Shift, Control, Alt and the mouse buttons).
 short GetKeyState(int virtualKey);
-inline short GetAsyncKeyState(int virtualKey)
-{
-    return GetKeyState(virtualKey);
-}

@@ -20,7 +20,6 @@ public:
     bool Acquire();
     void Release();
     bool Held() const { return fd_ >= 0; }
-    const std::string& LockPath() const { return path_; }
 
 private:
     std::string path_;

@@ -23,6 +23,9 @@ public:
             "extend", extend)("stop", stop);
     }
 
+    // The switches' direct values (the directions are 1..8).
+    enum Switch : uint8_t { kLight = 19, kWiper = 20 };
+
     char id[32] = {};    // device id
     uint8_t direct = 0;  // 1..8 directions, 19 light, 20 wiper
     uint8_t stepX = 0;   // speed; for 19 and 20 the switch state
@@ -46,6 +49,9 @@ public:
 
     uint32_t clientid = 0;
     char id[32] = {};
+    // What the lens works (operation).
+    enum Part : uint8_t { kZoom = 1, kFocus = 2, kIris = 3 };
+
     uint8_t operation = 0;  // 1 zoom, 2 focus, 3 iris; the header's is header.operation
     uint8_t type = 0;       // 1 adding direction, 2 reducing
     uint8_t step = 0;

@@ -57,10 +57,6 @@ inline RUDField FieldI32(const char* n, int32_t& f)
 {
     return {n, RUDField::Type::I32, &f, 0};
 }
-inline RUDField FieldU16(const char* n, uint16_t& f)
-{
-    return {n, RUDField::Type::U16, &f, 0};
-}
 inline RUDField FieldI16(const char* n, int16_t& f)
 {
     return {n, RUDField::Type::I16, &f, 0};
@@ -68,10 +64,6 @@ inline RUDField FieldI16(const char* n, int16_t& f)
 inline RUDField FieldU8(const char* n, uint8_t& f)
 {
     return {n, RUDField::Type::U8, &f, 0};
-}
-inline RUDField FieldI8(const char* n, int8_t& f)
-{
-    return {n, RUDField::Type::I8, &f, 0};
 }
 template <size_t N>
 RUDField FieldText(const char* n, char (&f)[N])

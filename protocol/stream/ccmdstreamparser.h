@@ -35,7 +35,6 @@ public:
 
     // A Content-Length above this is refused at once (parse error 2, the stream reset).
     void SetMaxBodySize(int bytes) { maxBodySize_ = bytes; }
-    int MaxBodySize() const { return maxBodySize_; }
     int BufferedBytes() const { return used_; }
     bool LargeMessagePending() const { return pending_ != nullptr; }
 

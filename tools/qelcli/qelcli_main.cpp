@@ -2,6 +2,8 @@
 // client's login window, prints every answer and notification as one line
 // ("kind id seq result p0 .. p9" and the two texts quoted), and can stay connected for a while.
 // See tools/README.md.
+#include <fcntl.h>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -16,7 +18,7 @@
 #include "base/log/cstreamloghandler.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmssettings.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -177,10 +179,31 @@ int BadValue(const std::string& option, const char* value)
     return 2;
 }
 
+// A standard descriptor started closed (0<&-) would be taken by the first descriptor the program
+// opens (a socket, an event) and read or written as if it were the terminal: each closed one is
+// held open on /dev/null before anything else. True when standard input was closed.
+bool HoldStandardDescriptors()
+{
+    bool inputClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        inputClosed = inputClosed || fd == 0;
+        // The lower ones are held already, so the lowest free number is fd itself.
+        const int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+    return inputClosed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool inputClosed = HoldStandardDescriptors();
     if (argc > 1 && std::string(argv[1]) == "device") {
         return RunDeviceCommand(argc - 1, argv + 1);
     }
@@ -241,6 +264,10 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
+    if (commandMode && inputClosed) {
+        std::fprintf(stderr, "qel-cli: --commands reads its commands from the standard input, which is closed\n");
+        return 2;
+    }
     std::string password;
     if (!ReadCliPassword(&password)) {
         return 2;
@@ -253,7 +280,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    CCMSCommMdl::SetLoginProcessTimeoutMs(timeoutMs);
+    GetCmsSettings().loginProcessTimeoutMs.store(timeoutMs);
     // The library's log lines go to standard output beside the driver's own.
     CStreamLogHandler logLines(LOG_ALL, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);

@@ -88,7 +88,6 @@ int main(int argc, char** argv)
             }
             done += static_cast<size_t>(put);
         }
-        std::cout << "sent " << bytes.size() << " bytes" << std::endl;
     }
     if (!config.empty())
         WritePrivateProfileString("SerialPort", "Purpose", "No Purpose", config.c_str());

@@ -11,7 +11,6 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
-#include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/alarmrecordops.h"
 #include "protocol/clientops2/fileops.h"
 #include "protocol/clientops2/liveops.h"
@@ -23,23 +22,13 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
-#include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcmsanswers.h"
 #include "tools/simplatform/simcmsconsole.h"
 #include "tools/simplatform/simcmsparts.h"
-#include "tools/simplatform/simcontrol.h"
-#include "tools/simplatform/simdms.h"
-#include "tools/simplatform/simemap.h"
-#include "tools/simplatform/simplayback.h"
-#include "tools/simplatform/simptzstore.h"
-#include "tools/simplatform/simtalk.h"
 
 using simcms::FormValue;
-using simcms::KeepFile;
 using simcms::MatrixTaskLines;
 using simcms::PrintLine;
-using simcms::ReadFile;
-using simcms::SafeName;
 
 struct CSimCms::Connection : public ICmdListener, public SimConnectionBase {
     Connection(CSimCms* owner, int32_t id) : SimConnectionBase(this), owner(owner), id(id) {}
@@ -67,25 +56,10 @@ struct CSimCms::Connection : public ICmdListener, public SimConnectionBase {
 
 CSimCms::CSimCms(const SimCmsConfig& config)
     : config_(config),
-      alarmLog_(std::make_shared<CSimAlarmLog>()),
       tagTypes_{{1, "Important"}, {2, "Suspicious"}, {3, "Evidence"}},
-      answers_(std::make_unique<CSimCmsAnswers>(*this)),
-      console_(std::make_unique<CSimCmsConsole>(*this))
+      answers_(config, decoders_),
+      console_(*this, answers_)
 {
-    if (!config_.monitorSchemeFile.empty()) {
-        bool found = false;
-        std::string kept = ReadFile(config_.monitorSchemeFile, &found);
-        if (found) {
-            monitorScheme_ = std::move(kept);
-        }
-    }
-}
-
-void CSimCms::SetAlarmLog(std::shared_ptr<CSimAlarmLog> log)
-{
-    if (log != nullptr) {
-        alarmLog_ = std::move(log);
-    }
 }
 
 CSimCms::~CSimCms()
@@ -118,6 +92,7 @@ int32_t CSimCms::Listen(int32_t port)
     udpEcho_ = std::move(udp);
     tcpEcho_ = std::move(tcp);
     port_ = port;
+    answers_.SetCmsPort(port);
     return 0;
 }
 
@@ -164,7 +139,41 @@ void CSimCms::Poll(int32_t waitMs)
 
 bool CSimCms::Control(const std::string& line)
 {
-    return console_->Control(line);
+    return console_.Control(line);
+}
+
+void CSimCms::SetFault(const std::string& op, int32_t status, int32_t count)
+{
+    if (status == 0) {
+        faults_.erase(op);
+    } else {
+        faults_[op] = Fault{status, count};
+    }
+}
+
+void CSimCms::SetSilent(const std::string& op, bool silent)
+{
+    if (silent) {
+        silent_.insert(op);
+    } else {
+        silent_.erase(op);
+    }
+}
+
+void CSimCms::SetUdpEcho(bool on)
+{
+    udpEchoOn_ = on;
+    if (on) {
+        StartUdpEcho();
+    } else {
+        udpEcho_.reset();
+    }
+}
+
+void CSimCms::SetTagTypes(std::vector<std::pair<int32_t, std::string>> types)
+{
+    tagTypes_ = std::move(types);
+    PushTagTypes(-1);
 }
 
 void CSimCms::CloseConnections()
@@ -266,107 +275,6 @@ bool CSimCms::TakeFault(const std::string& op, int32_t* status)
     return true;
 }
 
-std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
-{
-    *found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
-    if (!*found) {
-        return "";
-    }
-    if (!config_.orgFile.empty()) {
-        return ReadFile(config_.orgFile, found);
-    }
-    std::string& kept = organisations_[group];
-    if (kept.empty()) {
-        // The devices answer the CMS user's login (the simulated devices are started with it).
-        OrgShape shape = config_.shape;
-        shape.deviceUser = config_.user;
-        shape.devicePassword = config_.password;
-        kept = GenerateOrganisationXml(group, shape);
-    }
-    return kept;
-}
-
-namespace {
-
-// The configuration documents the client loads at login, empty but well-formed for the client's
-// readers; any other name gets a placeholder document.
-std::string GeneratedDocument(const std::string& name)
-{
-    static const struct {
-        const char* name;
-        const char* body;
-    } kDocuments[] = {
-        {"MatrixMonitorScheme.xml", "<TVWallScheme/>"},
-        {"MatrixAlarmLink.xml",
-         "<AlarmLinkTvWall><AlarmLinkCfgs idCreator=\"0\"/><AlarmLinkPeriod idCreator=\"0\"/></AlarmLinkTvWall>"},
-        {"alarmScheme.xml",
-         "<AlarmScheme><AlarmPeriod><Period begintime=\"00:00\" endtime=\"00:00\" schemeId=\"0\"/></AlarmPeriod>"
-         "<Schemes idCreator=\"0\"/></AlarmScheme>"},
-        {"audio.xml", "<AudioConfig id=\"0\"/>"},
-        {"alarmMatrix.xml", "<AlarmMatrixConfig enable=\"0\" wndCount=\"0\"/>"},
-        {"favorite.xml", "<history/>"},
-    };
-    std::string body = "<Document name=\"" + name + "\"/>";
-    for (const auto& d : kDocuments) {
-        if (name == d.name)
-            body = d.body;
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n";
-}
-
-}  // namespace
-
-std::string CSimCms::MapDocument(uint32_t type, const std::string& name, bool* found)
-{
-    if (!config_.emapDir.empty()) {
-        const std::string file = type == 3   ? "map.xml"
-                                 : type == 5 ? name + ".xml"
-                                 : type == 6 ? "doormap.xml"
-                                             : "pemap.xml";
-        if (!SafeName(file)) {
-            *found = false;
-            return "";
-        }
-        return ReadFile(config_.emapDir + "/" + file, found);
-    }
-    if (type == 3) {
-        *found = true;
-        return GenerateMapDocument(config_.shape, config_.address, picturePort_.load());
-    }
-    if (type == 5) {
-        // The linked domain's map; any other name is a document as the others are.
-        std::string body = GenerateDomainMapDocument(name, config_.address, picturePort_.load());
-        if (!body.empty()) {
-            *found = true;
-            return body;
-        }
-    }
-    return Document(name, found);
-}
-
-std::string CSimCms::Document(const std::string& name, bool* found)
-{
-    auto saved = saved_.find(name);
-    if (saved != saved_.end()) {
-        *found = true;
-        return saved->second;
-    }
-    if (!config_.savedDocsDir.empty() && SafeName(name)) {
-        std::string kept = ReadFile(config_.savedDocsDir + "/" + name, found);
-        if (*found)
-            return kept;
-    }
-    if (!config_.docsDir.empty()) {
-        if (!SafeName(name)) {
-            *found = false;
-            return "";
-        }
-        return ReadFile(config_.docsDir + "/" + name, found);
-    }
-    *found = true;
-    return GeneratedDocument(name);
-}
-
 std::vector<CSimCms::Received> CSimCms::ReceivedOf(const std::string& op) const
 {
     std::lock_guard<std::mutex> guard(receivedLock_);
@@ -464,7 +372,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     int32_t faultStatus = 0;
     const bool faulted = TakeFault(op, &faultStatus);
     CSimCmsAnswers::Exchange exchange{request, response, text, faulted, {}, HTTP_STATUS_OK};
-    answers_->Fill(exchange);
+    answers_.Fill(exchange);
     std::string rawBody = std::move(exchange.body);
     int32_t status = exchange.status;
     if (faulted) {
@@ -489,11 +397,6 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (request->header.operation == RUDOP_cuLogin && status == HTTP_STATUS_OK) {
         PushTagTypes(connection);
     }
-}
-
-void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
-{
-    PushTo(-1, request, body);
 }
 
 void CSimCms::PushTagTypes(int32_t connection)

@@ -20,48 +20,24 @@
 #include "base/net/covelaecho.h"
 #include "base/net/tptcpserver.h"
 #include "protocol/stream/icmdlistener.h"
-#include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simcmsanswers.h"
+#include "tools/simplatform/simcmsconfig.h"
+#include "tools/simplatform/simcmsconsole.h"
 #include "tools/simplatform/simconnections.h"
 #include "tools/simplatform/simdecoders.h"
-#include "tools/simplatform/simtags.h"
 
 class CCmdStreamParser;
 class RUDMessage;
 class RUDMessageResponse;
 class RUDMessageRequest;
 
-struct SimCmsConfig {
-    std::string address = "127.0.0.1";
-    int32_t port = 0;  // 0: a free port p with p + 1 (UDP) and p + 2 (TCP) free as well
-    std::string user = "admin";
-    std::string password;
-    uint32_t expires = 30;  // login lifetime in seconds, as answered by cuLogin
-    int32_t groups = 2;     // user groups 1..groups
-    OrgShape shape;         // generated organisation of each group
-    std::string orgFile;    // when set: this document for every group
-    std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
-    // When set: the uploaded monitor scheme is kept in this file, served from it after a restart
-    // and written again at every upload.
-    std::string monitorSchemeFile;
-    // When set: each document saved with cuSaveData is also written to this folder under its name,
-    // and one kept there from an earlier run is served before --docs-dir's (the demo keeps the
-    // favourites and the alarm schemes the client saved across runs).
-    std::string savedDocsDir;
-    // When set: the map documents from here (cuGetFile type 3 "map.xml", 5 "NAME.xml", 6
-    // "doormap.xml", 7 "pemap.xml"; a missing one is answered 531) instead of the generated ones.
-    std::string emapDir;
-    // The address lists ("addr:port|...") of the simulated DMSs; a device's grant names the one
-    // SimDmsIndexOf picks. None: grants are refused with 404.
-    std::vector<std::string> dmsLists;
-};
-
 class CSimRecordings;
 class CSimPtzStore;
 class CSimAlarmLog;
-class CSimCmsAnswers;
-class CSimCmsConsole;
 
-class CSimCms : public ITPListener {
+// The CMS keeps the connections (their faults and modes, what it pushes, what it received) and
+// the decoders; its directory and answers are CSimCmsAnswers', its control lines CSimCmsConsole's.
+class CSimCms : public ITPListener, private ISimCmsWire {
 public:
     explicit CSimCms(const SimCmsConfig& config);
     ~CSimCms() override;
@@ -72,18 +48,19 @@ public:
     int32_t Start();
     int32_t Port() const { return port_; }
     // The media server's port the media routes name (0: the CMS port + 5). Any thread.
-    void SetMediaPort(int32_t port) { mediaPort_.store(port); }
-    int32_t MediaPort() const { return mediaPort_.load() != 0 ? mediaPort_.load() : port_ + 5; }
+    void SetMediaPort(int32_t port) { answers_.SetMediaPort(port); }
+    int32_t MediaPort() const { return answers_.MediaPort(); }
     // The picture server's port the generated map documents name. Any thread.
-    void SetPicturePort(int32_t port) { picturePort_.store(port); }
+    void SetPicturePort(int32_t port) { answers_.SetPicturePort(port); }
     // The recordings record queries list and playback routes name (see simplayback.h); before Start.
-    void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
+    // Without them a record query lists none.
+    void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { answers_.SetRecordings(std::move(recordings)); }
     // The cameras' presets (listed by cuQueryPoint) and cruise documents (cuSaveCruise keeps,
     // cuLoadCruise serves); before Start. Without one every camera has none.
-    void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
+    void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { answers_.SetPtzStore(std::move(store)); }
     // The alarm log cuQueryAlarm and cuRecQueryByAlarm answer from (the DMSs add to it); before
     // Start. Without one the CMS keeps a log of its own, filled only by control lines.
-    void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log);
+    void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log) { answers_.SetAlarmLog(std::move(log)); }
     // One round over the CMS socket (waiting up to waitMs) and both reflectors.
     void Poll(int32_t waitMs);
 
@@ -118,7 +95,7 @@ public:
     };
     std::vector<Received> ReceivedOf(const std::string& op) const;
     // The simulated decoders the matrix requests reach (see simdecoders.h).
-    CSimDecoders& Decoders() { return decoders_; }
+    CSimDecoders& Decoders() override { return decoders_; }
 
     // A request parsed from one connection (called by that connection's reader).
     void OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length);
@@ -131,15 +108,25 @@ private:
     };
 
     int32_t Listen(int32_t port);
+
+    // ISimCmsWire: what the console changes.
+    const std::string& Address() const override { return config_.address; }
     // Closes every client's connection ("close").
-    void CloseConnections();
+    void CloseConnections() override;
+    void SetFault(const std::string& op, int32_t status, int32_t count) override;
+    void SetSilent(const std::string& op, bool silent) override;
+    void SetSplit(int32_t bytes) override { split_ = bytes; }
+    void SetMerge(bool on) override { merge_ = on; }
+    void SetUdpEcho(bool on) override;
+    void PushToClients(RUDMessageRequest* request) override { PushTo(-1, request, {}); }
+    void SetTagTypes(std::vector<std::pair<int32_t, std::string>> types) override;
+
     // The request's log lines.
     void LogRequest(const char* name, RUDMessage* request, const std::string& text, int32_t length);
     // The simulated decoders' part of a matrix request (any other request: nothing); false when a
     // fault keeps it unanswered. status: the decoder's refusal, 0 when it took the request.
     bool DecodersTake(RUDMessage* request, const std::string& text, int32_t* status);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
-    void PushToClients(RUDMessageRequest* request, const std::string& body = {});
     // To one connection, or to all with -1.
     void PushTo(int32_t connection, RUDMessageRequest* request, const std::string& body);
     void PushTagTypes(int32_t connection);
@@ -147,19 +134,9 @@ private:
     void Flush(int32_t connection);
     void StartUdpEcho();
     bool TakeFault(const std::string& op, int32_t* status);
-    std::string Document(const std::string& name, bool* found);
-    // A map document of cuGetFile type 3, 5, 6 or 7.
-    std::string MapDocument(uint32_t type, const std::string& name, bool* found);
-    std::string OrganisationOf(uint32_t group, bool* found);
 
-    SimCmsConfig config_;
+    const SimCmsConfig config_;
     int32_t port_ = 0;
-    std::atomic<int32_t> mediaPort_{0};
-    std::atomic<int32_t> picturePort_{0};
-    std::shared_ptr<CSimRecordings> recordings_;
-    std::shared_ptr<CSimPtzStore> ptzStore_;
-    std::shared_ptr<CSimAlarmLog> alarmLog_;
-    CSimTagStore tags_;
     std::vector<std::pair<int32_t, std::string>> tagTypes_;  // sent after each login
     std::unique_ptr<TPTCPServer> server_;
     std::unique_ptr<COvelaEcho> udpEcho_;
@@ -169,25 +146,13 @@ private:
     std::map<std::string, Fault> faults_;  // by operation name
     CSimDecoders decoders_;
     std::set<std::string> silent_;
-    std::string fileServerUrl_;
     int32_t split_ = 0;
     bool merge_ = false;
-    static constexpr uint32_t kUserId = 1000;
-    uint32_t nextSession_ = 5000;
-    std::map<std::string, std::string> saved_;  // cuSaveData documents by name
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<Received>> received_;  // guarded by receivedLock_
-    std::string monitorScheme_;
-    // Generated organisations by group, made at the first fetch (a site of tens of thousands of
-    // devices takes seconds to write out).
-    std::map<uint32_t, std::string> organisations_;
-    std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
-    uint32_t nextGrantSession_ = 9000;
     uint32_t pushSeq_ = 1;
 
-    // The roles: each holds the code of one part over the state above.
-    friend class CSimCmsAnswers;
-    friend class CSimCmsConsole;
-    std::unique_ptr<CSimCmsAnswers> answers_;
-    std::unique_ptr<CSimCmsConsole> console_;
+    // After the decoders, which the answers are handed.
+    CSimCmsAnswers answers_;
+    CSimCmsConsole console_;
 };

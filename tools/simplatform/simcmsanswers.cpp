@@ -18,8 +18,8 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "tools/simplatform/simalarmlog.h"
-#include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simcmsparts.h"
+#include "tools/simplatform/simdecoders.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simemap.h"
 #include "tools/simplatform/simplayback.h"
@@ -29,6 +29,7 @@
 using simcms::FormValue;
 using simcms::KeepFile;
 using simcms::PrintLine;
+using simcms::ReadFile;
 using simcms::SafeName;
 
 namespace {
@@ -45,6 +46,147 @@ std::string PlaybackPathOf(RUDMessage* request)
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration documents the client loads at login, empty but well-formed for the client's
+// readers; any other name gets a placeholder document.
+std::string GeneratedDocument(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        const char* body;
+    } kDocuments[] = {
+        {"MatrixMonitorScheme.xml", "<TVWallScheme/>"},
+        {"MatrixAlarmLink.xml",
+         "<AlarmLinkTvWall><AlarmLinkCfgs idCreator=\"0\"/><AlarmLinkPeriod idCreator=\"0\"/></AlarmLinkTvWall>"},
+        {"alarmScheme.xml",
+         "<AlarmScheme><AlarmPeriod><Period begintime=\"00:00\" endtime=\"00:00\" schemeId=\"0\"/></AlarmPeriod>"
+         "<Schemes idCreator=\"0\"/></AlarmScheme>"},
+        {"audio.xml", "<AudioConfig id=\"0\"/>"},
+        {"alarmMatrix.xml", "<AlarmMatrixConfig enable=\"0\" wndCount=\"0\"/>"},
+        {"favorite.xml", "<history/>"},
+    };
+    std::string body = "<Document name=\"" + name + "\"/>";
+    for (const auto& d : kDocuments) {
+        if (name == d.name)
+            body = d.body;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n";
+}
+
+}  // namespace
+
+CSimCmsAnswers::CSimCmsAnswers(const SimCmsConfig& config, CSimDecoders& decoders)
+    : config_(config), decoders_(decoders), alarmLog_(std::make_shared<CSimAlarmLog>())
+{
+    if (!config_.monitorSchemeFile.empty()) {
+        bool found = false;
+        std::string kept = ReadFile(config_.monitorSchemeFile, &found);
+        if (found) {
+            monitorScheme_ = std::move(kept);
+        }
+    }
+}
+
+CSimCmsAnswers::~CSimCmsAnswers() = default;
+
+void CSimCmsAnswers::SetRecordings(std::shared_ptr<CSimRecordings> recordings)
+{
+    recordings_ = std::move(recordings);
+}
+
+void CSimCmsAnswers::SetPtzStore(std::shared_ptr<CSimPtzStore> store)
+{
+    ptzStore_ = std::move(store);
+}
+
+void CSimCmsAnswers::SetAlarmLog(std::shared_ptr<CSimAlarmLog> log)
+{
+    if (log != nullptr) {
+        alarmLog_ = std::move(log);
+    }
+}
+
+bool CSimCmsAnswers::PlantCruise(const std::string& camera, const std::string& text)
+{
+    if (!ptzStore_) {
+        return false;
+    }
+    ptzStore_->SaveCruise(camera, text);
+    return true;
+}
+
+std::string CSimCmsAnswers::OrganisationOf(uint32_t group, bool* found)
+{
+    *found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
+    if (!*found) {
+        return "";
+    }
+    if (!config_.orgFile.empty()) {
+        return ReadFile(config_.orgFile, found);
+    }
+    std::string& kept = organisations_[group];
+    if (kept.empty()) {
+        // The devices answer the CMS user's login (the simulated devices are started with it).
+        OrgShape shape = config_.shape;
+        shape.deviceUser = config_.user;
+        shape.devicePassword = config_.password;
+        kept = GenerateOrganisationXml(group, shape);
+    }
+    return kept;
+}
+
+std::string CSimCmsAnswers::MapDocument(uint32_t type, const std::string& name, bool* found)
+{
+    if (!config_.emapDir.empty()) {
+        const std::string file = type == 3   ? "map.xml"
+                                 : type == 5 ? name + ".xml"
+                                 : type == 6 ? "doormap.xml"
+                                             : "pemap.xml";
+        if (!SafeName(file)) {
+            *found = false;
+            return "";
+        }
+        return ReadFile(config_.emapDir + "/" + file, found);
+    }
+    if (type == 3) {
+        *found = true;
+        return GenerateMapDocument(config_.shape, config_.address, picturePort_.load());
+    }
+    if (type == 5) {
+        // The linked domain's map; any other name is a document as the others are.
+        std::string body = GenerateDomainMapDocument(name, config_.address, picturePort_.load());
+        if (!body.empty()) {
+            *found = true;
+            return body;
+        }
+    }
+    return Document(name, found);
+}
+
+std::string CSimCmsAnswers::Document(const std::string& name, bool* found)
+{
+    auto saved = saved_.find(name);
+    if (saved != saved_.end()) {
+        *found = true;
+        return saved->second;
+    }
+    if (!config_.savedDocsDir.empty() && SafeName(name)) {
+        std::string kept = ReadFile(config_.savedDocsDir + "/" + name, found);
+        if (*found)
+            return kept;
+    }
+    if (!config_.docsDir.empty()) {
+        if (!SafeName(name)) {
+            *found = false;
+            return "";
+        }
+        return ReadFile(config_.docsDir + "/" + name, found);
+    }
+    *found = true;
+    return GeneratedDocument(name);
+}
 
 void CSimCmsAnswers::Fill(Exchange& x)
 {
@@ -125,27 +267,27 @@ void CSimCmsAnswers::Login(Exchange& x)
 {
     auto* in = static_cast<CFLCULoginRequest*>(x.request);
     auto* out = static_cast<CFLCULoginResponse*>(x.response);
-    if (cms_.config_.user != in->username) {
+    if (config_.user != in->username) {
         x.status = CMS_ERROR_USER_UNKNOWN;
-    } else if (cms_.config_.password != in->password) {
+    } else if (config_.password != in->password) {
         x.status = CMS_ERROR_WRONG_PASSWORD;
     }
     // The id names the user, as a CMS keeps it: the same on every login (the client keeps
     // its local tables by it).
-    out->id = cms_.kUserId;
+    out->id = kUserId;
     OV_CopyString(out->sessionkey, "simsession");
     out->time = static_cast<int32_t>(std::time(nullptr));
-    out->expires = cms_.config_.expires;
-    OV_CopyString(out->addr, cms_.config_.address.c_str());
+    out->expires = config_.expires;
+    OV_CopyString(out->addr, config_.address.c_str());
     OV_CopyString(out->alias, in->username);
-    x.response->header.session = cms_.nextSession_++;
+    x.response->header.session = nextSession_++;
 }
 
 void CSimCmsAnswers::Heartbeat(Exchange& x)
 {
     auto* out = static_cast<CFLCUHeartBeatResponse*>(x.response);
     out->time = static_cast<uint32_t>(std::time(nullptr));
-    out->expires = cms_.config_.expires;
+    out->expires = config_.expires;
 }
 
 void CSimCmsAnswers::GetFile(Exchange& x)
@@ -154,39 +296,39 @@ void CSimCmsAnswers::GetFile(Exchange& x)
     bool found = true;
     switch (in->type) {
         case 1:
-            x.body = cms_.OrganisationOf(OV_StrToUL(in->filename, nullptr, 10), &found);
+            x.body = OrganisationOf(OV_StrToUL(in->filename, nullptr, 10), &found);
             break;
         case 4:
-            if (!cms_.monitorScheme_.empty()) {
-                x.body = cms_.monitorScheme_;
+            if (!monitorScheme_.empty()) {
+                x.body = monitorScheme_;
             } else {
                 // A documents folder without one serves the generated scheme.
                 bool fromDir = false;
-                if (!cms_.config_.docsDir.empty())
-                    x.body = cms_.Document("MonitorScheme.xml", &fromDir);
+                if (!config_.docsDir.empty())
+                    x.body = Document("MonitorScheme.xml", &fromDir);
                 if (!fromDir)
-                    x.body = GenerateMonitorSchemeXml(cms_.config_.shape.numericChannelIds);
+                    x.body = GenerateMonitorSchemeXml(config_.shape.numericChannelIds);
             }
             break;
         case 10: {
             // The TV-wall organisation of a group.
             const uint32_t group = OV_StrToUL(in->filename, nullptr, 10);
-            found = group >= 1 && group <= static_cast<uint32_t>(cms_.config_.groups);
+            found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
             bool fromDir = false;
-            if (found && !cms_.config_.docsDir.empty())
-                x.body = cms_.Document("TVWallOrganization.xml", &fromDir);
+            if (found && !config_.docsDir.empty())
+                x.body = Document("TVWallOrganization.xml", &fromDir);
             if (!fromDir)
-                x.body = GenerateTvWallOrganisationXml(group, cms_.config_.shape);
+                x.body = GenerateTvWallOrganisationXml(group, config_.shape);
             break;
         }
         case 3:
         case 5:
         case 6:
         case 7:
-            x.body = cms_.MapDocument(in->type, in->filename, &found);
+            x.body = MapDocument(in->type, in->filename, &found);
             break;
         default:
-            x.body = cms_.Document(in->filename, &found);
+            x.body = Document(in->filename, &found);
             break;
     }
     if (!found) {
@@ -200,9 +342,8 @@ void CSimCmsAnswers::GetFile(Exchange& x)
 void CSimCmsAnswers::UserGroups(Exchange& x)
 {
     auto* out = static_cast<CFLCUGetUsergroupResponse*>(x.response);
-    out->groupCount = cms_.config_.groups < CFLCUGetUsergroupResponse::kMaxGroups
-                          ? cms_.config_.groups
-                          : CFLCUGetUsergroupResponse::kMaxGroups;
+    out->groupCount =
+        config_.groups < CFLCUGetUsergroupResponse::kMaxGroups ? config_.groups : CFLCUGetUsergroupResponse::kMaxGroups;
     for (int32_t i = 0; i < out->groupCount; ++i) {
         out->groupid[i] = static_cast<uint32_t>(i + 1);
     }
@@ -212,7 +353,7 @@ void CSimCmsAnswers::LoadData(Exchange& x)
 {
     auto* in = static_cast<CFLCULoadDataRequest*>(x.request);
     bool found = false;
-    const std::string doc = cms_.Document(in->filename, &found);
+    const std::string doc = Document(in->filename, &found);
     if (!found) {
         x.status = CMS_ERROR_NOT_FOUND;
     } else {
@@ -229,59 +370,58 @@ void CSimCmsAnswers::SaveData(Exchange& x)
         data.resize(count);
     }
     if (SafeName(file)) {
-        cms_.saved_[file] = data;
+        saved_[file] = data;
         PrintLine("sim-cms: saved %s (%zu bytes)", file.c_str(), data.size());
-        if (!cms_.config_.savedDocsDir.empty() && !KeepFile(cms_.config_.savedDocsDir + "/" + file, data))
-            PrintLine("sim-cms: cannot write %s/%s", cms_.config_.savedDocsDir.c_str(), file.c_str());
+        if (!config_.savedDocsDir.empty() && !KeepFile(config_.savedDocsDir + "/" + file, data))
+            PrintLine("sim-cms: cannot write %s/%s", config_.savedDocsDir.c_str(), file.c_str());
     }
 }
 
 void CSimCmsAnswers::UploadMonitorScheme(Exchange& x)
 {
-    cms_.monitorScheme_ = FormValue(x.text, "xml", true);
-    PrintLine("sim-cms: monitor scheme kept (%zu bytes)", cms_.monitorScheme_.size());
-    if (!cms_.config_.monitorSchemeFile.empty() && !KeepFile(cms_.config_.monitorSchemeFile, cms_.monitorScheme_)) {
-        PrintLine("sim-cms: cannot write %s", cms_.config_.monitorSchemeFile.c_str());
+    monitorScheme_ = FormValue(x.text, "xml", true);
+    PrintLine("sim-cms: monitor scheme kept (%zu bytes)", monitorScheme_.size());
+    if (!config_.monitorSchemeFile.empty() && !KeepFile(config_.monitorSchemeFile, monitorScheme_)) {
+        PrintLine("sim-cms: cannot write %s", config_.monitorSchemeFile.c_str());
     }
 }
 
 void CSimCmsAnswers::ChangePassword(Exchange& x)
 {
     auto* in = static_cast<CFLCUChangePasswordRequest*>(x.request);
-    if (cms_.config_.password != in->oldpassword) {
+    if (config_.password != in->oldpassword) {
         x.status = CMS_ERROR_WRONG_PASSWORD;
     } else {
-        cms_.config_.password = in->newpassword;
+        config_.password = in->newpassword;
     }
 }
 
 void CSimCmsAnswers::DeviceStatus(Exchange& x)
 {
     static_cast<CFLCUGetDeviceStatusResponse*>(x.response)->status =
-        cms_.decoders_.Offline(static_cast<CFLCUGetDeviceStatusRequest*>(x.request)->id) ? 0 : 1;
+        decoders_.Offline(static_cast<CFLCUGetDeviceStatusRequest*>(x.request)->id) ? 0 : 1;
 }
 
 void CSimCmsAnswers::FileServers(Exchange& x)
 {
     auto* out = static_cast<CFLCUQueryFileResponse*>(x.response);
-    OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", cms_.config_.address.c_str(),
-                    cms_.port_ + 3, cms_.config_.address.c_str(), cms_.port_ + 4);
-    if (!cms_.fileServerUrl_.empty()) {
-        OV_CopyString(out->lanUrl, cms_.fileServerUrl_.c_str());
+    OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", config_.address.c_str(), cmsPort_ + 3,
+                    config_.address.c_str(), cmsPort_ + 4);
+    if (!fileServerUrl_.empty()) {
+        OV_CopyString(out->lanUrl, fileServerUrl_.c_str());
     }
-    OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", cms_.config_.address.c_str(),
-                    cms_.port_ + 3);
+    OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", config_.address.c_str(), cmsPort_ + 3);
 }
 
 void CSimCmsAnswers::Video(Exchange& x)
 {
     auto* in = static_cast<CFLCUVideoRequest*>(x.request);
     auto* out = static_cast<CFLCUVideoResponse*>(x.response);
-    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", cms_.config_.address.c_str(), cms_.MediaPort(),
+    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), MediaPort(),
                     in->cameraid);
-    OV_CopyString(out->ip, cms_.config_.address.c_str());
-    out->port = static_cast<uint16_t>(cms_.MediaPort());
-    out->session = cms_.nextSession_++;
+    OV_CopyString(out->ip, config_.address.c_str());
+    out->port = static_cast<uint16_t>(MediaPort());
+    out->session = nextSession_++;
     out->token = 4242;
 }
 
@@ -290,12 +430,12 @@ void CSimCmsAnswers::Talk(Exchange& x)
     auto* in = static_cast<CFLCUStartTalkRequest*>(x.request);
     auto* out = static_cast<CFLCUStartTalkResponse*>(x.response);
     // The device's own format: G.711 A-law of 16-bit samples at 8 kHz.
-    SimTalkRoute(out->url, sizeof(out->url), cms_.config_.address.c_str(), cms_.MediaPort(), in->cameraid,
+    SimTalkRoute(out->url, sizeof(out->url), config_.address.c_str(), MediaPort(), in->cameraid,
                  in->type == 2 ? static_cast<int32_t>(in->channelno) : -1);
     out->autiotype = kSimTalkCodec;
     out->audiobit = kSimTalkBits;
     out->auSampleRate = kSimTalkRate;
-    out->session = cms_.nextSession_++;
+    out->session = nextSession_++;
     out->token = 4343;
     PrintLine("sim-cms: talk of %s type %u channel %u", in->cameraid, in->type, in->channelno);
 }
@@ -303,29 +443,28 @@ void CSimCmsAnswers::Talk(Exchange& x)
 void CSimCmsAnswers::Playback(Exchange& x)
 {
     auto* out = static_cast<RUDPlayStartResponse*>(x.response);
-    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", cms_.config_.address.c_str(), cms_.port_ + 5);
-    if (cms_.recordings_ != nullptr) {
-        OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d%s", cms_.config_.address.c_str(), cms_.MediaPort(),
+    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), cmsPort_ + 5);
+    if (recordings_ != nullptr) {
+        OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d%s", config_.address.c_str(), MediaPort(),
                         PlaybackPathOf(x.request).c_str());
     }
-    out->session = cms_.nextSession_++;
+    out->session = nextSession_++;
     out->token = 4444;
 }
 
 void CSimCmsAnswers::Records(Exchange& x)
 {
-    if (cms_.recordings_ != nullptr) {
+    // Without recordings the answer lists none.
+    if (recordings_ != nullptr) {
         auto* in = static_cast<CFLCUQueryRecordRequest*>(x.request);
-        x.body = cms_.recordings_->QueryBody(in->cameraid, in->begintime, in->endtime);
-        return;
+        x.body = recordings_->QueryBody(in->cameraid, in->begintime, in->endtime);
     }
-    x.body.assign(160 * 3, '\0');  // three record entries
 }
 
 void CSimCmsAnswers::RecordsOfAlarm(Exchange& x)
 {
     auto* in = static_cast<CFLCUQueryRecordByAlarmRequest*>(x.request);
-    const std::vector<SimRecordingFile> files = cms_.alarmLog_->RecordingsOf(in->planId);
+    const std::vector<SimRecordingFile> files = alarmLog_->RecordingsOf(in->planId);
     x.body = CSimRecordings::EntriesBody(files);
     PrintLine("sim-cms: records of plan %u: %zu", in->planId, files.size());
 }
@@ -338,11 +477,11 @@ void CSimCmsAnswers::SaveTag(Exchange& x)
     if (x.faulted) {
         return;  // refused: nothing kept
     }
-    const CSimTagStore::Outcome outcome = cms_.tags_.Save(*in);
+    const CSimTagStore::Outcome outcome = tags_.Save(*in);
     out->result = outcome.result;
     out->id = outcome.id;
     PrintLine("sim-cms: tag save type %u id %u: result %u (%zu kept)", in->type, outcome.id, outcome.result,
-              cms_.tags_.Size());
+              tags_.Size());
 }
 
 void CSimCmsAnswers::Tags(Exchange& x)
@@ -357,7 +496,7 @@ void CSimCmsAnswers::Tags(Exchange& x)
     query.videoTo = in->endtime;
     query.createdFrom = in->begintime2;
     query.createdTo = in->endtime2;
-    x.body = cms_.tags_.QueryBody(query);
+    x.body = tags_.QueryBody(query);
     PrintLine("sim-cms: tags found: %zu", x.body.size() / sizeof(VIDEO_TAG_ENTRY));
 }
 
@@ -370,7 +509,7 @@ void CSimCmsAnswers::Alarms(Exchange& x)
     query.from = in->startTime;
     query.to = in->endtime;
     query.type = static_cast<int32_t>(in->type);
-    x.body = cms_.alarmLog_->QueryBody(query);
+    x.body = alarmLog_->QueryBody(query);
     PrintLine("sim-cms: alarms found: %zu", x.body.size() / sizeof(ALARM_RECORD_ENTRY));
 }
 
@@ -380,15 +519,15 @@ void CSimCmsAnswers::LoadCruise(Exchange& x)
     auto* out = static_cast<CFLCULoadCruiseResponse*>(x.response);
     bool found = false;
     const std::string xml =
-        cms_.ptzStore_ ? cms_.ptzStore_->LoadCruise(CSimPtzStore::Camera(in->devid, in->channelno), &found) : "";
+        ptzStore_ ? ptzStore_->LoadCruise(CSimPtzStore::Camera(in->devid, in->channelno), &found) : "";
     OV_CopyString(out->xml, found ? xml.c_str() : "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<CruiseConfig/>\n");
 }
 
 void CSimCmsAnswers::SaveCruise(Exchange& x)
 {
     auto* in = static_cast<CFLCUSaveCruiseRequest*>(x.request);
-    if (cms_.ptzStore_ && !x.faulted) {
-        cms_.ptzStore_->SaveCruise(CSimPtzStore::Camera(in->devid, in->channelno), in->xml);
+    if (ptzStore_ && !x.faulted) {
+        ptzStore_->SaveCruise(CSimPtzStore::Camera(in->devid, in->channelno), in->xml);
     }
     PrintLine("sim-cms: cruise document of %s$%u kept (%zu bytes)", in->devid, in->channelno, std::strlen(in->xml));
 }
@@ -397,9 +536,8 @@ void CSimCmsAnswers::Presets(Exchange& x)
 {
     auto* in = static_cast<CFLCUQueryPointRequest*>(x.request);
     auto* out = static_cast<CFLCUQueryPointResponse*>(x.response);
-    if (cms_.ptzStore_) {
-        const std::vector<PRESET_POINT> points =
-            cms_.ptzStore_->Presets(CSimPtzStore::Camera(in->devid, in->channelno));
+    if (ptzStore_) {
+        const std::vector<PRESET_POINT> points = ptzStore_->Presets(CSimPtzStore::Camera(in->devid, in->channelno));
         for (const PRESET_POINT& point : points) {
             if (out->pointCount >= CFLCUQueryPointResponse::kMaxPoints) {
                 break;
@@ -414,17 +552,17 @@ void CSimCmsAnswers::Grant(Exchange& x)
 {
     auto* in = static_cast<CFLCUDeviceGrantRequest*>(x.request);
     auto* out = static_cast<CFLCUDeviceGrantResponse*>(x.response);
-    auto chosen = cms_.grantDms_.find(in->id);
+    auto chosen = grantDms_.find(in->id);
     std::string list;
-    if (chosen != cms_.grantDms_.end()) {
+    if (chosen != grantDms_.end()) {
         list = chosen->second;
-    } else if (!cms_.config_.dmsLists.empty()) {
-        list = cms_.config_.dmsLists[SimDmsIndexOf(in->id, cms_.config_.dmsLists.size())];
+    } else if (!config_.dmsLists.empty()) {
+        list = config_.dmsLists[SimDmsIndexOf(in->id, config_.dmsLists.size())];
     } else {
         x.status = CMS_ERROR_NOT_FOUND;
         return;
     }
-    out->session = cms_.nextGrantSession_++;
+    out->session = nextGrantSession_++;
     out->token = out->session * 7;
     OV_CopyStringN(out->ip, sizeof(out->ip), ("dms|" + list).c_str(), sizeof(out->ip) - 1);
     PrintLine("sim-cms: grant %s session %u on %s", in->id, out->session, list.c_str());

@@ -11,10 +11,10 @@
 #include "protocol/clientops2/tagops.h"
 #include "protocol/session/sessionoperations.h"
 #include "tools/simplatform/simalarmlog.h"
-#include "tools/simplatform/simcms.h"
+#include "tools/simplatform/simcmsanswers.h"
 #include "tools/simplatform/simcmsparts.h"
 #include "tools/simplatform/simcontrol.h"
-#include "tools/simplatform/simptzstore.h"
+#include "tools/simplatform/simdecoders.h"
 
 using simcms::PrintLine;
 
@@ -23,11 +23,11 @@ bool CSimCmsConsole::Control(const std::string& line)
     std::istringstream words(line);
     std::string verb;
     words >> verb;
-    if (cms_.decoders_.ControlLine(line)) {
+    if (wire_.Decoders().ControlLine(line)) {
         return true;
     }
     if (verb == "close") {
-        cms_.CloseConnections();
+        wire_.CloseConnections();
         return true;
     }
     if (verb == "cruise-doc") {
@@ -35,11 +35,11 @@ bool CSimCmsConsole::Control(const std::string& line)
         words >> camera;
         std::string text;
         std::getline(words, text);
-        if (camera.empty() || !cms_.ptzStore_) {
+        const size_t start = text.find_first_not_of(' ');
+        if (camera.empty() ||
+            !directory_.PlantCruise(camera, start == std::string::npos ? std::string() : text.substr(start))) {
             return false;
         }
-        const size_t start = text.find_first_not_of(' ');
-        cms_.ptzStore_->SaveCruise(camera, start == std::string::npos ? std::string() : text.substr(start));
         PrintLine("sim-cms: cruise document of %s planted", camera.c_str());
         return true;
     }
@@ -48,30 +48,25 @@ bool CSimCmsConsole::Control(const std::string& line)
         if (verb == "status") {
             words >> op;
         }
-        CSimCms::Fault fault;
-        words >> fault.status;
-        if (!(words >> fault.count)) {
-            fault.count = -1;
+        int32_t status = 0;
+        int32_t count = 0;
+        words >> status;
+        if (!(words >> count)) {
+            count = -1;
         }
-        if (fault.status == 0) {
-            cms_.faults_.erase(op);
-        } else {
-            cms_.faults_[op] = fault;
-        }
+        wire_.SetFault(op, status, count);
         return true;
     }
     if (verb == "silent" || verb == "unsilent") {
         std::string op;
         words >> op;
-        if (verb == "silent") {
-            cms_.silent_.insert(op);
-        } else {
-            cms_.silent_.erase(op);
-        }
+        wire_.SetSilent(op, verb == "silent");
         return true;
     }
     if (verb == "split") {
-        words >> cms_.split_;
+        int32_t split = 0;
+        words >> split;
+        wire_.SetSplit(split);
         return true;
     }
     if (StoreControl(verb, words)) {
@@ -81,28 +76,22 @@ bool CSimCmsConsole::Control(const std::string& line)
         return true;
     }
     if (verb == "grant-dms") {
-        return SetOrForgetControl(words, &cms_.grantDms_);
+        return SetOrForgetControl(words, &directory_.GrantDms());
     }
     if (verb == "filesvr-url") {
         // The LAN address the file-server list answers with ("-": the usual one).
-        words >> cms_.fileServerUrl_;
-        if (cms_.fileServerUrl_ == "-") {
-            cms_.fileServerUrl_.clear();
-        }
+        std::string url;
+        words >> url;
+        directory_.SetFileServerUrl(url == "-" ? std::string() : url);
         return true;
     }
     if (verb == "merge" || verb == "udp-echo") {
         std::string value;
         words >> value;
         if (verb == "merge") {
-            cms_.merge_ = value == "on";
+            wire_.SetMerge(value == "on");
         } else {
-            cms_.udpEchoOn_ = value == "on";
-            if (cms_.udpEchoOn_) {
-                cms_.StartUdpEcho();
-            } else {
-                cms_.udpEcho_.reset();
-            }
+            wire_.SetUdpEcho(value == "on");
         }
         return true;
     }
@@ -129,8 +118,8 @@ bool CSimCmsConsole::StoreControl(const std::string& verb, std::istringstream& w
                 return false;
             }
         }
-        cms_.tags_.Fill(count, camera, static_cast<int64_t>(std::time(nullptr)), wide, negative);
-        PrintLine("sim-cms: %d tag(s) of %s filled (%zu kept)", count, camera.c_str(), cms_.tags_.Size());
+        directory_.Tags().Fill(count, camera, static_cast<int64_t>(std::time(nullptr)), wide, negative);
+        PrintLine("sim-cms: %d tag(s) of %s filled (%zu kept)", count, camera.c_str(), directory_.Tags().Size());
         return true;
     }
     if (verb == "alarm-fill") {
@@ -143,8 +132,9 @@ bool CSimCmsConsole::StoreControl(const std::string& verb, std::istringstream& w
             return false;
         }
         words >> wide;
-        cms_.alarmLog_->Fill(count, device, type, number, static_cast<int64_t>(std::time(nullptr)), wide == "wide");
-        PrintLine("sim-cms: %d alarm(s) of %s filled (%zu logged)", count, device.c_str(), cms_.alarmLog_->Size());
+        CSimAlarmLog& log = directory_.AlarmLog();
+        log.Fill(count, device, type, number, static_cast<int64_t>(std::time(nullptr)), wide == "wide");
+        PrintLine("sim-cms: %d alarm(s) of %s filled (%zu logged)", count, device.c_str(), log.Size());
         return true;
     }
     return false;
@@ -164,7 +154,7 @@ bool CSimCmsConsole::PushControl(const std::string& verb, std::istringstream& wo
         words >> fun->param1 >> fun->param2 >> msg1 >> msg2;
         OV_CopyStringN(fun->msg1, sizeof(fun->msg1), msg1.c_str(), 255);
         OV_CopyStringN(fun->msg2, sizeof(fun->msg2), msg2.c_str(), 255);
-        cms_.PushToClients(fun.get());
+        wire_.PushToClients(fun.get());
         return true;
     }
     if (verb == "system-alarm") {
@@ -174,7 +164,7 @@ bool CSimCmsConsole::PushControl(const std::string& verb, std::istringstream& wo
             return false;
         }
         OV_CopyString(alarm->message, "system alarm");
-        cms_.PushToClients(alarm.get());
+        wire_.PushToClients(alarm.get());
         return true;
     }
     if (verb == "tag-types") {
@@ -188,8 +178,7 @@ bool CSimCmsConsole::PushControl(const std::string& verb, std::istringstream& wo
             types.emplace_back(static_cast<int32_t>(std::strtol(item.substr(0, colon).c_str(), nullptr, 10)),
                                item.substr(colon + 1));
         }
-        cms_.tagTypes_ = std::move(types);
-        cms_.PushTagTypes(-1);
+        wire_.SetTagTypes(std::move(types));
         return true;
     }
     if (verb == "sync-time") {
@@ -197,9 +186,9 @@ bool CSimCmsConsole::PushControl(const std::string& verb, std::istringstream& wo
         if (!(words >> sync->step >> sync->time)) {
             return false;
         }
-        OV_CopyString(sync->ip, cms_.config_.address.c_str());
+        OV_CopyString(sync->ip, wire_.Address().c_str());
         sync->level = 1;
-        cms_.PushToClients(sync.get());
+        wire_.PushToClients(sync.get());
         return true;
     }
     return false;

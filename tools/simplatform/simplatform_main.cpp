@@ -1,6 +1,9 @@
 // qel-simplatform: the simulated platform on 127.0.0.1 (for now its CMS with the echo
 // reflectors). See tools/README.md.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +166,62 @@ bool ReadConfig(SimCmsConfig& config, const std::string& path)
     return true;
 }
 
+// True when every port the devices listen on, and the one above each (its stream proxy's), can be
+// bound on the address now.
+bool DevicePortsFree(const std::string& address, const std::vector<SimDeviceShape>& devices)
+{
+    for (const SimDeviceShape& device : devices) {
+        for (const int32_t port : {device.port, device.port + 1}) {
+            if (port <= 0 || port > 65535) {
+                return false;
+            }
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) {
+                return false;
+            }
+            const int one = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(static_cast<uint16_t>(port));
+            const bool bound = inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1 &&
+                               ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+            ::close(fd);
+            if (!bound) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The devices' ports follow from a base. Another platform on this machine (the demo's) holds the
+// default ones: the first base whose ports are all free is taken instead, and said once. The
+// given base when none is free.
+int32_t FreeDevicePortBase(const SimCmsConfig& config)
+{
+    const int32_t given = config.shape.devicePortBase;
+    for (const int32_t base : {given, given + 10000, given - 10000, given + 20000, given - 20000}) {
+        const std::vector<SimDeviceShape> devices =
+            DevicesOfShape(config.groups, config.shape.departments, config.shape.devicesPerDepartment,
+                           config.shape.channelsPerDevice, base);
+        if (base > 0 && DevicePortsFree(config.address, devices)) {
+            if (base != given) {
+                std::printf(
+                    "qel-simplatform: the device ports from %d are in use (another qel-simplatform?): the "
+                    "devices listen from %d instead\n",
+                    given + 1, base + 1);
+            }
+            return base;
+        }
+    }
+    std::printf(
+        "qel-simplatform: the device ports from %d are in use and no other range is free: the devices "
+        "whose port is taken are left out\n",
+        given + 1);
+    return given;
+}
+
 }  // namespace
 
 // Device options: true when `arg` is one (its value taken from argv[*i + 1]).
@@ -225,6 +284,7 @@ int main(int argc, char** argv)
     int32_t screenControllerCount = 0;
     SimPicturesConfig pictureConfig;
     std::string mediaProfile;  // --video; none: the media server's own (CIF)
+    bool devicePortBaseGiven = false;
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
         config.password = env;
     }
@@ -266,6 +326,7 @@ int main(int argc, char** argv)
         } else if (arg == "--screen-controllers" && hasValue) {
             screenControllerCount = Number(argv[++i]);
         } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
+            devicePortBaseGiven = devicePortBaseGiven || arg == "--device-port-base";
             if (arg == "--video") {
                 mediaProfile = deviceConfig.liveProfile;  // the media server streams it too
             }
@@ -280,6 +341,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    if (withDevices && config.orgFile.empty() && !devicePortBaseGiven) {
+        config.shape.devicePortBase = FreeDevicePortBase(config);
+    }
 
     // The simulated DMSs first: the CMS's grants name their addresses.
     std::vector<std::unique_ptr<CSimDms>> dmss;

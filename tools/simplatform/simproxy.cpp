@@ -70,12 +70,11 @@ struct CSimProxy::Impl {
 
     void Send(Connection& c, const std::string& bytes) { ::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
-    void Handle(CSimProxy& self, Connection& c, int32_t type, const std::string& body)
+    void Handle(Connection& c, int32_t type, const std::string& body)
     {
         const std::string sequence = Field(body, "Sequence");
         const std::string camera = Field(body, "CameraID");
         if (type == 1) {
-            self.takes_.fetch_add(1);
             if (proxies[c.proxy].refuse) {
                 Send(c, Message(16, "Sequence:" + sequence + "\r\nResult:1\r\nRealplayChn:-1\r\n\r\n"));
             } else {
@@ -116,7 +115,7 @@ struct CSimProxy::Impl {
         }
     }
 
-    void Pass(CSimProxy& self)
+    void Pass()
     {
         ApplyControls();
         std::vector<pollfd> fds;
@@ -155,7 +154,7 @@ struct CSimProxy::Impl {
                 if (c.in.size() < kHead + static_cast<size_t>(length)) {
                     break;
                 }
-                Handle(self, c, static_cast<uint8_t>(c.in[0]), c.in.substr(kHead, static_cast<size_t>(length)));
+                Handle(c, static_cast<uint8_t>(c.in[0]), c.in.substr(kHead, static_cast<size_t>(length)));
                 c.in.erase(0, kHead + static_cast<size_t>(length));
             }
         }
@@ -214,7 +213,7 @@ int32_t CSimProxy::Start(std::string*)
     stop_ = false;
     thread_ = std::thread([this] {
         while (!stop_.load()) {
-            impl_->Pass(*this);
+            impl_->Pass();
         }
     });
     return 0;

@@ -33,7 +33,6 @@ public:
     // "proxy-refuse ID on|off" (takes answered with Result 1), "proxy-remove ID CHANNEL" (the proxy
     // tells its clients the channel is gone). False for a line it does not know.
     bool Control(const std::string& line);
-    int32_t Takes() const { return takes_.load(); }
 
     struct Impl;
 
@@ -41,5 +40,4 @@ private:
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<int32_t> takes_{0};
 };

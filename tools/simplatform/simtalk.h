@@ -45,7 +45,6 @@ public:
 
     const std::string& Target() const { return target_; }
     int64_t Frames() const { return frames_; }
-    int64_t BadFrames() const { return badFrames_; }
     size_t Samples() const { return samples_.size(); }
     // "talk TARGET: N frame(s), S sample(s), codec C, tone F Hz" (tone 0 when nothing was decoded).
     std::string Report() const;

@@ -41,6 +41,29 @@ protected:
     int32_t port_ = 0;
 };
 
+// Started with its standard input closed (0<&-), the command mode has nothing to read: it says so
+// and ends; without it the driver logs in and ends as usual.
+TEST_F(CliCommandModeTest, AClosedStandardInputEndsWithAMessage)
+{
+    struct Case {
+        const char* mode;
+        const char* expected;
+        int32_t status;
+    } cases[] = {
+        {"--commands", "qel-cli: --commands reads its commands from the standard input, which is closed", 2},
+        {"--stay 0", "qel-cli: done", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChildProcess cli;
+        const std::string command = "exec \"$0\" --host 127.0.0.1 --port " + std::to_string(port_) +
+                                    " --user admin --timeout 15000 " + c.mode + " 0<&-";
+        ASSERT_TRUE(cli.Start("/bin/sh", {"-c", command, QEL_CLI_PATH}, {std::string("QEL_PASSWORD=") + kPassword}));
+        EXPECT_TRUE(cli.WaitForText(c.expected, kWaitMs));
+        EXPECT_EQ(cli.WaitExit(kWaitMs), c.status);
+    }
+}
+
 TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
 {
     StartCli();

@@ -2,6 +2,7 @@
 // in the logic module's data store, and the requests that read what the UI parked there (queries,
 // playbacks, the monitor scheme, the first department) go to the server and leave their answers
 // in the store.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,49 @@
 #include "tools/tests/cmsenginefixture.h"
 
 namespace {
+
+class CmsEngineQueryTest : public CmsEngineTest {
+protected:
+    // Asks the server rounds times for the records of channel ch1_1_2 between 100 and 200 (the
+    // query kept under key 7); each answer is a success. What the store gathered, or nothing when
+    // it kept none.
+    std::optional<RECORD_QUERY_RESULT> QueryRecords(int32_t rounds)
+    {
+        RECORD_QUERY query{};
+        std::strcpy(query.id, "ch1_1_2");
+        query.beginTime = 100;
+        query.endTime = 200;
+        store_->SetRecordQuery(7, query);
+        for (int32_t round = 1; round <= rounds; ++round) {
+            const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, records::KeyedRequest{.key = 7}));
+            EXPECT_EQ(answer.result, 0);
+            EXPECT_EQ(records::AnswerStatus::Read(answer).status, 200);
+        }
+        RECORD_QUERY_RESULT result;
+        if (store_->GetRecordQueryResult(7, &result) != 0)
+            return std::nullopt;
+        return result;
+    }
+};
+
+// The server with three recordings of channel ch1_1_2 (device dev1_1, channel 1) between 100 and 200.
+class CmsEngineRecordingsTest : public CmsEngineQueryTest {
+protected:
+    CmsEngineRecordingsTest()
+    {
+        recordings_ = std::make_shared<CSimRecordings>();
+        std::vector<SimRecordingFile> files;
+        for (int64_t start : {100, 140, 170})
+            files.push_back(SimRecordingFile{.deviceId = "dev1_1",
+                                             .channel = 1,
+                                             .start = start,
+                                             .end = start + 25,
+                                             .size = 4096,
+                                             .name = "rec" + std::to_string(start) + ".kvr",
+                                             .type = 6});
+        recordings_->Set(std::move(files));
+    }
+};
 
 TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
 {
@@ -61,7 +105,7 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     }
 }
 
-TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
+TEST_F(CmsEngineRecordingsTest, RequestsOverWhatTheStoreKeeps)
 {
     LogIn();
     // The map document of the first department and the server files 6 and 7.
@@ -82,18 +126,9 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     EXPECT_NE(store_->GetServerFile6(&loaded), "");
 
     // A record query of a channel, answered twice: the entries add up.
-    RECORD_QUERY query{};
-    std::strcpy(query.id, "ch1_1_2");
-    query.beginTime = 100;
-    query.endTime = 200;
-    store_->SetRecordQuery(7, query);
-    for (int32_t round = 1; round <= 2; ++round) {
-        const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, records::KeyedRequest{.key = 7}));
-        ASSERT_EQ(answer.result, 0);
-        EXPECT_EQ(records::AnswerStatus::Read(answer).status, 200);
-    }
-    RECORD_QUERY_RESULT records;
-    ASSERT_EQ(store_->GetRecordQueryResult(7, &records), 0);
+    const std::optional<RECORD_QUERY_RESULT> found = QueryRecords(2);
+    ASSERT_TRUE(found.has_value());
+    RECORD_QUERY_RESULT records = *found;
     EXPECT_EQ(records.total, 6);
     EXPECT_EQ(records.added, 3);
     EXPECT_EQ(records.endTime, 200);
@@ -154,6 +189,15 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
 }
 
 }  // namespace
+
+TEST_F(CmsEngineQueryTest, ARecordQueryOfAServerWithoutRecordingsFindsNone)
+{
+    LogIn();
+    const std::optional<RECORD_QUERY_RESULT> records = QueryRecords(1);
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->total, 0);
+    EXPECT_EQ(records->added, 0);
+}
 
 TEST_F(CmsEngineTest, ASilentServerAnswersTheRequesterWithTheTimeOut)
 {

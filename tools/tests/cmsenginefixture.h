@@ -17,6 +17,7 @@
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "tools/simplatform/simcms.h"
+#include "tools/simplatform/simplayback.h"
 
 inline constexpr int32_t kWaitMs = 10000;
 inline const char* const kPassword = "engine-pw";
@@ -29,6 +30,8 @@ protected:
         config.password = kPassword;
         config.groups = 2;
         sim_ = std::make_unique<CSimCms>(config);
+        if (recordings_ != nullptr)
+            sim_->SetRecordings(recordings_);
         ASSERT_EQ(sim_->Start(), 0);
         StartSimThread();
         driver_ =
@@ -112,6 +115,8 @@ protected:
 
     // Every message the module reported, in arrival order.
     CollectedMessages answers_;
+    // The recordings the server lists; a fixture sets them before SetUp (none: the server has no store).
+    std::shared_ptr<CSimRecordings> recordings_;
     std::unique_ptr<CSimCms> sim_;
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};

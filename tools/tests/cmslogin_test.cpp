@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -465,6 +466,36 @@ TEST_F(CmsLoginTest, LostUdpEchoesSwitchMediaToTcpAndBack)
     ASSERT_TRUE(cli_->WaitFor(TransportNote(1), 2 * kStepMs));
     ASSERT_TRUE(cms_->WriteLine("udp-echo on"));
     ASSERT_TRUE(cli_->WaitFor(TransportNote(0), 2 * kStepMs));
+}
+
+// A second platform beside a first (the demo's and a shell's): its devices take ports of their own,
+// said in one line, instead of a line for every taken port.
+TEST(SimPlatformPorts, ASecondPlatformTakesFreeDevicePortsAndSaysSoOnce)
+{
+    const std::vector<std::string> args = {"--port",     "0", "--groups", "1", "--departments", "1",   "--devices", "2",
+                                           "--channels", "1", "--dms",    "1", "--video",       "qcif"};
+    // The device line "qel-simplatform: device dev1_1 on 127.0.0.1:PORT with ..." gives its port.
+    auto devicePort = [](ChildProcess& sim) {
+        std::string line;
+        if (!sim.WaitForText("qel-simplatform: device dev1_1 on 127.0.0.1:", kStartMs, &line))
+            return -1;
+        return std::atoi(line.c_str() + line.find("127.0.0.1:") + 10);
+    };
+    ChildProcess first;
+    ASSERT_TRUE(first.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    const int firstPort = devicePort(first);
+    ASSERT_GT(firstPort, 0);
+    ChildProcess second;
+    ASSERT_TRUE(second.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    const int secondPort = devicePort(second);
+    ASSERT_GT(secondPort, 0);
+    EXPECT_NE(secondPort, firstPort);
+    int saidInUse = 0;
+    for (const std::string& line : second.Lines()) {
+        EXPECT_EQ(line.find("cannot listen"), std::string::npos) << line;
+        saidInUse += line.find("are in use (another qel-simplatform?)") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(saidInUse, 1);
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ int CListCtrlEx::SetItemChecked(int row, bool checked)
 
 bool CListCtrlEx::IsItemChecked(int row) const
 {
+    // A list with check boxes keeps the ticks in its rows (SetCheck writes there too).
+    if (GetExtendedStyle() & LVS_EX_CHECKBOXES)
+        return GetCheck(row) != FALSE;
     auto it = checks_.find(row);
     return it != checks_.end() && it->second;
 }
@@ -127,8 +130,15 @@ void CListCtrlEx::OnLButtonDown(UINT flags, POINT point)
 {
     int column = -1;
     int row = SubItemHitTest(point, &column);
-    if (row >= 0 && column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES))
+    if (row >= 0 && column == 0 && (GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
+        // The list ticks the box itself, on the press: the view's own toggle on the release would
+        // take the tick back, so the row leaves that to the list.
+        if (auto* tree = qobject_cast<QTreeWidget*>(GetWidget())) {
+            if (QTreeWidgetItem* item = tree->topLevelItem(row))
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
         SetItemChecked(row, !IsItemChecked(row));
+    }
     CListCtrl::OnLButtonDown(flags, point);
 }
 

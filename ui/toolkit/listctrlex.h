@@ -20,7 +20,6 @@ public:
     void SetRowColor(int row, COLORREF color);
     // The row's colour, or the default text colour when it has none.
     COLORREF RowColor(int row) const;
-    bool HasRowColor(int row) const { return rowColors_.count(row) > 0; }
     // Draws the rows itself (the owner-drawn list): row background, grid, its own check boxes.
     void EnableOwnerDraw();
 

@@ -54,7 +54,6 @@ public:
 
     const std::string& SkinFilePath() const { return skinPath_; }
     std::string ImagePath(const std::string& value) const;
-    SIZE DesignSize() const { return design_; }
     POINT StretchPoint() const { return stretch_; }
 
     CWnd* owner_ = nullptr;

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -30,6 +34,10 @@ std::string& SkinSet()
 constexpr DWORD kChildStyle = 0x50000000;
 constexpr DWORD kSkinButtonStyle = 0x5000000B;
 constexpr int kMinTextHeight = 64;
+// A text of more lines than this is wrapped wider, in steps, up to the widest text area.
+constexpr int kMaxLines = 8;
+constexpr int kWidenStep = 40;
+constexpr int kMaxTextWidth = 600;
 constexpr DWORD SS_ICON = 0x3;
 constexpr DWORD SS_NOPREFIX = 0x80;
 
@@ -67,6 +75,89 @@ UINT DefaultButtonOf(UINT style)
         default:
             return 0;
     }
+}
+
+MessageBoxLayout LayOutMessageBox(const MessageBoxFrame& frame,
+                                  const std::function<MessageTextSize(int width)>& measure)
+{
+    MessageBoxLayout layout;
+    const int areaWidth = std::max(1, static_cast<int>(frame.textRect.right - frame.textRect.left));
+    const int widest = std::max(areaWidth, frame.maxTextWidth);
+    int width = areaWidth;
+    MessageTextSize size = measure(width);
+    while (size.lines > kMaxLines && width < widest) {
+        width = std::min(widest, width + kWidenStep);
+        size = measure(width);
+    }
+    layout.textWidth = width;
+    layout.textHeight = size.height;
+    // The growth of the template's text static, as for any text; the box grows by what it exceeds
+    // a one-line text's.
+    const int staticHeight = frame.staticBottom - frame.staticTop;
+    layout.shiftY = std::max(size.height + 16, kMinTextHeight) - staticHeight;
+    const int grownY = layout.shiftY - (kMinTextHeight - staticHeight);
+    layout.shiftX = width - areaWidth;
+    layout.window = SIZE{frame.window.cx + layout.shiftX, frame.window.cy + grownY};
+    layout.textRect = frame.textRect;
+    layout.textRect.right += layout.shiftX;
+    layout.textRect.bottom += grownY;
+    return layout;
+}
+
+std::string CMessageDlg::WrapText(int width) const
+{
+    // Lines break between words, and inside a word wider than a line.
+    QString text = QString::fromStdString(m_text);
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, textFont_.Font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
+            part.chop(1);
+        lines << part;
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+void CMessageDlg::ShapeGrownBox()
+{
+    RECT client;
+    GetClientRect(&client);
+    QImage image(client.right, client.bottom, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    {
+        CDC dc(&image);
+        DrawBackground(&dc);
+    }
+    if (grownRegion_.CreateFromKeyColor(image, qel::toolkit::kKeyColor))
+        SetWindowRgn(&grownRegion_, TRUE);
+}
+
+void CMessageDlg::CenterOnOwner()
+{
+    // As the system's box finds its owner: the program's modal window in front, else its active
+    // window, else its largest window on show.
+    QWidget* self = GetWidget();
+    auto usable = [self](QWidget* w) {
+        return w != nullptr && w != self && w->isVisible() && !w->isMinimized() && CWnd::FromWidget(w) != nullptr;
+    };
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!usable(owner))
+        owner = QApplication::activeWindow();
+    if (!usable(owner)) {
+        owner = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (usable(w) && (owner == nullptr || w->width() * w->height() > owner->width() * owner->height()))
+                owner = w;
+    }
+    CenterWindow(owner != nullptr ? CWnd::FromWidget(owner) : nullptr);
 }
 
 void CMessageDlg::RegisterTemplate()
@@ -144,23 +235,51 @@ BOOL CMessageDlg::OnInitDialog()
     title_.SetText(m_caption);
     textFont_.CreateFont(15, 0, 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 
-    // The text static grows with the text; the buttons move down by the growth.
+    // The text is wrapped at the text area's width (wider for a long text); the text static
+    // grows with it, the buttons move down by the growth and the box grows so that they stay
+    // inside. Without a skin the text goes where the template's static is.
     RECT text;
     textStatic_.GetWindowRect(&text);
     ScreenToClient(&text);
-    QFontMetrics metrics(textStatic_.GetWidget()->font());
-    QRect measured = metrics.boundingRect(QRect(0, 0, text.right - text.left, 100000), Qt::TextWordWrap,
-                                          QString::fromStdString(m_text));
-    int height = std::max(measured.height() + 16, kMinTextHeight);
-    int width = std::min(measured.width(), static_cast<int>(text.right - text.left));
-    textStatic_.MoveWindow(text.left, text.top, width, height);
+    if (textRect_.right <= textRect_.left || textRect_.bottom <= textRect_.top)
+        textRect_ = text;
+    RECT client;
+    GetClientRect(&client);
+    MessageBoxFrame boxFrame;
+    boxFrame.window = SIZE{client.right, client.bottom};
+    boxFrame.textRect = textRect_;
+    boxFrame.staticTop = text.top;
+    boxFrame.staticBottom = text.bottom;
+    // No wider than the screen leaves room for.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int margins = client.right - (textRect_.right - textRect_.left);
+    boxFrame.maxTextWidth = kMaxTextWidth;
+    if (screen != nullptr)
+        boxFrame.maxTextWidth = std::min(kMaxTextWidth, screen->availableGeometry().width() - 40 - margins);
+    const QFontMetrics metrics(textFont_.Font());
+    const MessageBoxLayout layout = LayOutMessageBox(boxFrame, [this, &metrics](int width) {
+        const std::string wrapped = WrapText(width);
+        const QRect bound =
+            metrics.boundingRect(QRect(0, 0, width, 0x7FFF), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                 QString::fromStdString(wrapped));
+        return MessageTextSize{static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n')) + 1, bound.height()};
+    });
+    shownText_ = WrapText(layout.textWidth);
+    textRect_ = layout.textRect;
+    growth_ = layout.shiftY;
+    textStatic_.MoveWindow(text.left, text.top, std::min(layout.textWidth, static_cast<int>(text.right - text.left)),
+                           std::max(layout.textHeight + 16, kMinTextHeight));
     textStatic_.ShowWindow(SW_HIDE);
-    growth_ = text.top + height - text.bottom;
     for (CXButton& b : buttons_) {
         RECT r;
         b.GetWindowRect(&r);
         ScreenToClient(&r);
-        b.MoveWindow(r.left, r.top + growth_, r.right - r.left, r.bottom - r.top);
+        b.MoveWindow(r.left + layout.shiftX, r.top + growth_, r.right - r.left, r.bottom - r.top);
+    }
+    if (layout.window.cx != client.right || layout.window.cy != client.bottom) {
+        MoveWindow(0, 0, layout.window.cx, layout.window.cy);
+        if (backNormal_.m_hObject != 0)
+            ShapeGrownBox();
     }
 
     QStyle::StandardPixmap pixmaps[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
@@ -191,7 +310,7 @@ BOOL CMessageDlg::OnInitDialog()
         b.SetFocus();
         focused = true;
     }
-    CenterWindow();
+    CenterOnOwner();
     // The default button keeps the focus it was given.
     return focused ? FALSE : TRUE;
 }
@@ -208,10 +327,10 @@ void CMessageDlg::OnPaint()
     dc.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     RECT measure{textRect_.left, 0, textRect_.right, 0};
     const UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_LEFT;
-    int height = dc.DrawText(m_text, &measure, format | DT_CALCRECT);
+    int height = dc.DrawText(shownText_, &measure, format | DT_CALCRECT);
     int top = textRect_.top + ((textRect_.bottom - textRect_.top) - height) / 2;
     RECT area{textRect_.left, top, textRect_.right, top + height};
-    dc.DrawText(m_text, &area, format);
+    dc.DrawText(shownText_, &area, format);
     dc.SelectObject(old);
 }
 

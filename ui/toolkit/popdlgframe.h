@@ -45,10 +45,8 @@ public:
 
     bool IsMaximized() const { return maximized_; }
     void SetDragEnabled(bool drag) { drag_ = drag; }
-    const RECT& InitialClientRect() const { return initialClient_; }
     CStaticEx& TitleLabel() { return titleLabel_; }
     CxSkinButton& CloseButton() { return closeButton_; }
-    CxSkinButton& MaximizeButton() { return maxButton_; }
     void ToggleMaximize();
 
 protected:

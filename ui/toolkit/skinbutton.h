@@ -37,7 +37,6 @@ public:
     const std::string& GetToolTipText() const { return toolTip_; }
     int GetToolTipDelay() const { return toolTipDelay_; }
     int GetDrawMode() const { return drawMode_; }
-    bool IsHovering() const { return hover_; }
     // The image the button shows for an item state (ODS_ flags) and the hover flag; 0 for a fill.
     HBITMAP ImageForState(UINT itemState, bool hover) const;
 
@@ -81,9 +80,7 @@ public:
     static void SetLookImage(HBITMAP image);
     static HBITMAP GetLookImage();
 
-    void SetDrawCaption(bool draw) { drawCaption_ = draw; }
     void SetCaptionColor(COLORREF color) { captionColor_ = color; }
-    bool IsHovering() const { return hover_; }
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
 
 protected:

@@ -232,12 +232,6 @@ bool CAutoSelectCmb::IsDropListOpen() const
     return list_ != nullptr && list_->isVisible();
 }
 
-void CAutoSelectCmb::CloseDropList()
-{
-    if (list_ != nullptr)
-        list_->hide();
-}
-
 void CAutoSelectCmb::OpenDropList(int item)
 {
     auto* combo = qobject_cast<QComboBox*>(GetWidget());

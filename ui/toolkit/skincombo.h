@@ -65,7 +65,6 @@ public:
     // the operator keeps typing in the edit field); null without an edit field.
     QListView* DropList() const { return list_; }
     bool IsDropListOpen() const;
-    void CloseDropList();
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -29,7 +29,6 @@ public:
     void SetPos(int value);
     void SetToolTipText(const std::string& text);
     const std::string& GetToolTipText() const { return toolTip_; }
-    int GetThumbIndex() const { return thumb_; }
 
     // Geometry (client pixels): the thumb's top-left for a value, the value at x.
     POINT ThumbPosition(int value) const;

@@ -31,6 +31,7 @@
     X(WM_TREE_DROP_VIDEO2, 118)        /* main window: a tree item dropped (drag kind 2): node, point */          \
     X(WM_TALK_UPDATE_BUTTONS, 119)     /* the talk dialog: its buttons follow the talk's state */                 \
     X(WM_NOTIFIER_CLICKED, 123)        /* a notifier's owner: the notifier was clicked */                         \
+    X(WM_PLAYBACK_FILE_END, 124)       /* the playback window: a local file ended: window, opening */             \
     X(WM_ALARM_STOP_MAP_FLASH, 200)    /* main window: the e-map stops flashing */                                \
     X(WM_EMAP_OPEN_NODE_LIST, 201)     /* the e-map window: open the list of a node */                            \
     X(WM_TREE_DROP_TVTASK, 202)        /* main window: a tree item dropped (drag kind 3, a TV-wall task) */       \

@@ -12,8 +12,6 @@ public:
 
     // Takes effect at once when the box exists, else when it is attached.
     void SetFont(const std::string& face, int points);
-    const std::string& FontFace() const { return face_; }
-    int FontPoints() const { return points_; }
 
 protected:
     void OnWidgetAttached() override;

@@ -24,6 +24,15 @@ QEL_LOGIC_RECORD(DeviceStatus, LOT_Ui_DeviceStatus, QEL_DEVICE_STATUS_FIELDS)
     F(std::string, client, Text2)
 QEL_LOGIC_RECORD(PtzNotice, LOT_Ui_PtzNotice, QEL_PTZ_NOTICE_FIELDS)
 
+// The data store's device status tables (records::CmsDeviceStatus table).
+enum DeviceStatusTable : int32_t {
+    kStatusOfDevice = 1,
+    kStatusOfDecoder = 2,
+    kStatusTable3 = 3,
+    kStatusTable4 = 4,
+    kStatusTable5 = 5,
+};
+
 // Ask the CMS for the status of a device or decoder (LOT_Cms_DeviceStatus): table 1 a device, 2 a
 // decoder; the answer's first slot is the status (AnswerStatus).
 #define QEL_CMS_DEVICE_STATUS_FIELDS(F) \

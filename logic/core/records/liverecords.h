@@ -2,9 +2,37 @@
 // and what it asks of the CMS session, the RTSP connections and the stream proxy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "logic/core/records/recordslots.h"
+
+// Codes of notification 4 (beside those passed on from the CMS, the RTSP module and the proxy).
+enum LiveReport : int32_t {
+    LIVE_PLAYING = 0,
+    LIVE_NOT_STARTED = 1,
+    LIVE_UNKNOWN_CAMERA = 8,
+    LIVE_NO_LOCAL_PORT = 9,
+    LIVE_NO_SERVER_PORT = 12,
+    LIVE_CONNECT_FAILED = 13,
+    LIVE_NO_PLAYER_SLOT = 14,
+    LIVE_NO_RIGHT = 19,
+    LIVE_DEVICE_OFFLINE = 24,
+    LIVE_DEVICE_LOGIN_FAILED = 29,
+    LIVE_NO_SECOND_RIGHT = 33,
+};
+
+// Reasons of notification 7.
+enum LiveEndReason : int32_t {
+    LIVE_END_SERVER_GONE = 0,
+    LIVE_END_NO_RIGHT = 1,
+    LIVE_END_UNKNOWN_CAMERA = 2,
+    LIVE_END_PLAYER_FAILED = 3,
+    LIVE_END_STOPPED = 4,
+    LIVE_END_DEVICE_DISCONNECTED = 5,
+    LIVE_END_NO_SECOND_RIGHT = 6,
+    LIVE_END_PROXY_DROPPED = 7,
+};
 
 namespace records {
 

@@ -7,6 +7,31 @@
 
 #include "logic/core/records/recordslots.h"
 
+// The operation codes of a PTZ command (records::PtzMove code): the directions of LOT_Ptz_Move,
+// the lens operations of LOT_Ptz_Camera, and the serial keyboard's and the operation log's own.
+enum PtzOperation : int32_t {
+    kPtzUp = 1,
+    kPtzDown = 2,
+    kPtzLeft = 3,
+    kPtzRight = 4,
+    kPtzLeftUp = 5,
+    kPtzLeftDown = 6,
+    kPtzRightUp = 7,
+    kPtzRightDown = 8,
+    kPtzZoomIn = 15,
+    kPtzFocusFar = 16,
+    kPtzIrisOpen = 17,
+    kPtzZoomOut = 18,
+    kPtzFocusNear = 19,
+    kPtzIrisClose = 20,
+    kPtzKeyboardGotoPreset = 22,  // serial keyboard only
+    kPtzKeyboardSetPreset = 23,   // serial keyboard only
+    kPtzLight = 27,               // operation log words of the light switch
+    kPtzRainBrush = 28,           // and of the rain brush
+    kPtzAutoFlipOn = 39,
+    kPtzAutoFlipOff = 40,
+};
+
 namespace records {
 
 // A channel's preset list, its cruise document, or saving that document (LOT_Ptz_QueryPoint,

@@ -25,7 +25,6 @@ public:
     // The publisher thread: frames of the video size at about 25 per second until StopVideo.
     void StartVideo();
     void StopVideo();
-    uint64_t FramesPublished() const { return published_.load(); }
     CVideoSurfaceWnd& Video() { return video_; }
     UINT LastMenuCommand() const { return lastCommand_; }
 

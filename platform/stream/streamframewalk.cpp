@@ -1,4 +1,4 @@
-#include "player/streamframewalk.h"
+#include "platform/stream/streamframewalk.h"
 
 #include <algorithm>
 
@@ -64,4 +64,17 @@ size_t CStreamFrameWalk::walk(const uint8_t* data, size_t size, bool wantKeyFram
         at += kHeader;
     }
     return found;
+}
+
+size_t CRecordStart::feed(const uint8_t* data, size_t size, bool recording, std::vector<uint8_t>* carried)
+{
+    const bool wanted = recording && waiting_;
+    const size_t keyFrame = walk_.walk(data, size, wanted, carried);
+    if (!recording)
+        return kNone;
+    if (!wanted)
+        return 0;
+    if (keyFrame != kNone)
+        waiting_ = false;
+    return keyFrame;
 }

@@ -1,8 +1,10 @@
 // Follows the frame container through a stream handed over in pieces of any size, so that a
 // recording can begin where a video key frame begins. Bytes that do not form a frame header (the
 // stream head in front of the frames, damage) are stepped over until a header is found.
+// CRecordStart is the one rule both record paths (the player's and the player SDKs') keep: a
+// recording begins at a key frame, so that every picture of it decodes.
 //
-// Threads: none of its own; its owner serialises the calls (the player lock).
+// Threads: none of their own; their owner serialises the calls (the player's or the port's lock).
 #pragma once
 
 #include <cstddef>
@@ -29,4 +31,26 @@ private:
     std::vector<uint8_t> held_;  // the start of a header cut by the end of the last piece (< 32 bytes)
     uint64_t payloadLeft_ = 0;   // bytes of the current frame's payload still to come
     bool videoSeen_ = false;
+};
+
+// Where a recording of a stream fed in pieces writes: from the first video key frame after its
+// start. Every piece the stream is fed goes through feed, recording or not, so that the frame
+// boundaries are known when a recording starts.
+class CRecordStart {
+public:
+    static constexpr size_t kNone = CStreamFrameWalk::kNone;
+
+    // A recording starts: started in the middle of a group of pictures it waits for the next key
+    // frame; started before any picture went in, it holds the whole stream.
+    void start() { waiting_ = walk_.videoSeen(); }
+    // Walks a piece. While recording: the offset in the piece from which it is written, with
+    // *carried the key frame's header bytes that came with earlier pieces (written first; empty
+    // otherwise); kNone when nothing of it is written (not recording, or still waiting).
+    size_t feed(const uint8_t* data, size_t size, bool recording, std::vector<uint8_t>* carried);
+    // Whether the recording still waits for its first key frame.
+    bool waiting() const { return waiting_; }
+
+private:
+    CStreamFrameWalk walk_;
+    bool waiting_ = false;
 };

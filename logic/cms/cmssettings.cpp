@@ -1,0 +1,7 @@
+#include "logic/cms/cmssettings.h"
+
+CmsSettings& GetCmsSettings()
+{
+    static CmsSettings settings;
+    return settings;
+}
