@@ -35,7 +35,6 @@ public:
 
     // Binds the button to the panel's senders and its operation code (1-8, 15-20).
     void SetOperation(IPtzButtonSink* panel, int code);
-    int Operation() const { return code_; }
 
     // The press, the repeat timer and the release (public so that tests drive the timer).
     void OnLButtonDown(UINT flags, POINT point) override;

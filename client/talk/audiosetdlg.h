@@ -54,9 +54,6 @@ public:
     // operator cancelled the dialog.
     bool StartTalk();
 
-    const CodeTable& Formats() const { return formats_; }
-    const CodeTable& Widths() const { return widths_; }
-    const CodeTable& Rates() const { return rates_; }
     CSkinCbx& FormatCombo() { return formatCombo_; }
     CSkinCbx& WidthCombo() { return widthCombo_; }
     CSkinCbx& RateCombo() { return rateCombo_; }
