@@ -5,7 +5,7 @@
 //   on 127.0.0.1 (a thread of this process sending from one 64 KB block); bytes per second and
 //   peak_rss_growth_kb, how far the process's peak resident memory rose above what it held before
 //   the download (the peak is reset first), which must not grow with the picture.
-// - BM_FillMapNodesWithBlinkingSubMaps: CKorvaneCtrl::FillMapNodes over a site of 200 maps of 50
+// - BM_FillMapNodesWithBlinkingSubMaps: CKorvaneMaps::FillMapNodes over a site of 200 maps of 50
 //   cameras each, 100 of them blinking below the shown map; offscreen.
 // - BM_PaintMap/zoom2: one paint of the control at 1920 x 1080 over a 4000 x 3000 picture with
 //   1,000 labelled cameras, fitted (0) and at the factor 2.0 (1); offscreen.
@@ -270,8 +270,8 @@ void BM_FillMapNodesWithBlinkingSubMaps(benchmark::State& state)
     for (int b = 0; b < kBlinking; ++b)
         ctrl.FlashInMap(qel::korvane::kNodeCamera, CameraId(kMaps - b / 2, b % 2));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ctrl.FillMapNodes(ctrl.CurrentMap()));
-    state.counters["sub_map_links"] = static_cast<double>(ctrl.SubMapLinks().size());
+        benchmark::DoNotOptimize(ctrl.Maps().FillMapNodes(ctrl.CurrentMap()));
+    state.counters["sub_map_links"] = static_cast<double>(ctrl.Nodes().SubMaps().size());
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_FillMapNodesWithBlinkingSubMaps)->Unit(benchmark::kMicrosecond);
@@ -318,15 +318,15 @@ void BM_PaintMap(benchmark::State& state)
     }
     for (int k = 5; k < kPaintNodes; k += 10)
         ctrl.FlashInMap(qel::korvane::kNodeCamera, std::to_string(k));
-    ctrl.SendMessage(WM_TIMER, CKorvaneCtrl::kFlashTimerId, 0);  // the marks shown
+    ctrl.SendMessage(WM_TIMER, CKorvaneBlinker::kFlashTimerId, 0);  // the marks shown
     if (state.range(0) != 0)
-        ctrl.SetZoomState(2.0, 0, POINT{4000, 3000});
+        ctrl.View().SetZoomState(2.0, 0, POINT{4000, 3000});
     QImage target(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
         ctrl.GetWidget()->render(&target);
         benchmark::DoNotOptimize(target.bits());
     }
-    state.counters["scale"] = ctrl.ScaleX();
+    state.counters["scale"] = ctrl.View().ScaleX();
 }
 BENCHMARK(BM_PaintMap)->ArgName("zoom2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -370,8 +370,8 @@ void BM_HoverHitTest(benchmark::State& state)
     QImage target(1920, 1080, QImage::Format_RGB32);
     ctrl.GetWidget()->render(&target);  // the origin the hit tests use
     // The last camera in key order ("999") at picture (3900, 1920); empty map near the bottom.
-    const double scale = ctrl.ScaleX();
-    const POINT origin = ctrl.ViewOrigin();
+    const double scale = ctrl.View().ScaleX();
+    const POINT origin = ctrl.View().Origin();
     const POINT over{static_cast<int>(3900 * scale + origin.x) + 2, static_cast<int>(1920 * scale + origin.y) + 2};
     const POINT empty{20, 1060};
     const POINT at = state.range(0) != 0 ? over : empty;

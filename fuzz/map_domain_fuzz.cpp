@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ctrl->GetCameraCountInEmap(map->id, 0);
     }
     std::string path;
-    ctrl->BuildMapPath(&path);
+    ctrl->Maps().BuildMapPath(&path);
     ctrl->LocateSubMap(2, 0);
-    ctrl->OnFormerMap();
-    ctrl->OnFormerMap();
-    ctrl->OnAfterMap();
+    ctrl->Maps().OnFormerMap();
+    ctrl->Maps().OnFormerMap();
+    ctrl->Maps().OnAfterMap();
     ctrl->LocateToMap(13, "7");
     ctrl->RefreshCurrentMap();
-    ctrl->OnFirstMap();
+    ctrl->Maps().OnFirstMap();
     ctrl->StopFlashInMap("");
     ctrl->ClearMapCtrl();
     return 0;

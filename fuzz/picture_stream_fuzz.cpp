@@ -10,7 +10,7 @@ namespace {
 
 class Sink : public IHTTPStreamListener {
 public:
-    int onBody(int, int, const char* data, int length, int contentLength) override
+    int onBody(int, int, const char* data, int length, int64_t contentLength) override
     {
         if (length < 0 || (length > 0 && data == nullptr))
             std::abort();

@@ -54,14 +54,6 @@ void CBitmapSlider::SetPos(int position)
         Invalidate();
 }
 
-void CBitmapSlider::SetMargin(int left, int top, int right, int bottom)
-{
-    model_.marginLeft = left;
-    model_.marginTop = top;
-    model_.marginRight = right;
-    model_.marginBottom = bottom;
-}
-
 void CBitmapSlider::Enable(BOOL enable)
 {
     model_.enabled = enable != FALSE;
@@ -74,20 +66,12 @@ void CBitmapSlider::Enable(BOOL enable)
         Invalidate();
 }
 
-void CBitmapSlider::DrawFocusRect(BOOL draw, BOOL redraw)
-{
-    drawFocus_ = draw != FALSE;
-    if (redraw && GetWidget())
-        Invalidate();
-}
-
 BOOL CBitmapSlider::SetBitmapChannel(int id)
 {
     if (!LoadMapBitmap(&channel_, id)) {
         QEL_LOG(LOG_WARNING, "CBitmapSlider: no channel bitmap %d", id);
         return FALSE;
     }
-    channelActive_.DeleteObject();
     const SIZE size = SizeOf(channel_);
     if (GetWidget()) {
         RECT at;
@@ -109,7 +93,6 @@ BOOL CBitmapSlider::SetBitmapThumb(int id)
         QEL_LOG(LOG_WARNING, "CBitmapSlider: no thumb bitmap %d", id);
         return FALSE;
     }
-    thumbActive_.DeleteObject();
     const SIZE size = SizeOf(thumb_);
     model_.thumbWidth = size.cx;
     model_.thumbHeight = size.cy;
@@ -122,18 +105,6 @@ BOOL CBitmapSlider::SetBitmapThumb(int id)
     transparentThumb_ = true;
     thumbLoaded_ = true;
     return TRUE;
-}
-
-BOOL CBitmapSlider::SetBitmapChannelActive(int id)
-{
-    channelActive_.DeleteObject();
-    return id == 0 || LoadMapBitmap(&channelActive_, id);
-}
-
-BOOL CBitmapSlider::SetBitmapThumbActive(int id)
-{
-    thumbActive_.DeleteObject();
-    return id == 0 || LoadMapBitmap(&thumbActive_, id);
 }
 
 void CBitmapSlider::OnWidgetAttached()
@@ -181,29 +152,14 @@ void CBitmapSlider::OnPaint()
     focusDrawn_ = false;
 
     const int pixel = model_.PosToPixel(model_.Pos());
-    if (channelLoaded_) {
-        if (channelActive_.GetSafeHandle() != 0) {
-            // The active channel on the minimum's side of the thumb, the channel on the other.
-            const SIZE size = SizeOf(channel_);
-            DrawThrough(&dc, channel_, 0, 0, transparentChannel_);
-            const int save = dc.SaveDC();
-            if (model_.vertical)
-                dc.IntersectClipRect(0, 0, size.cx, pixel);
-            else
-                dc.IntersectClipRect(0, 0, pixel, size.cy);
-            DrawThrough(&dc, channelActive_, 0, 0, transparentChannel_);
-            dc.RestoreDC(save);
-        } else {
-            DrawThrough(&dc, channel_, 0, 0, transparentChannel_);
-        }
-    }
+    if (channelLoaded_)
+        DrawThrough(&dc, channel_, 0, 0, transparentChannel_);
     if (thumbLoaded_ && model_.enabled) {
         const int x = model_.vertical ? model_.marginLeft : pixel - model_.thumbWidth / 2;
         const int y = model_.vertical ? pixel - model_.thumbHeight / 2 : model_.marginTop;
-        CBitmap& face = model_.Dragging() && thumbActive_.GetSafeHandle() != 0 ? thumbActive_ : thumb_;
-        DrawThrough(&dc, face, x, y, transparentThumb_);
+        DrawThrough(&dc, thumb_, x, y, transparentThumb_);
     }
-    if (drawFocus_ && hasFocus_ && model_.enabled) {
+    if (hasFocus_ && model_.enabled) {
         DrawFocus(&dc, client);
         focusDrawn_ = true;
     }
@@ -267,9 +223,7 @@ void CBitmapSlider::OnKillFocus(CWnd* newWnd)
 void CBitmapSlider::OnDestroy()
 {
     channel_.DeleteObject();
-    channelActive_.DeleteObject();
     thumb_.DeleteObject();
-    thumbActive_.DeleteObject();
     channelLoaded_ = thumbLoaded_ = false;
     CStatic::OnDestroy();
 }

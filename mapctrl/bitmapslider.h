@@ -22,28 +22,18 @@ public:
     void SetPos(int position);
     int GetPos() const { return model_.Pos(); }
     int Pos() const { return model_.Pos(); }
-    void SetPageSize(int size) { model_.page = size; }
-    int GetPageSize() const { return model_.page; }
-    // Free space at the ends of the track.
-    void SetMargin(int left, int top, int right, int bottom);
     // TRUE: the track runs from the top (minimum) to the bottom (maximum).
     void SetVertical(BOOL vertical = TRUE) { model_.vertical = vertical != FALSE; }
-    BOOL IsVertical() const { return model_.vertical; }
     // A disabled slider ignores the mouse and the keys and draws no thumb; disabling it while its
     // thumb is dragged ends the drag and lets the mouse go.
     void Enable(BOOL enable = TRUE);
     BOOL IsEnabled() const { return model_.enabled; }
-    void DrawFocusRect(BOOL draw = TRUE, BOOL redraw = FALSE);
 
     // The channel (the control takes its size, keeping its place) and the thumb, from the map
     // control's bitmap resources; the top-left colour of each is drawn transparent. FALSE when the
     // bitmap is missing.
     BOOL SetBitmapChannel(int id);
     BOOL SetBitmapThumb(int id);
-    // An alternative channel for the part of the track above (left of) the thumb, and a thumb shown
-    // while dragging; 0 for none.
-    BOOL SetBitmapChannelActive(int id);
-    BOOL SetBitmapThumbActive(int id);
 
     BOOL IsDragging() const { return model_.Dragging(); }
     // The thumb centre along the track for a position, and back.
@@ -68,8 +58,8 @@ private:
     void DrawFocus(CDC* dc, const RECT& client) const;
 
     CBitmapSliderModel model_;
-    CBitmap channel_, channelActive_, thumb_, thumbActive_;
+    CBitmap channel_, thumb_;
     bool channelLoaded_ = false, thumbLoaded_ = false;
     bool transparentChannel_ = false, transparentThumb_ = false;
-    bool hasFocus_ = false, focusDrawn_ = false, drawFocus_ = true;
+    bool hasFocus_ = false, focusDrawn_ = false;
 };

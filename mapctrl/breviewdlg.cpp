@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mapctrl/korvanectrl.h"
-
 CBreviewDlg::CBreviewDlg() : CDialog(kTemplateId)
 {
     m_brFrame.CreateSolidBrush(RGB(0, 128, 128));
@@ -37,17 +35,18 @@ int CBreviewDlg::SetPicture(HBITMAP bitmap, int width, int height)
     } picture;
     if (width <= 0 || height <= 0 || !picture.bitmap.Attach(bitmap))
         return 0;
-    if (m_pOwner != nullptr && GetSafeHwnd() != 0) {
-        RECT owner{};
-        m_pOwner->GetClientRect(&owner);
+    if (m_pView != nullptr && GetSafeHwnd() != 0) {
+        SIZE client{};
+        m_pView->GetViewGeometry(nullptr, nullptr, &client);
+        const RECT owner{0, 0, client.cx, client.cy};
         const double a = static_cast<double>(height) / width;
         const double area = static_cast<double>(owner.right - owner.left) * (owner.bottom - owner.top);
         const int w = static_cast<int>(std::sqrt(static_cast<float>(area / a * 0.061803)));
         const int h = static_cast<int>(w * a);
         // The window's top is worked out from the unrounded height: it may lie a pixel above the
-        // rectangle recorded in the owner.
+        // rectangle recorded.
         MoveWindow(owner.right - w, static_cast<int>(owner.bottom - w * a), w, h);
-        m_pOwner->m_rcBreview = RECT{owner.right - w, owner.bottom - h, owner.right, owner.bottom};
+        m_rcPlaced = RECT{owner.right - w, owner.bottom - h, owner.right, owner.bottom};
     }
     RECT rc{};
     GetClientRect(&rc);
@@ -72,18 +71,18 @@ int CBreviewDlg::SetPicture(HBITMAP bitmap, int width, int height)
 
 int CBreviewDlg::PlaceButton(bool home)
 {
-    if (m_pOwner == nullptr)
+    if (m_pView == nullptr)
         return -1;
-    CButton& button = m_pOwner->m_btnThumbnail;
+    CButton& button = m_pView->ThumbnailButton();
     if (button.GetSafeHwnd() != 0) {
         if (home) {
-            button.MoveWindow(m_pOwner->m_rcThumbnailBtn);
+            button.MoveWindow(m_pView->ThumbnailButtonHome());
         } else {
             RECT own{};
             button.GetWindowRect(&own);
             RECT rc{};
             GetClientRect(&rc);
-            const RECT& view = m_pOwner->m_rcView;
+            const RECT view = m_pView->ViewRect();
             const int bw = own.right - own.left;
             const int bh = own.bottom - own.top;
             button.MoveWindow(view.right - (rc.right - rc.left) - 10, view.bottom - (rc.bottom - rc.top) / 2 - bh / 2,
@@ -93,18 +92,18 @@ int CBreviewDlg::PlaceButton(bool home)
         }
         button.ShowWindow(SW_SHOW);
     }
-    m_pOwner->RepaintView();
+    m_pView->RepaintView();
     return 0;
 }
 
 bool CBreviewDlg::ViewFrame(RECT* frame) const
 {
-    if (m_pOwner == nullptr || frame == nullptr)
+    if (m_pView == nullptr || frame == nullptr)
         return false;
     SIZE d{};
     POINT o{};
     SIZE v{};
-    m_pOwner->GetViewGeometry(&d, &o, &v);
+    m_pView->GetViewGeometry(&d, &o, &v);
     if (d.cx <= 0 || d.cy <= 0)
         return false;
     RECT rc{};
@@ -124,8 +123,8 @@ POINT CBreviewDlg::NodeCorner(int x, int y) const
 {
     RECT rc{};
     GetClientRect(&rc);
-    const int width = m_pOwner != nullptr ? m_pOwner->m_nPicWidth : 0;
-    const int height = m_pOwner != nullptr ? m_pOwner->m_nPicHeight : 0;
+    const int width = m_pView != nullptr ? m_pView->PictureWidth() : 0;
+    const int height = m_pView != nullptr ? m_pView->PictureHeight() : 0;
     if (width <= 0 || height <= 0)
         return POINT{0, 0};
     return POINT{static_cast<int32_t>(static_cast<long long>(x) * (rc.right - rc.left) / width),
@@ -135,7 +134,7 @@ POINT CBreviewDlg::NodeCorner(int x, int y) const
 void CBreviewDlg::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_pOwner == nullptr)
+    if (m_pView == nullptr || m_pNodes == nullptr)
         return;
     RECT rc{};
     GetClientRect(&rc);
@@ -154,21 +153,13 @@ void CBreviewDlg::OnPaint()
         const RECT r{corner.x, corner.y, corner.x + kNodeSquare, corner.y + kNodeSquare};
         dc.FillRect(&r, &m_brNode);
     };
-    auto nodes = [&](auto& list) {
-        OV_Guard<OV_Mutex> guard(list.lock);
-        for (const auto& node : list.items)
-            square(node.x, node.y);
-    };
-    CKorvaneCtrl& o = *m_pOwner;
-    nodes(o.m_lstCameras);
-    nodes(o.m_lstAlarmDevs);
-    nodes(o.m_lstSubMaps);
-    nodes(o.m_lstDomains);
-    nodes(o.m_lstDoors);
-    nodes(o.m_lstAlarmInputs);
-    nodes(o.m_lstAlarmOutputs);
-    nodes(o.m_lstSpotInputs);
-    nodes(o.m_lstSpotOutputs);
+    for (CMapNodes::Kind kind :
+         {CMapNodes::kCameras, CMapNodes::kAlarmDevs, CMapNodes::kSubMaps, CMapNodes::kDomains, CMapNodes::kDoors,
+          CMapNodes::kAlarmInputs, CMapNodes::kAlarmOutputs, CMapNodes::kSpotInputs, CMapNodes::kSpotOutputs})
+        m_pNodes->Walk(kind, [&](auto& items) {
+            for (const auto& node : items)
+                square(node.x, node.y);
+        });
 }
 
 void CBreviewDlg::OnLButtonDown(UINT flags, POINT point)
@@ -180,9 +171,9 @@ void CBreviewDlg::OnLButtonDown(UINT flags, POINT point)
 
 void CBreviewDlg::OnLButtonUp(UINT flags, POINT point)
 {
-    CKorvaneCtrl* o = m_pOwner;
-    if (o != nullptr && o->m_nMapState == 1 && o->m_dScaleX != o->m_dFitScale && o->m_nPicWidth > 0 &&
-        o->m_nPicHeight > 0) {
+    CKorvaneView* o = m_pView;
+    if (o != nullptr && o->MapState() == 1 && o->ScaleX() != o->FitScale() && o->PictureWidth() > 0 &&
+        o->PictureHeight() > 0) {
         SIZE d{};
         POINT origin{};
         SIZE v{};
@@ -211,6 +202,6 @@ void CBreviewDlg::OnTimer(UINT_PTR id)
         return;
     }
     KillTimer(kButtonTimer);
-    if (m_pOwner != nullptr && IsWindowVisible() && m_pOwner->m_btnThumbnail.GetSafeHwnd() != 0)
-        m_pOwner->m_btnThumbnail.ShowWindow(SW_HIDE);
+    if (m_pView != nullptr && IsWindowVisible() && m_pView->ThumbnailButton().GetSafeHwnd() != 0)
+        m_pView->ThumbnailButton().ShowWindow(SW_HIDE);
 }

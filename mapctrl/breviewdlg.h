@@ -7,11 +7,11 @@
 // Threads: the control's window thread; the owner's node lists are read under their own locks.
 #pragma once
 
+#include "mapctrl/korvanenodes.h"
+#include "mapctrl/korvaneview.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
-
-class CKorvaneCtrl;
 
 class CBreviewDlg : public CDialog {
 public:
@@ -28,14 +28,22 @@ public:
     // Registers template 266 (once per process).
     static void RegisterTemplate();
 
-    void SetOwner(CKorvaneCtrl* owner) { m_pOwner = owner; }
-    CKorvaneCtrl* Owner() const { return m_pOwner; }
+    // The control's view (its geometry, its overview button) and the shown map's nodes.
+    void SetOwner(CKorvaneView* view, CMapNodes* nodes)
+    {
+        m_pView = view;
+        m_pNodes = nodes;
+    }
 
     // Takes a new map picture: with an owner, sizes and places the window over about 6.18% of the
     // owner's client area in the picture's proportions, in its bottom right corner, and records
-    // that rectangle in the owner; then scales the picture into the thumbnail. 1; 0 when the
+    // that rectangle (PlacedRect); then scales the picture into the thumbnail. 1; 0 when the
     // bitmap is not valid (nothing changes).
     int SetPicture(HBITMAP bitmap, int width, int height);
+    // The overview's place in the control's client area, as SetPicture and the control's resize
+    // leave it.
+    RECT PlacedRect() const { return m_rcPlaced; }
+    void SetPlacedRect(const RECT& rect) { m_rcPlaced = rect; }
     // home: the overview button back to its own place; else just left of the overview, centred on
     // it, with the button timer started. Either way the button shows. 0; -1 without an owner.
     int PlaceButton(bool home);
@@ -55,7 +63,9 @@ protected:
     void OnTimer(UINT_PTR id) override;
 
 private:
-    CKorvaneCtrl* m_pOwner = nullptr;
+    CKorvaneView* m_pView = nullptr;
+    CMapNodes* m_pNodes = nullptr;
+    RECT m_rcPlaced{0, 0, 0, 0};
     CBitmap m_bmpThumb;
     CBrush m_brFrame;
     CBrush m_brNode;

@@ -129,7 +129,7 @@ int HTTPFileProcessor::run()
     return 0;
 }
 
-int HTTPFileProcessor::onBody(int, int sequence, const char* data, int length, int contentLength)
+int HTTPFileProcessor::onBody(int, int sequence, const char* data, int length, int64_t contentLength)
 {
     return listener_->onData(listenerId_, sequence, data, length, contentLength);
 }

@@ -20,8 +20,9 @@ class TPTCPClient;
 class IHTTPFileListener {
 public:
     virtual ~IHTTPFileListener() = default;
-    // A piece of the body.
-    virtual int onData(int listenerId, int sequence, const char* data, int length, int contentLength) = 0;
+    // A piece of the body; contentLength is the announced length of the whole body, -1 when the
+    // answer announced none.
+    virtual int onData(int listenerId, int sequence, const char* data, int length, int64_t contentLength) = 0;
     // The answer ended with a status from 200 to 299.
     virtual int onComplete(int listenerId, int sequence) = 0;
     // code 1: the answer ended with another status; code 2: the connection closed.
@@ -43,7 +44,7 @@ public:
 
     int run() override;
 
-    int onBody(int parserId, int sequence, const char* data, int length, int contentLength) override;
+    int onBody(int parserId, int sequence, const char* data, int length, int64_t contentLength) override;
     int onMessageEnd(int parserId, int sequence, int status) override;
 
     int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;

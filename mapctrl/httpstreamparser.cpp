@@ -146,7 +146,8 @@ int HTTPStreamParser::DecodeHeader(const char* data, int length)
     const bool chunked = HeaderValue(data, headerLength, "Transfer-Encoding", value, sizeof(value)) &&
                          strcasestr(value, "chunked") != nullptr;
     const bool hasLength = HeaderValue(data, headerLength, "Content-Length", value, sizeof(value));
-    const int contentLength = hasLength ? OV_Atoi(value) : 0;
+    // Read in 64 bits: a length past 32 bits announces no shorter body than it says.
+    const int64_t contentLength = hasLength ? OV_StrToI64(value, nullptr, 10) : 0;
     contentLength_ = -1;
     if (chunked) {
         state_ = kChunkSize;

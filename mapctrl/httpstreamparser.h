@@ -24,8 +24,9 @@ constexpr bool IsHttpSuccess(int status)
 class IHTTPStreamListener {
 public:
     virtual ~IHTTPStreamListener() = default;
-    // A piece of a message's body; contentLength is -1 when the body is not framed by a length.
-    virtual int onBody(int parserId, int sequence, const char* data, int length, int contentLength) = 0;
+    // A piece of a message's body; contentLength is the whole length its "Content-Length" announced,
+    // -1 when the body is not framed by a length.
+    virtual int onBody(int parserId, int sequence, const char* data, int length, int64_t contentLength) = 0;
     // The message is complete: its status code (200 for a request), 400 for a malformed framing.
     virtual int onMessageEnd(int parserId, int sequence, int status) = 0;
 };
@@ -65,7 +66,7 @@ private:
     State state_ = kHeader;
     int sequence_ = 0;
     int status_ = 0;
-    int contentLength_ = 0;
+    int64_t contentLength_ = 0;
     int64_t remaining_ = 0;
     char line_[128] = {};
     int lineFill_ = 0;

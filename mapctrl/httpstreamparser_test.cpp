@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Message {
 
 class Recorder : public IHTTPStreamListener {
 public:
-    int onBody(int, int, const char* data, int length, int) override
+    int onBody(int, int, const char* data, int length, int64_t) override
     {
         body_.append(data, static_cast<size_t>(length));
         return 0;
@@ -103,6 +104,52 @@ TEST(HTTPStreamParserTest, NegativeLengthIsAnErrorPacketInTheLog)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].status, 400);
     EXPECT_NE(log.take().find("error packet, content length is less than body length"), std::string::npos);
+}
+
+// What a body's pieces say of its whole length, for the listener's size bounds.
+class LengthRecorder : public IHTTPStreamListener {
+public:
+    int onBody(int, int, const char*, int length, int64_t contentLength) override
+    {
+        announced.push_back(contentLength);
+        received += length;
+        return 0;
+    }
+    int onMessageEnd(int, int, int status) override
+    {
+        ends.push_back(status);
+        return 0;
+    }
+    std::vector<int64_t> announced;
+    int64_t received = 0;
+    std::vector<int> ends;
+};
+
+TEST(HTTPStreamParserTest, LengthsPastThirtyTwoBitsAreAnnouncedWhole)
+{
+    struct Case {
+        const char* value;
+        int64_t announced;
+    };
+    const Case cases[] = {
+        {"4294967296", int64_t{1} << 32},
+        {"2147483648", int64_t{1} << 31},
+        {"10000000000", 10000000000},
+        {"99999999999999999999999", INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        LengthRecorder recorder;
+        HTTPStreamParser parser(1, &recorder);
+        const std::string text = Response("200 OK", std::string("Content-Length: ") + c.value + "\r\n", "0123456789");
+        parser.Feed(text.data(), static_cast<int>(text.size()));
+        ASSERT_FALSE(recorder.announced.empty()) << c.value;
+        for (int64_t announced : recorder.announced)
+            EXPECT_EQ(announced, c.announced) << c.value;
+        EXPECT_EQ(recorder.received, 10) << c.value;
+        // The body is far from complete: the answer has not ended, and a close cuts it short.
+        EXPECT_TRUE(recorder.ends.empty()) << c.value;
+        EXPECT_EQ(parser.Close(), -1) << c.value;
+    }
 }
 
 TEST(HTTPStreamParserTest, GarbageBeyondTheBufferIsDroppedAndTheStreamRecovers)

@@ -1,68 +1,111 @@
+// The map control's blinking: the blink set, the records and sub-map links that blink, their
+// marks repainted at each tick of the flash timer.
 #include "mapctrl/korvaneblink.h"
 
-#include <sys/stat.h>
-
-#include <QColor>
-#include <QImage>
-#include <QPainter>
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-
-#include "base/log/clogger.h"
 #include "mapctrl/korvaneids.h"
-#include "mapctrl/korvanelocate.h"
-#include "mapctrl/korvanepanel.h"
-#include "mapctrl/mapresources.h"
-#include "mapctrl/picfiledownload.h"
-#include "mapctrl/picturepath.h"
-#include "platform/component/dispatchtable.h"
-#include "platform/ui/cdc.h"
-#include "platform/win/profile.h"
-#include "platform/win/programfolder.h"
-#include "platform/win/shellfileops.h"
-
-namespace {
+#include "mapctrl/korvanekeys.h"
 
 using namespace qel::korvane;
 
-}  // namespace
-
-void CKorvaneBlinker::ClearBlinkSet()
+void CKorvaneBlinker::Start(const std::string& key, const Entry& entry, XMLMapItem* shownMap)
 {
-    OV_Guard<OV_Mutex> guard(owner_.m_lockFlash);
-    owner_.m_setFlash.clear();
+    SetNodeBlinkState(entry.node, entry.map, entry.listType, 3, shownMap);
+    {
+        OV_Guard<OV_Mutex> guard(m_lockFlash);
+        m_setFlash[key] = entry;
+    }
+    if (m_nFlashTimer == 0 && window_.m_hWnd != 0)
+        m_nFlashTimer = window_.SetTimer(kFlashTimerId, kFlashPeriodMs);
+}
+
+int32_t CKorvaneBlinker::Stop(const std::string& key, XMLMapItem* shownMap)
+{
+    OV_Guard<OV_Mutex> guard(m_lockFlash);
+    auto stop = [&](const Entry& e) { SetNodeBlinkState(e.node, e.map, e.listType, 1, shownMap); };
+    if (!key.empty()) {
+        auto it = m_setFlash.find(key);
+        if (it == m_setFlash.end())
+            return -1;
+        stop(it->second);
+        m_setFlash.erase(it);
+        return 0;
+    }
+    for (const auto& [k, entry] : m_setFlash)
+        stop(entry);
+    m_setFlash.clear();
+    return 0;
+}
+
+void CKorvaneBlinker::Clear()
+{
+    OV_Guard<OV_Mutex> guard(m_lockFlash);
+    m_setFlash.clear();
+}
+
+void CKorvaneBlinker::OnTimer(XMLMapItem* shownMap)
+{
+    OV_Guard<OV_Mutex> guard(m_lockFlash);
+    if (m_setFlash.empty()) {
+        KillTimer();
+        return;
+    }
+    for (const auto& item : m_setFlash) {
+        const Entry& entry = item.second;
+        if (entry.map == shownMap) {
+            nodes_.WalkNodes(CMapNodes::KindOfType(entry.listType), [&](std::vector<MapNodeView>& items) {
+                for (const MapNodeView& view : items)
+                    if (view.element == entry.node)
+                        InvalidateMark(view.x, view.y);
+            });
+        } else {
+            WithLinkTowards(entry.map, shownMap, [&](MapLinkView& link) { InvalidateMark(link.x, link.y); });
+        }
+    }
+    m_nFlashPhase = m_nFlashPhase == 0 ? 1 : 0;
+}
+
+void CKorvaneBlinker::KillTimer()
+{
+    if (m_nFlashTimer != 0 && window_.m_hWnd != 0)
+        window_.KillTimer(kFlashTimerId);
+    m_nFlashTimer = 0;
 }
 
 bool CKorvaneBlinker::IsBlinking(const std::string& key)
 {
-    OV_Guard<OV_Mutex> guard(owner_.m_lockFlash);
-    return owner_.m_setFlash.count(key) != 0;
+    OV_Guard<OV_Mutex> guard(m_lockFlash);
+    return m_setFlash.count(key) != 0;
 }
 
-bool CKorvaneBlinker::MapHasBlinkingNode(XMLMapItem* map)
+void CKorvaneBlinker::MarkBlinkingNodes()
+{
+    // The blink set's lock before a node list's.
+    OV_Guard<OV_Mutex> flash(m_lockFlash);
+    for (CMapNodes::Kind kind : CMapNodes::kNodeKinds)
+        nodes_.WalkNodes(kind, [&](std::vector<MapNodeView>& items) {
+            for (MapNodeView& view : items)
+                if (m_setFlash.count(view.key) != 0)
+                    view.state = 3;
+        });
+}
+
+bool CKorvaneBlinker::MapHasBlinkingNode(XMLMapItem* map, const XMLDomain* domain)
 {
     if (map == nullptr)
         return false;
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (owner_.BuildNodeKey(c->id, owner_.m_pCurDomain, kNodeCamera, &key) == 0 && IsBlinking(key))
+        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) == 0 && IsBlinking(key))
             return true;
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (owner_.BuildNodeKey(d->id, owner_.m_pCurDomain, kNodeAlarmDev, &key) == 0 && IsBlinking(key))
+        if (BuildNodeKey(d->id, domain, kNodeAlarmDev, &key) == 0 && IsBlinking(key))
             return true;
-    // Children are collected first: the recursion uses their own cursors.
-    std::vector<XMLMapItem*> children;
-    for (XMLMapItem* child = map->GetFirstChildMap(); child != nullptr; child = map->GetNextChildMap())
-        children.push_back(child);
-    for (XMLMapItem* child : children)
-        if (MapHasBlinkingNode(child))
+    for (XMLMapItem* child : ChildMapsOf(map))
+        if (MapHasBlinkingNode(child, domain))
             return true;
     auto any = [&](auto* first, auto next, int type) {
         for (auto* e = first; e != nullptr; e = (map->*next)())
-            if (owner_.BuildNodeKey(e->id, owner_.m_pCurDomain, type, &key) == 0 && IsBlinking(key))
+            if (BuildNodeKey(e->id, domain, type, &key) == 0 && IsBlinking(key))
                 return true;
         return false;
     };
@@ -73,111 +116,83 @@ bool CKorvaneBlinker::MapHasBlinkingNode(XMLMapItem* map)
            any(map->GetFirstSpotOutput(), &XMLMapItem::GetNextSpotOutput, kNodeSpotOutput);
 }
 
-MapLinkView* CKorvaneBlinker::FindLinkTowards(XMLMapItem* map)
+bool CKorvaneBlinker::WithLinkTowards(XMLMapItem* map, XMLMapItem* shownMap,
+                                      const std::function<void(MapLinkView&)>& fn)
 {
-    if (map == nullptr || map == owner_.m_pCurMap || owner_.m_pCurMap == nullptr)
-        return nullptr;
+    if (map == nullptr || map == shownMap || shownMap == nullptr)
+        return false;
     XMLMapItem* step = map;
-    while (step != nullptr && step->parent != owner_.m_pCurMap)
+    while (step != nullptr && step->parent != shownMap)
         step = step->parent;
     if (step == nullptr)
-        return nullptr;
-    OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
-    for (MapLinkView& link : owner_.m_lstSubMaps.items)
-        if (link.map != nullptr && link.map->id == step->id)
-            return &link;
-    return nullptr;
+        return false;
+    return nodes_.WalkSubMaps([&](std::vector<MapLinkView>& links) {
+        for (MapLinkView& link : links)
+            if (link.map != nullptr && link.map->id == step->id) {
+                fn(link);
+                return true;
+            }
+        return false;
+    });
 }
 
-int CKorvaneBlinker::SetNodeBlinkState(const void* element, XMLMapItem* elementMap, int type, int kind)
+int CKorvaneBlinker::SetNodeBlinkState(const void* element, XMLMapItem* elementMap, int type, int kind,
+                                       XMLMapItem* shownMap)
 {
     if ((kind != 1 && kind != 3) || element == nullptr)
         return -1;
-    LockedNodeList<MapNodeView>* list = owner_.NodeListOf(type);
-    if (list == nullptr)
+    const CMapNodes::Kind list = CMapNodes::KindOfType(type);
+    if (list == CMapNodes::kKindCount)
         return -1;
-    if (elementMap == owner_.m_pCurMap) {
-        OV_Guard<OV_Mutex> guard(list->lock);
-        for (MapNodeView& view : list->items) {
-            if (view.element == element && view.state != 2) {
-                view.state = kind;
-                if (kind == 1)
-                    InvalidateMark(view.x, view.y);
+    if (elementMap == shownMap)
+        nodes_.WalkNodes(list, [&](std::vector<MapNodeView>& items) {
+            for (MapNodeView& view : items) {
+                if (view.element == element && view.state != 2) {
+                    view.state = kind;
+                    if (kind == 1)
+                        InvalidateMark(view.x, view.y);
+                }
             }
-        }
-    }
-    OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
-    if (MapLinkView* link = FindLinkTowards(elementMap)) {
-        link->blink = kind == 3 ? 1 : 0;
+        });
+    WithLinkTowards(elementMap, shownMap, [&](MapLinkView& link) {
+        link.blink = kind == 3 ? 1 : 0;
         if (kind == 1)
-            InvalidateMark(link->x, link->y);
-    }
+            InvalidateMark(link.x, link.y);
+    });
     return 0;
+}
+
+std::vector<std::string> CKorvaneBlinker::KeysWhere(const std::function<bool(XMLMapItem*)>& inDocument)
+{
+    std::vector<std::string> keys;
+    OV_Guard<OV_Mutex> flash(m_lockFlash);
+    for (const auto& [key, entry] : m_setFlash)
+        if (inDocument(entry.map))
+            keys.push_back(key);
+    return keys;
+}
+
+void CKorvaneBlinker::Rebind(const std::string& key,
+                             const std::function<bool(int listType, const void** node, XMLMapItem** map)>& rebind)
+{
+    OV_Guard<OV_Mutex> flash(m_lockFlash);
+    auto it = m_setFlash.find(key);
+    if (it == m_setFlash.end())
+        return;
+    Entry& entry = it->second;
+    if (!rebind(entry.listType, &entry.node, &entry.map))
+        m_setFlash.erase(it);
 }
 
 void CKorvaneBlinker::InvalidateMark(int x, int y)
 {
-    if (owner_.m_hWnd == 0)
+    if (window_.m_hWnd == 0)
         return;
-    const int left = static_cast<int>(x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
-    const int top = static_cast<int>(y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
+    const POINT corner = view_.NodeCorner(x, y);
     // The mark grows with the icons when icon zoom is on.
     int iconSize = 0;
     int markSize = 0;
-    owner_.GetIconSize(&iconSize, &markSize);
-    const RECT mark{left, top, left + markSize, top + markSize};
-    owner_.InvalidateRect(&mark, TRUE);
-}
-
-int32_t CKorvaneBlinker::FlashInMap(int32_t type, const std::string& id)
-{
-    if (!IsCameraType(type) && type != kNodeAlarmDev)
-        return -1;
-    NodeInfo info;
-    NodeInfoTable& table = type == kNodeAlarmDev ? owner_.m_tblAlarmDevInfo : owner_.m_tblCameraInfo;
-    if (table.Get(id, &info) != 0)
-        return -1;
-    std::string plain;
-    XMLDomain* domain = nullptr;
-    if (owner_.locator_->ResolveNodeKey(id, type != kNodeAlarmDev, &plain, &domain) < 0)
-        return -2;
-    if (info.lState == 2)
-        return -3;
-    XMLMapParser* document = owner_.DocumentOf(domain);
-    XMLMapItem* root = document != nullptr ? document->GetFirstMap() : nullptr;
-    if (root == nullptr)
-        return -102;
-    XMLMapItem* owner = nullptr;
-    const void* node = owner_.locator_->FindNodeInTree(root, type, plain, &owner);
-    if (node == nullptr)
-        return -102;
-    const int listType = type == kNodeAlarmDev ? kNodeAlarmDev : kNodeCamera;
-    const int ownType = type == kNodeAlarmDev ? kNodeAlarmDev : static_cast<const XMLCamera*>(node)->type;
-    const int blinkType = type != kNodeAlarmDev && info.lType > 0 ? info.lType : ownType;
-    SetNodeBlinkState(node, owner, listType, 3);
-    {
-        OV_Guard<OV_Mutex> guard(owner_.m_lockFlash);
-        owner_.m_setFlash[id] = CKorvaneCtrl::BlinkEntry{blinkType, listType, node, owner};
-    }
-    if (owner_.m_nFlashTimer == 0 && owner_.m_hWnd != 0)
-        owner_.m_nFlashTimer = owner_.SetTimer(CKorvaneCtrl::kFlashTimerId, CKorvaneCtrl::kFlashPeriodMs);
-    return 0;
-}
-
-int32_t CKorvaneBlinker::StopFlashInMap(const std::string& key)
-{
-    OV_Guard<OV_Mutex> guard(owner_.m_lockFlash);
-    auto stop = [&](const CKorvaneCtrl::BlinkEntry& e) { SetNodeBlinkState(e.node, e.map, e.listType, 1); };
-    if (!key.empty()) {
-        auto it = owner_.m_setFlash.find(key);
-        if (it == owner_.m_setFlash.end())
-            return -1;
-        stop(it->second);
-        owner_.m_setFlash.erase(it);
-        return 0;
-    }
-    for (const auto& [k, entry] : owner_.m_setFlash)
-        stop(entry);
-    owner_.m_setFlash.clear();
-    return 0;
+    view_.GetIconSize(&iconSize, &markSize);
+    const RECT mark{corner.x, corner.y, corner.x + markSize, corner.y + markSize};
+    window_.InvalidateRect(&mark, TRUE);
 }

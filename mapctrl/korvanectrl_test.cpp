@@ -20,6 +20,7 @@
 #include "base/test/loopback_socket.h"
 #include "mapctrl/korvaneids.h"
 #include "mapctrl/nodeinfo.h"
+#include "mapctrl/testpictureserver.h"
 #include "platform/component/component.h"
 #include "platform/component/dispatchtable.h"
 #include "platform/testing/tempdir.h"
@@ -247,6 +248,7 @@ TEST_F(KorvaneTest, ResultCodesBeforeAnyMap)
     const std::vector<Case> cases = {
         {"load without a path", KV_LOADXMLFILE, {T("")}, L(-101)},
         {"load of a missing file", KV_LOADXMLFILE, {T("/nonexistent/map.xml")}, L(-102)},
+        {"load of a folder", KV_LOADXMLFILE, {T(dir_.path().c_str())}, L(-102)},
         {"enable a camera without id", KV_ENABLECAMERANODE, {T(""), I(1), I(0)}, S(-101)},
         {"enable an alarm device without id", KV_ENABLEALARMDEVNODE, {T(""), I(1), I(0)}, S(-101)},
         {"information for a node never enabled", KV_SETNODEINFO, {T("1001"), record}, S(-1)},
@@ -400,6 +402,7 @@ TEST_F(KorvaneTest, KeysOfNodesInDomainsCarryTheDomainNumbers)
 
     ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(own)}), 0);
     EXPECT_EQ(Int(KV_LOADDOMAINXML, {Variant::String(dir_ / "broken.xml"), Variant::String("007")}), -4);
+    EXPECT_EQ(Int(KV_LOADDOMAINXML, {Variant::String(dir_.path()), Variant::String("007")}), -4);
     EXPECT_EQ(Int(KV_LOADDOMAINXML, {Variant::String(domain7), Variant::String("008")}), -3);
     ASSERT_EQ(Int(KV_LOADDOMAINXML, {Variant::String(domain7), Variant::String("007")}), 0);
     EXPECT_EQ(Events(KVE_ONMAPCHANGED).back().args[1], Variant::String("North<-Campus"));
@@ -492,6 +495,24 @@ TEST_F(KorvaneTest, MissingPicturesAreFetchedOnceAndFailuresShowThePlaceholderWi
     const std::string noImage = dir_ / "noimage.xml";
     WriteFile(noImage, Document("http://127.0.0.1:1/", Image(5, "Other", "o.png"), R"(<Map id="1" linkPos="0:0"/>)"));
     EXPECT_EQ(Int(KV_LOADXMLFILE, {Variant::String(noImage)}), -102);
+}
+
+// A real HTTP server announcing 4 GiB for the picture: the map shows the placeholder, and the
+// picture folder keeps no file of it.
+TEST_F(KorvaneTest, APictureOverTheBoundShowsThePlaceholderAndLeavesNoFile)
+{
+    TestPictureServer server;
+    ASSERT_NE(server.port(), 0);
+    const std::string doc = dir_ / "site.xml";
+    WriteFile(doc, Document(server.url(""), Image(1, "Campus", "huge.jpg"),
+                            R"(<Map id="1" linkPos="0:0">)" + Door("7") + "</Map>"));
+    ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
+    EXPECT_TRUE(Events(KVE_ONMAPCHANGED).empty());
+    EXPECT_FALSE(std::filesystem::exists(Local("huge.jpg")));
+    char list[32] = "";
+    Call(KV_GETCAMERALISTINEMAP,
+         {Variant::Int32(1), Variant::Pointer(reinterpret_cast<uintptr_t>(list)), Variant::Int32(sizeof list)});
+    EXPECT_STREQ(list, "7#");
 }
 
 TEST_F(KorvaneTest, ClearMapCtrlDeletesOnlyThePictureFolderTheHostSet)
@@ -666,8 +687,8 @@ TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTi
     WritePicture(Local("campus.png"), 1000, 1000);
     for (const char* key : {"1001", "1002", "1003", "1004"})
         Call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
-    NodeInfo names[] = {{"0123456789ABCDEFGHIJklm", 0, 0, ""},
-                        {"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""},
+    NodeInfo names[] = {{"Main gate north side cam", 0, 0, ""},
+                        {"Underground car park entrance north", 0, 0, ""},
                         {"hidden", 0, 0, ""},
                         {"", 0, 2, ""}};
     const char* keys[] = {"1001", "1002", "1003", "1004"};
@@ -693,7 +714,8 @@ TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTi
     // Direction 8 names no icon: neither icon nor label.
     EXPECT_FALSE(Drawn(image, QRect(350, 330, 32, 32)));
     EXPECT_FALSE(Drawn(image, QRect(300, 362, 130, 32)));
-    // Labels, 16 pixels a line under the icon: 23 characters on three lines, 35 on two.
+    // Labels, 16 pixels a line under the icon, broken between words: 24 characters on three lines,
+    // 35 shortened to two.
     auto lines = [&](int x, int top) {
         int n = 0;
         while (n < 6 && Drawn(image, QRect(x - 109, top + 16 * n, 250, 16)))

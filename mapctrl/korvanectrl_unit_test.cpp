@@ -9,6 +9,7 @@
 
 #include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanekeys.h"
 #include "platform/testing/tempdir.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
         ASSERT_EQ(ctrl_.LoadXMLFile(doc), 0);
     }
 
-    void Tick(UINT_PTR id = CKorvaneCtrl::kFlashTimerId) { ctrl_.SendMessage(WM_TIMER, id, 0); }
+    void Tick(UINT_PTR id = CKorvaneBlinker::kFlashTimerId) { ctrl_.SendMessage(WM_TIMER, id, 0); }
 
     qel::testing::TempDir dir_;
     CWnd host_;
@@ -86,43 +87,43 @@ TEST(KorvaneKeys, NodeKeysDomainPrefixesAndPositions)
     };
     for (const Case& c : cases) {
         std::string key;
-        EXPECT_EQ(ctrl.BuildNodeKey(c.id, c.domain, c.type, &key), 0) << c.key;
+        EXPECT_EQ(qel::korvane::BuildNodeKey(c.id, c.domain, c.type, &key), 0) << c.key;
         EXPECT_EQ(key, c.key);
     }
     std::string key;
-    EXPECT_EQ(ctrl.BuildNodeKey("1", nullptr, kNodeSubMap, &key), -1);
-    EXPECT_EQ(ctrl.BuildNodeKey(nullptr, nullptr, kNodeCamera, &key), -1);
-    EXPECT_EQ(CKorvaneCtrl::BuildDomainPrefix(nullptr, &key), -1);
+    EXPECT_EQ(qel::korvane::BuildNodeKey("1", nullptr, kNodeSubMap, &key), -1);
+    EXPECT_EQ(qel::korvane::BuildNodeKey(nullptr, nullptr, kNodeCamera, &key), -1);
+    EXPECT_EQ(qel::korvane::BuildDomainPrefix(nullptr, &key), -1);
 
     int x = -1;
     int y = -1;
-    EXPECT_EQ(CKorvaneCtrl::ParseNodePos("120:45", &x, &y), 0);
+    EXPECT_EQ(qel::korvane::ParseNodePos("120:45", &x, &y), 0);
     EXPECT_EQ(x, 120);
     EXPECT_EQ(y, 45);
-    EXPECT_EQ(CKorvaneCtrl::ParseNodePos("a:7", &x, &y), 0);
+    EXPECT_EQ(qel::korvane::ParseNodePos("a:7", &x, &y), 0);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 7);
-    EXPECT_EQ(CKorvaneCtrl::ParseNodePos("12", &x, &y), -102);
+    EXPECT_EQ(qel::korvane::ParseNodePos("12", &x, &y), -102);
 }
 
 TEST_F(KorvaneCtrlTest, OnlyEnabledCamerasAreListedAndDoorsAlways)
 {
     ASSERT_NE(ctrl_.CurrentMap(), nullptr);
     EXPECT_EQ(ctrl_.MapState(), 1);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 1u);
-    ASSERT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kDoors).size(), 1u);  // listed without a position
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kDoors)[0].x, 0);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 1u);
+    ASSERT_EQ(ctrl_.NodesOf(CMapNodes::kDoors).size(), 1u);  // listed without a position
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kDoors)[0].x, 0);
     EXPECT_EQ(ctrl_.ClearNodeRight(), 0);
-    EXPECT_TRUE(ctrl_.NodesOf(CKorvaneCtrl::kCameras).empty());
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kDoors).size(), 1u);
+    EXPECT_TRUE(ctrl_.NodesOf(CMapNodes::kCameras).empty());
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kDoors).size(), 1u);
     // Information replaces the name and state at the next rebuild.
     ctrl_.EnableCameraNode("1001", 1, 0);
     NodeInfo info{"Gate", 3, 2, "x"};
     EXPECT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 0u);
-    ctrl_.FillMapNodes(ctrl_.CurrentMap());
-    ASSERT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 1u);
-    const MapNodeView view = ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0];
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 0u);
+    ctrl_.Maps().FillMapNodes(ctrl_.CurrentMap());
+    ASSERT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 1u);
+    const MapNodeView view = ctrl_.NodesOf(CMapNodes::kCameras)[0];
     EXPECT_EQ(view.name, "Gate");
     EXPECT_EQ(view.typeOverride, 3);
     EXPECT_EQ(view.state, 2);
@@ -133,87 +134,87 @@ TEST_F(KorvaneCtrlTest, OnlyEnabledCamerasAreListedAndDoorsAlways)
 TEST_F(KorvaneCtrlTest, ANodeTwoMapsBelowMakesTheSubMapIconBlinkUntilStopped)
 {
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "3001"), 0);
-    EXPECT_TRUE(ctrl_.FlashTimerRunning());
-    std::vector<MapLinkView> links = ctrl_.SubMapLinks();
+    EXPECT_TRUE(ctrl_.Blinker().TimerRunning());
+    std::vector<MapLinkView> links = ctrl_.Nodes().SubMaps();
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].blink, 1);
     // Timer 9 flips the phase; another id changes nothing.
-    const int phase = ctrl_.FlashPhase();
+    const int phase = ctrl_.Blinker().FlashPhase();
     Tick();
-    EXPECT_NE(ctrl_.FlashPhase(), phase);
+    EXPECT_NE(ctrl_.Blinker().FlashPhase(), phase);
     Tick(5);
-    EXPECT_NE(ctrl_.FlashPhase(), phase);
+    EXPECT_NE(ctrl_.Blinker().FlashPhase(), phase);
     Tick();
-    EXPECT_EQ(ctrl_.FlashPhase(), phase);
+    EXPECT_EQ(ctrl_.Blinker().FlashPhase(), phase);
 
     // Showing the camera's map: its own icon blinks.
     ctrl_.SendMessage(WM_COMMAND, 208, 0);  // no history before the root: nothing
     ASSERT_EQ(ctrl_.LocateToMap(kNodeCamera, "3001"), 0);
     ASSERT_EQ(ctrl_.CurrentMap()->id, 3);
-    ASSERT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 1u);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 3);
+    ASSERT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 1u);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras)[0].state, 3);
 
     EXPECT_EQ(ctrl_.StopFlashInMap(""), 0);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 1);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras)[0].state, 1);
     // The timer stops at the tick that finds the set empty.
-    EXPECT_TRUE(ctrl_.FlashTimerRunning());
+    EXPECT_TRUE(ctrl_.Blinker().TimerRunning());
     Tick();
-    EXPECT_FALSE(ctrl_.FlashTimerRunning());
+    EXPECT_FALSE(ctrl_.Blinker().TimerRunning());
 }
 
 TEST_F(KorvaneCtrlTest, ABlinkingNodeWithAnotherTypeStillStopsBlinking)
 {
     NodeInfo info{"Gate", 7, 0, ""};  // a type override that names no camera kind
     ASSERT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
-    ctrl_.FillMapNodes(ctrl_.CurrentMap());
+    ctrl_.Maps().FillMapNodes(ctrl_.CurrentMap());
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1001"), 0);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 3);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras)[0].state, 3);
     Tick();
     EXPECT_EQ(ctrl_.StopFlashInMap("1001"), 0);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 1);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras)[0].state, 1);
 }
 
 TEST_F(KorvaneCtrlTest, ClearNodeRightStopsBlinkingAtTheNextTick)
 {
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1001"), 0);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 3);
-    EXPECT_TRUE(ctrl_.IsBlinking("1001"));
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras)[0].state, 3);
+    EXPECT_TRUE(ctrl_.Blinker().IsBlinking("1001"));
     EXPECT_EQ(ctrl_.ClearNodeRight(), 0);
-    EXPECT_FALSE(ctrl_.IsBlinking("1001"));
-    EXPECT_TRUE(ctrl_.NodesOf(CKorvaneCtrl::kCameras).empty());
+    EXPECT_FALSE(ctrl_.Blinker().IsBlinking("1001"));
+    EXPECT_TRUE(ctrl_.NodesOf(CMapNodes::kCameras).empty());
     Tick();
-    EXPECT_FALSE(ctrl_.FlashTimerRunning());
+    EXPECT_FALSE(ctrl_.Blinker().TimerRunning());
 }
 
 TEST_F(KorvaneCtrlTest, HistoryButtonsGoBackForwardAndHome)
 {
     ASSERT_EQ(ctrl_.LocateToMap(kNodeCamera, "3001"), 0);  // root, then room
     ASSERT_EQ(ctrl_.CurrentMap()->id, 3);
-    EXPECT_EQ(ctrl_.HistorySize(), 2u);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 2u);
     ctrl_.SendMessage(WM_COMMAND, 208, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
     ctrl_.SendMessage(WM_COMMAND, 209, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 3);
     ctrl_.SendMessage(WM_COMMAND, 210, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
-    EXPECT_EQ(ctrl_.HistorySize(), 1u);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 1u);
     std::string path;
-    EXPECT_EQ(ctrl_.BuildMapPath(&path), 0);
+    EXPECT_EQ(ctrl_.Maps().BuildMapPath(&path), 0);
     EXPECT_EQ(path, "Campus");
 }
 
 TEST_F(KorvaneCtrlTest, FitScaleAndPlaceholderStates)
 {
     // 40 x 30 in 400 x 300: the fit factor stays at most 1.0.
-    EXPECT_EQ(ctrl_.FitScale(), 1.0);
-    EXPECT_EQ(ctrl_.PictureWidth(), 40);
+    EXPECT_EQ(ctrl_.View().FitScale(), 1.0);
+    EXPECT_EQ(ctrl_.View().PictureWidth(), 40);
     // A picture removed and not fetchable: the placeholder with state 3 at the next showing.
     std::filesystem::remove(dir_ / "pictures/LocalDomain/1.png");
-    ctrl_.SetPictureWaitMs(2000);
+    ctrl_.Maps().SetPictureWaitMs(2000);
     EXPECT_EQ(ctrl_.RefreshCurrentMap(), 0);
     EXPECT_EQ(ctrl_.MapState(), 3);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 1u);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 1u);
     WriteFile(dir_ / "pictures/LocalDomain/1.png", "garbage");
     EXPECT_EQ(ctrl_.RefreshCurrentMap(), 0);
     EXPECT_EQ(ctrl_.MapState(), 2);
@@ -248,19 +249,19 @@ TEST(KorvaneTexts, ButtonTextsComeFromTheProgramFoldersTextsFileOfTheLanguage)
 TEST(KorvaneFolders, MakeDirsAndTheGuardedDelete)
 {
     qel::testing::TempDir dir;
-    EXPECT_EQ(CKorvaneCtrl::MakeDirs(dir / "a/b/c"), 0);
+    EXPECT_EQ(CKorvaneMaps::MakeDirs(dir / "a/b/c"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
-    EXPECT_EQ(CKorvaneCtrl::MakeDirs(dir / "a/b/c"), 0);
+    EXPECT_EQ(CKorvaneMaps::MakeDirs(dir / "a/b/c"), 0);
     WriteFile(dir / "file", "x");
-    EXPECT_EQ(CKorvaneCtrl::MakeDirs(dir / "file/sub"), -1);
+    EXPECT_EQ(CKorvaneMaps::MakeDirs(dir / "file/sub"), -1);
 
     CKorvaneCtrl ctrl;
-    EXPECT_FALSE(ctrl.DeleteFolder(dir / "a"));  // no picture folder set
+    EXPECT_FALSE(ctrl.Maps().DeleteFolder(dir / "a"));  // no picture folder set
     ctrl.SetImgPath(dir / "a/b");
-    EXPECT_FALSE(ctrl.DeleteFolder(dir / "a"));          // the picture folder's parent
-    EXPECT_FALSE(ctrl.DeleteFolder(dir / "a/b/../.."));  // climbing out
-    EXPECT_FALSE(ctrl.DeleteFolder(dir / "a/bc"));       // a sibling sharing the prefix
-    EXPECT_TRUE(ctrl.DeleteFolder(dir / "a/b/c/"));
+    EXPECT_FALSE(ctrl.Maps().DeleteFolder(dir / "a"));          // the picture folder's parent
+    EXPECT_FALSE(ctrl.Maps().DeleteFolder(dir / "a/b/../.."));  // climbing out
+    EXPECT_FALSE(ctrl.Maps().DeleteFolder(dir / "a/bc"));       // a sibling sharing the prefix
+    EXPECT_TRUE(ctrl.Maps().DeleteFolder(dir / "a/b/c/"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a/b/c"));
     EXPECT_TRUE(std::filesystem::exists(dir / "a/b"));
 }

@@ -237,3 +237,16 @@ const qel::component::TypeInfo& TypeInfo()
 }
 
 }  // namespace qel::korvane
+
+// The control's automation face answers from the table.
+
+int CKorvaneCtrl::Invoke(qel::component::DISPID id, uint16_t kind, const std::vector<qel::component::Variant>& args,
+                         qel::component::Variant* result)
+{
+    return qel::korvane::DispatchTable().Invoke(*this, id, kind, args, result);
+}
+
+const qel::component::TypeInfo* CKorvaneCtrl::GetTypeInfo() const
+{
+    return &qel::korvane::TypeInfo();
+}

@@ -1,6 +1,6 @@
 // The map control's automation face as one table: its methods and properties by dispatch id
-// (what each takes and gives, its name and help text) and the events it fires. CKorvaneCtrl
-// answers Invoke and GetTypeInfo from it.
+// (what each takes and gives, its name and help text) and the events it fires. CKorvaneCtrl's
+// Invoke and GetTypeInfo, defined beside the table, answer from it.
 #pragma once
 
 #include "platform/component/dispatchtable.h"

@@ -16,6 +16,7 @@
 #include "base/test/loopback_socket.h"
 #include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanekeys.h"
 #include "platform/component/component.h"
 #include "platform/testing/tempdir.h"
 
@@ -81,7 +82,7 @@ protected:
     {
         ASSERT_TRUE(host_.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
         ASSERT_NE(ctrl_.CreateControlWindow(host_.m_hWnd, RECT{0, 0, 400, 300}, 1017), HWND{0});
-        ctrl_.SetPictureWaitMs(2000);
+        ctrl_.Maps().SetPictureWaitMs(2000);
         ctrl_.SetImgPath(pictures_);
         const std::string own = dir_ / "own.xml";
         WriteFile(own,
@@ -128,7 +129,7 @@ protected:
         return buffer.data();
     }
 
-    std::vector<std::string> Keys(CKorvaneCtrl::NodeKind kind)
+    std::vector<std::string> Keys(CMapNodes::Kind kind)
     {
         std::vector<std::string> keys;
         for (const MapNodeView& view : ctrl_.NodesOf(kind))
@@ -136,7 +137,7 @@ protected:
         return keys;
     }
 
-    bool Selected(CKorvaneCtrl::NodeKind kind, const std::string& key)
+    bool Selected(CMapNodes::Kind kind, const std::string& key)
     {
         for (const MapNodeView& view : ctrl_.NodesOf(kind))
             if (view.key == key)
@@ -176,8 +177,8 @@ TEST(KorvaneKeyRules, TheDomainPartOfAKey)
     for (const Case& c : cases) {
         std::string number;
         std::string rest;
-        const int result = c.camera ? CKorvaneCtrl::SplitLastDomain(c.key, &number, &rest)
-                                    : CKorvaneCtrl::SplitFirstDomain(c.key, &number, &rest);
+        const int result = c.camera ? qel::korvane::SplitLastDomain(c.key, &number, &rest)
+                                    : qel::korvane::SplitFirstDomain(c.key, &number, &rest);
         EXPECT_EQ(result, c.result) << c.key;
         if (result == 0) {
             EXPECT_EQ(number, c.number) << c.key;
@@ -189,14 +190,14 @@ TEST(KorvaneKeyRules, TheDomainPartOfAKey)
 TEST_F(KorvaneLocateTest, LocateSubMapThreeLevelsDownChangesTheMapWithoutLoadingPaintingOrFiring)
 {
     std::filesystem::remove(pictures_ + "/LocalDomain/4.png");
-    const std::vector<std::string> cameras = Keys(CKorvaneCtrl::kCameras);
-    const size_t history = ctrl_.HistorySize();
+    const std::vector<std::string> cameras = Keys(CMapNodes::kCameras);
+    const size_t history = ctrl_.Maps().HistorySize();
     ASSERT_EQ(ctrl_.LocateSubMap(4, 0), 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 4);
     EXPECT_TRUE(sink_.events.empty());
-    EXPECT_EQ(Keys(CKorvaneCtrl::kCameras), cameras);  // the top map's nodes, not filled again
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kDoors) == std::vector<std::string>{"7"});
-    EXPECT_EQ(ctrl_.HistorySize(), history);
+    EXPECT_EQ(Keys(CMapNodes::kCameras), cameras);  // the top map's nodes, not filled again
+    EXPECT_TRUE(Keys(CMapNodes::kDoors) == std::vector<std::string>{"7"});
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), history);
     EXPECT_EQ(ctrl_.MapState(), 1);  // no fetch failed: nothing was loaded
     EXPECT_FALSE(std::filesystem::exists(pictures_ + "/LocalDomain/4.png"));
     EXPECT_EQ(ctrl_.LocateSubMap(1, 0), 0);
@@ -235,13 +236,13 @@ TEST_F(KorvaneLocateTest, LocateToMapResults)
         EXPECT_EQ(ctrl_.CurrentMap()->id, c.map) << c.what;
         if (std::strcmp(c.what, "a door on the shown map") == 0) {
             // The earlier selection stays.
-            EXPECT_TRUE(Selected(CKorvaneCtrl::kCameras, "1001"));
-            EXPECT_TRUE(Selected(CKorvaneCtrl::kDoors, "7"));
+            EXPECT_TRUE(Selected(CMapNodes::kCameras, "1001"));
+            EXPECT_TRUE(Selected(CMapNodes::kDoors, "7"));
         }
     }
-    EXPECT_EQ(ctrl_.HistorySize(), 3u);  // the top map, map 2, map 4
-    EXPECT_TRUE(Selected(CKorvaneCtrl::kDoors, "44"));
-    EXPECT_FALSE(Selected(CKorvaneCtrl::kCameras, "1009"));
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 3u);  // the top map, map 2, map 4
+    EXPECT_TRUE(Selected(CMapNodes::kDoors, "44"));
+    EXPECT_FALSE(Selected(CMapNodes::kCameras, "1009"));
 }
 
 TEST_F(KorvaneLocateTest, LocatingANodeOfTheOwnDocumentLeavesTheDomain)
@@ -251,8 +252,8 @@ TEST_F(KorvaneLocateTest, LocatingANodeOfTheOwnDocumentLeavesTheDomain)
     ASSERT_EQ(ctrl_.LocateToMap(kNodeCamera, "3001"), 0);
     EXPECT_EQ(ctrl_.CurrentDomain(), nullptr);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 3);
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == std::vector<std::string>{"3001"});
-    EXPECT_TRUE(Selected(CKorvaneCtrl::kCameras, "3001"));
+    EXPECT_TRUE(Keys(CMapNodes::kCameras) == std::vector<std::string>{"3001"});
+    EXPECT_TRUE(Selected(CMapNodes::kCameras, "3001"));
     // Back is domain 7's map again.
     ctrl_.SendMessage(WM_COMMAND, 208, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 70);
@@ -286,8 +287,8 @@ TEST_F(KorvaneLocateTest, LoadDomainXmlResultsAndAFailedLoadChangesNothing)
         EXPECT_EQ(ctrl_.CurrentDomain(), nullptr) << c.what;
     }
     EXPECT_TRUE(sink_.events.empty());
-    EXPECT_EQ(ctrl_.HistorySize(), 1u);
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == (std::vector<std::string>{"1001"}));
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 1u);
+    EXPECT_TRUE(Keys(CMapNodes::kCameras) == (std::vector<std::string>{"1001"}));
 
     // The domain's picture folder comes from the domain found, whatever form the key had.
     ASSERT_EQ(Load("d7.xml", "0007"), 0);
@@ -296,21 +297,21 @@ TEST_F(KorvaneLocateTest, LoadDomainXmlResultsAndAFailedLoadChangesNothing)
     EXPECT_EQ(ctrl_.CurrentDomain()->id, 7);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 70);
     EXPECT_EQ(ctrl_.MapState(), 1);  // its picture from the domain's folder
-    EXPECT_EQ(ctrl_.HistorySize(), 2u);
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == (std::vector<std::string>{"7001@007"}));
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 2u);
+    EXPECT_TRUE(Keys(CMapNodes::kCameras) == (std::vector<std::string>{"7001@007"}));
     EXPECT_EQ(sink_.events, std::vector<DISPID>{KVE_ONMAPCHANGED});
     // Its own links, not loaded yet, are named from it already (as a double click reports them).
     std::string inner;
     ASSERT_NE(ctrl_.CurrentMap()->FindDomain(12), nullptr);
-    ASSERT_EQ(CKorvaneCtrl::BuildDomainPrefix(ctrl_.CurrentMap()->FindDomain(12), &inner), 0);
+    ASSERT_EQ(qel::korvane::BuildDomainPrefix(ctrl_.CurrentMap()->FindDomain(12), &inner), 0);
     EXPECT_EQ(inner, "012@007");
 
     // Inside it, its own domain 12.
     ASSERT_EQ(Load("d12.xml", "012@007"), 0);
     EXPECT_EQ(ctrl_.CurrentDomain()->id, 12);
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == (std::vector<std::string>{"1201@012@007"}));
+    EXPECT_TRUE(Keys(CMapNodes::kCameras) == (std::vector<std::string>{"1201@012@007"}));
     std::string path;
-    ASSERT_EQ(ctrl_.BuildMapPath(&path), 0);
+    ASSERT_EQ(ctrl_.Maps().BuildMapPath(&path), 0);
     EXPECT_EQ(path, "m120<-m70<-m1");
 
     // Domain 7 again, from a file that does not parse, while its inner domain is shown: all stays
@@ -321,12 +322,12 @@ TEST_F(KorvaneLocateTest, LoadDomainXmlResultsAndAFailedLoadChangesNothing)
     EXPECT_EQ(ctrl_.CurrentDomain()->id, 12);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 120);
     EXPECT_EQ(List(120), "1201@012@007#");
-    ASSERT_EQ(ctrl_.BuildMapPath(&path), 0);
+    ASSERT_EQ(ctrl_.Maps().BuildMapPath(&path), 0);
     EXPECT_EQ(path, "m120<-m70<-m1");
-    ctrl_.SendMessage(WM_TIMER, CKorvaneCtrl::kFlashTimerId, 0);
+    ctrl_.SendMessage(WM_TIMER, CKorvaneBlinker::kFlashTimerId, 0);
     ctrl_.SendMessage(WM_COMMAND, 208, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 70);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).at(0).state, 3);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).at(0).state, 3);
     ctrl_.SendMessage(WM_COMMAND, 209, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 120);
 }
@@ -340,27 +341,27 @@ TEST_F(KorvaneLocateTest, ReloadingALoadedDomainDropsWhatPointedIntoItsOldDocume
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "7001@007"), 0);
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1201@012@007"), 0);
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1001"), 0);
-    ASSERT_EQ(ctrl_.HistorySize(), 3u);  // 1, 70 (domain 7), 120 (domain 12)
+    ASSERT_EQ(ctrl_.Maps().HistorySize(), 3u);  // 1, 70 (domain 7), 120 (domain 12)
 
     // Domain 7 anew, with camera 7002 for 7001: its old document and domain 12 inside it go.
     WriteDomain7("7002");
     ASSERT_EQ(Load("d7.xml", "007"), 0);
     EXPECT_EQ(ctrl_.CurrentDomain()->id, 7);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 70);
-    EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == (std::vector<std::string>{"7002@007"}));
-    EXPECT_EQ(ctrl_.HistorySize(), 2u);  // the top map, the new domain 7 map
-    EXPECT_FALSE(ctrl_.IsBlinking("7001@007"));
-    EXPECT_FALSE(ctrl_.IsBlinking("1201@012@007"));  // its domain is not loaded any more
-    EXPECT_TRUE(ctrl_.IsBlinking("1001"));
+    EXPECT_TRUE(Keys(CMapNodes::kCameras) == (std::vector<std::string>{"7002@007"}));
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 2u);  // the top map, the new domain 7 map
+    EXPECT_FALSE(ctrl_.Blinker().IsBlinking("7001@007"));
+    EXPECT_FALSE(ctrl_.Blinker().IsBlinking("1201@012@007"));  // its domain is not loaded any more
+    EXPECT_TRUE(ctrl_.Blinker().IsBlinking("1001"));
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "7002@007"), 0);
-    ctrl_.SendMessage(WM_TIMER, CKorvaneCtrl::kFlashTimerId, 0);
+    ctrl_.SendMessage(WM_TIMER, CKorvaneBlinker::kFlashTimerId, 0);
     // The inner domain is unloaded in the new document: it is loaded anew.
     EXPECT_EQ(ctrl_.FlashInMap(kNodeCamera, "1201@012@007"), -2);
     ASSERT_EQ(Load("d12.xml", "012@007"), 0);
     EXPECT_EQ(ctrl_.FlashInMap(kNodeCamera, "1201@012@007"), 0);
     ctrl_.SendMessage(WM_COMMAND, 208, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 70);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).at(0).state, 3);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).at(0).state, 3);
     ctrl_.SendMessage(WM_COMMAND, 208, 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
     EXPECT_EQ(ctrl_.CurrentDomain(), nullptr);
@@ -374,10 +375,10 @@ TEST_F(KorvaneLocateTest, ReloadingALoadedDomainDropsWhatPointedIntoItsOldDocume
     ASSERT_EQ(Load("d7.xml", "007"), 0);
     ASSERT_EQ(Load("d7.xml", "007"), 0);
     std::string prefix;
-    ASSERT_EQ(CKorvaneCtrl::BuildDomainPrefix(ctrl_.CurrentDomain(), &prefix), 0);
+    ASSERT_EQ(qel::korvane::BuildDomainPrefix(ctrl_.CurrentDomain(), &prefix), 0);
     EXPECT_EQ(prefix, "007");
     std::string path;
-    ASSERT_EQ(ctrl_.BuildMapPath(&path), 0);
+    ASSERT_EQ(ctrl_.Maps().BuildMapPath(&path), 0);
     EXPECT_EQ(path, "m70<-m1");
 }
 
@@ -432,11 +433,11 @@ TEST_F(KorvaneLocateTest, ClearMapCtrlEmptiesTheControlAndDeletesOnlyThePictureF
     EXPECT_EQ(ctrl_.ClearMapCtrl(), 0);
     EXPECT_EQ(ctrl_.CurrentMap(), nullptr);
     EXPECT_EQ(ctrl_.CurrentDomain(), nullptr);
-    EXPECT_EQ(ctrl_.HistorySize(), 0u);
-    EXPECT_EQ(ctrl_.PictureWidth(), 0);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 0u);
+    EXPECT_EQ(ctrl_.View().PictureWidth(), 0);
     EXPECT_EQ(ctrl_.MapState(), 1);
-    EXPECT_EQ(ctrl_.SliderPos(), 10);
-    EXPECT_FALSE(ctrl_.IsBlinking("7001@007"));
+    EXPECT_EQ(ctrl_.View().SliderPos(), 10);
+    EXPECT_FALSE(ctrl_.Blinker().IsBlinking("7001@007"));
     EXPECT_FALSE(std::filesystem::exists(pictures_));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "keep.txt"));
     EXPECT_EQ(ctrl_.LocateToMap(kNodeDoor, "7"), 0);
@@ -454,13 +455,13 @@ TEST_F(KorvaneLocateTest, ClearMapCtrlEmptiesTheControlAndDeletesOnlyThePictureF
 TEST_F(KorvaneLocateTest, RefreshCurrentMapShowsTheCurrentMapAgain)
 {
     ASSERT_EQ(ctrl_.LocateToMap(kNodeDoor, "44"), 0);
-    ASSERT_EQ(ctrl_.HistorySize(), 2u);
+    ASSERT_EQ(ctrl_.Maps().HistorySize(), 2u);
     std::filesystem::remove(pictures_ + "/LocalDomain/4.png");
     EXPECT_EQ(ctrl_.RefreshCurrentMap(), 0);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 4);
     EXPECT_EQ(ctrl_.MapState(), 3);  // the picture is gone and cannot be fetched: the placeholder
-    EXPECT_EQ(ctrl_.HistorySize(), 2u);
-    EXPECT_FALSE(Selected(CKorvaneCtrl::kDoors, "44"));
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 2u);
+    EXPECT_FALSE(Selected(CMapNodes::kDoors, "44"));
 }
 
 // Domain documents a server could send: each gives a clear result, the control stays usable and
@@ -540,7 +541,7 @@ TEST(KorvaneEmptyPictureFolder, NothingIsFetchedWrittenOrDeleted)
     ASSERT_TRUE(host.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
     CKorvaneCtrl ctrl;
     ASSERT_NE(ctrl.CreateControlWindow(host.m_hWnd, RECT{0, 0, 400, 300}, 1017), HWND{0});
-    ctrl.SetPictureWaitMs(2000);
+    ctrl.Maps().SetPictureWaitMs(2000);
     ctrl.SetImgPath("");
     ASSERT_EQ(ctrl.GetImgPath(), "/");
     ASSERT_EQ(ctrl.LoadXMLFile(doc), 0);

@@ -1,35 +1,27 @@
+// The map control's documents: the own document and domain documents loaded, a map shown with its
+// picture (fetched when missing, else the placeholder) and its node records, the history's buttons,
+// and the picture folder made and deleted.
 #include "mapctrl/korvanemaps.h"
 
 #include <sys/stat.h>
 
-#include <QColor>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
+#include <set>
 
 #include "base/log/clogger.h"
-#include "mapctrl/korvaneblink.h"
 #include "mapctrl/korvaneids.h"
-#include "mapctrl/korvanepanel.h"
-#include "mapctrl/korvanepopups.h"
-#include "mapctrl/mapresources.h"
+#include "mapctrl/korvanekeys.h"
 #include "mapctrl/picfiledownload.h"
 #include "mapctrl/picturepath.h"
-#include "platform/component/dispatchtable.h"
-#include "platform/ui/cdc.h"
-#include "platform/win/profile.h"
-#include "platform/win/programfolder.h"
 #include "platform/win/shellfileops.h"
 
+const char* const kLocalDomainFolder = "LocalDomain";
+
 using qel::component::Variant;
+using namespace qel::korvane;
 
 namespace {
-
-using namespace qel::korvane;
 
 bool FileExists(const std::string& path)
 {
@@ -37,177 +29,120 @@ bool FileExists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The placeholder shown for a map whose picture is missing or unreadable.
-QImage PlaceholderImage()
+XMLMapItem* TopOf(XMLMapItem* map)
 {
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0x99, 0x99, 0x99), 6));
-    painter.drawRect(3, 3, 313, 233);
-    painter.drawLine(40, 40, 280, 200);
-    painter.drawLine(280, 40, 40, 200);
-    return image;
+    while (map != nullptr && map->parent != nullptr)
+        map = map->parent;
+    return map;
 }
 
-const char* IdOf(const void* element, int type)
+// Whether domain is inner or one of its enclosing domains.
+bool Encloses(const XMLDomain* domain, const XMLDomain* inner)
 {
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->id;
-        case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->id;
-        case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->id;
-        case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->id;
-        case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->id;
-        case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->id;
-        case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->id;
-        default:
-            return nullptr;
-    }
+    for (const XMLDomain* d = inner; d != nullptr; d = d->enclosing)
+        if (d == domain)
+            return true;
+    return false;
 }
 
-const char* PosOf(const void* element, int type)
+// The top maps of a document and of every domain document loaded below it.
+void CollectTops(XMLMapItem* map, std::set<const XMLMapItem*>* tops)
 {
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->pos;
-        case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->pos;
-        case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->pos;
-        case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->pos;
-        case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->pos;
-        case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->pos;
-        case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->pos;
-        default:
-            return nullptr;
-    }
+    if (map == nullptr)
+        return;
+    tops->insert(TopOf(map));
+    for (XMLDomain* d = map->GetFirstDomain(); d != nullptr; d = map->GetNextDomain())
+        if (d->parser != nullptr)
+            CollectTops(d->parser->GetFirstMap(), tops);
+    for (XMLMapItem* child : ChildMapsOf(map))
+        CollectTops(child, tops);
+}
+
+// Every domain link of a domain's document is enclosed by that domain.
+void AdoptDomainLinks(XMLMapItem* map, XMLDomain* holder)
+{
+    if (map == nullptr)
+        return;
+    for (XMLDomain* d = map->GetFirstDomain(); d != nullptr; d = map->GetNextDomain())
+        d->enclosing = holder;
+    for (XMLMapItem* child : ChildMapsOf(map))
+        AdoptDomainLinks(child, holder);
 }
 
 }  // namespace
 
-int CKorvaneMaps::BuildDomainPrefix(const XMLDomain* domain, std::string* prefix)
+// --- where pictures go ------------------------------------------------------------------------------
+
+void CKorvaneMaps::SetPictureFolder(const std::string& path)
+{
+    m_strImgPath = path;
+    if (m_strImgPath.empty() || m_strImgPath.back() != '/')
+        m_strImgPath += '/';
+    // An empty put leaves "/": no picture folder of the host's, nothing may be deleted.
+    imgPathSet_ = !path.empty() && m_strImgPath != "/";
+}
+
+// --- documents ------------------------------------------------------------------------------------
+
+XMLMapParser* CKorvaneMaps::DocumentOf(XMLDomain* domain) const
 {
     if (domain == nullptr)
-        return -1;
-    prefix->clear();
-    char number[32];
-    for (const XMLDomain* d = domain; d != nullptr; d = d->enclosing) {
-        std::snprintf(number, sizeof number, "%.3lu", static_cast<unsigned long>(static_cast<unsigned>(d->id)));
-        if (!prefix->empty())
-            *prefix += '@';
-        *prefix += number;
-    }
-    return 0;
+        return const_cast<XMLMapParser*>(&m_MapParser);
+    return domain->parser.get();
 }
 
-int CKorvaneMaps::BuildNodeKey(const char* elementId, XMLDomain* domain, int type, std::string* key) const
+std::string CKorvaneMaps::MapName(XMLMapItem* map) const
 {
-    if (elementId == nullptr)
-        return -1;
-    std::string prefix;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &prefix);
-    const std::string id(elementId);
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-        case kNodeAlarmInput:
-        case kNodeAlarmOutput:
-        case kNodeDoor:
-        case kNodeSpotInput:
-        case kNodeSpotOutput:
-            *key = prefix.empty() ? id : id + "@" + prefix;
-            return 0;
-        case kNodeAlarmDev: {
-            if (prefix.empty()) {
-                *key = id;
-                return 0;
-            }
-            const size_t a = id.find('A');
-            const size_t at = a == std::string::npos ? 0 : a;
-            *key = id.substr(0, at) + "@" + prefix + id.substr(at);
-            return 0;
-        }
-        default:
-            return -1;
-    }
-}
-
-int CKorvaneMaps::ParseNodePos(const char* pos, int* x, int* y)
-{
-    *x = 0;
-    *y = 0;
-    if (pos == nullptr)
-        return -1;
-    const char* colon = std::strchr(pos, ':');
-    if (colon == nullptr)
-        return -102;
-    *x = std::atoi(std::string(pos, colon).c_str());
-    *y = std::atoi(colon + 1);
-    return 0;
-}
-
-std::string CKorvaneMaps::MapName(XMLMapItem* map, XMLDomain* domain) const
-{
-    XMLMapParser* document = owner_.DocumentOf(domain);
-    XMLImage* image = document != nullptr ? document->FindImage(map->id) : nullptr;
+    XMLMapParser* document = CurrentDocument();
+    XMLImage* image = document != nullptr && map != nullptr ? document->FindImage(map->id) : nullptr;
     return image != nullptr ? std::string(image->name) : std::string();
 }
 
 int CKorvaneMaps::BuildMapPath(std::string* path)
 {
-    if (owner_.m_pCurMap == nullptr)
+    if (m_pCurMap == nullptr)
         return -1;
     path->clear();
     auto appendChain = [&](XMLMapItem* from, XMLDomain* domain) {
+        XMLMapParser* document = DocumentOf(domain);
         for (XMLMapItem* map = from; map != nullptr; map = map->parent) {
-            const std::string name = MapName(map, domain);
-            if (!name.empty())
-                *path += name + "<-";
+            XMLImage* image = document != nullptr ? document->FindImage(map->id) : nullptr;
+            if (image != nullptr && image->name[0] != '\0')
+                *path += std::string(image->name) + "<-";
         }
     };
-    appendChain(owner_.m_pCurMap, owner_.m_pCurDomain);
+    appendChain(m_pCurMap, m_pCurDomain);
     // Each enclosing document, from the map that holds the link into the inner domain.
-    for (XMLDomain* domain = owner_.m_pCurDomain; domain != nullptr; domain = domain->enclosing)
+    for (XMLDomain* domain = m_pCurDomain; domain != nullptr; domain = domain->enclosing)
         appendChain(domain->owner, domain->enclosing);
     if (path->size() >= 2 && path->compare(path->size() - 2, 2, "<-") == 0)
         path->resize(path->size() - 2);
     return 0;
 }
 
+void CKorvaneMaps::SetCurrentDomain(XMLDomain* domain)
+{
+    m_pCurDomain = domain;
+    if (domain != nullptr)
+        BuildDomainPrefix(domain, &m_strDomainFolder);
+}
+
+// --- node records ---------------------------------------------------------------------------------
+
 int CKorvaneMaps::FillMapNodes(XMLMapItem* map)
 {
     if (map == nullptr)
         return -101;
-    owner_.ClearNodeLists(true);
+    std::vector<MapNodeView> lists[CMapNodes::kKindCount];
     auto addEnabled = [&](const void* element, int ownType, NodeInfoTable& table) {
         std::string key;
-        if (BuildNodeKey(IdOf(element, ownType), owner_.m_pCurDomain, ownType, &key) != 0)
+        if (BuildNodeKey(NodeIdOf(element, ownType), m_pCurDomain, ownType, &key) != 0)
             return;
         NodeInfo info;
         if (table.Get(key, &info) != 0)
             return;  // not enabled: not shown
         MapNodeView view;
-        ParseNodePos(PosOf(element, ownType), &view.x, &view.y);
+        ParseNodePos(NodePosOf(element, ownType), &view.x, &view.y);
         view.key = key;
         view.element = element;
         view.type = ownType;
@@ -215,24 +150,20 @@ int CKorvaneMaps::FillMapNodes(XMLMapItem* map)
         view.typeOverride = info.lType;
         view.state = info.lState;
         view.extra = info.strExtra;
-        LockedNodeList<MapNodeView>* list = owner_.NodeListOf(ownType);
-        OV_Guard<OV_Mutex> guard(list->lock);
-        list->items.push_back(view);
+        lists[CMapNodes::KindOfType(ownType)].push_back(view);
     };
     auto addPlain = [&](const void* element, int type) {
         MapNodeView view;
-        BuildNodeKey(IdOf(element, type), owner_.m_pCurDomain, type, &view.key);
-        ParseNodePos(PosOf(element, type), &view.x, &view.y);
+        BuildNodeKey(NodeIdOf(element, type), m_pCurDomain, type, &view.key);
+        ParseNodePos(NodePosOf(element, type), &view.x, &view.y);
         view.element = element;
         view.type = type;
-        LockedNodeList<MapNodeView>* list = owner_.NodeListOf(type);
-        OV_Guard<OV_Mutex> guard(list->lock);
-        list->items.push_back(view);
+        lists[CMapNodes::KindOfType(type)].push_back(view);
     };
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        addEnabled(c, IsCameraType(c->type) ? c->type : kNodeCamera, owner_.m_tblCameraInfo);
+        addEnabled(c, IsCameraType(c->type) ? c->type : kNodeCamera, cameraInfo_);
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        addEnabled(d, kNodeAlarmDev, owner_.m_tblAlarmDevInfo);
+        addEnabled(d, kNodeAlarmDev, alarmDevInfo_);
     for (XMLDoor* d = map->GetFirstDoor(); d != nullptr; d = map->GetNextDoor())
         addPlain(d, kNodeDoor);
     for (XMLAlarmInput* i = map->GetFirstAlarmInput(); i != nullptr; i = map->GetNextAlarmInput())
@@ -243,18 +174,10 @@ int CKorvaneMaps::FillMapNodes(XMLMapItem* map)
         addPlain(i, kNodeSpotInput);
     for (XMLSpotOutput* o = map->GetFirstSpotOutput(); o != nullptr; o = map->GetNextSpotOutput())
         addPlain(o, kNodeSpotOutput);
-    // Blinking nodes: the blink set's lock before a node list's.
-    {
-        OV_Guard<OV_Mutex> flash(owner_.m_lockFlash);
-        for (LockedNodeList<MapNodeView>* list :
-             {&owner_.m_lstCameras, &owner_.m_lstAlarmDevs, &owner_.m_lstDoors, &owner_.m_lstAlarmInputs,
-              &owner_.m_lstAlarmOutputs, &owner_.m_lstSpotInputs, &owner_.m_lstSpotOutputs}) {
-            OV_Guard<OV_Mutex> guard(list->lock);
-            for (MapNodeView& view : list->items)
-                if (owner_.m_setFlash.count(view.key) != 0)
-                    view.state = 3;
-        }
-    }
+    nodes_.ClearAll(true);
+    for (CMapNodes::Kind kind : CMapNodes::kNodeKinds)
+        nodes_.Replace(kind, std::move(lists[kind]));
+    blinker_.MarkBlinkingNodes();
     std::vector<MapLinkView> links;
     for (XMLMapItem* child = map->GetFirstChildMap(); child != nullptr; child = map->GetNextChildMap()) {
         MapLinkView link;
@@ -262,75 +185,158 @@ int CKorvaneMaps::FillMapNodes(XMLMapItem* map)
         link.map = child;
         links.push_back(link);
     }
-    // MapHasBlinkingNode walks the child maps with their cursors: after the walk above.
+    // The blink test walks the child maps with their cursors: after the walk above.
     for (MapLinkView& link : links)
-        link.blink = owner_.MapHasBlinkingNode(link.map) ? 1 : 0;
-    {
-        OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
-        owner_.m_lstSubMaps.items = std::move(links);
-    }
-    OV_Guard<OV_Mutex> guard(owner_.m_lstDomains.lock);
+        link.blink = blinker_.MapHasBlinkingNode(link.map, m_pCurDomain) ? 1 : 0;
+    nodes_.ReplaceSubMaps(std::move(links));
+    std::vector<DomainLinkView> domains;
     for (XMLDomain* d = map->GetFirstDomain(); d != nullptr; d = map->GetNextDomain()) {
         DomainLinkView link;
         ParseNodePos(d->pos, &link.x, &link.y);
         link.domain = d;
-        owner_.m_lstDomains.items.push_back(link);
+        domains.push_back(link);
     }
+    nodes_.ReplaceDomains(std::move(domains));
     return 0;
 }
+
+// --- loading --------------------------------------------------------------------------------------
 
 int32_t CKorvaneMaps::LoadXMLFile(const std::string& path)
 {
     if (path.empty())
         return -101;
-    owner_.popups_->ResetPopups();
+    popups_.ResetPopups();
     // What points into the old document goes before it.
-    owner_.ClearNodeLists(true);
-    owner_.ClearSelections(true);
-    owner_.blinker_->ClearBlinkSet();
-    owner_.m_History.Clear();
-    owner_.m_pCurMap = nullptr;
-    owner_.m_pCurDomain = nullptr;
-    owner_.m_strDomainFolder.clear();
-    owner_.m_MapParser.ClearMaps();
-    owner_.m_MapParser.ClearImages();
-    owner_.m_ZoomSlider.SetPos(10);
-    if (owner_.imgPathSet_)
-        MakeDirs(owner_.m_strImgPath + kLocalDomainFolder);
-    if (owner_.m_MapParser.LoadFile(path.c_str()) < 0)
+    nodes_.ClearAll(true);
+    nodes_.ClearSelections(true);
+    blinker_.Clear();
+    ForgetDocument();
+    view_.ResetSlider();
+    if (imgPathSet_)
+        MakeDirs(m_strImgPath + kLocalDomainFolder);
+    if (m_MapParser.LoadFile(path.c_str()) < 0)
         return -102;
-    if (owner_.m_hWnd != 0)
-        owner_.GetClientRect(&owner_.m_rcView);
-    owner_.m_ptCenter =
-        POINT{(owner_.m_rcView.right - owner_.m_rcView.left) / 2, (owner_.m_rcView.bottom - owner_.m_rcView.top) / 2};
-    XMLMapItem* root = owner_.m_MapParser.GetFirstMap();
+    view_.ResetForDocument();
+    XMLMapItem* root = m_MapParser.GetFirstMap();
     if (root == nullptr || ShowMap(root, true) != 0)
         return -102;
-    owner_.m_History.Push(root, nullptr);
-    owner_.popups_->FillNodeList();
+    m_History.Push(root, nullptr);
+    popups_.FillNodeList(OwnRoot());
     return 0;
 }
+
+int32_t CKorvaneMaps::LoadDomainXML(const std::string& path, const std::string& domainId)
+{
+    if (path.empty())
+        return -1;
+    std::string plain;
+    XMLDomain* holder = nullptr;  // the domain whose document holds the link, none: the own one
+    if (ResolveNodeKey(OwnRoot(), domainId, true, &plain, &holder) < 0)
+        return -2;
+    XMLMapItem* from = holder != nullptr ? holder->parser->GetFirstMap() : OwnRoot();
+    int number = 0;
+    XMLDomain* domain = from != nullptr && ReadDomainNumber(plain, &number) ? FindDomainNode(from, number) : nullptr;
+    if (domain == nullptr)
+        return -3;
+    // A domain is enclosed by the domain whose document holds its link, whichever is current: the
+    // chain follows the documents, so it never loops back on itself.
+    domain->enclosing = holder;
+    std::string prefix;
+    BuildDomainPrefix(domain, &prefix);
+    if (imgPathSet_)
+        MakeDirs(m_strImgPath + prefix);  // digits and "@" only
+    // The new document is read beside the one in force: a failure changes nothing.
+    auto document = std::make_unique<XMLMapParser>();
+    if (document->LoadFile(path.c_str()) < 0)
+        return -4;
+    XMLMapItem* root = document->GetFirstMap();
+    if (root == nullptr)
+        return -102;
+
+    // What points into the document about to be replaced (and the domains loaded below it) goes
+    // before it: the tree's records, the history's entries, the node lists, the selections.
+    std::set<const XMLMapItem*> oldTops;
+    if (domain->parser != nullptr)
+        CollectTops(domain->parser->GetFirstMap(), &oldTops);
+    auto inOld = [&](XMLMapItem* map) { return map != nullptr && oldTops.count(TopOf(map)) != 0; };
+    const bool currentInOld = inOld(m_pCurMap);
+    popups_.NodeListDlg().ResetTree();
+    if (!oldTops.empty())
+        m_History.RemoveIf([&](XMLMapItem* map, XMLDomain* d) {
+            return inOld(map) || (d != nullptr && d != domain && Encloses(domain, d));
+        });
+    for (CMapNodes::Kind kind : {CMapNodes::kCameras, CMapNodes::kSubMaps, CMapNodes::kAlarmDevs, CMapNodes::kDomains})
+        nodes_.Clear(kind);
+    if (currentInOld)
+        nodes_.ClearAll(true);
+    nodes_.ClearSelections(true);
+    const std::vector<std::string> blinking = blinker_.KeysWhere(inOld);
+    std::unique_ptr<XMLMapParser> replaced = std::move(domain->parser);
+    domain->parser = std::move(document);
+    AdoptDomainLinks(root, domain);
+    if (currentInOld)
+        m_pCurMap = nullptr;
+    domain->loaded = 1;
+    m_pCurDomain = domain;
+    m_strDomainFolder = prefix;
+    // Blinking nodes of the old document blink on in the new one when they are still there.
+    for (const std::string& key : blinking)
+        ReattachBlink(key);
+    replaced.reset();
+
+    const int shown = ShowMap(root, true);
+    popups_.FillNodeList(OwnRoot());
+    if (shown != 0) {
+        view_.RepaintView();
+        return -102;
+    }
+    m_History.Push(root, domain);
+    return 0;
+}
+
+void CKorvaneMaps::ReattachBlink(const std::string& key)
+{
+    blinker_.Rebind(key, [&](int listType, const void** node, XMLMapItem** map) {
+        std::string plain;
+        XMLDomain* domain = nullptr;
+        XMLMapItem* owner = nullptr;
+        const void* found = nullptr;
+        if (ResolveNodeKey(OwnRoot(), key, listType != kNodeAlarmDev, &plain, &domain) == 0) {
+            XMLMapParser* document = DocumentOf(domain);
+            found = FindNodeInTree(document != nullptr ? document->GetFirstMap() : nullptr, listType, plain, &owner);
+        }
+        if (found == nullptr) {
+            QEL_LOG(LOG_INFO, "map control: %s is not in the reloaded domain, it stops blinking", key.c_str());
+            return false;
+        }
+        *node = found;
+        *map = owner;
+        return true;
+    });
+}
+
+// --- showing --------------------------------------------------------------------------------------
 
 int CKorvaneMaps::ShowMap(XMLMapItem* map, bool force)
 {
     if (map == nullptr)
         return -1;
-    if (!force && map == owner_.m_pCurMap)
+    if (!force && map == m_pCurMap)
         return 0;
-    XMLMapParser* document = owner_.CurrentDocument();
+    XMLMapParser* document = CurrentDocument();
     if (document == nullptr)
         return -3;
     XMLImage* image = document->FindImage(map->id);
     if (image == nullptr)
         return -3;
-    const std::string folder =
-        owner_.m_pCurDomain != nullptr ? owner_.m_strDomainFolder : std::string(kLocalDomainFolder);
+    const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
     std::string local;
     std::string url;
     // Without a picture folder the host set (an empty put leaves "/") there is no local picture:
     // nothing is fetched or written.
-    const bool safe = owner_.imgPathSet_ &&
-                      MakePictureFetch("", (owner_.m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
+    const bool safe =
+        imgPathSet_ && MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
     if (!safe || !FileExists(local)) {
         if (!safe || FetchMapPicture(image->image) != 0 || !FileExists(local)) {
             ShowPlaceholder(map, 3);
@@ -344,51 +350,40 @@ int CKorvaneMaps::ShowMap(XMLMapItem* map, bool force)
         ShowPlaceholder(map, 2);
         return 0;
     }
-    owner_.m_bmpMap.DeleteObject();
-    owner_.m_bmpMap.Attach(bitmap.Detach());
-    if (owner_.m_bmpMap.GetSafeHandle() == 0 || width <= 0 || height <= 0)
+    if (!view_.ShowPicture(bitmap, width, height))
         return -4;
-    owner_.m_nPicHeight = height;
-    owner_.m_nPicWidth = width;
-    const double viewW = owner_.m_rcView.right - owner_.m_rcView.left;
-    const double viewH = owner_.m_rcView.bottom - owner_.m_rcView.top;
-    owner_.m_dFitScale = std::min(1.0, std::min(viewH / owner_.m_nPicHeight, viewW / owner_.m_nPicWidth));
-    owner_.m_dScaleX = owner_.m_dScaleY = owner_.m_dFitScale;
-    owner_.m_ZoomSlider.SetPos(10);
-    owner_.SetMapState(1);
-    owner_.ClearSelections(false);
+    nodes_.ClearSelections(false);
     FillMapNodes(map);
-    owner_.m_pCurMap = map;
-    owner_.popups_->GiveBreviewPicture(true);
-    owner_.RepaintView();
+    m_pCurMap = map;
+    popups_.GiveBreviewPicture(true);
+    view_.RepaintView();
     std::string text;
     BuildMapPath(&text);
-    owner_.Fire(KVE_ONMAPCHANGED, {Variant::Int32(map->id), Variant::String(text)});
+    fire_(KVE_ONMAPCHANGED, {Variant::Int32(map->id), Variant::String(text)});
     return 0;
 }
 
 int CKorvaneMaps::FetchMapPicture(const std::string& fileName)
 {
-    if (fileName.empty() || !owner_.imgPathSet_)
+    if (fileName.empty() || !imgPathSet_)
         return -101;
-    const std::string folder =
-        owner_.m_pCurDomain != nullptr ? owner_.m_strDomainFolder : std::string(kLocalDomainFolder);
-    XMLMapParser* document = owner_.CurrentDocument();
+    const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
+    XMLMapParser* document = CurrentDocument();
     std::string base = document != nullptr ? document->imgRoot : "";
-    if (!owner_.m_strPicServer.empty()) {
+    if (!m_strPicServer.empty()) {
         const size_t colon = base.size() > 4 ? base.find(':', 5) : std::string::npos;
-        base = "http://" + owner_.m_strPicServer + (colon == std::string::npos ? base : base.substr(colon));
+        base = "http://" + m_strPicServer + (colon == std::string::npos ? base : base.substr(colon));
     }
     if (base.empty() || base.back() != '/')
         base += '/';
     std::string url;
     std::string local;
-    if (MakePictureFetch(base.c_str(), (owner_.m_strImgPath + folder).c_str(), fileName.c_str(), &url, &local) != 0)
+    if (MakePictureFetch(base.c_str(), (m_strImgPath + folder).c_str(), fileName.c_str(), &url, &local) != 0)
         return -1;
-    MakeDirs(owner_.m_strImgPath + folder);
+    MakeDirs(m_strImgPath + folder);
     CPicFileDownload download;
-    if (owner_.pictureWaitMs_ != 0)
-        download.SetWaitTimeout(owner_.pictureWaitMs_);
+    if (pictureWaitMs_ != 0)
+        download.SetWaitTimeout(pictureWaitMs_);
     return download.Download(local.c_str(), url.c_str());
 }
 
@@ -407,35 +402,91 @@ int CKorvaneMaps::ShowPlaceholder(XMLMapItem* map, int state)
 {
     if (state != 2 && state != 3)
         return -1;
-    owner_.m_bmpMap.DeleteObject();
-    const QImage placeholder = PlaceholderImage();
-    if (!owner_.m_bmpMap.CreateFromImage(placeholder))
-        return -101;
-    owner_.m_nPicWidth = placeholder.width();
-    owner_.m_nPicHeight = placeholder.height();
-    const double viewW = owner_.m_rcView.right - owner_.m_rcView.left;
-    const double viewH = owner_.m_rcView.bottom - owner_.m_rcView.top;
-    owner_.m_dScaleY = viewH / owner_.m_nPicHeight;
-    owner_.m_dScaleX = viewW / owner_.m_nPicWidth;
-    owner_.m_dFitScale = std::min(owner_.m_dScaleX, owner_.m_dScaleY);
-    owner_.ClearSelections(false);
-    owner_.m_pCurMap = map;
-    owner_.SetMapState(state);
+    if (const int made = view_.ShowPlaceholder(); made != 0)
+        return made;
+    nodes_.ClearSelections(false);
+    m_pCurMap = map;
+    view_.SetMapState(state);
     FillMapNodes(map);
-    owner_.popups_->GiveBreviewPicture(false);
-    owner_.RepaintView();
+    popups_.GiveBreviewPicture(false);
+    view_.RepaintView();
     return 0;
+}
+
+void CKorvaneMaps::RefreshCurrentMap()
+{
+    if (m_pCurMap == nullptr) {
+        // The own document's top map, shown in the own document.
+        XMLMapItem* root = OwnRoot();
+        if (root != nullptr)
+            m_pCurDomain = nullptr;
+        if (root == nullptr || ShowMap(root, true) != 0) {
+            view_.RepaintView();
+            return;
+        }
+        m_History.Clear();
+        popups_.FillNodeList(OwnRoot());
+        return;
+    }
+    if (ShowMap(m_pCurMap, true) != 0) {
+        view_.RepaintView();
+        return;
+    }
+    if (OwnRoot() != nullptr)
+        popups_.FillNodeList(OwnRoot());
+}
+
+// --- navigation -----------------------------------------------------------------------------------
+
+int CKorvaneMaps::Visit(XMLMapItem* map, XMLDomain* domain)
+{
+    XMLDomain* const formerDomain = m_pCurDomain;
+    const std::string formerFolder = m_strDomainFolder;
+    SetCurrentDomain(domain);
+    const int shown = map != nullptr ? ShowMap(map, true) : -1;
+    if (shown == 0) {
+        m_History.Push(map, domain);
+        return 0;
+    }
+    // Nothing of it is shown: the shown map keeps its own domain.
+    m_pCurDomain = formerDomain;
+    m_strDomainFolder = formerFolder;
+    return shown;
+}
+
+void CKorvaneMaps::ShowTreeMap(XMLMapItem* map, XMLDomain* domain)
+{
+    SetCurrentDomain(domain);
+    if (map != m_pCurMap) {
+        m_History.Push(map, domain);
+        ShowMap(map, true);
+    }
+}
+
+bool CKorvaneMaps::OnHistoryCommand(UINT id)
+{
+    switch (id) {
+        case 208:
+            OnFormerMap();
+            return true;
+        case 209:
+            OnAfterMap();
+            return true;
+        case 210:
+            OnFirstMap();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CKorvaneMaps::OnFormerMap()
 {
     XMLMapItem* map = nullptr;
     XMLDomain* domain = nullptr;
-    if (owner_.m_History.Back(&map, &domain) != 0)
+    if (m_History.Back(&map, &domain) != 0)
         return;
-    owner_.m_pCurDomain = domain;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &owner_.m_strDomainFolder);
+    SetCurrentDomain(domain);
     ShowMap(map, true);
 }
 
@@ -443,24 +494,42 @@ void CKorvaneMaps::OnAfterMap()
 {
     XMLMapItem* map = nullptr;
     XMLDomain* domain = nullptr;
-    if (owner_.m_History.Forward(&map, &domain) != 0)
+    if (m_History.Forward(&map, &domain) != 0)
         return;
-    owner_.m_pCurDomain = domain;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &owner_.m_strDomainFolder);
+    SetCurrentDomain(domain);
     ShowMap(map, true);
 }
 
 void CKorvaneMaps::OnFirstMap()
 {
-    XMLMapItem* root = owner_.m_MapParser.GetFirstMap();
-    if (root == nullptr || (root == owner_.m_pCurMap && owner_.m_pCurDomain == nullptr))
+    XMLMapItem* root = OwnRoot();
+    if (root == nullptr || (root == m_pCurMap && m_pCurDomain == nullptr))
         return;
-    owner_.m_pCurDomain = nullptr;
+    m_pCurDomain = nullptr;
     if (ShowMap(root, true) == 0) {
-        owner_.m_History.Clear();
-        owner_.m_History.Push(root, nullptr);
+        m_History.Clear();
+        m_History.Push(root, nullptr);
     }
+}
+
+// --- clearing -------------------------------------------------------------------------------------
+
+void CKorvaneMaps::ForgetDocument()
+{
+    m_History.Clear();
+    m_pCurMap = nullptr;
+    m_pCurDomain = nullptr;
+    m_strDomainFolder.clear();
+    m_MapParser.ClearMaps();
+    m_MapParser.ClearImages();
+}
+
+void CKorvaneMaps::Clear()
+{
+    ForgetDocument();
+    // Only a picture folder the host set is deleted, through the guarded delete.
+    if (imgPathSet_)
+        DeleteFolder(m_strImgPath);
 }
 
 int CKorvaneMaps::MakeDirs(const std::string& path)
@@ -488,13 +557,13 @@ bool CKorvaneMaps::DeleteFolder(const std::string& path)
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    std::string root = owner_.m_strImgPath;
+    std::string root = m_strImgPath;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     // Only the picture folder the host named, or what lies below it.
     const bool below = folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
                                           folder[root.size()] == '/');
-    if (!owner_.imgPathSet_ || root.empty() || root == "/" || !below || folder.find("/../") != std::string::npos ||
+    if (!imgPathSet_ || root.empty() || root == "/" || !below || folder.find("/../") != std::string::npos ||
         (folder.size() >= 3 && folder.compare(folder.size() - 3, 3, "/..") == 0)) {
         QEL_LOG(LOG_WARNING, "map control: %s is not below the picture folder, not deleted", folder.c_str());
         return false;

@@ -117,7 +117,7 @@ protected:
         NodeInfo marked{"Marked", 0, 2, ""};
         ASSERT_EQ(ctrl_.SetNodeInfo("1004", &marked), 0);
         ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
-        ASSERT_EQ(ctrl_.FitScale(), 0.5);
+        ASSERT_EQ(ctrl_.View().FitScale(), 0.5);
         Shot();  // the painter works out the origin the hit tests use
         ctrl_.Advise(&sink_);
     }
@@ -143,17 +143,12 @@ protected:
     std::vector<std::string> SelectedCameras()
     {
         std::vector<std::string> keys;
-        for (const MapNodeView& view : ctrl_.NodesOf(CKorvaneCtrl::kCameras))
+        for (const MapNodeView& view : ctrl_.NodesOf(CMapNodes::kCameras))
             if (view.selected != 0)
                 keys.push_back(view.key);
         return keys;
     }
-    std::string SelectedList()
-    {
-        std::string text;
-        ctrl_.BuildSelectedNodeList(&text);
-        return text;
-    }
+    std::string SelectedList() { return ctrl_.Nodes().SelectedNodeList(); }
 
     qel::testing::TempDir dir_;
     std::string doc_ = dir_ / "site.xml";
@@ -171,7 +166,7 @@ TEST_F(KorvaneMouseTest, AClickSelectsTheFirstKindUnderThePointAndFiresItsEvent)
     Click({110, 60});
     ExpectEvents(sink_.events, {Ev(KVE_ONCAMERASELECTED, {V::Int32(kNodeSpeedDome), V::String("1001")})});
     EXPECT_EQ(SelectedCameras(), Strings{"1001"});
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kAlarmDevs), 0u);
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kAlarmDevs), 0u);
 
     // The alarm device's own corner, outside the camera: (5, key).
     sink_.events.clear();
@@ -194,8 +189,8 @@ TEST_F(KorvaneMouseTest, AClickSelectsTheFirstKindUnderThePointAndFiresItsEvent)
     Click({210, 210});
     ExpectEvents(sink_.events, {Ev(KVE_ONCAMERASELECTED, {V::Int32(kNodeDoor), V::String("5")}),
                                 Ev(KVE_ONSUBMAPSELECTED, {V::Int16(2), V::Int16(-1)})});
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kDomains), 1u);
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kSubMaps), 0u);
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kDomains), 1u);
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kSubMaps), 0u);
 }
 
 TEST_F(KorvaneMouseTest, TheControlKeyKeepsTheSelectionAndAnEmptyClickClearsIt)
@@ -242,7 +237,7 @@ TEST_F(KorvaneMouseTest, TheMapsButtonsNeverReachItsContainer)
     QTest::mouseMove(map, QPoint(330, 90));
     QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(330, 90));
     QTest::mouseClick(map, Qt::MiddleButton, {}, QPoint(20, 280));
-    EXPECT_EQ(ctrl_.TrackMode(), 0);
+    EXPECT_EQ(ctrl_.Mouse().TrackMode(), 0);
     EXPECT_NE(SelectedList().find("1002#"), std::string::npos);
     bool opened = false;
     for (const Event& e : sink_.events)
@@ -275,12 +270,12 @@ TEST_F(KorvaneMouseTest, DoubleClicksOpenSubMapsAskForDomainsAndSpareMarkedNodes
 
     // A sub-map: selected on the press, shown on the double click, and in the history.
     sink_.events.clear();
-    const size_t history = ctrl_.HistorySize();
+    const size_t history = ctrl_.Maps().HistorySize();
     DoubleClick({110, 210});
     ExpectEvents(sink_.events, {Ev(KVE_ONSUBMAPSELECTED, {V::Int16(2), V::Int16(-1)}),
                                 Ev(KVE_ONMAPCHANGED, {V::Int32(2), V::String("Hall<-Campus")})});
     EXPECT_EQ(ctrl_.CurrentMap()->id, 2);
-    EXPECT_EQ(ctrl_.HistorySize(), history + 1);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), history + 1);
     EXPECT_EQ(ctrl_.MapState(), 1);
 }
 
@@ -324,12 +319,12 @@ TEST_F(KorvaneMouseTest, ALoadedDomainIsEnteredOnlyWhenItsRootMapCanBeShown)
 
     load(R"(<Image id="50" name="North yard" title="t" image="50.png"/>)");
     WritePicture(dir_ / "pictures/007/50.png", 400, 300);
-    const size_t history = ctrl_.HistorySize();
+    const size_t history = ctrl_.Maps().HistorySize();
     DoubleClick({210, 210});
     EXPECT_EQ(ctrl_.CurrentDomain(), domain);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 50);
     EXPECT_EQ(ctrl_.MapState(), 1);
-    EXPECT_EQ(ctrl_.HistorySize(), history + 1);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), history + 1);
     ASSERT_EQ(sink_.events.size(), 1u);
     EXPECT_EQ(sink_.events[0].id, KVE_ONMAPCHANGED);
 }
@@ -346,7 +341,7 @@ TEST_F(KorvaneMouseTest, AHostThatReloadsTheMapFromAnEventHandlerLeavesTheClickS
     DoubleClick({310, 60});
     sink_.onEvent = nullptr;
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
-    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 4u);
+    EXPECT_EQ(ctrl_.NodesOf(CMapNodes::kCameras).size(), 4u);
     Click({210, 60});
     EXPECT_EQ(SelectedCameras(), Strings{"1002"});
 }
@@ -370,22 +365,22 @@ TEST_F(KorvaneMouseTest, TheWheelZoomsByAFifthANotchBetweenTheFitAndTwo)
         {0.5, 10, 120, 0.7, 8},
     };
     for (const Case& c : cases) {
-        ctrl_.SetZoomState(c.from, c.sliderBefore, ctrl_.ViewCenter());
+        ctrl_.View().SetZoomState(c.from, c.sliderBefore, ctrl_.View().Center());
         Wheel(c.delta);
-        EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), c.scale) << c.from << " " << c.delta;
-        EXPECT_DOUBLE_EQ(ctrl_.ScaleY(), c.scale) << c.from << " " << c.delta;
-        EXPECT_EQ(ctrl_.SliderPos(), c.slider) << c.from << " " << c.delta;
+        EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), c.scale) << c.from << " " << c.delta;
+        EXPECT_DOUBLE_EQ(ctrl_.View().ScaleY(), c.scale) << c.from << " " << c.delta;
+        EXPECT_EQ(ctrl_.View().SliderPos(), c.slider) << c.from << " " << c.delta;
     }
 }
 
 TEST_F(KorvaneMouseTest, DraggingPansOnlyAZoomedPictureAndOnlyTowardsItsHiddenPart)
 {
     // At the fit factor a drag never pans.
-    const POINT home = ctrl_.ViewCenter();
+    const POINT home = ctrl_.View().Center();
     Send(WM_LBUTTONDOWN, MK_LBUTTON, {20, 20});
     Send(WM_LBUTTONUP, 0, {60, 70});
-    EXPECT_EQ(ctrl_.ViewCenter().x, home.x);
-    EXPECT_EQ(ctrl_.ViewCenter().y, home.y);
+    EXPECT_EQ(ctrl_.View().Center().x, home.x);
+    EXPECT_EQ(ctrl_.View().Center().y, home.y);
 
     struct Case {
         POINT centre;  // zoomed to 2.0 (1600 x 1200 in the 400 x 300 view)
@@ -401,23 +396,23 @@ TEST_F(KorvaneMouseTest, DraggingPansOnlyAZoomedPictureAndOnlyTowardsItsHiddenPa
         {{1400, 1050}, {20, 20}, {20, 60}, {1400, 1010}},  // down at the bottom-right corner
     };
     for (const Case& c : cases) {
-        ctrl_.SetZoomState(2.0, 0, c.centre);
+        ctrl_.View().SetZoomState(2.0, 0, c.centre);
         Shot();
         Send(WM_LBUTTONDOWN, MK_LBUTTON, c.from);
         Send(WM_LBUTTONUP, 0, c.to);
-        EXPECT_EQ(ctrl_.ViewCenter().x, c.after.x) << c.centre.x << "," << c.centre.y;
-        EXPECT_EQ(ctrl_.ViewCenter().y, c.after.y) << c.centre.x << "," << c.centre.y;
+        EXPECT_EQ(ctrl_.View().Center().x, c.after.x) << c.centre.x << "," << c.centre.y;
+        EXPECT_EQ(ctrl_.View().Center().y, c.after.y) << c.centre.x << "," << c.centre.y;
     }
 }
 
 TEST_F(KorvaneMouseTest, PanButtonsStepAHundredZoomedPixelsTowardsTheHiddenPart)
 {
     // At the fit factor every pan button does nothing.
-    const POINT home = ctrl_.ViewCenter();
+    const POINT home = ctrl_.View().Center();
     for (int id : {201, 202, 203, 204, 206}) {
         ctrl_.SendMessage(WM_COMMAND, id, 0);
-        EXPECT_EQ(ctrl_.ViewCenter().x, home.x) << id;
-        EXPECT_EQ(ctrl_.ViewCenter().y, home.y) << id;
+        EXPECT_EQ(ctrl_.View().Center().x, home.x) << id;
+        EXPECT_EQ(ctrl_.View().Center().y, home.y) << id;
     }
     struct Case {
         int id;
@@ -430,11 +425,11 @@ TEST_F(KorvaneMouseTest, PanButtonsStepAHundredZoomedPixelsTowardsTheHiddenPart)
         {204, {800, 600}, {900, 600}},   {204, {1400, 600}, {1400, 600}}, {206, {200, 150}, {800, 600}},
     };
     for (const Case& c : cases) {
-        ctrl_.SetZoomState(2.0, 0, c.centre);
+        ctrl_.View().SetZoomState(2.0, 0, c.centre);
         Shot();
         ctrl_.SendMessage(WM_COMMAND, c.id, 0);
-        EXPECT_EQ(ctrl_.ViewCenter().x, c.after.x) << c.id << " " << c.centre.x << "," << c.centre.y;
-        EXPECT_EQ(ctrl_.ViewCenter().y, c.after.y) << c.id << " " << c.centre.x << "," << c.centre.y;
+        EXPECT_EQ(ctrl_.View().Center().x, c.after.x) << c.id << " " << c.centre.x << "," << c.centre.y;
+        EXPECT_EQ(ctrl_.View().Center().y, c.after.y) << c.id << " " << c.centre.x << "," << c.centre.y;
     }
 }
 
@@ -457,7 +452,7 @@ TEST_F(KorvaneMouseTest, TheRightButtonKeepsTheSelectionOnlyWithTheControlKeyAlo
     Send(WM_RBUTTONDOWN, 0, {310, 210});
     Send(WM_RBUTTONDOWN, 0, {210, 210});
     EXPECT_TRUE(SelectedCameras().empty());
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kDomains), 0u);
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kDomains), 0u);
     ExpectEvents(sink_.events,
                  {
                      Ev(KVE_ONRBTNDOWNONCTRL, {V::Int32(1), V::Int32(kNodeCamera), V::String("1003"), V::Int32(1)}),
@@ -474,7 +469,7 @@ TEST_F(KorvaneMouseTest, TheRightButtonKeepsTheSelectionOnlyWithTheControlKeyAlo
 TEST_F(KorvaneMouseTest, ARubberBandSelectsTheFramedNodesForTheRightButtonsList)
 {
     Send(WM_MBUTTONDOWN, MK_MBUTTON, {5, 5});
-    ASSERT_EQ(ctrl_.TrackMode(), 1);
+    ASSERT_EQ(ctrl_.Mouse().TrackMode(), 1);
     // Dragged up and left from empty map over the three cameras' corners; the alarm device's
     // corner (95, 45) stays outside.
     Send(WM_LBUTTONDOWN, MK_LBUTTON, {340, 100});
@@ -482,8 +477,8 @@ TEST_F(KorvaneMouseTest, ARubberBandSelectsTheFramedNodesForTheRightButtonsList)
     Send(WM_MOUSEMOVE, MK_LBUTTON, {98, 48});
     Send(WM_LBUTTONUP, 0, {98, 48});
     EXPECT_EQ(SelectedCameras(), (Strings{"1001", "1002", "1003"}));
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kAlarmDevs), 0u);
-    const RECT band = ctrl_.TrackRect();
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kAlarmDevs), 0u);
+    const RECT band = ctrl_.Mouse().TrackRect();
     EXPECT_EQ(band.left, 98);
     EXPECT_EQ(band.top, 48);
     EXPECT_GE(band.right, 341);
@@ -500,7 +495,7 @@ TEST_F(KorvaneMouseTest, ARubberBandSelectsTheFramedNodesForTheRightButtonsList)
 
     // The middle button ends the mode.
     Send(WM_MBUTTONDOWN, MK_MBUTTON, {5, 5});
-    EXPECT_EQ(ctrl_.TrackMode(), 0);
+    EXPECT_EQ(ctrl_.Mouse().TrackMode(), 0);
 }
 
 TEST_F(KorvaneMouseTest, ANodeSelectedByThePressThatStartsTheBandIsListedTwice)
@@ -516,22 +511,22 @@ TEST_F(KorvaneMouseTest, ANodeSelectedByThePressThatStartsTheBandIsListedTwice)
 
 TEST_F(KorvaneMouseTest, TheBandFrameHoldsOnlyTheIconsWhoseCornerItHolds)
 {
-    ctrl_.SetTrackState(1, 1, POINT{90, 40}, POINT{101, 51});  // holds the corners (95, 45), (100, 50)
-    EXPECT_EQ(ctrl_.SelectInTrackFrame(), 0);
+    ctrl_.Mouse().SetTrackState(1, 1, POINT{90, 40}, POINT{101, 51});  // holds the corners (95, 45), (100, 50)
+    EXPECT_EQ(ctrl_.Mouse().SelectInTrackFrame(), 0);
     EXPECT_EQ(SelectedList(), "1001#9A1#");
-    ctrl_.ClearSelection();
-    ctrl_.SetTrackState(1, 1, POINT{101, 50}, POINT{250, 250});  // most of the dome, not its corner
-    EXPECT_EQ(ctrl_.SelectInTrackFrame(), 0);
+    ctrl_.Mouse().ClearSelection();
+    ctrl_.Mouse().SetTrackState(1, 1, POINT{101, 50}, POINT{250, 250});  // most of the dome, not its corner
+    EXPECT_EQ(ctrl_.Mouse().SelectInTrackFrame(), 0);
     EXPECT_EQ(SelectedList(), "1002#");
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kSubMaps), 0u) << "links are never framed";
-    EXPECT_EQ(ctrl_.SelectedCount(CKorvaneCtrl::kDomains), 0u);
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kSubMaps), 0u) << "links are never framed";
+    EXPECT_EQ(ctrl_.Nodes().SelectedCount(CMapNodes::kDomains), 0u);
 }
 
 TEST_F(KorvaneMouseTest, TheBandIsAnInvertedFrameWhileTheButtonIsHeld)
 {
     // A real middle click switches the mode on.
     QTest::mouseClick(ctrl_.GetWidget(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
-    ASSERT_EQ(ctrl_.TrackMode(), 1);
+    ASSERT_EQ(ctrl_.Mouse().TrackMode(), 1);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, {20, 150});
     Send(WM_MOUSEMOVE, MK_LBUTTON, {90, 190});
     const QRgb inverted = kPicture ^ 0x999999;
@@ -555,15 +550,15 @@ TEST_F(KorvaneMouseTest, TheMiddleButtonDoesNothingWhileThePlaceholderShows)
     DoubleClick({110, 210});
     ASSERT_EQ(ctrl_.CurrentMap()->id, 2);
     Shot();
-    ctrl_.SetPictureWaitMs(2000);
+    ctrl_.Maps().SetPictureWaitMs(2000);
     DoubleClick({115, 115});  // sub-map 3 on the centred, unscaled picture
     ASSERT_EQ(ctrl_.MapState(), 3);
     Send(WM_MBUTTONDOWN, MK_MBUTTON, {5, 5});
-    EXPECT_EQ(ctrl_.TrackMode(), 0);
+    EXPECT_EQ(ctrl_.Mouse().TrackMode(), 0);
     // Nor does the wheel zoom it.
-    const double scale = ctrl_.ScaleX();
+    const double scale = ctrl_.View().ScaleX();
     Wheel(120);
-    EXPECT_EQ(ctrl_.ScaleX(), scale);
+    EXPECT_EQ(ctrl_.View().ScaleX(), scale);
 }
 
 }  // namespace

@@ -13,13 +13,24 @@
 #include <memory>
 
 #include "mapctrl/korvaneids.h"
-#include "mapctrl/korvanemaps.h"
-#include "platform/ui/cdc.h"
+#include "mapctrl/mapresources.h"
 #include "platform/ui/sysinfo.h"
 
 namespace {
 
 using namespace qel::korvane;
+
+// The icon of every node-type key.
+struct TypeIcon {
+    const char* key;
+    int icon;
+};
+constexpr TypeIcon kTypeIcons[] = {
+    {"DOMAINS", 276},    {"EMAP", 284},        {"ALARMDEV", 285},    {"SPEEDDOME", 201},  {"CAMERAUP", 238},
+    {"CAMERADOWN", 239}, {"CAMERALEFT", 241},  {"CAMERARIGHT", 240}, {"CAMERARU", 236},   {"CAMERALU", 242},
+    {"CAMERALD", 243},   {"CAMERARD", 237},    {"IPC", 283},         {"HEMISPHERE", 288}, {"DOOR", 285},
+    {"ALARMINPUT", 285}, {"ALARMOUTPUT", 285}, {"SPOTINPUT", 285},   {"SPOTOUTPUT", 285},
+};
 
 // Picture index in a list; the icon is each TYPEIMAGE's only picture.
 constexpr int kIconImage = 0;
@@ -28,7 +39,8 @@ constexpr int kMarkBlink = 1;
 constexpr int kDoorImage = 1;
 
 // One picture of an image list at (x, y), stretched to size x size.
-void DrawListImage(const CImageList& list, int index, int x, int y, int size, CKorvaneCtrl::ImageStyle style, CDC* dc)
+void DrawListImage(const CImageList& list, int index, int x, int y, int size, CKorvanePainter::ImageStyle style,
+                   CDC* dc)
 {
     QPainter* painter = dc->Painter();
     int cx = 0;
@@ -38,7 +50,7 @@ void DrawListImage(const CImageList& list, int index, int x, int y, int size, CK
     QPixmap picture = list.Icon(index).pixmap(QSize(cx, cy));
     if (picture.isNull())
         return;
-    if (style == CKorvaneCtrl::kImageBlend50) {
+    if (style == CKorvanePainter::kImageBlend50) {
         QImage blended = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter tint(&blended);
         tint.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -77,6 +89,23 @@ size_t CharCount(const std::string& text)
 }
 
 }  // namespace
+
+void CKorvanePainter::CreateIcons()
+{
+    m_ilMarks.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    AddMapIcon(&m_ilMarks, IDI_MAP_ALARM_MARK);
+    AddMapIcon(&m_ilMarks, IDI_MAP_BLINK_MARK);
+    m_ilDoorMarks.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
+    AddMapIcon(&m_ilDoorMarks, IDI_MAP_BLINK_MARK);
+    AddMapIcon(&m_ilDoorMarks, IDI_MAP_DOOR);
+    for (const TypeIcon& t : kTypeIcons) {
+        auto image = std::make_unique<TypeImage>();
+        image->key = t.key;
+        image->images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
+        AddMapIcon(&image->images, t.icon);
+        m_mapTypeImage[t.key] = std::move(image);
+    }
+}
 
 int CKorvanePainter::GetIconKey(int type, int direction, std::string* key)
 {
@@ -134,108 +163,91 @@ int CKorvanePainter::GetIconKey(int type, int direction, std::string* key)
 
 std::vector<std::string> CKorvanePainter::LabelLines(const std::string& text, bool selected)
 {
-    const size_t chars = CharCount(text);
-    const size_t perLine = CKorvaneCtrl::kLabelLineChars;
-    if (chars <= perLine)
+    const size_t perLine = kLabelLineChars;
+    if (CharCount(text) <= perLine)
         return {text};
+    // A long name of a node that is not selected keeps its first 17 characters.
+    std::string shown = text;
+    if (CharCount(text) >= kLongLabelChars && !selected)
+        shown = text.substr(0, BytesOfChars(text, 0, kShortenedLabelChars)) + "...";
+    // Lines break between words, never inside one: each takes the words that fit its ten
+    // characters, and a longer word stands whole on a line of its own.
     std::vector<std::string> lines;
-    if (chars < 30 || selected) {
-        // Full lines, then the rest (empty when the length is a multiple of the line).
-        size_t at = 0;
-        for (size_t full = 0; full < chars / perLine; ++full) {
-            const size_t bytes = BytesOfChars(text, at, perLine);
-            lines.push_back(text.substr(at, bytes));
-            at += bytes;
+    std::string line;
+    size_t lineChars = 0;
+    size_t at = 0;
+    while (at < shown.size()) {
+        const size_t space = shown.find(' ', at);
+        const size_t end = space == std::string::npos ? shown.size() : space;
+        const std::string word = shown.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        const size_t wordChars = CharCount(word);
+        if (line.empty()) {
+            line = word;
+            lineChars = wordChars;
+        } else if (lineChars + 1 + wordChars <= perLine) {
+            line += ' ' + word;
+            lineChars += 1 + wordChars;
+        } else {
+            lines.push_back(line);
+            line = word;
+            lineChars = wordChars;
         }
-        lines.push_back(text.substr(at));
-        return lines;
     }
-    const size_t first = BytesOfChars(text, 0, perLine);
-    lines.push_back(text.substr(0, first));
-    lines.push_back(text.substr(first, BytesOfChars(text, first, 7)) + "...");
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
     return lines;
 }
 
-void CKorvanePainter::GetIconSize(int* iconSize, int* markSize) const
-{
-    int s = CKorvaneCtrl::kIconSize;
-    int h = CKorvaneCtrl::kMarkSize;
-    const int pos = owner_.SliderPos();
-    if (owner_.m_bIconZoom != 0 && pos < 10) {
-        s = static_cast<int>((1 + 0.1 * (10 - pos)) * CKorvaneCtrl::kIconSize);
-        h = s / 2;
-    }
-    *iconSize = s;
-    *markSize = h;
-}
-
-void CKorvanePainter::ComputeViewOrigin(const RECT& bounds)
-{
-    const int w = bounds.right - bounds.left;
-    const int h = bounds.bottom - bounds.top;
-    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
-    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
-    POINT origin{w / 2 - owner_.m_ptCenter.x, h / 2 - owner_.m_ptCenter.y};
-    // A picture narrower than the view is centred; a wider one never leaves a gap at either side.
-    if (w - pw > 0)
-        origin.x = (w - pw) / 2;
-    else
-        origin.x = std::clamp(origin.x, w - pw, 0);
-    if (h - ph > 0)
-        origin.y = (h - ph) / 2;
-    else
-        origin.y = std::clamp(origin.y, h - ph, 0);
-    owner_.m_ptOrigin = origin;
-    owner_.m_ptCenter = POINT{w / 2 - origin.x, h / 2 - origin.y};
-}
-
-void CKorvanePainter::FillViewMargins(const RECT& bounds, CDC* dc)
+void CKorvanePainter::FillViewMargins(const RECT& bounds, const Scene& scene, CDC* dc)
 {
     // The band's own paint would flicker over a rubber band being dragged.
-    if (owner_.m_bTrackMode != 0 && owner_.m_bTrackDrawn != 0)
+    if (scene.banding)
         return;
-    const int a = (bounds.right - bounds.left) - static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
-    const int b = (bounds.bottom - bounds.top) - static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
+    const int a = (bounds.right - bounds.left) - static_cast<int>(view_.PictureWidth() * view_.ScaleX());
+    const int b = (bounds.bottom - bounds.top) - static_cast<int>(view_.PictureHeight() * view_.ScaleY());
     if (a > 0) {
         const RECT left{bounds.left, bounds.top, a / 2, bounds.bottom};
         const RECT right{bounds.right - a / 2, bounds.top, bounds.right, bounds.bottom};
-        dc->FillSolidRect(&left, CKorvaneCtrl::kBandColour);
-        dc->FillSolidRect(&right, CKorvaneCtrl::kBandColour);
+        dc->FillSolidRect(&left, kBandColour);
+        dc->FillSolidRect(&right, kBandColour);
     }
     if (b > 0) {
         const RECT top{bounds.left, bounds.top, bounds.right, b / 2};
         const RECT bottom{bounds.left, bounds.bottom - b / 2, bounds.right, bounds.bottom};
-        dc->FillSolidRect(&top, CKorvaneCtrl::kBandColour);
-        dc->FillSolidRect(&bottom, CKorvaneCtrl::kBandColour);
+        dc->FillSolidRect(&top, kBandColour);
+        dc->FillSolidRect(&bottom, kBandColour);
     }
 }
 
 void CKorvanePainter::DrawNodeLabel(const std::string& text, int labelOffset, int iconSize, bool selected, POINT origin,
                                     POINT node, CDC* dc)
 {
-    const int left = static_cast<int>(node.x * owner_.m_dScaleX) + origin.x - labelOffset;
-    int top = static_cast<int>(node.y * owner_.m_dScaleY) + origin.y + iconSize;
+    const int left = static_cast<int>(node.x * view_.ScaleX()) + origin.x - labelOffset;
+    int top = static_cast<int>(node.y * view_.ScaleY()) + origin.y + iconSize;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     for (const std::string& line : LabelLines(text, selected)) {
-        RECT box{left, top, left + CKorvaneCtrl::kLabelWidth, top + CKorvaneCtrl::kLabelLineHeight};
+        RECT box{left, top, left + kLabelWidth, top + kLabelLineHeight};
         if (!line.empty())
             dc->DrawText(line, &box, DT_CENTER | DT_SINGLELINE);
-        top += CKorvaneCtrl::kLabelLineHeight;
+        top += kLabelLineHeight;
     }
     dc->SetBkMode(oldMode);
 }
 
-int CKorvanePainter::DrawTrackFrame(CDC* dc)
+int CKorvanePainter::DrawTrackFrame(const Scene& scene, CDC* dc)
 {
-    if (owner_.m_bTrackMode == 0 || owner_.m_bTrackDrawn == 0 || owner_.m_ptTrackEnd.x < 0)
+    if (!scene.banding || scene.bandTo.x < 0)
         return -1;
     QPainter* painter = dc->Painter();
     if (painter == nullptr)
         return -1;
-    const int left = std::min(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x);
-    const int right = std::max(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x);
-    const int top = std::min(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y);
-    const int bottom = std::max(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y);
+    const int left = std::min(scene.bandFrom.x, scene.bandTo.x);
+    const int right = std::max(scene.bandFrom.x, scene.bandTo.x);
+    const int top = std::min(scene.bandFrom.y, scene.bandTo.y);
+    const int bottom = std::max(scene.bandFrom.y, scene.bandTo.y);
     if (right <= left || bottom <= top)
         return 0;
     // A frame inside (left, top)-(right - 1, bottom - 1), each pixel inverted once, so drawing it
@@ -255,172 +267,115 @@ int CKorvanePainter::DrawTrackFrame(CDC* dc)
     return 0;
 }
 
-void CKorvanePainter::SetZoomState(double scale, int sliderPos, POINT centre)
-{
-    owner_.m_dScaleX = scale;
-    owner_.m_dScaleY = scale;
-    owner_.m_ZoomSlider.SetPos(sliderPos);
-    owner_.m_ptCenter = centre;
-}
-
-void CKorvanePainter::SetTrackState(int trackMode, int trackDrawn, POINT down, POINT end)
-{
-    owner_.m_bTrackMode = trackMode;
-    owner_.m_bTrackDrawn = trackDrawn;
-    owner_.m_ptDown = down;
-    owner_.m_ptTrackEnd = end;
-}
-
-int CKorvanePainter::SetNodeSelected(CKorvaneCtrl::NodeKind kind, size_t index, int selected)
-{
-    auto mark = [&](auto& list) {
-        OV_Guard<OV_Mutex> guard(list.lock);
-        if (index >= list.items.size())
-            return -1;
-        list.items[index].selected = selected;
-        return 0;
-    };
-    switch (kind) {
-        case CKorvaneCtrl::kCameras:
-            return mark(owner_.m_lstCameras);
-        case CKorvaneCtrl::kSubMaps:
-            return mark(owner_.m_lstSubMaps);
-        case CKorvaneCtrl::kAlarmDevs:
-            return mark(owner_.m_lstAlarmDevs);
-        case CKorvaneCtrl::kDomains:
-            return mark(owner_.m_lstDomains);
-        case CKorvaneCtrl::kAlarmInputs:
-            return mark(owner_.m_lstAlarmInputs);
-        case CKorvaneCtrl::kAlarmOutputs:
-            return mark(owner_.m_lstAlarmOutputs);
-        case CKorvaneCtrl::kDoors:
-            return mark(owner_.m_lstDoors);
-        case CKorvaneCtrl::kSpotInputs:
-            return mark(owner_.m_lstSpotInputs);
-        case CKorvaneCtrl::kSpotOutputs:
-            return mark(owner_.m_lstSpotOutputs);
-        default:
-            return -1;
-    }
-}
-
-void CKorvanePainter::RefreshOverview()
-{
-    // The overview repaints its own frame of the view.
-    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0 && owner_.m_BreviewDlg.IsWindowVisible())
-        owner_.m_BreviewDlg.Invalidate(FALSE);
-}
-
-void CKorvanePainter::PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc)
+void CKorvanePainter::PaintMarks(const MapNodeView& view, int x, int y, int markSize, int flashPhase, CDC* dc)
 {
     if (view.state == 2)
-        DrawListImage(owner_.m_ilMarks, kMarkAlarm, x, y, markSize, CKorvaneCtrl::kImageTransparent, dc);
-    else if (view.state == 3 && owner_.m_nFlashPhase != 0)
-        DrawListImage(owner_.m_ilMarks, kMarkBlink, x, y, markSize, CKorvaneCtrl::kImageTransparent, dc);
+        DrawListImage(m_ilMarks, kMarkAlarm, x, y, markSize, kImageTransparent, dc);
+    else if (view.state == 3 && flashPhase != 0)
+        DrawListImage(m_ilMarks, kMarkBlink, x, y, markSize, kImageTransparent, dc);
 }
 
-void CKorvanePainter::PaintNodeList(LockedNodeList<MapNodeView>& list, int type, int iconSize, int markSize, CDC* dc)
+void CKorvanePainter::PaintNodeList(CMapNodes::Kind kind, int type, int iconSize, int markSize, int flashPhase, CDC* dc)
 {
-    const int labelOffset = (CKorvaneCtrl::kLabelWidth - iconSize) / 2;
+    const int labelOffset = (kLabelWidth - iconSize) / 2;
     const bool isDoor = type == kNodeDoor;
-    OV_Guard<OV_Mutex> guard(list.lock);
-    for (MapNodeView& view : list.items) {
-        int keyType = type;
-        int direction = 0;
-        if (IsCameraType(type)) {
-            const auto* camera = static_cast<const XMLCamera*>(view.element);
-            keyType = view.typeOverride >= 1 ? view.typeOverride : camera != nullptr ? camera->type : view.type;
-            direction = camera != nullptr ? camera->direction : 0;
+    const POINT origin = view_.Origin();
+    nodes_.WalkNodes(kind, [&](std::vector<MapNodeView>& items) {
+        for (MapNodeView& view : items) {
+            int keyType = type;
+            int direction = 0;
+            if (IsCameraType(type)) {
+                const auto* camera = static_cast<const XMLCamera*>(view.element);
+                keyType = view.typeOverride >= 1 ? view.typeOverride : camera != nullptr ? camera->type : view.type;
+                direction = camera != nullptr ? camera->direction : 0;
+            }
+            std::string key;
+            if (GetIconKey(keyType, direction, &key) != 0)
+                continue;
+            auto image = m_mapTypeImage.find(key);
+            if (image == m_mapTypeImage.end())
+                continue;
+            const POINT corner = view_.NodeCorner(view.x, view.y);
+            if (isDoor) {
+                DrawListImage(m_ilDoorMarks, kDoorImage, corner.x, corner.y, iconSize, kImageTransparent, dc);
+                view.state = 3;
+            } else {
+                DrawListImage(image->second->images, kIconImage, corner.x, corner.y, iconSize,
+                              view.selected != 0 ? kImageBlend50 : kImageTransparent, dc);
+                PaintMarks(view, corner.x, corner.y, markSize, flashPhase, dc);
+            }
+            DrawNodeLabel(view.name, labelOffset, iconSize, view.selected != 0, origin, POINT{view.x, view.y}, dc);
         }
-        std::string key;
-        if (GetIconKey(keyType, direction, &key) != 0)
-            continue;
-        auto image = owner_.m_mapTypeImage.find(key);
-        if (image == owner_.m_mapTypeImage.end())
-            continue;
-        const int x = static_cast<int>(view.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
-        const int y = static_cast<int>(view.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
-        if (isDoor) {
-            DrawListImage(owner_.m_ilDoorMarks, kDoorImage, x, y, iconSize, CKorvaneCtrl::kImageTransparent, dc);
-            view.state = 3;
-        } else {
-            DrawListImage(image->second->images, kIconImage, x, y, iconSize,
-                          view.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageTransparent, dc);
-            PaintMarks(view, x, y, markSize, dc);
-        }
-        DrawNodeLabel(view.name, labelOffset, iconSize, view.selected != 0, owner_.m_ptOrigin, POINT{view.x, view.y},
-                      dc);
-    }
+    });
 }
 
-void CKorvanePainter::OnDraw(CDC* dc, const RECT& bounds)
+void CKorvanePainter::OnDraw(CDC* dc, const RECT& bounds, const Scene& scene)
 {
     if (dc == nullptr)
         return;
-    if (owner_.m_pCurMap == nullptr) {
+    if (!scene.mapShown) {
         // Nothing shown yet: the view's background.
-        dc->FillSolidRect(&bounds, CKorvaneCtrl::kBandColour);
+        dc->FillSolidRect(&bounds, kBandColour);
         return;
     }
-    FillViewMargins(bounds, dc);
-    ComputeViewOrigin(bounds);
+    FillViewMargins(bounds, scene, dc);
+    view_.ComputeViewOrigin(bounds);
+    const POINT origin = view_.Origin();
 
     // The picture straight from its bitmap, smoothly scaled (no copy of it per paint).
-    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
-    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
+    const int pw = static_cast<int>(view_.PictureWidth() * view_.ScaleX());
+    const int ph = static_cast<int>(view_.PictureHeight() * view_.ScaleY());
     dc->SetStretchBltMode(HALFTONE);
-    const std::shared_ptr<QImage> picture = owner_.m_bmpMap.Image();
+    const std::shared_ptr<QImage> picture = view_.Picture().Image();
     if (QPainter* painter = dc->Painter(); painter != nullptr && picture != nullptr && !picture->isNull()) {
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRect(owner_.m_ptOrigin.x, owner_.m_ptOrigin.y, pw, ph), *picture,
-                           QRect(0, 0, owner_.m_nPicWidth, owner_.m_nPicHeight));
+        painter->drawImage(QRect(origin.x, origin.y, pw, ph), *picture,
+                           QRect(0, 0, view_.PictureWidth(), view_.PictureHeight()));
         painter->restore();
     }
-    RefreshOverview();
 
     int s = 0;
     int h = 0;
-    GetIconSize(&s, &h);
-    const int labelOffset = (CKorvaneCtrl::kLabelWidth - s) / 2;
+    view_.GetIconSize(&s, &h);
+    const int labelOffset = (kLabelWidth - s) / 2;
+    const int phase = scene.flashPhase;
 
     // Fixed order: later kinds cover earlier ones where they overlap.
-    PaintNodeList(owner_.m_lstCameras, kNodeCamera, s, h, dc);
-    PaintNodeList(owner_.m_lstAlarmDevs, kNodeAlarmDev, s, h, dc);
-    auto emap = owner_.m_mapTypeImage.find("EMAP");
-    if (emap != owner_.m_mapTypeImage.end()) {
-        XMLMapParser* document = owner_.CurrentDocument();
-        OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
-        for (const MapLinkView& link : owner_.m_lstSubMaps.items) {
-            const int x = static_cast<int>(link.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
-            const int y = static_cast<int>(link.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
-            DrawListImage(emap->second->images, kIconImage, x, y, s,
-                          link.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageNormal, dc);
-            if (link.blink != 0 && owner_.m_nFlashPhase != 0)
-                DrawListImage(owner_.m_ilMarks, kMarkBlink, x, y, h, CKorvaneCtrl::kImageTransparent, dc);
-            const std::string name =
-                document != nullptr && link.map != nullptr ? owner_.maps_->MapName(link.map, owner_.m_pCurDomain) : "";
-            DrawNodeLabel(name, labelOffset, s, link.selected != 0, owner_.m_ptOrigin, POINT{link.x, link.y}, dc);
-        }
+    PaintNodeList(CMapNodes::kCameras, kNodeCamera, s, h, phase, dc);
+    PaintNodeList(CMapNodes::kAlarmDevs, kNodeAlarmDev, s, h, phase, dc);
+    auto emap = m_mapTypeImage.find("EMAP");
+    if (emap != m_mapTypeImage.end()) {
+        nodes_.WalkSubMaps([&](std::vector<MapLinkView>& links) {
+            for (const MapLinkView& link : links) {
+                const POINT corner = view_.NodeCorner(link.x, link.y);
+                DrawListImage(emap->second->images, kIconImage, corner.x, corner.y, s,
+                              link.selected != 0 ? kImageBlend50 : kImageNormal, dc);
+                if (link.blink != 0 && phase != 0)
+                    DrawListImage(m_ilMarks, kMarkBlink, corner.x, corner.y, h, kImageTransparent, dc);
+                const std::string name = link.map != nullptr && scene.mapName ? scene.mapName(link.map) : "";
+                DrawNodeLabel(name, labelOffset, s, link.selected != 0, origin, POINT{link.x, link.y}, dc);
+            }
+        });
     }
-    auto domains = owner_.m_mapTypeImage.find("DOMAINS");
-    if (domains != owner_.m_mapTypeImage.end()) {
-        OV_Guard<OV_Mutex> guard(owner_.m_lstDomains.lock);
-        for (const DomainLinkView& link : owner_.m_lstDomains.items) {
-            const int x = static_cast<int>(link.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
-            const int y = static_cast<int>(link.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
-            DrawListImage(domains->second->images, kIconImage, x, y, s,
-                          link.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageNormal, dc);
-            const std::string title = link.domain != nullptr ? std::string(link.domain->title) : std::string();
-            DrawNodeLabel(title, labelOffset, s, link.selected != 0, owner_.m_ptOrigin, POINT{link.x, link.y}, dc);
-        }
+    auto domains = m_mapTypeImage.find("DOMAINS");
+    if (domains != m_mapTypeImage.end()) {
+        nodes_.WalkDomains([&](std::vector<DomainLinkView>& links) {
+            for (const DomainLinkView& link : links) {
+                const POINT corner = view_.NodeCorner(link.x, link.y);
+                DrawListImage(domains->second->images, kIconImage, corner.x, corner.y, s,
+                              link.selected != 0 ? kImageBlend50 : kImageNormal, dc);
+                const std::string title = link.domain != nullptr ? std::string(link.domain->title) : std::string();
+                DrawNodeLabel(title, labelOffset, s, link.selected != 0, origin, POINT{link.x, link.y}, dc);
+            }
+        });
     }
-    PaintNodeList(owner_.m_lstDoors, kNodeDoor, s, h, dc);
-    PaintNodeList(owner_.m_lstAlarmInputs, kNodeAlarmInput, s, h, dc);
-    PaintNodeList(owner_.m_lstAlarmOutputs, kNodeAlarmOutput, s, h, dc);
-    PaintNodeList(owner_.m_lstSpotInputs, kNodeSpotInput, s, h, dc);
-    PaintNodeList(owner_.m_lstSpotOutputs, kNodeSpotOutput, s, h, dc);
+    PaintNodeList(CMapNodes::kDoors, kNodeDoor, s, h, phase, dc);
+    PaintNodeList(CMapNodes::kAlarmInputs, kNodeAlarmInput, s, h, phase, dc);
+    PaintNodeList(CMapNodes::kAlarmOutputs, kNodeAlarmOutput, s, h, phase, dc);
+    PaintNodeList(CMapNodes::kSpotInputs, kNodeSpotInput, s, h, phase, dc);
+    PaintNodeList(CMapNodes::kSpotOutputs, kNodeSpotOutput, s, h, phase, dc);
 
-    DrawTrackFrame(dc);
+    DrawTrackFrame(scene, dc);
 }

@@ -101,12 +101,12 @@ TEST(KorvanePaintRules, IconKeysByTypeAndDirection)
     };
     for (const Case& c : cases) {
         std::string key = "old";
-        EXPECT_EQ(CKorvaneCtrl::GetIconKey(c.type, c.direction, &key), c.key != nullptr ? 0 : -102) << c.type;
+        EXPECT_EQ(CKorvanePainter::GetIconKey(c.type, c.direction, &key), c.key != nullptr ? 0 : -102) << c.type;
         EXPECT_EQ(key, c.key != nullptr ? c.key : "") << c.type << " " << c.direction;
     }
 }
 
-TEST(KorvanePaintRules, LabelLinesByLengthAndSelection)
+TEST(KorvanePaintRules, LabelLinesBreakBetweenWordsByLengthAndSelection)
 {
     struct Case {
         std::string text;
@@ -117,18 +117,28 @@ TEST(KorvanePaintRules, LabelLinesByLengthAndSelection)
         {"", false, {""}},
         {"Gate", true, {"Gate"}},
         {"0123456789", false, {"0123456789"}},
-        {"0123456789ABCDEFGHIJklm", false, {"0123456789", "ABCDEFGHIJ", "klm"}},
-        {"0123456789ABCDEFGHIJ", false, {"0123456789", "ABCDEFGHIJ", ""}},
-        {"0123456789ABCDEFGHIJabcdefghijKLMNO", false, {"0123456789", "ABCDEFG..."}},
-        {"0123456789ABCDEFGHIJabcdefghijKLMNO", true, {"0123456789", "ABCDEFGHIJ", "abcdefghij", "KLMNO"}},
-        {"0123456789ABCDEFGHIJabcdefghij", false, {"0123456789", "ABCDEFG..."}},
+        // Ten characters a line, broken between words, never inside one.
+        {"Camera 1-1-1", false, {"Camera", "1-1-1"}},
+        {"Branch office", false, {"Branch", "office"}},
+        {"Car park north gate", false, {"Car park", "north gate"}},
+        {"Main gate north side cam", false, {"Main gate", "north side", "cam"}},
+        {"North   gate  camera", false, {"North gate", "camera"}},
+        // A word longer than a line stands whole on its own.
+        {"0123456789ABCDEFGHIJklm", false, {"0123456789ABCDEFGHIJklm"}},
+        {"A Underground-garage B", false, {"A", "Underground-garage", "B"}},
+        // From 30 characters on, a node that is not selected shows its first 17 and "...".
+        {"Underground car park entrance north", false, {"Underground", "car p..."}},
+        {"Underground car park entrance north", true, {"Underground", "car park", "entrance", "north"}},
+        {"0123456789ABCDEFGHIJabcdefghijKLMNO", false, {"0123456789ABCDEFG..."}},
+        {"0123456789ABCDEFGHIJabcdefghij", false, {"0123456789ABCDEFG..."}},
+        {"Camera at the north west corner", false, {"Camera at", "the nor..."}},
         // Characters are counted, never bytes: a line never ends inside one.
-        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9x",
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9 x",
          false,
-         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9x"}},
+         {"\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9 x"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CKorvaneCtrl::LabelLines(c.text, c.selected), c.lines) << c.text;
+        EXPECT_EQ(CKorvanePainter::LabelLines(c.text, c.selected), c.lines) << c.text;
 }
 
 TEST_F(KorvanePaintTest, ViewOriginCentresOrHoldsThePicture)
@@ -136,9 +146,9 @@ TEST_F(KorvanePaintTest, ViewOriginCentresOrHoldsThePicture)
     Load(2000, 1000, "");
     const RECT view{0, 0, 500, 500};
     // Fitted: 500 x 250, centred down.
-    ctrl_.ComputeViewOrigin(view);
-    EXPECT_EQ(ctrl_.ViewOrigin().x, 0);
-    EXPECT_EQ(ctrl_.ViewOrigin().y, 125);
+    ctrl_.View().ComputeViewOrigin(view);
+    EXPECT_EQ(ctrl_.View().Origin().x, 0);
+    EXPECT_EQ(ctrl_.View().Origin().y, 125);
     struct Case {
         int centreX;
         int originX;
@@ -146,11 +156,11 @@ TEST_F(KorvanePaintTest, ViewOriginCentresOrHoldsThePicture)
     };
     const Case cases[] = {{100, 0, 250}, {1900, -1500, 1750}, {1000, -750, 1000}};
     for (const Case& c : cases) {
-        ctrl_.SetZoomState(1.0, 0, POINT{c.centreX, 500});
-        ctrl_.ComputeViewOrigin(view);
-        EXPECT_EQ(ctrl_.ViewOrigin().x, c.originX) << c.centreX;
-        EXPECT_EQ(ctrl_.ViewCenter().x, c.correctedCentreX) << c.centreX;
-        EXPECT_EQ(ctrl_.ViewOrigin().y, -250) << "the centre's y is inside";
+        ctrl_.View().SetZoomState(1.0, 0, POINT{c.centreX, 500});
+        ctrl_.View().ComputeViewOrigin(view);
+        EXPECT_EQ(ctrl_.View().Origin().x, c.originX) << c.centreX;
+        EXPECT_EQ(ctrl_.View().Center().x, c.correctedCentreX) << c.centreX;
+        EXPECT_EQ(ctrl_.View().Origin().y, -250) << "the centre's y is inside";
     }
 }
 
@@ -160,10 +170,10 @@ TEST_F(KorvanePaintTest, IconsSitAtTheirScaledPlaceAndGrowWithTheZoomWhenAsked)
     Load(960, 920,
          R"(<Camera id="1001" type="1" direction="0" pos="120:45"/>)"
          R"(<Door id="7" physicalid="p" title="t" pos="600:700" type="1" num="1"/>)");
-    ctrl_.SetZoomState(0.5, 5, POINT{250, 250});
+    ctrl_.View().SetZoomState(0.5, 5, POINT{250, 250});
     QImage shot = Shot();
-    EXPECT_EQ(ctrl_.ViewOrigin().x, 10);
-    EXPECT_EQ(ctrl_.ViewOrigin().y, 20);
+    EXPECT_EQ(ctrl_.View().Origin().x, 10);
+    EXPECT_EQ(ctrl_.View().Origin().y, 20);
     ExpectIconAt(shot, Body(IDI_MAP_CAMERA_UP), 70, 42, 32);
     ExpectIconAt(shot, Body(IDI_MAP_DOOR), 310, 370, 32);
 
@@ -176,26 +186,26 @@ TEST_F(KorvanePaintTest, IconsSitAtTheirScaledPlaceAndGrowWithTheZoomWhenAsked)
     const Case cases[] = {{0, 4, 32, 16}, {1, 10, 32, 16}, {1, 4, 51, 25}, {1, 0, 64, 32}};
     for (const Case& c : cases) {
         ctrl_.EnableIconZoom(c.iconZoom);
-        ctrl_.SetZoomState(0.5, c.slider, POINT{250, 250});
+        ctrl_.View().SetZoomState(0.5, c.slider, POINT{250, 250});
         int s = 0;
         int h = 0;
-        ctrl_.GetIconSize(&s, &h);
+        ctrl_.View().GetIconSize(&s, &h);
         EXPECT_EQ(s, c.icon) << c.slider;
         EXPECT_EQ(h, c.mark) << c.slider;
     }
     // Icons drawn at 51 pixels (slider 4, icon zoom on); the picture itself at 1.0 from the
     // centre (250, 250): origin (0, 0).
     ctrl_.EnableIconZoom(1);
-    ctrl_.SetZoomState(1.0, 4, POINT{250, 250});
+    ctrl_.View().SetZoomState(1.0, 4, POINT{250, 250});
     shot = Shot();
-    EXPECT_EQ(ctrl_.ViewOrigin().x, 0);
+    EXPECT_EQ(ctrl_.View().Origin().x, 0);
     ExpectIconAt(shot, Body(IDI_MAP_CAMERA_UP), 120, 45, 51);
 }
 
 TEST_F(KorvanePaintTest, SelectedNodesAreBlendedAndShowTheirWholeName)
 {
     Load(500, 500, R"(<Camera id="1001" type="1" direction="0" pos="200:100"/>)");
-    NodeInfo info{"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""};
+    NodeInfo info{"Underground car park entrance north", 0, 0, ""};
     ASSERT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
     ASSERT_EQ(ctrl_.RefreshCurrentMap(), 0);
     // The label box: 250 wide, centred under the icon, one line every 16 pixels.
@@ -207,8 +217,8 @@ TEST_F(KorvanePaintTest, SelectedNodesAreBlendedAndShowTheirWholeName)
     EXPECT_TRUE(Inked(shot, line(1)));
     EXPECT_FALSE(Inked(shot, line(2)));
 
-    ASSERT_EQ(ctrl_.SetNodeSelected(CKorvaneCtrl::kCameras, 0, 1), 0);
-    EXPECT_EQ(ctrl_.SetNodeSelected(CKorvaneCtrl::kCameras, 1, 1), -1);
+    ASSERT_EQ(ctrl_.Nodes().SetSelectedFlag(CMapNodes::kCameras, 0, 1), 0);
+    EXPECT_EQ(ctrl_.Nodes().SetSelectedFlag(CMapNodes::kCameras, 1, 1), -1);
     shot = Shot();
     EXPECT_TRUE(Extent(shot, Body(IDI_MAP_CAMERA_UP)).isEmpty()) << "blended with the highlight";
     EXPECT_TRUE(Inked(shot, QRect(200, 100, 32, 32)));
@@ -232,7 +242,7 @@ TEST_F(KorvanePaintTest, TheRubberBandIsAnInvertedFrame)
         {1, 0, {50, 60}, {150, 120}, false}, {1, 1, {50, 60}, {-1, -1}, false},
     };
     for (const Case& c : cases) {
-        ctrl_.SetTrackState(c.mode, c.drawn, c.down, c.end);
+        ctrl_.Mouse().SetTrackState(c.mode, c.drawn, c.down, c.end);
         const QImage shot = Shot();
         const QRgb edge = c.shown ? inverted : kPicture;
         EXPECT_EQ(shot.pixel(50, 60) & 0xFFFFFF, edge) << c.down.x;

@@ -7,132 +7,153 @@
 #include "mapctrl/popframe.h"
 #include "platform/ui/sysinfo.h"
 
-void CKorvanePopups::CreatePopups()
+void CKorvanePopups::CreatePopups(int32_t skinVersion, uint32_t colour, XMLMapItem* ownRoot)
 {
-    CPopFrame::InitSkin(owner_.SkinVersion(), owner_.WindowColour());
+    CPopFrame::InitSkin(skinVersion, colour);
     CNodeListDlg::RegisterTemplate();
     CBreviewDlg::RegisterTemplate();
-    if (owner_.m_hWnd == 0)
+    if (window_.m_hWnd == 0)
         return;
-    // A new skin makes both windows anew; the tree is filled again from what is loaded.
+    // A new skin makes both windows anew.
     ResetPopups();
-    if (owner_.m_NodeListDlg.GetSafeHwnd() != 0)
-        owner_.m_NodeListDlg.DestroyWindow();
-    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0)
-        owner_.m_BreviewDlg.DestroyWindow();
-    owner_.m_NodeListDlg.SetOwner(&owner_);
-    owner_.m_BreviewDlg.SetOwner(&owner_);
-    owner_.m_NodeListDlg.Create(CNodeListDlg::kTemplateId, &owner_);
-    owner_.m_BreviewDlg.Create(CBreviewDlg::kTemplateId, &owner_);
-    if (owner_.m_pCurMap != nullptr) {
-        FillNodeList();
+    if (m_NodeListDlg.GetSafeHwnd() != 0)
+        m_NodeListDlg.DestroyWindow();
+    if (m_BreviewDlg.GetSafeHwnd() != 0)
+        m_BreviewDlg.DestroyWindow();
+    m_NodeListDlg.SetOwner(treeOwner_);
+    m_BreviewDlg.SetOwner(&view_, &nodes_);
+    m_NodeListDlg.Create(CNodeListDlg::kTemplateId, &window_);
+    m_BreviewDlg.Create(CBreviewDlg::kTemplateId, &window_);
+    if (mapShown_()) {
+        FillNodeList(ownRoot);
         GiveBreviewPicture(false);
     }
 }
 
-void CKorvanePopups::ResetPopups()
+void CKorvanePopups::RefreshOverview()
 {
-    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0 && owner_.m_BreviewDlg.IsWindowVisible()) {
-        owner_.m_BreviewDlg.ShowWindow(SW_HIDE);
-        owner_.m_BreviewDlg.PlaceButton(true);
-    }
-    owner_.m_NodeListDlg.ResetTree();
+    // The overview repaints its own frame of the view.
+    if (m_BreviewDlg.GetSafeHwnd() != 0 && m_BreviewDlg.IsWindowVisible())
+        m_BreviewDlg.Invalidate(FALSE);
 }
 
-void CKorvanePopups::FillNodeList()
+void CKorvanePopups::ResetPopups()
 {
-    owner_.m_NodeListDlg.ResetTree();
-    if (owner_.m_NodeListDlg.GetSafeHwnd() == 0)
+    if (m_BreviewDlg.GetSafeHwnd() != 0 && m_BreviewDlg.IsWindowVisible()) {
+        m_BreviewDlg.ShowWindow(SW_HIDE);
+        m_BreviewDlg.PlaceButton(true);
+    }
+    m_NodeListDlg.ResetTree();
+}
+
+void CKorvanePopups::FillNodeList(XMLMapItem* root)
+{
+    m_NodeListDlg.ResetTree();
+    if (m_NodeListDlg.GetSafeHwnd() == 0)
         return;
-    if (XMLMapItem* root = owner_.m_MapParser.GetFirstMap())
-        owner_.m_NodeListDlg.FillMap(root, nullptr, nullptr);
+    if (root != nullptr)
+        m_NodeListDlg.FillMap(root, nullptr, nullptr);
 }
 
 void CKorvanePopups::GiveBreviewPicture(bool hide)
 {
-    if (owner_.m_BreviewDlg.GetSafeHwnd() == 0)
+    if (m_BreviewDlg.GetSafeHwnd() == 0)
         return;
-    owner_.m_BreviewDlg.SetPicture(owner_.m_bmpMap.GetSafeHandle(), owner_.m_nPicWidth, owner_.m_nPicHeight);
+    m_BreviewDlg.SetPicture(view_.Picture().GetSafeHandle(), view_.PictureWidth(), view_.PictureHeight());
     // Hidden through its toggle, so the button goes home and its face follows.
-    if (hide && owner_.m_BreviewDlg.IsWindowVisible())
-        owner_.ToggleBreview(false);
+    if (hide && m_BreviewDlg.IsWindowVisible())
+        ToggleBreview(false);
 }
 
 void CKorvanePopups::PlaceBreview(const RECT& client)
 {
-    const int width = owner_.m_rcBreview.right - owner_.m_rcBreview.left;
-    const int height = owner_.m_rcBreview.bottom - owner_.m_rcBreview.top;
-    owner_.m_rcBreview = RECT{client.right - width, client.bottom - height, client.right, client.bottom};
-    if (owner_.m_BreviewDlg.GetSafeHwnd() == 0)
+    const RECT placed = m_BreviewDlg.PlacedRect();
+    const int width = placed.right - placed.left;
+    const int height = placed.bottom - placed.top;
+    m_BreviewDlg.SetPlacedRect(RECT{client.right - width, client.bottom - height, client.right, client.bottom});
+    if (m_BreviewDlg.GetSafeHwnd() == 0)
         return;
-    if (owner_.m_BreviewDlg.IsWindowVisible() && owner_.m_btnThumbnail.GetSafeHwnd() != 0)
-        owner_.m_btnThumbnail.ShowWindow(SW_HIDE);
-    if (owner_.m_bmpMap.GetSafeHandle() != 0)
-        owner_.m_BreviewDlg.SetPicture(owner_.m_bmpMap.GetSafeHandle(), owner_.m_nPicWidth, owner_.m_nPicHeight);
+    if (m_BreviewDlg.IsWindowVisible() && view_.ThumbnailButton().GetSafeHwnd() != 0)
+        view_.ThumbnailButton().ShowWindow(SW_HIDE);
+    if (view_.Picture().GetSafeHandle() != 0)
+        m_BreviewDlg.SetPicture(view_.Picture().GetSafeHandle(), view_.PictureWidth(), view_.PictureHeight());
 }
 
 void CKorvanePopups::ShowBreview(bool show)
 {
-    if (owner_.m_pCurMap == nullptr || owner_.m_BreviewDlg.GetSafeHwnd() == 0)
+    if (!mapShown_() || m_BreviewDlg.GetSafeHwnd() == 0)
         return;
     if (show) {
-        owner_.m_BreviewDlg.ShowWindow(SW_SHOW);
-        owner_.m_BreviewDlg.PlaceButton(false);
+        m_BreviewDlg.ShowWindow(SW_SHOW);
+        m_BreviewDlg.PlaceButton(false);
     } else {
-        owner_.m_BreviewDlg.ShowWindow(SW_HIDE);
-        owner_.m_BreviewDlg.PlaceButton(true);
+        m_BreviewDlg.ShowWindow(SW_HIDE);
+        m_BreviewDlg.PlaceButton(true);
     }
 }
 
 void CKorvanePopups::ShowNodeList(bool show)
 {
-    if (owner_.m_NodeListDlg.GetSafeHwnd() == 0)
+    if (m_NodeListDlg.GetSafeHwnd() == 0)
         return;
     if (!show) {
-        owner_.m_NodeListDlg.ShowWindow(SW_HIDE);
+        m_NodeListDlg.ShowWindow(SW_HIDE);
         return;
     }
     RECT popup{};
-    owner_.m_NodeListDlg.GetWindowRect(&popup);
+    m_NodeListDlg.GetWindowRect(&popup);
     const int w = popup.right - popup.left;
     const int h = popup.bottom - popup.top;
     RECT window{};
-    owner_.GetWindowRect(&window);
+    window_.GetWindowRect(&window);
     RECT client{};
-    owner_.GetClientRect(&client);
+    window_.GetClientRect(&client);
     RECT below{};
-    if (CWnd* step = owner_.GetDlgItem(216))
+    if (CWnd* step = window_.GetDlgItem(216))
         step->GetWindowRect(&below);
-    const POINT at = owner_.NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN),
-                                               SIZE{w, h}, below.top);
-    owner_.m_NodeListDlg.MoveWindow(at.x, at.y, w, h);
-    owner_.m_NodeListDlg.ShowWindow(SW_SHOW);
+    const POINT at =
+        NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN), SIZE{w, h}, below.top);
+    m_NodeListDlg.MoveWindow(at.x, at.y, w, h);
+    m_NodeListDlg.ShowWindow(SW_SHOW);
 }
 
-int CKorvanePopups::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
+void CKorvanePopups::ToggleBreview(bool show)
 {
-    if (zoomed != nullptr)
-        *zoomed = SIZE{static_cast<int32_t>(owner_.m_nPicWidth * owner_.m_dScaleX),
-                       static_cast<int32_t>(owner_.m_nPicHeight * owner_.m_dScaleY)};
-    if (origin != nullptr)
-        *origin = owner_.m_ptOrigin;
-    if (client != nullptr) {
-        RECT rc{};
-        if (owner_.m_hWnd != 0)
-            owner_.GetClientRect(&rc);
-        *client = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    breviewShown_ = show;
+    view_.ShowToggleChecked(271, show);
+    ShowBreview(show);
+}
+
+void CKorvanePopups::ToggleNodeList(bool show)
+{
+    nodeListShown_ = show;
+    view_.ShowToggleChecked(273, show);
+    ShowNodeList(show);
+}
+
+bool CKorvanePopups::OnPopupCommand(UINT id)
+{
+    switch (id) {
+        case 271:
+            if (mapShown_())
+                ToggleBreview(!breviewShown_);
+            return true;
+        case 273:
+            ToggleNodeList(!nodeListShown_);
+            return true;
+        default:
+            return false;
     }
-    return 1;
 }
 
-void CKorvanePopups::CenterViewOn(int x, int y)
+POINT CKorvanePopups::NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
+                                         int stepDownTop)
 {
-    RECT rc{};
-    if (owner_.m_hWnd != 0)
-        owner_.GetClientRect(&rc);
-    const int cw = rc.right - rc.left;
-    const int ch = rc.bottom - rc.top;
-    owner_.m_ptCenter =
-        POINT{static_cast<int32_t>(cw / 2 * owner_.m_dScaleX + x), static_cast<int32_t>(ch / 2 * owner_.m_dScaleY + y)};
-    owner_.RepaintView();
+    const int x = controlOnScreen.left;
+    const int y = controlOnScreen.top;
+    if (screenWidth - (x + clientWidth) >= popup.cx)
+        return POINT{x + clientWidth + 2, y - 10};  // right of the control
+    if (x >= popup.cx)
+        return POINT{x - popup.cx - 2, y - 10};  // left of it
+    return POINT{clientWidth - popup.cx, stepDownTop + 20};
 }

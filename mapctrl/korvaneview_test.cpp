@@ -66,7 +66,7 @@ protected:
         WritePicture(dir_ / "pictures/LocalDomain/1.png", 800, 600);
         WritePicture(dir_ / "pictures/LocalDomain/2.png", 200, 100);
         ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
-        ASSERT_EQ(ctrl_.FitScale(), 0.5);
+        ASSERT_EQ(ctrl_.View().FitScale(), 0.5);
         slider_ = dynamic_cast<CBitmapSlider*>(ctrl_.GetDlgItem(205));
         ASSERT_NE(slider_, nullptr);
     }
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(KorvaneViewTest, TheSlidersFinalPositionSetsTheZoomAndTheCentreKeepsItsValue)
 {
-    const POINT centre = ctrl_.ViewCenter();
+    const POINT centre = ctrl_.View().Center();
     // z = (10 - p) * (2.0 - fit) / 10 + fit, with fit 0.5.
     struct Case {
         int position;
@@ -101,25 +101,25 @@ TEST_F(KorvaneViewTest, TheSlidersFinalPositionSetsTheZoomAndTheCentreKeepsItsVa
     for (const Case c : {Case{5, 1.25}, Case{0, 2.0}, Case{9, 0.65}, Case{10, 0.5}, Case{3, 1.55}}) {
         Drag(c.position);
         EXPECT_EQ(slider_->GetPos(), c.position);
-        ASSERT_TRUE(WaitUntil([&] { return std::abs(ctrl_.ScaleX() - c.scale) < 1e-9; }))
-            << "position " << c.position << " gave " << ctrl_.ScaleX();
-        EXPECT_EQ(ctrl_.ScaleY(), ctrl_.ScaleX());
-        EXPECT_EQ(ctrl_.ViewCenter().x, centre.x);
-        EXPECT_EQ(ctrl_.ViewCenter().y, centre.y);
+        ASSERT_TRUE(WaitUntil([&] { return std::abs(ctrl_.View().ScaleX() - c.scale) < 1e-9; }))
+            << "position " << c.position << " gave " << ctrl_.View().ScaleX();
+        EXPECT_EQ(ctrl_.View().ScaleY(), ctrl_.View().ScaleX());
+        EXPECT_EQ(ctrl_.View().Center().x, centre.x);
+        EXPECT_EQ(ctrl_.View().Center().y, centre.y);
     }
     // The message's own arguments are not read: the slider's position counts.
     ctrl_.SendMessage(10450, 205, 0);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 1.55);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 1.55);
     // Another window's final message is not the zoom slider's.
     slider_->SetPos(0);
     ctrl_.SendMessage(10450, 999, 0);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 1.55);
-    EXPECT_EQ(ctrl_.OnZoomSliderChanged(205, 7), 1);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 2.0);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 1.55);
+    EXPECT_EQ(ctrl_.View().OnZoomSliderChanged(), 1);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 2.0);
     // Showing another map fits it again with the slider at 10.
     ctrl_.FitToClient();
     EXPECT_EQ(slider_->GetPos(), 10);
-    EXPECT_EQ(ctrl_.ScaleX(), 0.5);
+    EXPECT_EQ(ctrl_.View().ScaleX(), 0.5);
 }
 
 TEST_F(KorvaneViewTest, StepButtonsMoveTheSliderOneStepWithinItsRangeAndOnlyWhileAPictureShows)
@@ -127,37 +127,37 @@ TEST_F(KorvaneViewTest, StepButtonsMoveTheSliderOneStepWithinItsRangeAndOnlyWhil
     // Button 215 above the slider enlarges, a real click on it included.
     QTest::mouseClick(ctrl_.GetDlgItem(215)->GetWidget(), Qt::LeftButton);
     EXPECT_EQ(slider_->GetPos(), 9);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 0.65);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 0.65);
     ctrl_.SendMessage(WM_COMMAND, 216, 0);
     EXPECT_EQ(slider_->GetPos(), 10);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 0.5);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 0.5);
     ctrl_.SendMessage(WM_COMMAND, 216, 0);  // at the maximum: stays
     EXPECT_EQ(slider_->GetPos(), 10);
     slider_->SetPos(0);
     ctrl_.SendMessage(WM_COMMAND, 215, 0);  // at the minimum: stays, the zoom follows the slider
     EXPECT_EQ(slider_->GetPos(), 0);
-    EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 2.0);
+    EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 2.0);
     ctrl_.SendMessage(WM_COMMAND, 300, 0);  // the empty command does nothing
     EXPECT_EQ(slider_->GetPos(), 0);
 
     // With the fit factor 1.0 (a 200 x 100 picture) every step adds 0.1.
     ASSERT_EQ(ctrl_.LocateSubMap(2, 0), 0);
-    ASSERT_EQ(ctrl_.ShowMap(ctrl_.CurrentMap(), true), 0);
-    ASSERT_EQ(ctrl_.FitScale(), 1.0);
+    ASSERT_EQ(ctrl_.Maps().ShowMap(ctrl_.CurrentMap(), true), 0);
+    ASSERT_EQ(ctrl_.View().FitScale(), 1.0);
     for (int step = 1; step <= 10; ++step) {
         ctrl_.SendMessage(WM_COMMAND, 215, 0);
-        EXPECT_DOUBLE_EQ(ctrl_.ScaleX(), 1.0 + step * 0.1) << "step " << step;
+        EXPECT_DOUBLE_EQ(ctrl_.View().ScaleX(), 1.0 + step * 0.1) << "step " << step;
     }
 
     // The placeholder shown (the picture unreadable): no step, and the slider takes no mouse.
     WriteFile(dir_ / "pictures/LocalDomain/2.png", "not a picture");
     ASSERT_EQ(ctrl_.RefreshCurrentMap(), 0);
     ASSERT_EQ(ctrl_.MapState(), 2);
-    const double placeholderScale = ctrl_.ScaleX();
+    const double placeholderScale = ctrl_.View().ScaleX();
     const int position = slider_->GetPos();
     ctrl_.SendMessage(WM_COMMAND, 216, 0);
     EXPECT_EQ(slider_->GetPos(), position);
-    EXPECT_EQ(ctrl_.ScaleX(), placeholderScale);
+    EXPECT_EQ(ctrl_.View().ScaleX(), placeholderScale);
     EXPECT_FALSE(slider_->IsEnabled());
     Drag(4);
     EXPECT_EQ(slider_->GetPos(), position);
@@ -166,9 +166,9 @@ TEST_F(KorvaneViewTest, StepButtonsMoveTheSliderOneStepWithinItsRangeAndOnlyWhil
 TEST_F(KorvaneViewTest, AResizeMovesThePanelAndRefitsWithoutChangingTheZoom)
 {
     ctrl_.SendMessage(WM_COMMAND, 215, 0);
-    const double zoom = ctrl_.ScaleX();
+    const double zoom = ctrl_.View().ScaleX();
     ctrl_.MoveWindow(0, 0, 600, 450);
-    ASSERT_TRUE(WaitUntil([&] { return ctrl_.ThumbnailButtonRect().right == 600; }));
+    ASSERT_TRUE(WaitUntil([&] { return ctrl_.View().ThumbnailButtonHome().right == 600; }));
     struct Case {
         int id, left, top, width, height;
     };
@@ -187,25 +187,25 @@ TEST_F(KorvaneViewTest, AResizeMovesThePanelAndRefitsWithoutChangingTheZoom)
         EXPECT_EQ(at.right - at.left, c.width) << c.id;
         EXPECT_EQ(at.bottom - at.top, c.height) << c.id;
     }
-    const RECT thumbnail = ctrl_.ThumbnailButtonRect();
+    const RECT thumbnail = ctrl_.View().ThumbnailButtonHome();
     EXPECT_EQ(thumbnail.left, 590);
     EXPECT_EQ(thumbnail.top, 373);
     EXPECT_EQ(thumbnail.bottom, 420);
     // 800 x 600 in 600 x 450 fits at 0.75; the zoom itself stays.
-    EXPECT_DOUBLE_EQ(ctrl_.FitScale(), 0.75);
-    EXPECT_EQ(ctrl_.ScaleX(), zoom);
+    EXPECT_DOUBLE_EQ(ctrl_.View().FitScale(), 0.75);
+    EXPECT_EQ(ctrl_.View().ScaleX(), zoom);
     SIZE zoomed{};
     POINT origin{};
     SIZE client{};
-    EXPECT_EQ(ctrl_.GetViewGeometry(&zoomed, &origin, &client), 1);
+    EXPECT_EQ(ctrl_.View().GetViewGeometry(&zoomed, &origin, &client), 1);
     EXPECT_EQ(zoomed.cx, static_cast<int>(800 * zoom));
     EXPECT_EQ(zoomed.cy, static_cast<int>(600 * zoom));
     EXPECT_EQ(client.cx, 600);
     EXPECT_EQ(client.cy, 450);
     // The overview window puts a picture point at the centre: half the client scaled, plus it.
-    ctrl_.CenterViewOn(10, 20);
-    EXPECT_EQ(ctrl_.ViewCenter().x, static_cast<int>(300 * zoom + 10));
-    EXPECT_EQ(ctrl_.ViewCenter().y, static_cast<int>(225 * zoom + 20));
+    ctrl_.View().CenterViewOn(10, 20);
+    EXPECT_EQ(ctrl_.View().Center().x, static_cast<int>(300 * zoom + 10));
+    EXPECT_EQ(ctrl_.View().Center().y, static_cast<int>(225 * zoom + 20));
 }
 
 TEST(KorvaneViewLayout, BeforeAnyPictureAResizeKeepsTheFitFactor)
@@ -215,13 +215,13 @@ TEST(KorvaneViewLayout, BeforeAnyPictureAResizeKeepsTheFitFactor)
     CKorvaneCtrl ctrl;
     ASSERT_NE(ctrl.CreateControlWindow(host.m_hWnd, RECT{0, 0, 400, 300}, 1017), HWND{0});
     ctrl.MoveWindow(0, 0, 300, 200);
-    ASSERT_TRUE(WaitUntil([&] { return ctrl.ThumbnailButtonRect().right == 300; }));
-    EXPECT_EQ(ctrl.FitScale(), 1.0);
+    ASSERT_TRUE(WaitUntil([&] { return ctrl.View().ThumbnailButtonHome().right == 300; }));
+    EXPECT_EQ(ctrl.View().FitScale(), 1.0);
     // Without a map the overview toggle does nothing; the device tree's toggles either way.
     ctrl.SendMessage(WM_COMMAND, 271, 0);
-    EXPECT_FALSE(ctrl.BreviewShown());
+    EXPECT_FALSE(ctrl.Popups().BreviewShown());
     ctrl.SendMessage(WM_COMMAND, 273, 0);
-    EXPECT_TRUE(ctrl.NodeListShown());
+    EXPECT_TRUE(ctrl.Popups().NodeListShown());
 }
 
 TEST_F(KorvaneViewTest, ThePanelTogglesTurnTheirWindowsOnAndOffAndShowItOnTheirButtons)
@@ -231,16 +231,16 @@ TEST_F(KorvaneViewTest, ThePanelTogglesTurnTheirWindowsOnAndOffAndShowItOnTheirB
     ASSERT_TRUE(thumbnail && tree);
     for (bool on : {true, false}) {
         ctrl_.SendMessage(WM_COMMAND, 271, 0);
-        EXPECT_EQ(ctrl_.BreviewShown(), on);
+        EXPECT_EQ(ctrl_.Popups().BreviewShown(), on);
         EXPECT_EQ(thumbnail->GetFixedState(), on ? 1 : 0);
         ctrl_.SendMessage(WM_COMMAND, 273, 0);
-        EXPECT_EQ(ctrl_.NodeListShown(), on);
+        EXPECT_EQ(ctrl_.Popups().NodeListShown(), on);
         EXPECT_EQ(tree->GetFixedState(), on ? 1 : 0);
     }
     // The face of a toggle that is on is the darker, pressed one.
-    ctrl_.ToggleBreview(true);
+    ctrl_.Popups().ToggleBreview(true);
     const QImage on = thumbnail->GetWidget()->grab().toImage();
-    ctrl_.ToggleBreview(false);
+    ctrl_.Popups().ToggleBreview(false);
     const QImage off = thumbnail->GetWidget()->grab().toImage();
     EXPECT_LT(qGray(on.pixel(5, 23)), qGray(off.pixel(5, 23)));
 }
@@ -261,7 +261,7 @@ TEST(KorvaneViewLayout, TheDeviceTreePopupGoesRightOfTheControlElseLeftElseBelow
         {"neither", {100, 50, 1150, 450}, 1050, {850, 400}},
     };
     for (const Case& c : cases) {
-        const POINT at = CKorvaneCtrl::NodeListPopupPlace(c.control, c.clientWidth, 1200, popup, 380);
+        const POINT at = CKorvanePopups::NodeListPopupPlace(c.control, c.clientWidth, 1200, popup, 380);
         EXPECT_EQ(at.x, c.expected.x) << c.what;
         EXPECT_EQ(at.y, c.expected.y) << c.what;
     }
@@ -276,7 +276,7 @@ TEST_F(KorvaneViewTest, ButtonTipsComeAfterTheFirstAttributesInTheirLanguageAndT
     WriteFile(dir_ / "ocx/Chinese.ini", "[Info]\nPan up=Shang\n");
     auto tip = [&](int id) { return ctrl_.GetDlgItem(id)->GetWidget()->toolTip().toStdString(); };
     EXPECT_EQ(tip(201), "");  // none before the first SetOcxAttribute
-    ctrl_.ShowHoverTip("Gate 7");
+    ctrl_.View().ShowHoverTip("Gate 7");
     EXPECT_EQ(ctrl_.GetWidget()->toolTip().toStdString(), "Gate 7");
 
     EXPECT_EQ(ctrl_.SetOcxAttribute(0, 1, 0x00CA9050), 0);
@@ -311,12 +311,12 @@ TEST_F(KorvaneViewTest, IconZoomAndThePictureServerAreStoredAsGiven)
     };
     for (const Case c : {Case{1, 1}, Case{0, 0}, Case{7, 1}, Case{-1, 0}}) {
         EXPECT_EQ(ctrl_.EnableIconZoom(c.given), 0);
-        EXPECT_EQ(ctrl_.IconZoom(), c.stored) << c.given;
+        EXPECT_EQ(ctrl_.View().IconZoom(), c.stored) << c.given;
     }
     EXPECT_EQ(ctrl_.SetDownLoadPicServerIP("127.0.0.1"), 0);
-    EXPECT_EQ(ctrl_.PictureServer(), "127.0.0.1");
+    EXPECT_EQ(ctrl_.Maps().PictureServer(), "127.0.0.1");
     EXPECT_EQ(ctrl_.SetDownLoadPicServerIP(""), 0);
-    EXPECT_EQ(ctrl_.PictureServer(), "");
+    EXPECT_EQ(ctrl_.Maps().PictureServer(), "");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanekeys.h"
 #include "mapctrl/mapresources.h"
 #include "mapctrl/xmlmapparser.h"
 #include "platform/ui/gdi.h"
@@ -123,7 +123,7 @@ int CNodeListDlg::FillMap(XMLMapItem* map, HTREEITEM parent, XMLDomain* domain)
 {
     if (map == nullptr || m_pOwner == nullptr)
         return -101;
-    XMLMapParser* parser = domain != nullptr ? domain->parser.get() : &m_pOwner->m_MapParser;
+    XMLMapParser* parser = domain != nullptr ? domain->parser.get() : m_pOwner->OwnDocument();
     if (parser == nullptr)
         return -1;
     XMLImage* image = parser->FindImage(map->id);
@@ -134,8 +134,7 @@ int CNodeListDlg::FillMap(XMLMapItem* map, HTREEITEM parent, XMLDomain* domain)
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera()) {
         NodeInfo info;
-        if (m_pOwner->BuildNodeKey(c->id, domain, kNodeCamera, &key) != 0 ||
-            m_pOwner->m_tblCameraInfo.Get(key, &info) != 0)
+        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) != 0 || m_pOwner->CameraInfo(key, &info) != 0)
             continue;
         int kind = info.lType >= 1 ? info.lType : c->type;
         int picture = kImageCamera;
@@ -151,15 +150,14 @@ int CNodeListDlg::FillMap(XMLMapItem* map, HTREEITEM parent, XMLDomain* domain)
     }
     for (XMLAlarmDev* a = map->GetFirstAlarmDev(); a != nullptr; a = map->GetNextAlarmDev()) {
         NodeInfo info;
-        if (m_pOwner->BuildNodeKey(a->id, domain, kNodeAlarmDev, &key) != 0 ||
-            m_pOwner->m_tblAlarmDevInfo.Get(key, &info) != 0)
+        if (BuildNodeKey(a->id, domain, kNodeAlarmDev, &key) != 0 || m_pOwner->AlarmDevInfo(key, &info) != 0)
             continue;
         InsertNode(info.strName, kImageDevice, mapItem, AddNodeRecord(kNodeAlarmDev, map, domain, a));
     }
     // Doors, inputs, outputs and spots are listed whatever the host enabled.
     auto device = [&](const char* id, const char* title, int kind, const void* element) {
         key.clear();
-        m_pOwner->BuildNodeKey(id, domain, kind, &key);
+        BuildNodeKey(id, domain, kind, &key);
         InsertNode(DeviceText(title, key), kImageDevice, mapItem, AddNodeRecord(kind, map, domain, element));
     };
     for (XMLDoor* d = map->GetFirstDoor(); d != nullptr; d = map->GetNextDoor())
@@ -230,7 +228,7 @@ HTREEITEM CNodeListDlg::FindDomainTreeItem(XMLDomain* domain)
     if (domain == nullptr)
         return nullptr;
     std::string path;
-    if (CKorvaneCtrl::BuildDomainPrefix(domain, &path) != 0)
+    if (BuildDomainPrefix(domain, &path) != 0)
         return nullptr;
     // The enclosing domains, outward, follow the domain's own number: walk them inward.
     const size_t own = path.find('@');
@@ -253,13 +251,7 @@ int CNodeListDlg::ShowNodeMap(XMLMapItem* map, XMLDomain* domain)
 {
     if (map == nullptr || m_pOwner == nullptr)
         return -1;
-    m_pOwner->m_pCurDomain = domain;
-    if (domain != nullptr)
-        CKorvaneCtrl::BuildDomainPrefix(domain, &m_pOwner->m_strDomainFolder);
-    if (map != m_pOwner->m_pCurMap) {
-        m_pOwner->m_History.Push(map, domain);
-        m_pOwner->ShowMap(map, true);
-    }
+    m_pOwner->ShowTreeMap(map, domain);
     return 0;
 }
 

@@ -13,18 +13,34 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "base/ov_api/ov_mutex.h"
+#include "mapctrl/nodeinfo.h"
 #include "mapctrl/popframe.h"
 #include "mapctrl/xmlmapitem.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 
-class CKorvaneCtrl;
+class XMLMapParser;
 
 class CNodeListDlg : public CPopFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CNodeListDlg)
+
+    // What the tree asks of the control it serves.
+    class IOwner {
+    public:
+        virtual ~IOwner() = default;
+        // The control's own map document.
+        virtual XMLMapParser* OwnDocument() = 0;
+        // The host's information of an enabled camera or alarm device: 0, or -1 when not enabled.
+        virtual int CameraInfo(const std::string& key, NodeInfo* info) = 0;
+        virtual int AlarmDevInfo(const std::string& key, NodeInfo* info) = 0;
+        // Makes domain current and, unless map is shown already, records it in the history and
+        // shows it.
+        virtual void ShowTreeMap(XMLMapItem* map, XMLDomain* domain) = 0;
+    };
 
     static constexpr UINT kTemplateId = 208;
     static constexpr UINT kTreeId = 211;
@@ -45,8 +61,7 @@ public:
     // Registers template 208 (once per process; the control does it before creating the popup).
     static void RegisterTemplate();
 
-    void SetOwner(CKorvaneCtrl* owner) { m_pOwner = owner; }
-    CKorvaneCtrl* Owner() const { return m_pOwner; }
+    void SetOwner(IOwner* owner) { m_pOwner = owner; }
     CTreeCtrl& Tree() { return m_Tree; }
 
     // Inserts map (and all below it) as the last child of parent (null: the root level). 0; -101
@@ -76,7 +91,7 @@ protected:
 private:
     HTREEITEM InsertNode(const std::string& text, int image, HTREEITEM parent, int key);
 
-    CKorvaneCtrl* m_pOwner = nullptr;
+    IOwner* m_pOwner = nullptr;
     CTreeCtrl m_Tree;
     CImageList m_ImageList;
     OV_Mutex m_lockNodes;

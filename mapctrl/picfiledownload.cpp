@@ -7,6 +7,7 @@
 namespace {
 
 const char kLogWriteFailed[] = "picture download: writing %s failed";
+const char kLogTooLarge[] = "picture download: %s is over %lld bytes, not taken";
 
 }  // namespace
 
@@ -65,11 +66,18 @@ int CPicFileDownload::Download(const char* path, const char* url)
     return -3;
 }
 
-int CPicFileDownload::onData(int, int, const char* data, int length, int)
+int CPicFileDownload::onData(int, int, const char* data, int length, int64_t contentLength)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (file_ == nullptr || done_ || length <= 0)
         return 0;
+    // Refused at the announcement when there is one, else once the body grows past the bound; the
+    // download ends there and its file goes.
+    if (contentLength > maxBytes_ || written_ + length > maxBytes_) {
+        QEL_LOG(LOG_WARNING, kLogTooLarge, path_.c_str(), static_cast<long long>(maxBytes_));
+        Finish(-1);
+        return 0;
+    }
     if (std::fwrite(data, 1, static_cast<size_t>(length), file_) != static_cast<size_t>(length)) {
         QEL_LOG(LOG_WARNING, kLogWriteFailed, path_.c_str());
         Finish(-1);

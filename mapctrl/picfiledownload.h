@@ -16,6 +16,9 @@
 class CPicFileDownload : public IHTTPFileListener {
 public:
     static constexpr uint32_t kDefaultWaitMs = 15000;
+    // The largest picture taken: the picture decoder refuses larger ones anyway, and a server that
+    // announces or sends more fills no disk with what can't be a map picture.
+    static constexpr int64_t kDefaultMaxBytes = int64_t{256} << 20;
 
     CPicFileDownload();
     ~CPicFileDownload() override;
@@ -23,14 +26,17 @@ public:
     CPicFileDownload& operator=(const CPicFileDownload&) = delete;
 
     // 0 downloaded (a non-empty body of a 2xx answer); -1 the file cannot be created, an error
-    // status, the connection closed early or an empty body; -2 the request could not be started
+    // status, the connection closed early, an empty body or a body (announced or received) over
+    // the size bound; -2 the request could not be started
     // (bad or overlong URL, no connection); -3 no answer within the wait. Every failure leaves
     // no file at path.
     int Download(const char* path, const char* url);
     // Tests shorten the wait for an answer.
     void SetWaitTimeout(uint32_t milliseconds) { waitMs_ = milliseconds; }
+    // Tests lower the size bound.
+    void SetMaxBytes(int64_t bytes) { maxBytes_ = bytes; }
 
-    int onData(int listenerId, int sequence, const char* data, int length, int contentLength) override;
+    int onData(int listenerId, int sequence, const char* data, int length, int64_t contentLength) override;
     int onComplete(int listenerId, int sequence) override;
     int onError(int listenerId, int sequence, int code) override;
 
@@ -46,5 +52,6 @@ private:
     int result_ = -1;
     OV_Event doneEvent_;
     uint32_t waitMs_ = kDefaultWaitMs;
+    int64_t maxBytes_ = kDefaultMaxBytes;
     std::unique_ptr<HTTPFileProcessor> processor_;
 };

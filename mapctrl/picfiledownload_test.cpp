@@ -16,6 +16,7 @@
 
 #include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
+#include "mapctrl/testpictureserver.h"
 
 namespace {
 
@@ -227,6 +228,43 @@ TEST(CPicFileDownloadTest, ARefusedRequestLeavesNoOlderFileAtThePath)
         ASSERT_TRUE(std::filesystem::exists(path));
         CPicFileDownload download;
         EXPECT_EQ(download.Download(path.c_str(), c.url.c_str()), -2) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    }
+}
+
+// A real HTTP server that announces or sends more than any picture, or stops mid-body: each
+// download fails and leaves no file, not even an older picture at its path.
+TEST(CPicFileDownloadTest, OversizedStalledAndDroppedPicturesLeaveNoFile)
+{
+    TestPictureServer server;
+    ASSERT_NE(server.port(), 0) << "python3 " << SourcePath("mapctrl/testdata/picture_server.py");
+    TempDir dir;
+    const std::string path = dir.path() + "/map.jpg";
+    {
+        CPicFileDownload download;
+        ASSERT_EQ(download.Download(path.c_str(), server.url("small.jpg").c_str()), 0);
+        EXPECT_EQ(FileText(path), "abc");
+    }
+    struct Case {
+        const char* name;
+        int64_t maxBytes;  // 0: the download's own bound
+        uint32_t waitMs;   // 0: the download's own wait
+        int result;
+    };
+    const Case cases[] = {
+        {"huge.jpg", 0, 0, -1},                    // 4 GiB announced
+        {"endless.jpg", int64_t{1} << 20, 0, -1},  // no length, more than the bound sent
+        {"drop.jpg", 0, 0, -1},                    // closed after 5000 of 100000 bytes
+        {"stall.jpg", 0, 2000, -3},                // silent after 5000 of 100000 bytes
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << "an older picture";
+        CPicFileDownload download;
+        if (c.maxBytes != 0)
+            download.SetMaxBytes(c.maxBytes);
+        if (c.waitMs != 0)
+            download.SetWaitTimeout(c.waitMs);
+        EXPECT_EQ(download.Download(path.c_str(), server.url(c.name).c_str()), c.result) << c.name;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
     }
 }

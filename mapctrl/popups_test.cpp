@@ -17,15 +17,6 @@
 #include "mapctrl/popframe.h"
 #include "platform/testing/tempdir.h"
 
-struct KorvanePopupsTestAccess {
-    // What the painter makes of a zoom: the factor and the picture's origin in the view.
-    static void Zoom(CKorvaneCtrl& c, double factor, POINT origin)
-    {
-        c.m_dScaleX = c.m_dScaleY = factor;
-        c.m_ptOrigin = origin;
-    }
-};
-
 namespace {
 
 using namespace qel::korvane;
@@ -120,12 +111,12 @@ protected:
         ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
     }
 
-    CTreeCtrl& Tree() { return ctrl_.NodeListDlg().Tree(); }
+    CTreeCtrl& Tree() { return ctrl_.Popups().NodeListDlg().Tree(); }
 
     CNodeListDlg::NodeRecord RecordOf(HTREEITEM item)
     {
         CNodeListDlg::NodeRecord record;
-        EXPECT_EQ(ctrl_.NodeListDlg().GetNodeRecord(static_cast<int>(Tree().GetItemData(item)), &record), 0);
+        EXPECT_EQ(ctrl_.Popups().NodeListDlg().GetNodeRecord(static_cast<int>(Tree().GetItemData(item)), &record), 0);
         return record;
     }
 
@@ -136,7 +127,7 @@ protected:
         header.hwndFrom = Tree().m_hWnd;
         header.idFrom = CNodeListDlg::kTreeId;
         header.code = NM_DBLCLK;
-        ctrl_.NodeListDlg().SendMessage(WM_NOTIFY, CNodeListDlg::kTreeId, reinterpret_cast<LPARAM>(&header));
+        ctrl_.Popups().NodeListDlg().SendMessage(WM_NOTIFY, CNodeListDlg::kTreeId, reinterpret_cast<LPARAM>(&header));
     }
 
     static qel::testing::TempDir* dir_;
@@ -270,14 +261,14 @@ TEST_F(KorvanePopupsTest, TheTreeListsTheMapsWithWhatTheHostEnabledAndEveryDoorA
     EXPECT_EQ(RecordOf(floor[0]).kind, kNodeSpeedDome);
     EXPECT_EQ(RecordOf(root).kind, kNodeSubMap);
     EXPECT_EQ(RecordOf(root).map, nullptr);
-    EXPECT_EQ(ctrl_.NodeListDlg().GetNodeRecord(100000, nullptr), -1);
+    EXPECT_EQ(ctrl_.Popups().NodeListDlg().GetNodeRecord(100000, nullptr), -1);
 
     // A reload builds the same tree with new keys: the counter is never reset.
     const int firstKey = static_cast<int>(tree.GetItemData(root));
     ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
     EXPECT_GT(static_cast<int>(tree.GetItemData(tree.GetRootItem())), firstKey);
     EXPECT_EQ(Children(tree, tree.GetRootItem()).size(), std::size(expected));
-    EXPECT_EQ(ctrl_.NodeListDlg().GetNodeRecord(firstKey, nullptr), -1) << "old records go with the old tree";
+    EXPECT_EQ(ctrl_.Popups().NodeListDlg().GetNodeRecord(firstKey, nullptr), -1) << "old records go with the old tree";
 }
 
 TEST_F(KorvanePopupsTest, ADoubleClickShowsTheNodesMapThroughTheHistory)
@@ -286,24 +277,24 @@ TEST_F(KorvanePopupsTest, ADoubleClickShowsTheNodesMapThroughTheHistory)
     const std::vector<HTREEITEM> children = Children(tree, tree.GetRootItem());
     const HTREEITEM stairs = Tree().GetChildItem(children[4]);
     ASSERT_EQ(ctrl_.CurrentMap()->id, 1);
-    ASSERT_EQ(ctrl_.HistorySize(), 1u);
+    ASSERT_EQ(ctrl_.Maps().HistorySize(), 1u);
 
     DoubleClick(stairs);  // a camera: the map that holds it
     ASSERT_NE(ctrl_.CurrentMap(), nullptr);
     EXPECT_EQ(ctrl_.CurrentMap()->id, 2);
-    EXPECT_EQ(ctrl_.HistorySize(), 2u);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 2u);
     EXPECT_EQ(ctrl_.MapState(), 1);
 
     DoubleClick(children[1]);  // the door: its map, the root
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
-    EXPECT_EQ(ctrl_.HistorySize(), 3u);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 3u);
 
     DoubleClick(tree.GetRootItem());  // the current map's own node: nothing more
     EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
-    EXPECT_EQ(ctrl_.HistorySize(), 3u);
+    EXPECT_EQ(ctrl_.Maps().HistorySize(), 3u);
 
     // Back goes to the map shown before the double-clicks.
-    ctrl_.OnFormerMap();
+    ctrl_.Maps().OnFormerMap();
     EXPECT_EQ(ctrl_.CurrentMap()->id, 2);
 }
 
@@ -317,7 +308,7 @@ TEST_F(KorvanePopupsTest, ALoadedDomainsMapsAppearBelowItsLink)
 
     CTreeCtrl& tree = Tree();
     const HTREEITEM link = Children(tree, tree.GetRootItem())[3];
-    ASSERT_EQ(link, ctrl_.NodeListDlg().FindDomainTreeItem(ctrl_.CurrentDomain()));
+    ASSERT_EQ(link, ctrl_.Popups().NodeListDlg().FindDomainTreeItem(ctrl_.CurrentDomain()));
     const std::vector<HTREEITEM> maps = Children(tree, link);
     ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(TreeText(tree, maps[0]), "Yard");
@@ -325,11 +316,11 @@ TEST_F(KorvanePopupsTest, ALoadedDomainsMapsAppearBelowItsLink)
     ASSERT_EQ(cameras.size(), 1u);
     EXPECT_EQ(TreeText(tree, cameras[0]), "Gate");
     EXPECT_EQ(RecordOf(cameras[0]).domain, ctrl_.CurrentDomain());
-    EXPECT_EQ(ctrl_.NodeListDlg().FindDomainItem(nullptr, 0), nullptr);
-    EXPECT_EQ(ctrl_.NodeListDlg().FillDomain(nullptr), -1);
+    EXPECT_EQ(ctrl_.Popups().NodeListDlg().FindDomainItem(nullptr, 0), nullptr);
+    EXPECT_EQ(ctrl_.Popups().NodeListDlg().FillDomain(nullptr), -1);
 
     // From the own root, a double-click on the domain's camera enters the domain again.
-    ctrl_.OnFirstMap();
+    ctrl_.Maps().OnFirstMap();
     ASSERT_EQ(ctrl_.CurrentDomain(), nullptr);
     DoubleClick(cameras[0]);
     ASSERT_NE(ctrl_.CurrentDomain(), nullptr);
@@ -346,7 +337,7 @@ TEST_F(KorvanePopupsTest, ADomainLoadedAgainIsListedOnceFromItsNewDocument)
     ctrl_.EnableCameraNode("7001@007", 1, 0);
     ctrl_.SetNodeInfo("7001@007", &gate);
     ASSERT_EQ(ctrl_.LoadDomainXML(domainDoc, "7"), 0);
-    ctrl_.OnFirstMap();
+    ctrl_.Maps().OnFirstMap();
     ASSERT_EQ(ctrl_.LoadDomainXML(domainDoc, "7"), 0);
 
     CTreeCtrl& tree = Tree();
@@ -356,14 +347,14 @@ TEST_F(KorvanePopupsTest, ADomainLoadedAgainIsListedOnceFromItsNewDocument)
     const std::vector<HTREEITEM> cameras = Children(tree, maps[0]);
     ASSERT_EQ(cameras.size(), 1u);
     EXPECT_EQ(RecordOf(maps[0]).element, ctrl_.CurrentDomain()->parser->GetFirstMap());
-    ctrl_.OnFirstMap();
+    ctrl_.Maps().OnFirstMap();
     DoubleClick(cameras[0]);
     EXPECT_EQ(ctrl_.CurrentMap(), ctrl_.CurrentDomain()->parser->GetFirstMap());
     const void* domainRoot = ctrl_.CurrentMap();
 
     // A document that does not load changes nothing: the tree keeps the domain's maps.
     WriteFile(*dir_ / "broken.xml", "<MapInfo");
-    ctrl_.OnFirstMap();
+    ctrl_.Maps().OnFirstMap();
     EXPECT_EQ(ctrl_.LoadDomainXML(*dir_ / "broken.xml", "7"), -4);
     const std::vector<HTREEITEM> kept = Children(tree, Children(tree, tree.GetRootItem())[3]);
     ASSERT_EQ(kept.size(), 1u);
@@ -374,12 +365,12 @@ TEST_F(KorvanePopupsTest, ADomainLoadedAgainIsListedOnceFromItsNewDocument)
 TEST_F(KorvanePopupsTest, HidePanelShowsAndHidesTheTreeAndScreenshot)
 {
     ctrl_.HidePanel(1);
-    EXPECT_TRUE(ctrl_.NodeListDlg().IsWindowVisible());
+    EXPECT_TRUE(ctrl_.Popups().NodeListDlg().IsWindowVisible());
     // The popup keeps its template's size, its tree inside it (the control's layout of its panel
     // buttons, one of which has the popup's id, leaves it alone).
     RECT popup{};
     RECT tree{};
-    ctrl_.NodeListDlg().GetWindowRect(&popup);
+    ctrl_.Popups().NodeListDlg().GetWindowRect(&popup);
     Tree().GetWindowRect(&tree);
     EXPECT_GT(tree.right - tree.left, 100);
     EXPECT_GT(tree.bottom - tree.top, 300);
@@ -389,14 +380,14 @@ TEST_F(KorvanePopupsTest, HidePanelShowsAndHidesTheTreeAndScreenshot)
     Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
     Tree().Expand(Children(Tree(), Tree().GetRootItem())[4], TVE_EXPAND);
     std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
-    EXPECT_TRUE(qel::ui::SaveWindowImage(&ctrl_.NodeListDlg(), QEL_SCREENSHOT_DIR "/map-popup-tree.png"));
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&ctrl_.Popups().NodeListDlg(), QEL_SCREENSHOT_DIR "/map-popup-tree.png"));
     ctrl_.HidePanel(0);
-    EXPECT_FALSE(ctrl_.NodeListDlg().IsWindowVisible());
+    EXPECT_FALSE(ctrl_.Popups().NodeListDlg().IsWindowVisible());
 }
 
 TEST_F(KorvanePopupsTest, TheOverviewCoversItsShareOfTheControlWithThePicturesProportions)
 {
-    CBreviewDlg& overview = ctrl_.BreviewDlg();
+    CBreviewDlg& overview = ctrl_.Popups().BreviewDlg();
     RECT place{};
     overview.GetWindowRect(&place);
     ctrl_.ScreenToClient(&place);
@@ -405,7 +396,7 @@ TEST_F(KorvanePopupsTest, TheOverviewCoversItsShareOfTheControlWithThePicturesPr
     EXPECT_EQ(place.right - place.left, 198);
     EXPECT_EQ(place.bottom - place.top, 148);
     // The recorded rectangle is worked out from the rounded height.
-    const RECT recorded = ctrl_.BreviewRect();
+    const RECT recorded = ctrl_.Popups().BreviewDlg().PlacedRect();
     EXPECT_EQ(recorded.left, 602);
     EXPECT_EQ(recorded.top, 452);
     EXPECT_EQ(recorded.right, 800);
@@ -419,8 +410,8 @@ TEST_F(KorvanePopupsTest, TheOverviewCoversItsShareOfTheControlWithThePicturesPr
 
 TEST_F(KorvanePopupsTest, TheViewFrameFollowsTheViewAndAClickMovesTheViewOnlyWhenZoomed)
 {
-    CBreviewDlg& overview = ctrl_.BreviewDlg();
-    ctrl_.ShowBreview(true);
+    CBreviewDlg& overview = ctrl_.Popups().BreviewDlg();
+    ctrl_.Popups().ShowBreview(true);
     ASSERT_TRUE(overview.IsWindowVisible());
     RECT frame{};
     ASSERT_TRUE(overview.ViewFrame(&frame));
@@ -428,14 +419,18 @@ TEST_F(KorvanePopupsTest, TheViewFrameFollowsTheViewAndAClickMovesTheViewOnlyWhe
     EXPECT_EQ(frame.top, 0);
     EXPECT_EQ(frame.right, 198);
     EXPECT_EQ(frame.bottom, 148);
-    const POINT centre = ctrl_.ViewCenter();
+    const POINT centre = ctrl_.View().Center();
     overview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100));
     overview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
-    EXPECT_EQ(ctrl_.ViewCenter().x, centre.x) << "the whole picture is in view";
-    EXPECT_EQ(ctrl_.ViewCenter().y, centre.y);
+    EXPECT_EQ(ctrl_.View().Center().x, centre.x) << "the whole picture is in view";
+    EXPECT_EQ(ctrl_.View().Center().y, centre.y);
 
     // At 1.0 the view shows 800 x 600 of the 1600 x 1200 picture, from (400, 300).
-    KorvanePopupsTestAccess::Zoom(ctrl_, 1.0, POINT{-400, -300});
+    // (The centre the paint holds there; the paint works the origin out.)
+    ctrl_.View().SetZoomState(1.0, ctrl_.View().SliderPos(), POINT{800, 600});
+    ctrl_.View().ComputeViewOrigin(RECT{0, 0, 800, 600});
+    ASSERT_EQ(ctrl_.View().Origin().x, -400);
+    ASSERT_EQ(ctrl_.View().Origin().y, -300);
     ASSERT_TRUE(overview.ViewFrame(&frame));
     EXPECT_EQ(frame.left, 49);
     EXPECT_EQ(frame.top, 37);
@@ -444,8 +439,8 @@ TEST_F(KorvanePopupsTest, TheViewFrameFollowsTheViewAndAClickMovesTheViewOnlyWhe
     overview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100));
     overview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
     // The frame's middle goes to the click: (101, 63) in the overview, (816, 510) on the picture.
-    EXPECT_EQ(ctrl_.ViewCenter().x, 400 + 816);
-    EXPECT_EQ(ctrl_.ViewCenter().y, 300 + 510);
+    EXPECT_EQ(ctrl_.View().Center().x, 400 + 816);
+    EXPECT_EQ(ctrl_.View().Center().y, 300 + 510);
 
     std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
     overview.Invalidate();
@@ -454,8 +449,8 @@ TEST_F(KorvanePopupsTest, TheViewFrameFollowsTheViewAndAClickMovesTheViewOnlyWhe
 
 TEST_F(KorvanePopupsTest, TheOverviewButtonMovesBesideItAndGoesWhenTheTimerFires)
 {
-    CBreviewDlg& overview = ctrl_.BreviewDlg();
-    CButton& button = ctrl_.ThumbnailButton();
+    CBreviewDlg& overview = ctrl_.Popups().BreviewDlg();
+    CButton& button = ctrl_.View().ThumbnailButton();
     auto place = [&] {
         RECT r{};
         button.GetWindowRect(&r);
@@ -463,7 +458,7 @@ TEST_F(KorvanePopupsTest, TheOverviewButtonMovesBesideItAndGoesWhenTheTimerFires
         return r;
     };
     EXPECT_EQ(place().left, 790);
-    ctrl_.ShowBreview(true);
+    ctrl_.Popups().ShowBreview(true);
     overview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     overview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
     EXPECT_EQ(place().left, 800 - 198 - 10);
@@ -474,13 +469,13 @@ TEST_F(KorvanePopupsTest, TheOverviewButtonMovesBesideItAndGoesWhenTheTimerFires
     EXPECT_FALSE(button.IsWindowVisible());
 
     // Hiding the overview puts the button home and shows it.
-    ctrl_.ShowBreview(false);
+    ctrl_.Popups().ShowBreview(false);
     EXPECT_FALSE(overview.IsWindowVisible());
     EXPECT_TRUE(button.IsWindowVisible());
     EXPECT_EQ(place().left, 790);
     EXPECT_EQ(place().top, 600 - 77);
     // A switch of map hides a shown overview and brings its button home.
-    ctrl_.ShowBreview(true);
+    ctrl_.Popups().ShowBreview(true);
     overview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     ASSERT_EQ(place().left, 800 - 198 - 10);
     DoubleClick(Children(Tree(), Tree().GetRootItem())[4]);
@@ -489,7 +484,7 @@ TEST_F(KorvanePopupsTest, TheOverviewButtonMovesBesideItAndGoesWhenTheTimerFires
     EXPECT_EQ(place().left, 790);
     EXPECT_TRUE(button.IsWindowVisible());
     // So does a clearing of the control, which empties the tree.
-    ctrl_.ShowBreview(true);
+    ctrl_.Popups().ShowBreview(true);
     ctrl_.ClearMapCtrl();
     EXPECT_FALSE(overview.IsWindowVisible());
     EXPECT_EQ(place().left, 790);

@@ -3,11 +3,6 @@
 #include <new>
 
 #include "base/ov_api/ov_string.h"
-#include "mapctrl/xmlmapparser.h"
-
-XMLDomain::XMLDomain() : parser(std::make_unique<XMLMapParser>()) {}
-
-XMLDomain::~XMLDomain() = default;
 
 XMLMapItem::XMLMapItem(int mapId, const char* link, XMLMapItem* parentMap) : id(mapId), parent(parentMap)
 {

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/xml/xmlsafeparse.h"
@@ -18,6 +19,8 @@ namespace {
 // MapInfo, Maps, the nested maps and the devices of the deepest one.
 constexpr int kMaxXmlDepth = kMapMaxNesting + 3;
 constexpr int kMaxAttributes = 11;
+// A map document far larger than any site's is refused rather than held in memory whole.
+constexpr size_t kMaxDocumentBytes = 64u << 20;
 
 const char kInvalidParam[] = "Invalid Param";
 const char kLoadFileFailed[] = "Load File Failed";
@@ -65,6 +68,12 @@ const TiXmlElement* RootMapElement(const TiXmlDocument& doc)
 
 }  // namespace
 
+// A domain link owns the parser of its own document: made and destroyed with it, here beside the
+// parser's own definition.
+XMLDomain::XMLDomain() : parser(std::make_unique<XMLMapParser>()) {}
+
+XMLDomain::~XMLDomain() = default;
+
 XMLMapParser::XMLMapParser() : mapCursor_(maps_.end()) {}
 
 XMLMapParser::~XMLMapParser()
@@ -87,12 +96,14 @@ int XMLMapParser::LoadFile(const char* path)
     }
     ClearMaps();
     ClearImages();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder, a device or an unreadable file is a document that does not load, never an
+    // exception out of the host's call.
+    std::string text;
+    if (const int error = OV_ReadFile(path, kMaxDocumentBytes, &text); error != 0) {
+        QEL_LOG(LOG_WARNING, "map document %s: %s", path, std::strerror(error));
         OV_CopyString(errorText, kLoadFileFailed);
         return kMapLoadFailed;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return LoadText(text.data(), text.size());
 }
 

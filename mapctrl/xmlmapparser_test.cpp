@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -234,6 +235,25 @@ TEST(XMLMapParserTest, LoadFileReadsTheFileAndReplacesTheModel)
     EXPECT_EQ(parser.FindImage(1), nullptr);
     ASSERT_NE(parser.GetFirstMap(), nullptr);
     EXPECT_EQ(parser.GetFirstMap()->id, 8);
+}
+
+// What a host may name as its document and is no document file: each loads as nothing, with the
+// reading's result, and leaves the model of an earlier document empty.
+TEST(XMLMapParserTest, PathsThatAreNoFileDoNotLoad)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/folder.xml";
+    std::filesystem::create_directory(folder);
+    const std::string good = dir.path() + "/map.xml";
+    std::ofstream(good) << Doc(R"(<Map id="1" linkPos="0:0">)" + Camera("a") + "</Map>");
+    for (const std::string& path : {folder, std::string("/dev/null"), dir.path() + "/missing.xml"}) {
+        XMLMapParser parser;
+        ASSERT_EQ(parser.LoadFile(good.c_str()), 0);
+        EXPECT_EQ(parser.LoadFile(path.c_str()), kMapLoadFailed) << path;
+        EXPECT_STREQ(parser.errorText, "Load File Failed") << path;
+        EXPECT_EQ(parser.GetFirstMap(), nullptr) << path;
+        EXPECT_EQ(parser.FindImage(1), nullptr) << path;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+  python3  # the include-cycle and unused-function checks, the map tests' picture server
   lld  # links the test tree's many programs and shared libraries several times faster
   libhttp-parser-dev  # the anchor of the stream reader's benchmark
   # libraries

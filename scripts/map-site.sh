@@ -62,15 +62,14 @@ map_site_start() {
 EOF
 }
 
-# The names have at most ten characters: the control breaks a longer label every ten characters,
-# inside a word as well.
+# Two names are longer than a label line (ten characters): their labels break between words.
 map_site_host() {
   local build=$1
   shift
   QEL_HOME="$map_site_dir/home" "$build/tools/qelmaphost/qel-map-host" --registry "$map_site_dir/registry.ini" \
     --register "$build/mapctrl/libKorvane.so" --img-path "$map_site_dir/pictures" --picture-server 127.0.0.1 \
     --language 1 --enable-camera 1001 --enable-camera 1002 --enable-camera 1003 --enable-camera 2001 \
-    --name "1001=Entrance" --name "1002=Car park" --name "1003=Dock" \
+    --name "1001=Main entrance" --name "1002=Car park north" --name "1003=Dock" \
     --name "2001=Hall" --map "$map_site_dir/site.xml" --flash 1:1001 "$@"
 }
 

@@ -11,8 +11,9 @@ release_tree_build() {
     echo "configuring $dir (Release)" >&2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF \
       -DQEL_BENCH=ON >/dev/null
-  elif ! grep -q '^QEL_BENCH:BOOL=ON$' "$dir/CMakeCache.txt"; then
-    # A tree configured before it served the benchmarks too.
+  elif ! grep -q '^QEL_BENCH:BOOL=ON$' "$dir/CMakeCache.txt" && ! grep -q '^QEL_TESTS:BOOL=ON$' "$dir/CMakeCache.txt"; then
+    # A Release tree configured before it served the benchmarks too (a test tree, such as the
+    # test command's, which the demo's test runs the demo from, is used as it is).
     cmake -S . -B "$dir" -DQEL_BENCH=ON >/dev/null
   fi
   # Said once the first target is compiled or linked, so that a tree with nothing to build (CMake's

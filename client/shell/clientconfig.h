@@ -241,6 +241,7 @@ public:
     int GlobalAlarmOn() const { return m_globalAlarmOn.load(); }
     void SetGlobalAlarmOn(int value) { m_globalAlarmOn.store(value); }
     int DivisionScreen() const { return m_nDivisionScreen; }
+    void SetDivisionScreen(int value) { m_nDivisionScreen = value; }
     int AutoZoomEmap() const { return m_nAutoZoomEmap; }
     int MaxWindows() const { return m_nMaxWindows; }
     void SetMaxWindows(int value) { m_nMaxWindows = value; }

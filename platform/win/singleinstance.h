@@ -20,6 +20,8 @@ public:
     bool Acquire();
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // The lock file's path.
+    const std::string& LockPath() const { return path_; }
 
 private:
     std::string path_;

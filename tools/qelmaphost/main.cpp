@@ -60,7 +60,10 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The options are the host's own: Qt is given none of them. On X11 it would take "--name"
+    // (its window's resource name) and others out of the command line before the host reads it.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     qel::ui::InitializeUiLayer();
 
     std::string registryFile, libraryToRegister, imgPath, server, document, png;

@@ -536,6 +536,9 @@ TEST(DeviceVisitorD1, LiveD1StreamDecodesAtItsSize)
     std::string error;
     ASSERT_EQ(devices.Start(&error), 0) << error;
     ASSERT_TRUE(devices.WaitReady(10000));
+    // The device encodes its D1 clip when the first live stream asks for it: on a loaded machine
+    // that answer takes longer than a client waits by default.
+    devsdk::SetTimeouts(devsdk::kDefaultConnectMs, 60000);
     CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
     manager->InitSdks();
     int32_t result = 0;
@@ -554,6 +557,7 @@ TEST(DeviceVisitorD1, LiveD1StreamDecodesAtItsSize)
     EXPECT_EQ(decoder.height, 576);
     manager->Cleanup();
     CDeviceVisitorManager::DestroyInstance();
+    devsdk::SetTimeouts(devsdk::kDefaultConnectMs, devsdk::kDefaultAnswerMs);
 }
 
 }  // namespace

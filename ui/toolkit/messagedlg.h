@@ -83,6 +83,7 @@ public:
     CXButton& Button(UINT id) { return buttons_[id - IDC_MSG_LEFT]; }
     CStaticEx& TitleLabel() { return title_; }
     CxSkinButton& CloseButton() { return close_; }
+    const RECT& TextRect() const { return textRect_; }
     int ButtonShift() const { return growth_; }
     // The text as painted: wrapped into lines that fit the text area (a word longer than a line,
     // a file path for one, is broken inside).
