@@ -80,7 +80,6 @@ public:
     void OnOptionClicked(UINT id);
     // The hidden alarm-to-matrix button: the settings dialog, modal.
     void OnMatrixSettings();
-    CAlarmMatrixSetDlg* MatrixDialog() { return matrix_.get(); }
     // The default file of a type: the program folder and its name in the table.
     std::string DefaultFile(uint8_t type) const;
 

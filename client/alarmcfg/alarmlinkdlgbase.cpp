@@ -223,11 +223,6 @@ void CAlarmLinkDlgBase::SetStayText(const std::string& text)
     alarmcfg::SetControlText(this, static_cast<int>(stayId_), text);
 }
 
-int CAlarmLinkDlgBase::StayValue() const
-{
-    return std::atoi(ItemText(stayId_).c_str());
-}
-
 int CAlarmLinkDlgBase::CheckInput()
 {
     const std::string message = alarmlinkrules::CheckStay(ItemText(stayId_), &stay_);

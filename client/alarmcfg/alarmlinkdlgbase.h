@@ -97,7 +97,6 @@ protected:
     // The source tree's selection as a link target; *id the camera's or the output's node id.
     alarmlinkrules::Target SelectedTarget(std::string* id) const;
     std::string ItemText(UINT id) const;
-    int StayValue() const;
     void End(int result);
 
     AlarmPageServices services_;

@@ -75,8 +75,6 @@ public:
     CSkinCbx& TypeBox() { return typeBox_; }
     CListCtrlEx& VideoList() { return videoList_; }
     CListCtrlEx& ActionList() { return actionList_; }
-    CAlarmLinkVideoDlg& VideoDialog() { return videoDlg_; }
-    CAlarmLinkActionDlg& ActionDialog() { return actionDlg_; }
     XMLAlarmLinkParser* Document() const;
     AlarmLinkDevice* CurrentSource() const { return currentSource_; }
     AlarmLinkTypeEntry* CurrentEntry() const { return currentEntry_; }

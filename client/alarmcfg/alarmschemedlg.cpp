@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/log/clogger.h"
-#include "client/alarmcfg/alarmschemeio.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
@@ -51,7 +50,6 @@ CAlarmSchemeDlg::CAlarmSchemeDlg(AlarmConfigServices services, CWnd* parent)
       tr_(services_.context),
       config_(services_, this)
 {
-    fileIo_ = std::make_unique<CAlarmSchemeFileIo>(*this);
     RegisterTemplate();
 }
 
@@ -573,10 +571,10 @@ LRESULT CAlarmSchemeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CAlarmSchemeDlg::OnImport()
 {
-    fileIo_->OnImport();
+    fileIo_.OnImport();
 }
 
 void CAlarmSchemeDlg::OnExport()
 {
-    fileIo_->OnExport();
+    fileIo_.OnExport();
 }

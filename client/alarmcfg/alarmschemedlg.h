@@ -14,6 +14,7 @@
 #include "client/alarmcfg/alarmcfgservices.h"
 #include "client/alarmcfg/alarmconfigdlg.h"
 #include "client/alarmcfg/alarmperiods.h"
+#include "client/alarmcfg/alarmschemeio.h"
 #include "client/alarmcfg/alarmschemestate.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/controls.h"
@@ -55,9 +56,7 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
 };
 
-class CAlarmSchemeFileIo;
-
-class CAlarmSchemeDlg : public CPopDlgFrame {
+class CAlarmSchemeDlg : public CPopDlgFrame, private IAlarmSchemeFileHost {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CAlarmSchemeDlg)
 
@@ -72,7 +71,7 @@ public:
     // Hides the configuration dialog and this one.
     void HideAll();
     // Refills from the scheme list in force (unsaved edits are dropped).
-    void LoadSchemes();
+    void LoadSchemes() override;
     void UpdatePeriodBoxes();
     // Checks the periods, uploads the list and puts it in force; true when the server took it.
     bool SaveSchemes();
@@ -112,17 +111,15 @@ protected:
     void CloseFrame() override;
 
 private:
-    int Tell(const std::string& text, UINT style);
+    // IAlarmSchemeFileHost: what the export and import reach of the dialog.
+    HWND FileDialogOwner() const override { return GetSafeHwnd(); }
+    int Tell(const std::string& text, UINT style) override;
     XMLAlarmSchemeParser* Work() const;
     void ReadPeriodEdits();
     void WritePeriodEdits();
     // The box loses its selection; the period then names no scheme.
     void ClearPeriodBox(int period);
     bool ShowConfigDialog();
-
-    // The roles: each holds the code of one part over the state below.
-    friend class CAlarmSchemeFileIo;
-    std::unique_ptr<CAlarmSchemeFileIo> fileIo_;
 
     AlarmConfigServices services_;
     const Translator tr_;
@@ -136,4 +133,6 @@ private:
     CWinXPButtonST newButton_, modifyButton_, deleteButton_, okButton_, cancelButton_, applyButton_, importButton_,
         exportButton_;
     CXGroupBox schemeGroup_, periodGroup_;
+    // The export and import, over services_.
+    CAlarmSchemeFileIo fileIo_{*this, services_};
 };

@@ -105,7 +105,7 @@ bool ReadImportedParts(XMLAlarmSchemeParser& list, const std::string& folder, Im
 void CAlarmSchemeFileIo::OnExport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().SaveFile(owner_.GetSafeHwnd(), "",
+    if (!qel::ui::Hosts::FileDialogs().SaveFile(host_.FileDialogOwner(), "",
                                                 "XML Files (*.xml) | *.xml|All Files(*.*)|*.*|", "xml",
                                                 qel::ui::FileDialogLabels{}, &path) ||
         path.empty())
@@ -115,13 +115,13 @@ void CAlarmSchemeFileIo::OnExport()
 
 bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
 {
-    CDataCenter* store = owner_.services_.store;
+    CDataCenter* store = services_.store;
     if (store == nullptr)
         return false;
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error) && !std::filesystem::create_directories(folder, error)) {
-        owner_.Tell(owner_.tr_("Failed to create the directory!"), MB_ICONEXCLAMATION);
+        host_.Tell(tr_("Failed to create the directory!"), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
@@ -137,7 +137,7 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
                                                       : store->GetSchemeAlarmLink(id) != nullptr;
             if (held)
                 continue;
-            ok = owner_.services_.fetchPart && owner_.services_.fetchPart(s->id, part) == 1;
+            ok = services_.fetchPart && services_.fetchPart(s->id, part) == 1;
             ++fetched;
         }
         if (!ok)
@@ -145,27 +145,27 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
         ok = SavePart(store->GetSchemeAlarmGlobal(id), folder + SchemePartFile(s->id, kSchemeGlobal), &written) &&
              SavePart(store->GetSchemeAlarmEnable(id), folder + SchemePartFile(s->id, kSchemeEnable), &written) &&
              SavePart(store->GetSchemeAlarmLink(id), folder + SchemePartFile(s->id, kSchemeLink), &written);
-        if (fetched == 3 && owner_.services_.resetFetch)
-            owner_.services_.resetFetch(s->id);
+        if (fetched == 3 && services_.resetFetch)
+            services_.resetFetch(s->id);
     }
     if (!ok) {
-        // Nothing of a broken export is left: the chosen file and what &owner_ export wrote.
+        // Nothing of a broken export is left: the chosen file and what the export wrote.
         for (const std::string& path : written)
             std::filesystem::remove(path, error);
         QEL_LOG(LOG_WARNING, "alarm schemes: export to %s failed", file.c_str());
-        owner_.Tell(owner_.tr_("Failed to export!"), MB_ICONEXCLAMATION);
+        host_.Tell(tr_("Failed to export!"), MB_ICONEXCLAMATION);
         return false;
     }
-    owner_.Tell(FillIn(owner_.tr_("Succeed to export! Please copy the file %s and folder %s for others to import."),
-                       {FileNameOf(file), kSchemesFolder}),
-                MB_OK);
+    host_.Tell(FillIn(tr_("Succeed to export! Please copy the file %s and folder %s for others to import."),
+                      {FileNameOf(file), kSchemesFolder}),
+               MB_OK);
     return true;
 }
 
 void CAlarmSchemeFileIo::OnImport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().OpenFile(owner_.GetSafeHwnd(), "", "XML Files (*.xml) | *.xml|", &path) ||
+    if (!qel::ui::Hosts::FileDialogs().OpenFile(host_.FileDialogOwner(), "", "XML Files (*.xml) | *.xml|", &path) ||
         path.empty())
         return;
     ImportFrom(path);
@@ -173,38 +173,38 @@ void CAlarmSchemeFileIo::OnImport()
 
 bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
 {
-    CDataCenter* store = owner_.services_.store;
-    XMLAlarmSchemeParser* work = owner_.Work();
+    CDataCenter* store = services_.store;
+    XMLAlarmSchemeParser* work = store != nullptr ? &store->m_alarmSchemeEdit : nullptr;
     if (store == nullptr || work == nullptr)
         return false;
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        owner_.Tell(FillIn(owner_.tr_("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
+        host_.Tell(FillIn(tr_("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
     std::string text;
     if (!ReadBoundedFile(file, kSchemeFileLimit, &text) || !ParseImportedSchemeList(text, &list)) {
-        owner_.Tell(FillIn(owner_.tr_("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        host_.Tell(FillIn(tr_("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     ImportedParts parts;
     std::string failed;
     bool missing = false;
     if (!ReadImportedParts(list, folder, &parts, &failed, &missing)) {
-        owner_.Tell(FillIn(owner_.tr_(missing ? "Not found file %s!" : "Failed to parse file %s!"), {failed}),
-                    MB_ICONEXCLAMATION);
+        host_.Tell(FillIn(tr_(missing ? "Not found file %s!" : "Failed to parse file %s!"), {failed}),
+                   MB_ICONEXCLAMATION);
         return false;
     }
     auto& [globals, enables, links] = parts;
     const auto uploadFailed = [&](int32_t id, int part) {
-        owner_.Tell(FillIn(owner_.tr_("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
-                    MB_ICONEXCLAMATION);
+        host_.Tell(FillIn(tr_("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
+                   MB_ICONEXCLAMATION);
         return false;
     };
     const auto upload = [&](int kind, int32_t id) {
-        return owner_.services_.upload && owner_.services_.upload(kind, static_cast<uint32_t>(id)) == 1;
+        return services_.upload && services_.upload(kind, static_cast<uint32_t>(id)) == 1;
     };
     for (auto& [id, document] : globals) {
         store->m_alarmGlobalEdit.CopyFrom(document.get());
@@ -223,7 +223,7 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
     }
     work->CopyFrom(&list);
     if (!upload(4, 0)) {
-        owner_.Tell(FillIn(owner_.tr_("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        host_.Tell(FillIn(tr_("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     // The data store takes the imported documents, and the list in force is replaced under the
@@ -231,7 +231,7 @@ bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
     store->ClearSchemeDocuments();
     store->AssignSchemeDocuments(Release(globals), Release(enables), Release(links));
     store->WithAlarmDocuments([&list](const CDataCenter::AlarmDocuments& inForce) { inForce.scheme.CopyFrom(&list); });
-    owner_.LoadSchemes();
-    owner_.Tell(owner_.tr_("Succeed to import!"), MB_OK);
+    host_.LoadSchemes();
+    host_.Tell(tr_("Succeed to import!"), MB_OK);
     return true;
 }

@@ -158,6 +158,21 @@ void CLiveWiring::LinkTree(CVideoDisplayDlg& grid)
     main_.SetReceiver(EventReceiver::DeviceTree, tree_.get());
     CMyTreeCtrl::SetMainWindow(&main_);
     CDevicTreeDlg* tree = tree_.get();
+    // The trees follow the organisation the data store holds: emptied with the other panels before
+    // it changes (a relogin, a fetched organisation, a deleted group), loaded again first after.
+    MainWindowHooks& hooks = main_.Hooks();
+    clearPanelData_ = hooks.clearPanelData;
+    reloadPanelData_ = hooks.reloadPanelData;
+    hooks.clearPanelData = [this, tree] {
+        tree->ClearTrees();
+        if (clearPanelData_)
+            clearPanelData_();
+    };
+    hooks.reloadPanelData = [this, tree] {
+        tree->ReloadTrees(1);
+        if (reloadPanelData_)
+            reloadPanelData_();
+    };
     main_.Hooks().openFromTree = [tree](WPARAM item, int window, int mode) {
         tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
     };
@@ -369,6 +384,12 @@ void CLiveWiring::Stop()
     ptz_.reset();
     main_.Hooks().openFromTree = nullptr;
     main_.Hooks().addWindowsToFavorites = nullptr;
+    if (tree_) {
+        main_.Hooks().clearPanelData = std::move(clearPanelData_);
+        main_.Hooks().reloadPanelData = std::move(reloadPanelData_);
+        clearPanelData_ = nullptr;
+        reloadPanelData_ = nullptr;
+    }
     if (CVideoDisplayDlg* grid = Grid())
         grid->SetFavoritesDrag(nullptr, nullptr);
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);

@@ -68,6 +68,9 @@ private:
     // The main window's hooks the tree's placement follows (called first).
     std::function<void(bool)> barsFullScreen_;
     std::function<void(bool, int, int)> placeBarControls_;
+    // The main window's panel clear and reload before the tree joined them.
+    std::function<void()> clearPanelData_;
+    std::function<void()> reloadPanelData_;
     std::unique_ptr<CDevicTreeDlg> tree_;
     std::unique_ptr<CAdjustColorDlg> colour_;
     std::unique_ptr<CPtzWiring> ptz_;  // the PTZ panel and its links

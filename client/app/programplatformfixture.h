@@ -1,12 +1,17 @@
 // What the tests that run the whole program against the simulated platform share: the program's
-// settings for the run and the platform started for it.
+// settings for the run, the platform started for it, and the program run in the test's process.
 #pragma once
 
+#include <QTimer>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "client/app/qelclientapp.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "platform/ui/uiqueue.h"
 #include "tools/tests/childprocess.h"
 
 namespace qel::app::testing {
@@ -33,6 +38,46 @@ inline int StartProgramPlatform(ChildProcess& sim, const std::string& program, c
         !sim.WaitForText("CMS listening on 127.0.0.1:", waitMs, &line))
         return 0;
     return std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+}
+
+// Runs the program in this process with an auto-login as "admin" to the CMS on 127.0.0.1:port;
+// once its main window is there, script runs on its UI thread and the window is closed. True when
+// the main window came.
+inline bool RunLoggedInProgram(int port, const std::string& password,
+                               const std::function<void(CQelClientDlg& main)>& script)
+{
+    CQelClientApp app(
+        {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "admin", "-w", password, "-nocheck"});
+    bool came = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
+        if (main == nullptr)
+            return;
+        poll.stop();
+        came = true;
+        script(*main);
+        main->PostMessage(WM_CLOSE);
+    });
+    poll.start(50);
+    app.Run();
+    poll.stop();
+    return came;
+}
+
+// Pumps the UI and reads the platform's lines until done() or timeoutMs passed.
+inline bool PumpReadingPlatform(ChildProcess& platform, const std::function<bool()>& done, int32_t timeoutMs)
+{
+    const int64_t until = NowMs() + timeoutMs;
+    while (NowMs() < until) {
+        qel::ui::ProcessPendingMessages(20);
+        std::string line;
+        while (platform.ReadLine(&line, 1)) {
+        }
+        if (done())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace qel::app::testing

@@ -306,7 +306,7 @@ bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& fold
 void PreparePtzPanel(const std::string& mode, const std::string& camera, CDataCenter* store)
 {
     CPtzHelper* helper = CPtzHelper::GetInstance();
-    CPTZControlDlg* panel = helper->Panel();
+    auto* panel = dynamic_cast<CPTZControlDlg*>(helper->Panel());
     if (panel == nullptr)
         return;
     if (mode == "short") {
@@ -437,7 +437,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                 }
                 if (ptz == "advanced" && ticks == 44) {
                     // The stored presets are listed once their answers came; the first one chosen.
-                    if (CPTZControlDlg* panel = CPtzHelper::GetInstance()->Panel();
+                    if (auto* panel = dynamic_cast<CPTZControlDlg*>(CPtzHelper::GetInstance()->Panel());
                         panel != nullptr && panel->Skin().m_cmbPoint.GetCount() > 0)
                         panel->Skin().m_cmbPoint.SetCurSel(0);
                     return;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +20,6 @@
 #include "base/test/temp_dir.h"
 #include "client/app/programhometestsupport.h"
 #include "client/app/programplatformfixture.h"
-#include "client/app/qelclientapp.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/devtree/audiotalkdlg.h"
@@ -79,45 +77,22 @@ protected:
     }
     void TearDown() override { SetAudioCaptureSourceFactory(nullptr); }
 
-    // Runs the program with an auto-login; once its main window is there, script runs on its UI
-    // thread and the window is closed. Every box is answered yes and kept.
+    // Runs the program logged in; once its main window is there, script runs on its UI thread and
+    // the window is closed. Every box is answered yes and kept.
     void RunProgram(const std::function<void(CQelClientDlg& main)>& script)
     {
         qel::toolkit::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
             boxes_.push_back(text);
             return IDYES;
         });
-        CQelClientApp app(
-            {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port_), "-u", "admin", "-w", kPassword, "-nocheck"});
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
-            if (main == nullptr)
-                return;
-            poll.stop();
-            mainWindowCame_ = true;
-            script(*main);
-            main->PostMessage(WM_CLOSE);
-        });
-        poll.start(50);
-        app.Run();
-        poll.stop();
+        mainWindowCame_ = qel::app::testing::RunLoggedInProgram(port_, kPassword, script);
         qel::toolkit::SetMessageBoxHandler(nullptr);
     }
 
     // Pumps the UI (and reads the platform's lines) until done() or the time is up.
     bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWaitMs)
     {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            std::string line;
-            while (sim_.ReadLine(&line, 1)) {
-            }
-            if (done())
-                return true;
-        }
-        return false;
+        return qel::app::testing::PumpReadingPlatform(sim_, done, timeoutMs);
     }
     // How many lines of the platform's so far hold every piece.
     int Count(const std::vector<std::string>& pieces) const
@@ -132,12 +107,6 @@ protected:
         return count;
     }
     bool Printed(const std::vector<std::string>& pieces) const { return Count(pieces) > 0; }
-    static int64_t NowMs()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
 
     // Names the group the checks make through the window's name dialog, which runs modally.
     void SaveGroup(CAudioTalkDlg& window, const std::string& name)

@@ -65,6 +65,21 @@ void CTalkWiring::Start()
         talk->SetWindowIndex(window);
         return true;
     };
+    // The window's device tree follows the organisation as the device panel's does.
+    clearPanelData_ = hooks.clearPanelData;
+    reloadPanelData_ = hooks.reloadPanelData;
+    hooks.clearPanelData = [this] {
+        if (clearPanelData_)
+            clearPanelData_();
+        if (window_)
+            window_->ClearDeviceData();
+    };
+    hooks.reloadPanelData = [this] {
+        if (reloadPanelData_)
+            reloadPanelData_();
+        if (window_)
+            window_->ReloadDeviceData();
+    };
 }
 
 void CTalkWiring::OpenTalkWindow()
@@ -116,6 +131,10 @@ void CTalkWiring::Stop()
     hooks.talkRunning = nullptr;
     hooks.isTalkingWith = nullptr;
     hooks.startWindowTalk = nullptr;
+    hooks.clearPanelData = std::move(clearPanelData_);
+    hooks.reloadPanelData = std::move(reloadPanelData_);
+    clearPanelData_ = nullptr;
+    reloadPanelData_ = nullptr;
     if (window_) {
         main_.SetReceiver(EventReceiver::TalkWindow, nullptr);
         window_.reset();

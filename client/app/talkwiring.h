@@ -5,6 +5,7 @@
 // goes. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CQelClientDlg;
@@ -26,5 +27,8 @@ public:
 private:
     CQelClientDlg& main_;
     std::unique_ptr<CAudioTalkDlg> window_;
+    // The main window's panel clear and reload before the talk window joined them.
+    std::function<void()> clearPanelData_;
+    std::function<void()> reloadPanelData_;
     bool started_ = false;
 };

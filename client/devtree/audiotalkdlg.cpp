@@ -145,6 +145,9 @@ BOOL CAudioTalkDlg::OnInitDialog()
         qel::talk::SkinCombo(*combo, &font_);
     if (QWidget* tree = deviceTree_.GetWidget())
         tree->setStyleSheet(QStringLiteral("QToolTip { max-width: 190px; }"));
+    // The tick boxes of the members and of "SelectAll" read on the dark ground.
+    qel::talk::SkinCheckBoxes(deviceTree_);
+    qel::talk::SkinCheckBoxes(selectAll_);
     deviceTree_.m_sink = this;
     LoadDeviceTree();
     for (const auto& [text, code] : kFormats) {

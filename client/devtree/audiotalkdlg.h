@@ -114,12 +114,10 @@ public:
     CMyTreeCtrl& DeviceTree() { return deviceTree_; }
     CTreeCtrl& GroupTree() { return groupTree_; }
     CButton& StartButton() { return startButton_; }
-    CButton& GroupButton() { return modifyButton_; }
     CButton& SelectAllBox() { return selectAll_; }
     CSkinCbx& FormatCombo() { return formatCombo_; }
     CSkinCbx& SamplingCombo() { return samplingCombo_; }
     HTREEITEM NewGroupItem() const;
-    HTREEITEM BroadcastItem() const { return broadcastItem_; }
     bool IsModified() const { return modified_ != 0; }
 
 protected:

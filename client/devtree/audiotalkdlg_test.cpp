@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "client/devtree/talktestorganization.h"
@@ -29,6 +34,28 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
+
+// How far the pixel farthest from a region's most common colour (its ground) stands from it, in
+// luma from 0 to 255.
+int Contrast(const QImage& picture, const QRect& region)
+{
+    std::map<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            ground = colour;
+            most = count;
+        }
+    const int groundLuma = qGray(ground);
+    int farthest = 0;
+    for (const auto& [colour, count] : counts)
+        farthest = std::max(farthest, std::abs(qGray(colour) - groundLuma));
+    return farthest;
+}
 
 using qel::bars::testing::ProgramFolder;
 using qel::talk::testing::Organisation;
@@ -456,6 +483,26 @@ TEST_F(TalkWindow, AnswersAndEventsForAMissingWindowDoNothing)
     Settle();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Audio broadcast was terminated, because all devices were canceled!"});
     EXPECT_TRUE(dlg_->DeviceTree().IsWindowEnabled());
+}
+
+// The empty tick boxes of the members and of "SelectAll" stand out from the window's dark ground.
+TEST_F(TalkWindow, EmptyTickBoxesStandOutFromTheDarkGround)
+{
+    auto* tree = dynamic_cast<QTreeWidget*>(dlg_->DeviceTree().GetWidget());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* first = tree->topLevelItem(0);
+    ASSERT_EQ(first->checkState(0), Qt::Unchecked);
+    const QRect row = tree->visualItemRect(first);
+    // The box sits at the row's start, as wide as the row is high.
+    const QRect box(row.left(), row.top(), row.height(), row.height());
+    EXPECT_GE(Contrast(tree->viewport()->grab().toImage(), box), 128);
+
+    ASSERT_EQ(dlg_->SelectAllBox().GetCheck(), BST_UNCHECKED);
+    QWidget* selectAll = dlg_->SelectAllBox().GetWidget();
+    ASSERT_NE(selectAll, nullptr);
+    const QImage button = selectAll->grab().toImage();
+    EXPECT_GE(Contrast(button, button.rect()), 128);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 
-#include "base/log/clogger.h"
 #include "client/devtree/devictreekeyboard.h"
 #include "client/devtree/devictreemenus.h"
 #include "client/devtree/devictreeopener.h"
@@ -21,8 +19,8 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/devicerecords.h"
 #include "model/datastore/datacenter.h"
-#include "platform/ui/cmenu.h"
 #include "platform/ui/uithreadcheck.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
@@ -32,11 +30,10 @@
 
 using devictree::kRowDevice;
 using devictree::kRowTvWall;
-using devictree::kTalkColour;
+using devictree::Node;
+using devictree::NodeOf;
 
 namespace {
-
-using Node = IOrganizationView::Node;
 
 constexpr const char* kTabOrderDefault = "0,1,2,3";
 
@@ -141,11 +138,11 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
 CDevicTreeDlg::CDevicTreeDlg(CWnd* parent, Services services)
     : CDialog(IDD_DEVICE_TREE, parent), services_(std::move(services)), tab_(std::make_unique<CTabCtrlEx>())
 {
-    menuRole_ = std::make_unique<CDevicTreeMenus>(*this);
-    keyboardRole_ = std::make_unique<CDevicTreeKeyboard>(*this);
-    searchRole_ = std::make_unique<CDevicTreeSearch>(*this);
-    statusRole_ = std::make_unique<CDevicTreeStatus>(*this);
-    openerRole_ = std::make_unique<CDevicTreeOpener>(*this);
+    IDevicTreeHost& host = *this;
+    searchRole_ = std::make_unique<CDevicTreeSearch>(host);
+    statusRole_ = std::make_unique<CDevicTreeStatus>(host);
+    openerRole_ = std::make_unique<CDevicTreeOpener>(host);
+    menuRole_ = std::make_unique<CDevicTreeMenus>(host);
     RegisterTemplate();
     tabNames_ = {{kTabOrganize, "Organize"}, {kTabAlarmOut, "AlarmOut"}, {kTabFavorite, "Favorite"}};
     tabOrder_ =
@@ -212,15 +209,15 @@ BOOL CDevicTreeDlg::OnInitDialog()
         tree->SetView(view_);
         tree->m_sink = this;
     }
-    organizationTree_.Create(WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_ORGANIZATION);
+    // Every item with children shows its expand button, the top-level departments too.
+    constexpr DWORD kTreeStyle = WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
+    organizationTree_.Create(kTreeStyle | WS_VISIBLE, none, this, IDC_DEVTREE_ORGANIZATION);
     organizationTree_.m_dragEnabled = 1;
     organizationTree_.m_dragKind = 1;
-    alarmOutTree_.Create(WS_CHILD, none, this, IDC_DEVTREE_ALARMOUT);
+    alarmOutTree_.Create(kTreeStyle, none, this, IDC_DEVTREE_ALARMOUT);
     alarmOutTree_.m_dragEnabled = 0;
-    resultTree_.Create(WS_CHILD, none, this, IDC_DEVTREE_RESULT);
-    search_.Create(WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_SEARCH);
-    clear_.Create("X", WS_CHILD, none, this, IDC_DEVTREE_CLEAR);
-    searchModeButton_.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_SEARCH_MODE);
+    resultTree_.Create(kTreeStyle, none, this, IDC_DEVTREE_RESULT);
+    searchRole_->CreateControls(this);
     CMyTreeCtrl* trees[3] = {&organizationTree_, &alarmOutTree_, &resultTree_};
     for (int i = 0; i < 3; ++i)
         scrollFrames_[i].Wrap(trees[i], qel::toolkit::SharedScrollbarImage());
@@ -257,13 +254,8 @@ void CDevicTreeDlg::Layout()
     GetClientRect(&client);
     const int width = client.right - client.left;
     tab_->MoveWindow(RECT{0, 22, width, 48});
-    // The search row sits above the tabs; the clear button takes its right end while text is in.
-    constexpr int kModeWidth = 110, kClearWidth = 22;
-    const int modeLeft = std::max(width - kModeWidth, 0);
-    const int editRight = resultShown_ ? modeLeft - kClearWidth - 2 : modeLeft - 2;
-    search_.MoveWindow(RECT{0, 0, std::max(editRight, 1), 20});
-    clear_.MoveWindow(RECT{modeLeft - kClearWidth - 1, 0, modeLeft - 1, 20});
-    searchModeButton_.MoveWindow(RECT{modeLeft, 0, width, 20});
+    // The search row sits above the tabs.
+    searchRole_->Place(width);
     const RECT trees{0, 47, width, std::max<int32_t>(client.bottom, 48)};
     CMyTreeCtrl* treeWindows[3] = {&organizationTree_, &alarmOutTree_, &resultTree_};
     for (int i = 0; i < 3; ++i) {
@@ -279,7 +271,7 @@ void CDevicTreeDlg::Layout()
 void CDevicTreeDlg::ShowFavoritesPage()
 {
     if (favorites_ != nullptr && favorites_->GetSafeHwnd() != 0)
-        favorites_->ShowWindow(currentTab_ == kTabFavorite && !resultShown_ ? SW_SHOW : SW_HIDE);
+        favorites_->ShowWindow(currentTab_ == kTabFavorite && !ResultShown() ? SW_SHOW : SW_HIDE);
 }
 
 // ---- Trees ----
@@ -313,8 +305,7 @@ void CDevicTreeDlg::ClearTrees()
     for (CMyTreeCtrl* tree : {&organizationTree_, &alarmOutTree_, &resultTree_})
         if (tree->GetSafeHwnd() != 0)
             tree->Clear();
-    resultIds_.clear();
-    resultFavorites_.clear();
+    searchRole_->ForgetResults();
     tvWallItems_.clear();
 }
 
@@ -387,37 +378,12 @@ void CDevicTreeDlg::OnTabChanged()
     } else if (text == services_.translate("Favorite")) {
         currentTab_ = kTabFavorite;
     }
-    if (!resultShown_) {
+    if (!ResultShown()) {
         organizationTree_.ShowWindow(currentTab_ == kTabOrganize ? SW_SHOW : SW_HIDE);
         alarmOutTree_.ShowWindow(currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
     }
     ShowFavoritesPage();
     searchRole_->RunSearch();
-}
-
-Node CDevicTreeDlg::NodeOf(CMyTreeCtrl& tree, HTREEITEM item) const
-{
-    if (item == nullptr || tree.GetSafeHwnd() == 0)
-        return nullptr;
-    return reinterpret_cast<Node>(tree.GetItemData(item));
-}
-
-bool CDevicTreeDlg::IsIpc(Node node) const
-{
-    return node != nullptr && view_->Type(node) == IOrganizationView::kDevice && view_->TypeText(node) == "IPC";
-}
-
-bool CDevicTreeDlg::IsDeviceOrMatrix(Node node) const
-{
-    if (node == nullptr)
-        return false;
-    const int type = view_->Type(node);
-    return type == IOrganizationView::kDevice || type == IOrganizationView::kMatrix;
-}
-
-bool CDevicTreeDlg::ParentIsDeviceOrMatrix(Node channel) const
-{
-    return channel != nullptr && IsDeviceOrMatrix(view_->DeviceOf(channel));
 }
 
 bool CDevicTreeDlg::RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item)
@@ -430,50 +396,6 @@ bool CDevicTreeDlg::RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item)
                                                               : DevicTreeRules::Tree::kOrganization;
     return DevicTreeRules::RefusesExpand(kind, view_->Type(node), view_->IsOnline(node),
                                          services_.projectEditing && services_.projectEditing());
-}
-
-// ---- The sink ----
-
-// ---- Updates ----
-
-// ---- Logic events ----
-
-// ---- Opening video ----
-
-void CDevicTreeDlg::ShowText(int window, const std::string& text)
-{
-    if (services_.showWindowText)
-        services_.showWindowText(window, services_.translate(text));
-}
-
-void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
-{
-    Node node = NodeOf(organizationTree_, item);
-    if (node == nullptr)
-        return;
-    const int window = services_.selectedWindow ? services_.selectedWindow() : -1;
-    const bool direct = services_.enableDirectMatrix && services_.enableDirectMatrix();
-    if (IsIpc(node) || (view_->Type(node) == IOrganizationView::kChannel && ParentIsDeviceOrMatrix(node)))
-        OpenFromTree(item, window, kTreeKindOrganization, direct ? 1 : 0);
-}
-
-void CDevicTreeDlg::OnResultDblClick(HTREEITEM item)
-{
-    if (resultFavorites_.count(item) != 0 && currentTab_ == kTabFavorite) {
-        searchRole_->OpenResultFavorite(item, services_.selectedWindow ? services_.selectedWindow() : -1);
-        return;
-    }
-    Node node = NodeOf(resultTree_, item);
-    if (node == nullptr || currentTab_ == kTabAlarmOut)
-        return;
-    const int window = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (services_.projectRunning && services_.projectRunning()) {
-        ShowText(window, "Monitor project is running");
-        return;
-    }
-    const bool direct = services_.enableDirectMatrix && services_.enableDirectMatrix();
-    if (IsIpc(node) || (view_->Type(node) == IOrganizationView::kChannel && ParentIsDeviceOrMatrix(node)))
-        OpenFromTree(item, window, kTreeKindResult, direct ? 1 : 0);
 }
 
 // ---- Messages ----
@@ -503,27 +425,8 @@ BOOL CDevicTreeDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
             }
             break;
         case TVN_SELCHANGED:
-            if (tree == &organizationTree_ && services_.enableDirectMatrix && services_.enableDirectMatrix()) {
-                Node node = NodeOf(organizationTree_, tv->itemNew.hItem);
-                Node decoder = node != nullptr ? view_->DeviceOf(node) : nullptr;
-                if (node != nullptr && view_->Type(node) == IOrganizationView::kChannel && decoder != nullptr &&
-                    view_->Type(decoder) == IOrganizationView::kDecoder) {
-                    if (HTREEITEM old = organizationTree_.FindDecoderItem(decoderId_)) {
-                        for (HTREEITEM c = organizationTree_.GetChildItem(old); c != nullptr;
-                             c = organizationTree_.GetNextSiblingItem(c)) {
-                            Node n = NodeOf(organizationTree_, c);
-                            if (n != nullptr && view_->ChannelNumber(n) == decoderChannel_) {
-                                organizationTree_.SetItemBold(c, false);
-                                organizationTree_.ClearItemColor(c);
-                            }
-                        }
-                    }
-                    decoderId_ = view_->Id(decoder);
-                    decoderChannel_ = view_->ChannelNumber(node);
-                    organizationTree_.SetItemBold(tv->itemNew.hItem, true);
-                    organizationTree_.SetItemColor(tv->itemNew.hItem, kTalkColour);
-                }
-            }
+            if (tree == &organizationTree_)
+                openerRole_->OnOrganizationSelChanged(tv->itemNew.hItem);
             break;
         case NM_DBLCLK:
             if (tree == &organizationTree_ && tv->itemNew.hItem == organizationTree_.GetSelectedItem()) {
@@ -561,16 +464,7 @@ BOOL CDevicTreeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == IDC_DEVTREE_SEARCH_MODE && code == BN_CLICKED) {
-        CMenu menu;
-        if (menu.CreatePopupMenu()) {
-            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_CHANNEL, services_.translate("Search By Channel").c_str());
-            menu.AppendMenu(MF_STRING, ID_TREE_SEARCH_BY_DEVICE, services_.translate("Search By Device").c_str());
-            RECT r{};
-            searchModeButton_.GetWindowRect(&r);
-            const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, r.left, r.bottom, this));
-            if (chosen != 0)
-                OnCommand(chosen);
-        }
+        searchRole_->OnModeButton(this);
         return TRUE;
     }
     if (lParam == 0 && id >= ID_TREE_SEARCH) {
@@ -580,11 +474,27 @@ BOOL CDevicTreeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
-// ---- the roles' entry points ----------------------------------------------------------------
+// ---- The parts' entry points ----
 
 void CDevicTreeDlg::OnCommand(UINT command)
 {
-    menuRole_->OnCommand(command);
+    switch (command) {
+        case ID_TREE_MAJOR:
+            OpenWithStream(1);
+            return;
+        case ID_TREE_ACCESSORY:
+            OpenWithStream(2);
+            return;
+        case ID_TREE_SEARCH_BY_DEVICE:
+            SetSearchMode(1);
+            return;
+        case ID_TREE_SEARCH_BY_CHANNEL:
+            SetSearchMode(0);
+            return;
+        default:
+            menuRole_->OnCommand(command);
+            return;
+    }
 }
 
 void CDevicTreeDlg::CleanTvWall(int tvWallId)
@@ -609,12 +519,26 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
 
 void CDevicTreeDlg::SteerByKeyboard(int digit)
 {
-    keyboardRole_->SteerByKeyboard(digit);
+    if (digit == 4 || digit == 6) {
+        const int count = tab_ != nullptr && tab_->GetSafeHwnd() != 0 ? tab_->GetItemCount() : 0;
+        if (count == 0)
+            return;
+        tab_->SetCurSel(CDevicTreeKeyboard::NextTab(tab_->GetCurSel(), count, digit));
+        OnTabChanged();
+        return;
+    }
+    CMyTreeCtrl& tree = ResultShown() ? resultTree_ : currentTab_ == kTabAlarmOut ? alarmOutTree_ : organizationTree_;
+    if (!CDevicTreeKeyboard::Steer(tree, digit))
+        return;
+    if (&tree == &alarmOutTree_)
+        OpenSelectedAlarmOut();
+    else if (&tree == &organizationTree_)
+        OpenSelected();
 }
 
 void CDevicTreeDlg::OpenSelectedAlarmOut()
 {
-    keyboardRole_->OpenSelectedAlarmOut();
+    openerRole_->OpenSelectedAlarmOut();
 }
 
 void CDevicTreeDlg::SetSearchMode(int mode)
@@ -622,14 +546,24 @@ void CDevicTreeDlg::SetSearchMode(int mode)
     searchRole_->SetSearchMode(mode);
 }
 
+int CDevicTreeDlg::SearchMode() const
+{
+    return searchRole_->SearchMode();
+}
+
+bool CDevicTreeDlg::ResultShown() const
+{
+    return searchRole_->ResultShown();
+}
+
 void CDevicTreeDlg::CollapseItemsByImage(int row, int column)
 {
-    searchRole_->CollapseItemsByImage(row, column);
+    organizationTree_.CollapseItemsWithImage(row, column);
 }
 
 void CDevicTreeDlg::OnClearSearch()
 {
-    searchRole_->OnClearSearch();
+    SetSearchText("");
 }
 
 void CDevicTreeDlg::SetSearchText(const std::string& text)
@@ -637,14 +571,52 @@ void CDevicTreeDlg::SetSearchText(const std::string& text)
     searchRole_->SetSearchText(text);
 }
 
+void CDevicTreeDlg::ShowViews()
+{
+    const bool result = ResultShown();
+    organizationTree_.ShowWindow(!result && currentTab_ == kTabOrganize ? SW_SHOW : SW_HIDE);
+    alarmOutTree_.ShowWindow(!result && currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
+    resultTree_.ShowWindow(result ? SW_SHOW : SW_HIDE);
+    ShowFavoritesPage();
+    Layout();
+}
+
+void CDevicTreeDlg::RefreshFoundFavorites()
+{
+    searchRole_->RefreshFoundFavorites();
+}
+
+bool CDevicTreeDlg::HasSubStream(Node device) const
+{
+    return view_ == &snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
+}
+
 int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    return statusRole_->HandleAnswer(request, answer);
+    QEL_ASSERT_UI_THREAD();
+    if (GetSafeHwnd() == 0)
+        return -1;
+    statusRole_->HandleAnswer(request, answer);
+    return 0;
 }
 
 int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
 {
-    return statusRole_->HandleNotify(record);
+    QEL_ASSERT_UI_THREAD();
+    if (GetSafeHwnd() == 0)
+        return -1;
+    switch (record.id) {
+        case LOT_Ui_ConnectionState:
+            if (records::ConnectionState::Read(record).state == 0)
+                ClearTrees();
+            return 0;
+        case LOT_Ui_ReloginResult:
+            if (records::ReloginResult::Read(record).failed == 0)
+                ReloadTrees(1);
+            return 0;
+        default:
+            return statusRole_->HandleNotify(record);
+    }
 }
 
 void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)
@@ -662,19 +634,24 @@ void CDevicTreeDlg::UpdateDeviceStatus(const std::string& id, int kind, int stat
     statusRole_->UpdateDeviceStatus(id, kind, status);
 }
 
-int CDevicTreeDlg::ItemColor(Node node, COLORREF* color, CMyTreeCtrl* arg2, int arg3)
+int CDevicTreeDlg::ItemColor(Node node, COLORREF* color, CMyTreeCtrl*, int)
 {
-    return statusRole_->ItemColor(node, color, arg2, arg3);
+    return statusRole_->ItemColor(node, color);
 }
 
-int CDevicTreeDlg::ItemImage(Node node, CMyTreeCtrl* tree, int arg2)
+int CDevicTreeDlg::ItemImage(Node node, CMyTreeCtrl* tree, int)
 {
-    return statusRole_->ItemImage(node, tree, arg2);
+    return statusRole_->ItemImage(node, tree);
 }
 
 void CDevicTreeDlg::SelectCameraItem(const std::string& cameraId, bool isDevice)
 {
     openerRole_->SelectCameraItem(cameraId, isDevice);
+}
+
+const std::string& CDevicTreeDlg::SelectedDecoder() const
+{
+    return openerRole_->SelectedDecoder();
 }
 
 void CDevicTreeDlg::OpenWithStream(int streamType)
@@ -697,7 +674,31 @@ int CDevicTreeDlg::OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWi
     return openerRole_->OpenAllChannels(deviceItem, window, lastWindow);
 }
 
+bool CDevicTreeDlg::OpenFoundFavorite(HTREEITEM item, int window)
+{
+    const CDevicTreeSearch::FoundFavorite* found =
+        currentTab_ == kTabFavorite ? searchRole_->FavoriteAt(item) : nullptr;
+    if (found == nullptr)
+        return false;
+    openerRole_->OpenFavorite(found->id, found->isDevice, resultTree_.GetItemText(item), window);
+    return true;
+}
+
 int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int switchToOutput)
 {
+    if (item != nullptr && treeKind == kTreeKindResult && OpenFoundFavorite(item, window))
+        return 0;
     return openerRole_->OpenFromTree(item, window, treeKind, switchToOutput);
+}
+
+void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
+{
+    openerRole_->OnOrganizationDblClick(item);
+}
+
+void CDevicTreeDlg::OnResultDblClick(HTREEITEM item)
+{
+    if (OpenFoundFavorite(item, services_.selectedWindow ? services_.selectedWindow() : -1))
+        return;
+    openerRole_->OnResultDblClick(item);
 }

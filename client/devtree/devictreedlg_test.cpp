@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -31,10 +33,10 @@ namespace {
 //     svr-1 "Talk server" (SVR, online, 2 channels, live right on both)
 //     lost (channel without a device)
 struct Fixture : FixtureOrganization {
-    FixtureNode *nvr, *lobby, *yard, *svr;
+    FixtureNode *root, *nvr, *lobby, *yard, *svr;
     Fixture()
     {
-        FixtureNode* root = Make(0, "Root", "0");
+        root = Make(0, "Root", "0");
         FixtureNode* campus = Make(1, "Campus", "d1");
         root->departments = {campus};
         nvr = Make(2, "Recorder", "nvr-1", "NVR");
@@ -523,6 +525,56 @@ TEST_F(DeviceTreePanel, ContextMenusOfferWhatTheItemAllows)
     EXPECT_EQ(opened_.size(), 1u);
     ASSERT_EQ(texts_.size(), 1u);
     EXPECT_EQ(texts_[0].second, "No right to monitor");
+}
+
+// A collapsed item with children shows its expand arrow in the branch area left of its text, a
+// top-level department as well as a device the search lists at the top of the result tree.
+TEST_F(DeviceTreePanel, CollapsedTopLevelItemsShowTheirExpandArrow)
+{
+    FixtureNode* annex = f_.Make(1, "Annex", "d2");
+    FixtureNode* gate = f_.Make(2, "Gate recorder", "nvr-2", "NVR");
+    f_.AddChannels(gate, 2, "Gate ");
+    gate->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}};
+    annex->devices = {gate};
+    f_.root->departments.push_back(annex);
+    Make();
+    // Whether the branch area of a collapsed top-level item holds a drawn arrow.
+    auto arrowShown = [](CMyTreeCtrl& tree, HTREEITEM item) {
+        auto* view = dynamic_cast<QTreeWidget*>(tree.GetWidget());
+        if (view == nullptr || item == nullptr || tree.ItemHasChildren(item) == FALSE ||
+            (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0)
+            return false;
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < view->topLevelItemCount() && row == nullptr; ++i)
+            if (view->topLevelItem(i)->text(0) == QString::fromStdString(tree.GetItemText(item)))
+                row = view->topLevelItem(i);
+        if (row == nullptr)
+            return false;
+        view->scrollToItem(row);
+        const QRect text = view->visualItemRect(row);
+        const QImage picture = view->viewport()->grab().toImage();
+        const QRgb background = picture.pixel(0, text.top());
+        for (int x = 0; x < text.left(); ++x)
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                if (picture.pixel(x, y) != background)
+                    return true;
+        return false;
+    };
+    CMyTreeCtrl& organisation = panel_->OrganizationTree();
+    HTREEITEM second = organisation.GetNextSiblingItem(organisation.GetRootItem());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(organisation.GetItemText(second), "Annex");
+    EXPECT_TRUE(arrowShown(organisation, second));
+
+    // Searched by device, the recorder of the first department lists at the top with its channels.
+    panel_->SetSearchMode(1);
+    panel_->SetSearchText("Recorder");
+    CMyTreeCtrl& result = panel_->ResultTree();
+    ASSERT_TRUE(panel_->ResultShown());
+    HTREEITEM found = result.FindDeviceItem("nvr-1");
+    ASSERT_NE(found, nullptr);
+    result.Expand(found, TVE_COLLAPSE);
+    EXPECT_TRUE(arrowShown(result, found));
 }
 
 }  // namespace

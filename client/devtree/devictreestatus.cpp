@@ -1,33 +1,15 @@
 #include "client/devtree/devictreestatus.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <deque>
-
-#include "base/log/clogger.h"
-#include "client/devtree/devictreeparts.h"
-#include "client/devtree/devictreesearch.h"
-#include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
-#include "client/shell/mainwindowservices.h"
-#include "client/talk/audiosetdlg.h"
-#include "client/talk/talkhandler.h"
+#include "client/favorites/userfavoritedlg.h"
 #include "client/video/monitorhandler.h"
-#include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
-#include "logic/core/logicmdl.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/core/records/talkrecords.h"
-#include "model/datastore/datacenter.h"
-#include "platform/ui/cmenu.h"
 #include "platform/ui/uithreadcheck.h"
-#include "platform/win/programfolder.h"
-#include "ui/toolkit/messagedlg.h"
-#include "ui/toolkit/popdlgframe.h"
-#include "ui/toolkit/skincommon.h"
-#include "ui/toolkit/tabctrl.h"
 
+using devictree::IsDeviceOrMatrix;
+using devictree::IsIpc;
 using devictree::kLiveSessionOpen;
 using devictree::kRowChannel;
 using devictree::kRowDecoder;
@@ -35,22 +17,19 @@ using devictree::kRowDevice;
 using devictree::kRowIpc;
 using devictree::kRowServer;
 using devictree::kTalkColour;
-
-namespace {
-
-using Node = IOrganizationView::Node;
-
-}  // namespace
+using devictree::Node;
+using devictree::NodeOf;
 
 int CDevicTreeStatus::ViewImageFor(Node device, bool withViewing) const
 {
-    const std::string type = owner_.view_->TypeText(device);
-    const bool online = owner_.view_->IsOnline(device);
+    const IOrganizationView& view = *host_.View();
+    const DevicTreeServices& services = host_.PanelServices();
+    const std::string type = view.TypeText(device);
+    const bool online = view.IsOnline(device);
     if (type == "IPC") {
         int column = online ? 1 : 0;
-        if (withViewing && online && owner_.services_.channelLiveState &&
-            owner_.services_.channelLiveState(owner_.view_->Id(device)) == kLiveSessionOpen &&
-            ChannelInWindow(owner_.view_->Id(device)))
+        if (withViewing && online && services.channelLiveState &&
+            services.channelLiveState(view.Id(device)) == kLiveSessionOpen && ChannelInWindow(view.Id(device)))
             column = 2;
         return TreeImages::Index(kRowIpc, column);
     }
@@ -59,49 +38,52 @@ int CDevicTreeStatus::ViewImageFor(Node device, bool withViewing) const
 
 bool CDevicTreeStatus::ChannelInWindow(const std::string& id) const
 {
-    if (owner_.services_.monitor == nullptr)
+    CMonitorHandler* monitor = host_.PanelServices().monitor;
+    if (monitor == nullptr)
         return false;
     for (int w = 0; w < CVideoWindowRecords::kCount; ++w) {
-        const WND_VIDEO_INFO* r = owner_.services_.monitor->Record(w);
+        const WND_VIDEO_INFO* r = monitor->Record(w);
         if (r != nullptr && r->playState == 1 && r->cameraId == id)
             return true;
     }
     return false;
 }
 
-int CDevicTreeStatus::ItemImage(Node node, CMyTreeCtrl* tree, int)
+int CDevicTreeStatus::ItemImage(Node node, CMyTreeCtrl* tree)
 {
-    if (node == nullptr || owner_.view_ == nullptr)
+    const IOrganizationView* view = host_.View();
+    if (node == nullptr || view == nullptr)
         return -1;
-    const int type = owner_.view_->Type(node);
-    if (owner_.IsDeviceOrMatrix(node))
-        return ViewImageFor(node, tree != &owner_.alarmOutTree_);
+    const int type = view->Type(node);
+    if (IsDeviceOrMatrix(*view, node))
+        return ViewImageFor(node, tree != &host_.AlarmOutTree());
     if (type == IOrganizationView::kDecoder)
-        return TreeImages::Index(kRowDecoder, owner_.view_->IsOnline(node) ? 1 : 0);
+        return TreeImages::Index(kRowDecoder, view->IsOnline(node) ? 1 : 0);
     if (type == IOrganizationView::kChannel) {
-        const std::string id = owner_.view_->Id(node);
-        if (owner_.services_.channelLiveState && owner_.services_.channelLiveState(id) == kLiveSessionOpen &&
-            ChannelInWindow(id))
-            return TreeImages::Index(kRowChannel + owner_.view_->CameraKind(node), 1);
+        const DevicTreeServices& services = host_.PanelServices();
+        const std::string id = view->Id(node);
+        if (services.channelLiveState && services.channelLiveState(id) == kLiveSessionOpen && ChannelInWindow(id))
+            return TreeImages::Index(kRowChannel + view->CameraKind(node), 1);
     }
     return -1;
 }
 
-int CDevicTreeStatus::ItemColor(Node node, COLORREF* color, CMyTreeCtrl*, int)
+int CDevicTreeStatus::ItemColor(Node node, COLORREF* color)
 {
-    if (node == nullptr || !owner_.services_.talkTarget)
+    const DevicTreeServices& services = host_.PanelServices();
+    if (node == nullptr || !services.talkTarget)
         return 0;
-    const auto [deviceId, channel] = owner_.services_.talkTarget();
+    const auto [deviceId, channel] = services.talkTarget();
     if (deviceId.empty())
         return 0;
-    const int type = owner_.view_->Type(node);
+    const IOrganizationView& view = *host_.View();
+    const int type = view.Type(node);
     bool talking = false;
     if (type == IOrganizationView::kDevice) {
-        talking = owner_.view_->Id(node) == deviceId && owner_.view_->TypeText(node) != "SVR";
-    } else if (type == IOrganizationView::kChannel && owner_.view_->DeviceOf(node) != nullptr) {
-        Node device = owner_.view_->DeviceOf(node);
-        talking = owner_.view_->TypeText(device) == "SVR" && owner_.view_->Id(device) == deviceId &&
-                  owner_.view_->ChannelNumber(node) == channel;
+        talking = view.Id(node) == deviceId && view.TypeText(node) != "SVR";
+    } else if (type == IOrganizationView::kChannel && view.DeviceOf(node) != nullptr) {
+        Node device = view.DeviceOf(node);
+        talking = view.TypeText(device) == "SVR" && view.Id(device) == deviceId && view.ChannelNumber(node) == channel;
     }
     if (!talking)
         return 0;
@@ -111,7 +93,7 @@ int CDevicTreeStatus::ItemColor(Node node, COLORREF* color, CMyTreeCtrl*, int)
 
 std::vector<CMyTreeCtrl*> CDevicTreeStatus::ItemTrees()
 {
-    return {&owner_.organizationTree_, &owner_.resultTree_};
+    return {&host_.OrganizationTree(), &host_.ResultTree()};
 }
 
 void CDevicTreeStatus::ApplyToItems(const std::string& id, bool device,
@@ -128,7 +110,8 @@ void CDevicTreeStatus::ApplyToItems(const std::string& id, bool device,
 
 void CDevicTreeStatus::UpdateDeviceStatus(const std::string& id, int kind, int status)
 {
-    if (owner_.GetSafeHwnd() == 0)
+    CWnd& panel = host_.PanelWindow();
+    if (panel.GetSafeHwnd() == 0)
         return;
     if (kind == 2) {
         const int image = TreeImages::Index(kRowDecoder, status == 1 ? 1 : 0);
@@ -140,78 +123,84 @@ void CDevicTreeStatus::UpdateDeviceStatus(const std::string& id, int kind, int s
             if (status != 1)
                 tree->Expand(item, TVE_COLLAPSE);
         }
-        owner_.Invalidate();
+        panel.Invalidate();
         return;
     }
-    HTREEITEM item = owner_.organizationTree_.FindDeviceItem(id);
-    Node node = owner_.NodeOf(owner_.organizationTree_, item);
+    CMyTreeCtrl& organization = host_.OrganizationTree();
+    CMyTreeCtrl& result = host_.ResultTree();
+    HTREEITEM item = organization.FindDeviceItem(id);
+    Node node = NodeOf(organization, item);
     if (node == nullptr) {
-        item = owner_.resultTree_.FindDeviceItem(id);
-        node = owner_.NodeOf(owner_.resultTree_, item);
+        item = result.FindDeviceItem(id);
+        node = NodeOf(result, item);
     }
     if (node == nullptr)
         return;
-    const bool online = owner_.view_->IsOnline(node);
+    const IOrganizationView& view = *host_.View();
+    const DevicTreeServices& services = host_.PanelServices();
+    const bool online = view.IsOnline(node);
     ApplyToItems(id, true, [&](CMyTreeCtrl& tree, HTREEITEM it) {
         const int image = ViewImageFor(node, true);
         tree.SetItemImage(it, image);
         if (!online)
             tree.Expand(it, TVE_COLLAPSE);
     });
-    if (HTREEITEM out = owner_.alarmOutTree_.FindDeviceItem(id)) {
+    CMyTreeCtrl& alarmOut = host_.AlarmOutTree();
+    if (HTREEITEM out = alarmOut.FindDeviceItem(id)) {
         const int image = ViewImageFor(node, false);
-        owner_.alarmOutTree_.SetItemImage(out, image);
+        alarmOut.SetItemImage(out, image);
         if (!online)
-            owner_.alarmOutTree_.Expand(out, TVE_COLLAPSE);
+            alarmOut.Expand(out, TVE_COLLAPSE);
     }
-    if (owner_.favorites_ != nullptr && owner_.IsIpc(node))
-        owner_.favorites_->UpdateDeviceIcons(
-            id, online && owner_.services_.channelLiveState && owner_.services_.channelLiveState(id) == kLiveSessionOpen
-                    ? 1
-                    : 0);
-    owner_.searchRole_->RefreshFoundFavorites();
-    owner_.Invalidate();
+    if (CUserFavoriteDlg* favorites = host_.Favorites(); favorites != nullptr && IsIpc(view, node))
+        favorites->UpdateDeviceIcons(
+            id, online && services.channelLiveState && services.channelLiveState(id) == kLiveSessionOpen ? 1 : 0);
+    host_.RefreshFoundFavorites();
+    panel.Invalidate();
 }
 
 void CDevicTreeStatus::UpdateViewImage(const std::string& id, bool isDevice, bool viewing)
 {
-    if (owner_.GetSafeHwnd() == 0)
+    if (host_.PanelWindow().GetSafeHwnd() == 0)
         return;
+    const IOrganizationView& view = *host_.View();
     ApplyToItems(id, isDevice, [&](CMyTreeCtrl& tree, HTREEITEM item) {
-        Node node = owner_.NodeOf(tree, item);
+        Node node = NodeOf(tree, item);
         if (node == nullptr)
             return;
         int image = -1;
         if (isDevice) {
-            if (!owner_.IsIpc(node) || !owner_.view_->IsOnline(node))
+            if (!IsIpc(view, node) || !view.IsOnline(node))
                 return;
             image = TreeImages::Index(kRowIpc, viewing ? 2 : 1);
         } else {
-            image = TreeImages::Index(kRowChannel + owner_.view_->CameraKind(node), viewing ? 1 : 0);
+            image = TreeImages::Index(kRowChannel + view.CameraKind(node), viewing ? 1 : 0);
         }
         tree.SetItemImage(item, image);
     });
-    if (owner_.favorites_ != nullptr) {
+    if (CUserFavoriteDlg* favorites = host_.Favorites()) {
         if (isDevice)
-            owner_.favorites_->UpdateDeviceIcons(id, viewing ? 1 : 0);
+            favorites->UpdateDeviceIcons(id, viewing ? 1 : 0);
         else
-            owner_.favorites_->UpdateChannelIcons(id, viewing ? 1 : 0);
+            favorites->UpdateChannelIcons(id, viewing ? 1 : 0);
     }
-    owner_.searchRole_->RefreshFoundFavorites();
+    host_.RefreshFoundFavorites();
 }
 
 void CDevicTreeStatus::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)
 {
-    if (owner_.GetSafeHwnd() == 0)
+    if (host_.PanelWindow().GetSafeHwnd() == 0)
         return;
+    const IOrganizationView& view = *host_.View();
+    const DevicTreeServices& services = host_.PanelServices();
     for (CMyTreeCtrl* tree : ItemTrees()) {
         HTREEITEM item = tree->FindDeviceItem(deviceId);
-        Node device = owner_.NodeOf(*tree, item);
+        Node device = NodeOf(*tree, item);
         if (device == nullptr)
             continue;
         if (channel != -1) {
-            Node node = owner_.view_->Channel(device, channel);
-            item = node != nullptr ? tree->FindChannelItem(owner_.view_->Id(node)) : nullptr;
+            Node node = view.Channel(device, channel);
+            item = node != nullptr ? tree->FindChannelItem(view.Id(node)) : nullptr;
             if (item == nullptr)
                 continue;
         }
@@ -221,31 +210,20 @@ void CDevicTreeStatus::UpdateTalkState(const std::string& deviceId, int channel,
             tree->ClearItemColor(item);
         tree->SetItemBold(item, talking);
     }
-    if (notify && owner_.services_.notice)
-        owner_.services_.notice(owner_.services_.translate(talking ? "Device Talk open!" : "Device Talk close!"));
+    if (notify && services.notice)
+        services.notice(services.translate(talking ? "Device Talk open!" : "Device Talk close!"));
 }
 
 int CDevicTreeStatus::HandleNotify(const LOGIC_COMMAND& record)
 {
-    QEL_ASSERT_UI_THREAD();
-    if (owner_.GetSafeHwnd() == 0)
-        return -1;
+    const DevicTreeServices& services = host_.PanelServices();
     switch (record.id) {
-        case LOT_Ui_ConnectionState:
-            if (records::ConnectionState::Read(record).state == 0)
-                owner_.ClearTrees();
-            break;
-        case LOT_Ui_ReloginResult:
-            if (records::ReloginResult::Read(record).failed == 0)
-                owner_.ReloadTrees(1);
-            break;
         case LOT_Ui_LiveState: {
             const records::LiveState state = records::LiveState::Read(record);
-            const int window =
-                owner_.services_.findWindowByHandle ? owner_.services_.findWindowByHandle(state.window) : -1;
-            if (window < 0 || owner_.services_.monitor == nullptr)
+            const int window = services.findWindowByHandle ? services.findWindowByHandle(state.window) : -1;
+            if (window < 0 || services.monitor == nullptr)
                 return -1;
-            const WND_VIDEO_INFO* r = owner_.services_.monitor->Record(window);
+            const WND_VIDEO_INFO* r = services.monitor->Record(window);
             if (r != nullptr && r->cameraId == state.cameraId && r->playState == 1 && state.code == 0)
                 UpdateViewImage(state.cameraId, state.deviceFlag != 0, true);
             break;
@@ -256,8 +234,8 @@ int CDevicTreeStatus::HandleNotify(const LOGIC_COMMAND& record)
             break;
         }
         case LOT_Ui_TalkEnded:
-            if (owner_.services_.talkTarget) {
-                const auto [deviceId, channel] = owner_.services_.talkTarget();
+            if (services.talkTarget) {
+                const auto [deviceId, channel] = services.talkTarget();
                 UpdateTalkState(deviceId, channel, false, false);
             }
             break;
@@ -267,11 +245,9 @@ int CDevicTreeStatus::HandleNotify(const LOGIC_COMMAND& record)
     return 0;
 }
 
-int CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+void CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    QEL_ASSERT_UI_THREAD();
-    if (owner_.GetSafeHwnd() == 0)
-        return -1;
+    const DevicTreeServices& services = host_.PanelServices();
     const bool ok = answer.result == LR_OK;
     // A talk request names its channel when it carries one.
     const records::TalkTarget talk = records::TalkTarget::Read(request);
@@ -281,15 +257,13 @@ int CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
             if (!ok)
                 break;
             const records::LiveWindow closed = records::LiveWindow::Read(request);
-            if (closed.remove == 0 &&
-                (!owner_.services_.findWindowByHandle || owner_.services_.findWindowByHandle(closed.window) < 0))
+            if (closed.remove == 0 && (!services.findWindowByHandle || services.findWindowByHandle(closed.window) < 0))
                 break;
             [[fallthrough]];
         }
         case LOT_Live_PauseWindow: {
             const records::LiveWindow closed = records::LiveWindow::Read(request);
-            if (!owner_.services_.channelLiveState ||
-                owner_.services_.channelLiveState(closed.cameraId) != kLiveSessionOpen)
+            if (!services.channelLiveState || services.channelLiveState(closed.cameraId) != kLiveSessionOpen)
                 UpdateViewImage(closed.cameraId, closed.deviceFlag != 0, false);
             break;
         }
@@ -320,5 +294,4 @@ int CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
         default:
             break;
     }
-    return 0;
 }

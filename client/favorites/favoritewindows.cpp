@@ -6,7 +6,8 @@
 #include <string>
 
 #include "client/favorites/favoritenodes.h"
-#include "client/favorites/userfavoritedlg.h"
+#include "platform/ui/imagelist.h"
+#include "ui/toolkit/devicetree.h"
 
 using favoritenodes::AsFavorite;
 using favoritenodes::AsFolder;
@@ -14,13 +15,27 @@ using favoritenodes::DocumentName;
 using favoritenodes::kLiveSessionOpen;
 using favoritenodes::SetNodeName;
 
+namespace {
+
+// The kind of a channel's favourite by the camera's type text.
+int32_t KindOfChannel(const std::string& typeText)
+{
+    if (typeText == "2")
+        return kFavChannel2;
+    if (typeText == "3")
+        return kFavChannel3;
+    return kFavChannel;
+}
+
+}  // namespace
+
 void CFavoriteWindows::OpenFavorite(XMLFavorite* favorite, int window)
 {
     if (window == -1)
-        window = dlg_.services_.selectedWindow ? dlg_.services_.selectedWindow() : -1;
-    if (dlg_.services_.projectRunning && dlg_.services_.projectRunning()) {
-        if (window >= 0 && dlg_.services_.showWindowText)
-            dlg_.services_.showWindowText(window, dlg_.services_.translate("Monitor project is running"));
+        window = services_.selectedWindow ? services_.selectedWindow() : -1;
+    if (services_.projectRunning && services_.projectRunning()) {
+        if (window >= 0 && services_.showWindowText)
+            services_.showWindowText(window, services_.translate("Monitor project is running"));
         return;
     }
     if (window < 0 || favorite == nullptr)
@@ -39,12 +54,11 @@ void CFavoriteWindows::OpenFavorite(XMLFavorite* favorite, int window)
     }
     // A camera the organisation no longer has opens nothing.
     FavoriteDevice device;
-    if (!dlg_.services_.deviceOf || !dlg_.services_.deviceOf(favorite->id, isDevice, &device))
+    if (!services_.deviceOf || !services_.deviceOf(favorite->id, isDevice, &device))
         return;
-    const int stream =
-        dlg_.services_.chooseStreamType ? dlg_.services_.chooseStreamType(favorite->id, isDevice, window) : 0;
-    if (dlg_.services_.openCamera)
-        dlg_.services_.openCamera(favorite->id, isDevice, favorite->name, window, stream);
+    const int stream = services_.chooseStreamType ? services_.chooseStreamType(favorite->id, isDevice, window) : 0;
+    if (services_.openCamera)
+        services_.openCamera(favorite->id, isDevice, favorite->name, window, stream);
 }
 
 int CFavoriteWindows::OpenFolder(XMLDirectory* folder, int* index, int last)
@@ -67,18 +81,18 @@ int CFavoriteWindows::OpenFolder(XMLDirectory* folder, int* index, int last)
 
 void CFavoriteWindows::OpenDraggedOnGrid(POINT screenPoint)
 {
-    int window = dlg_.services_.windowAtPoint ? dlg_.services_.windowAtPoint(screenPoint) : -1;
+    int window = services_.windowAtPoint ? services_.windowAtPoint(screenPoint) : -1;
     if (window < 0)
         return;
-    const int last = dlg_.services_.lastWindow ? dlg_.services_.lastWindow() : 0;
-    XMLHistoryBase* node = dlg_.NodeOf(dlg_.dragItem_);
+    const int last = services_.lastWindow ? services_.lastWindow() : 0;
+    XMLHistoryBase* node = page_.NodeOf(page_.DragItem());
     if (XMLFavorite* favorite = AsFavorite(node)) {
         OpenFavorite(favorite, window);
-        dlg_.tree_.SelectItem(dlg_.dragItem_);
+        page_.Tree().SelectItem(page_.DragItem());
     } else if (XMLDirectory* folder = AsFolder(node)) {
         OpenFolder(folder, &window, last);
-    } else if (dlg_.dragItem_ == dlg_.root_ && dlg_.services_.document != nullptr) {
-        XMLHistoryParser* doc = dlg_.services_.document;
+    } else if (page_.DragItem() == page_.RootItem() && services_.document != nullptr) {
+        XMLHistoryParser* doc = services_.document;
         for (XMLHistoryBase* top = doc->GetFirstItem(); top != nullptr && window <= last; top = doc->GetNextItem()) {
             if (XMLFavorite* favorite = AsFavorite(top)) {
                 OpenFavorite(favorite, window);
@@ -93,33 +107,33 @@ void CFavoriteWindows::OpenDraggedOnGrid(POINT screenPoint)
 
 void CFavoriteWindows::AddWindowsToFavorites()
 {
-    const int selected = dlg_.services_.selectedWindow ? dlg_.services_.selectedWindow() : -1;
+    const int selected = services_.selectedWindow ? services_.selectedWindow() : -1;
     if (selected >= 0) {
         AddWindowToFavorites(selected);
         return;
     }
-    const int first = dlg_.services_.firstWindow ? dlg_.services_.firstWindow() : 0;
-    const int last = dlg_.services_.lastWindow ? dlg_.services_.lastWindow() : -1;
+    const int first = services_.firstWindow ? services_.firstWindow() : 0;
+    const int last = services_.lastWindow ? services_.lastWindow() : -1;
     for (int window = std::max(first, 0); window <= last && window < 36; ++window)
         AddWindowToFavorites(window);
 }
 
 void CFavoriteWindows::AddWindowToFavorites(int window)
 {
-    if (window < 0 || window > 35 || !dlg_.services_.windowCamera || dlg_.root_ == nullptr)
+    if (window < 0 || window > 35 || !services_.windowCamera || page_.RootItem() == nullptr)
         return;
     std::string cameraId;
     bool isDevice = false;
-    if (!dlg_.services_.windowCamera(window, &cameraId, &isDevice))
+    if (!services_.windowCamera(window, &cameraId, &isDevice))
         return;
-    XMLDirectory* folder = dlg_.DestinationOf(dlg_.tree_.GetSelectedItem());
+    XMLDirectory* folder = page_.DestinationOf(page_.Tree().GetSelectedItem());
     if (isDevice) {
         FavoriteDevice device;
-        if (dlg_.services_.deviceOf && dlg_.services_.deviceOf(cameraId, true, &device))
+        if (services_.deviceOf && services_.deviceOf(cameraId, true, &device))
             AddCameraNode(&device, nullptr, folder, device.title);
     } else {
         FavoriteChannel channel;
-        if (dlg_.services_.channelOf && dlg_.services_.channelOf(cameraId, &channel))
+        if (services_.channelOf && services_.channelOf(cameraId, &channel))
             AddCameraNode(nullptr, &channel, folder, channel.title);
     }
 }
@@ -127,7 +141,7 @@ void CFavoriteWindows::AddWindowToFavorites(int window)
 void CFavoriteWindows::AddCameraNode(const FavoriteDevice* device, const FavoriteChannel* channel, XMLDirectory* folder,
                                      const std::string& name)
 {
-    HTREEITEM folderItem = dlg_.FolderItem(folder);
+    HTREEITEM folderItem = page_.FolderItem(folder);
     if (folderItem == nullptr)
         return;
     if (device != nullptr) {
@@ -142,7 +156,7 @@ void CFavoriteWindows::AddCameraNode(const FavoriteDevice* device, const Favorit
     if (channel == nullptr)
         return;
     FavoriteDevice owner;
-    if (!dlg_.services_.deviceOf || !dlg_.services_.deviceOf(channel->id, false, &owner))
+    if (!services_.deviceOf || !services_.deviceOf(channel->id, false, &owner))
         return;
     AddFavoriteEntry(owner, channel, folder, folderItem, name);
 }
@@ -150,16 +164,16 @@ void CFavoriteWindows::AddCameraNode(const FavoriteDevice* device, const Favorit
 void CFavoriteWindows::AddFavoriteEntry(const FavoriteDevice& device, const FavoriteChannel* channel,
                                         XMLDirectory* folder, HTREEITEM folderItem, const std::string& name)
 {
-    XMLHistoryParser* doc = dlg_.services_.document;
+    XMLHistoryParser* doc = services_.document;
     if (doc == nullptr || folderItem == nullptr)
         return;
     const bool nameFromChannel = name.empty() && channel != nullptr;
     const std::string label = DocumentName(!name.empty() ? name : channel != nullptr ? channel->title : device.title);
-    const int32_t favtype = channel != nullptr ? dlg_.FavTypeOfChannel(channel->typeText) : kFavDevice;
+    const int32_t favtype = channel != nullptr ? KindOfChannel(channel->typeText) : kFavDevice;
     const std::string id = channel != nullptr ? channel->id : device.id;
     const int32_t chlnum = nameFromChannel ? channel->number : 0;
-    const bool active = dlg_.services_.deviceStatus && dlg_.services_.liveState &&
-                        dlg_.services_.deviceStatus(device.id) == 1 && dlg_.services_.liveState(id) == kLiveSessionOpen;
+    const bool active = services_.deviceStatus && services_.liveState && services_.deviceStatus(device.id) == 1 &&
+                        services_.liveState(id) == kLiveSessionOpen;
     const int icon = favtype + (active ? 1 : 0);
     XMLFavorite* existing = folder != nullptr ? folder->FindFavorite(id.c_str()) : doc->FindFavorite(id.c_str());
     HTREEITEM item = nullptr;
@@ -169,10 +183,10 @@ void CFavoriteWindows::AddFavoriteEntry(const FavoriteDevice& device, const Favo
         std::strncpy(existing->id, id.c_str(), sizeof existing->id - 1);
         existing->favtype = favtype;
         existing->chlnum = chlnum;
-        item = dlg_.ItemOf(existing);
+        item = page_.ItemOf(existing);
         if (item != nullptr) {
-            dlg_.tree_.SetItemText(item, label);
-            dlg_.tree_.SetItemImage(item, icon, icon);
+            page_.Tree().SetItemText(item, label);
+            page_.Tree().SetItemImage(item, icon, icon);
         }
     } else {
         XMLFavorite* favorite = folder != nullptr
@@ -180,14 +194,14 @@ void CFavoriteWindows::AddFavoriteEntry(const FavoriteDevice& device, const Favo
                                     : doc->AddFavorite(label.c_str(), kHistoryFavorite, id.c_str(), favtype, chlnum);
         if (favorite == nullptr)
             return;
-        item = dlg_.tree_.InsertItem(label, icon, icon, folderItem);
-        dlg_.tree_.SetItemData(item, reinterpret_cast<uintptr_t>(static_cast<XMLHistoryBase*>(favorite)));
-        dlg_.items_[favorite] = item;
+        item = page_.Tree().InsertItem(label, icon, icon, folderItem);
+        page_.Tree().SetItemData(item, reinterpret_cast<uintptr_t>(static_cast<XMLHistoryBase*>(favorite)));
+        page_.KeepItem(favorite, item);
     }
-    dlg_.tree_.Expand(folderItem, TVE_EXPAND);
+    page_.Tree().Expand(folderItem, TVE_EXPAND);
     if (item != nullptr) {
-        dlg_.tree_.SelectItem(item);
-        dlg_.tree_.EnsureVisible(item);
+        page_.Tree().SelectItem(item);
+        page_.Tree().EnsureVisible(item);
     }
 }
 
@@ -199,59 +213,59 @@ void CFavoriteWindows::OnDropWindow(int window, POINT screenPoint)
 
 bool CFavoriteWindows::TrackDragOver(POINT screenPoint)
 {
-    if (dlg_.tree_.GetSafeHwnd() == 0)
+    if (page_.Tree().GetSafeHwnd() == 0)
         return false;
     CImageList::DragMove(screenPoint);
     POINT point = screenPoint;
-    dlg_.tree_.ScreenToClient(&point);
-    HTREEITEM under = dlg_.tree_.HitTest(point);
-    if (!dlg_.IsWindowVisible() || under == nullptr)
+    page_.Tree().ScreenToClient(&point);
+    HTREEITEM under = page_.Tree().HitTest(point);
+    if (!page_.PageVisible() || under == nullptr)
         return false;
-    dlg_.tree_.SelectItem(under);
+    page_.Tree().SelectItem(under);
     return true;
 }
 
 void CFavoriteWindows::UpdateChannelIcons(const std::string& cameraId, int active)
 {
-    for (const auto& [node, item] : dlg_.items_) {
+    page_.ForEachItem([&](const XMLHistoryBase* node, HTREEITEM item) {
         const auto* favorite = dynamic_cast<const XMLFavorite*>(node);
         if (favorite == nullptr || node->xmltype != kHistoryFavorite || cameraId != favorite->id)
-            continue;
+            return;
         const int icon = favorite->favtype + (active != 0 ? 1 : 0);
-        dlg_.tree_.SetItemImage(item, icon, icon);
-    }
+        page_.Tree().SetItemImage(item, icon, icon);
+    });
 }
 
 void CFavoriteWindows::UpdateDeviceIcons(const std::string& deviceId, int active)
 {
-    if (!dlg_.services_.deviceStatus || dlg_.services_.deviceStatus(deviceId) == 2)
+    if (!services_.deviceStatus || services_.deviceStatus(deviceId) == 2)
         return;
-    for (const auto& [node, item] : dlg_.items_) {
+    page_.ForEachItem([&](const XMLHistoryBase* node, HTREEITEM item) {
         const auto* favorite = dynamic_cast<const XMLFavorite*>(node);
         if (favorite == nullptr || node->xmltype != kHistoryFavorite || favorite->favtype != kFavDevice ||
             deviceId != favorite->id)
-            continue;
+            return;
         const int icon = active != 0 ? kFavDevice + 1 : kFavDevice;
-        dlg_.tree_.SetItemImage(item, icon, icon);
-    }
+        page_.Tree().SetItemImage(item, icon, icon);
+    });
 }
 
 void CFavoriteWindows::SelectFavorite(const std::string& cameraId, bool isDevice)
 {
-    if (dlg_.root_ == nullptr)
+    if (page_.RootItem() == nullptr)
         return;
-    std::vector<HTREEITEM> pending{dlg_.root_};
+    std::vector<HTREEITEM> pending{page_.RootItem()};
     while (!pending.empty()) {
         HTREEITEM current = pending.front();
         pending.erase(pending.begin());
-        const XMLFavorite* favorite = AsFavorite(dlg_.NodeOf(current));
+        const XMLFavorite* favorite = AsFavorite(page_.NodeOf(current));
         if (favorite != nullptr && cameraId == favorite->id && (favorite->favtype == kFavDevice) == isDevice) {
-            dlg_.tree_.SelectItem(current);
-            dlg_.tree_.EnsureVisible(current);
+            page_.Tree().SelectItem(current);
+            page_.Tree().EnsureVisible(current);
             return;
         }
-        for (HTREEITEM child = dlg_.tree_.GetChildItem(current); child != nullptr;
-             child = dlg_.tree_.GetNextSiblingItem(child))
+        for (HTREEITEM child = page_.Tree().GetChildItem(current); child != nullptr;
+             child = page_.Tree().GetNextSiblingItem(child))
             pending.push_back(child);
     }
 }

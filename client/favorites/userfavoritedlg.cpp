@@ -200,7 +200,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
 CUserFavoriteDlg::CUserFavoriteDlg(CWnd* parent, Services services)
     : CDialog(IDD_USER_FAVORITE, parent),
       services_(std::move(services)),
-      windows_(std::make_unique<CFavoriteWindows>(*this))
+      windows_(std::make_unique<CFavoriteWindows>(static_cast<IFavoritePage&>(*this), services_))
 {
     RegisterTemplate();
 }
@@ -316,6 +316,12 @@ HTREEITEM CUserFavoriteDlg::ItemOf(const XMLHistoryBase* node) const
 HTREEITEM CUserFavoriteDlg::FolderItem(XMLDirectory* folder) const
 {
     return folder == nullptr ? root_ : ItemOf(folder);
+}
+
+void CUserFavoriteDlg::ForEachItem(const std::function<void(const XMLHistoryBase* node, HTREEITEM item)>& visit) const
+{
+    for (const auto& [node, item] : items_)
+        visit(node, item);
 }
 
 bool CUserFavoriteDlg::IsActive(const XMLFavorite* favorite) const
@@ -726,15 +732,6 @@ void CUserFavoriteDlg::MoveItem(XMLHistoryBase* node)
         tree_.SelectItem(item);
         tree_.EnsureVisible(item);
     }
-}
-
-int32_t CUserFavoriteDlg::FavTypeOfChannel(const std::string& typeText)
-{
-    if (typeText == "2")
-        return kFavChannel2;
-    if (typeText == "3")
-        return kFavChannel3;
-    return kFavChannel;
 }
 
 // ---- Messages ----

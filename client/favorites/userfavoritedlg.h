@@ -42,61 +42,12 @@ enum UserFavoriteCommand : UINT {
     ID_FAVORITE_DELETE_TICKED = 32943,
 };
 
-// Kinds of favourites (favtype); the active icon is the kind's index plus one.
-enum FavoriteKind : int32_t { kFavDevice = 4, kFavChannel = 7, kFavChannel2 = 10, kFavChannel3 = 12 };
-// Icons: 0 folder, 1 the root, then the kinds' pairs: 14 in all.
-inline constexpr int kFavoriteIconCount = 14;
-inline constexpr int kFavoriteFolderIcon = 0;
-inline constexpr int kFavoriteRootIcon = 1;
-
-// What the page reads of the organisation: copies made at the moment of the look-up.
-struct FavoriteChannel {
-    std::string id;
-    std::string title;
-    std::string typeText;  // the camera's type text: "2" and "3" have their own kinds
-    int number = 0;
-};
-struct FavoriteDevice {
-    std::string id;
-    std::string title;
-    std::string typeText;  // "IPC" is one camera; any other device is its channels
-    std::vector<FavoriteChannel> channels;
-};
-
-class CUserFavoriteDlg : public CDialog {
+class CUserFavoriteDlg : public CDialog, private IFavoritePage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CUserFavoriteDlg)
 
-    // What the page asks of the rest of the client; DefaultServices() wires the configuration's
-    // document, the main window, the grid, the live-video handler and the data store; tests give
-    // their own. An empty function does nothing (look-ups find nothing).
-    struct Services {
-        XMLHistoryParser* document = nullptr;
-        Translator translate;
-        // A monitor project runs: favourites do not open.
-        std::function<bool()> projectRunning;
-        // A text in a video window (colour value 0).
-        std::function<void(int window, const std::string& text)> showWindowText;
-        std::function<void(const std::string& id, bool isDevice, const std::string& name, int window, int stream)>
-            openCamera;
-        std::function<int(const std::string& id, bool isDevice, int window)> chooseStreamType;
-        // The grid: selected window (-1 none), the first and last window of its page, the window
-        // under a screen point (-1 none).
-        std::function<int()> selectedWindow;
-        std::function<int()> firstWindow;
-        std::function<int()> lastWindow;
-        std::function<int(POINT screenPoint)> windowAtPoint;
-        // A busy window's camera (false for an idle window or one outside 0..35).
-        std::function<bool(int window, std::string* cameraId, bool* isDevice)> windowCamera;
-        // The device of an id (a device id, or a channel's device), and a channel by id.
-        std::function<bool(const std::string& id, bool isDevice, FavoriteDevice* out)> deviceOf;
-        std::function<bool(const std::string& channelId, FavoriteChannel* out)> channelOf;
-        // The device of a channel id (empty when unknown): the cheap look-up the icons need.
-        std::function<std::string(const std::string& channelId)> channelDevice;
-        // 1 online, 2 unknown; the live state of an id (3: its live session is open).
-        std::function<int(const std::string& deviceId)> deviceStatus;
-        std::function<int(const std::string& id)> liveState;
-    };
+    // What the page asks of the rest of the client (favoriteservices.h).
+    using Services = UserFavoriteServices;
     static Services DefaultServices(const ClientContext& context, IMainWindowServices* main, CVideoDisplayDlg* grid);
 
     CUserFavoriteDlg(CWnd* parent, Services services);
@@ -147,18 +98,17 @@ public:
     {
         windows_->AddFavoriteEntry(device, channel, folder, folderItem, name);
     }
-    static int32_t FavTypeOfChannel(const std::string& typeText);
     void OnDropWindow(int window, POINT screenPoint) { windows_->OnDropWindow(window, screenPoint); }
     bool TrackDragOver(POINT screenPoint) { return windows_->TrackDragOver(screenPoint); }
     void UpdateChannelIcons(const std::string& cameraId, int active) { windows_->UpdateChannelIcons(cameraId, active); }
     void UpdateDeviceIcons(const std::string& deviceId, int active) { windows_->UpdateDeviceIcons(deviceId, active); }
     void SelectFavorite(const std::string& cameraId, bool isDevice) { windows_->SelectFavorite(cameraId, isDevice); }
 
-    CTreeCtrlEx& Tree() { return tree_; }
+    CTreeCtrlEx& Tree() override { return tree_; }
     CSkinScrollWnd& ScrollFrame() { return scroll_; }
-    HTREEITEM RootItem() const { return root_; }
-    XMLHistoryBase* NodeOf(HTREEITEM item) const;
-    HTREEITEM ItemOf(const XMLHistoryBase* node) const;
+    HTREEITEM RootItem() const override { return root_; }
+    XMLHistoryBase* NodeOf(HTREEITEM item) const override;
+    HTREEITEM ItemOf(const XMLHistoryBase* node) const override;
     size_t ItemMapSize() const { return items_.size(); }
     XMLHistoryParser* Document() const { return services_.document; }
     const CImageList& Images() const { return images_; }
@@ -179,13 +129,18 @@ protected:
     void OnCancel() override {}
 
 private:
+    // IFavoritePage: what the grid's part reaches of the page.
+    XMLDirectory* DestinationOf(HTREEITEM item) const override;
+    HTREEITEM FolderItem(XMLDirectory* folder) const override;
+    void KeepItem(const XMLHistoryBase* node, HTREEITEM item) override { items_[node] = item; }
+    void ForEachItem(const std::function<void(const XMLHistoryBase* node, HTREEITEM item)>& visit) const override;
+    HTREEITEM DragItem() const override { return dragItem_; }
+    bool PageVisible() const override { return IsWindowVisible() != FALSE; }
+
     void Warn(const std::string& text);
     void MakeIcons();
     void InsertFolderItems(XMLDirectory* folder, HTREEITEM folderItem);
     HTREEITEM InsertNodeItem(XMLHistoryBase* node, HTREEITEM parent, HTREEITEM after);
-    // The folder an item stands for as a destination (null: the top level).
-    XMLDirectory* DestinationOf(HTREEITEM item) const;
-    HTREEITEM FolderItem(XMLDirectory* folder) const;
     bool HoldsDuplicate(XMLDirectory* folder, XMLHistoryBase* node) const;
     // Removes the item with everything below it from the document, the tree and the item map.
     void RemoveItem(HTREEITEM item);
@@ -209,7 +164,6 @@ private:
     HTREEITEM dropTarget_ = nullptr;
     std::unique_ptr<CImageList> dragImage_;
 
-    // The roles: each holds the code of one part over the state above.
-    friend class CFavoriteWindows;
+    // The part with the video grid, over the tree above.
     std::unique_ptr<CFavoriteWindows> windows_;
 };

@@ -32,7 +32,7 @@ CDataCenter* StoreOf(const PtzDialogServices& services)
 CCruiseSetDlg::CCruiseSetDlg(const PtzDialogServices& services, CWnd* parent)
     : CPopDlgFrame(services.translate("Cruise Set"), IDD_CRUISE_SET, parent, kFrameCloseButton, true),
       services_(services),
-      editor_(*this)
+      editor_(*this, this)
 {
     RegisterTemplate();
 }

@@ -25,12 +25,9 @@ inline constexpr UINT IDC_CRUISE_NEW = 1299;
 inline constexpr UINT IDC_CRUISE_MODIFY = 1297;
 inline constexpr UINT IDC_CRUISE_DELETE = 1293;
 
-class CCruiseSetDlg : public CPopDlgFrame {
+class CCruiseSetDlg : public CPopDlgFrame, public ICruiseList {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CCruiseSetDlg)
-
-    // What a save ended with; the operator has been told of every outcome but success.
-    enum class SaveOutcome { Saved, TimedOut, Failed };
 
     CCruiseSetDlg(const PtzDialogServices& services, CWnd* parent = nullptr);
     ~CCruiseSetDlg() override;
@@ -51,17 +48,14 @@ public:
     void OnModifyCruise();
     void OnDeleteCruise();
 
-    // Sends 1405 for the camera and waits for its answer for the [TimeOutSet] key's time; tells
-    // the operator of a time-out or a failure.
-    SaveOutcome SaveAndWait(const WND_VIDEO_INFO& camera, const std::string& timeOutKey);
-    // After a successful save: the panel refills its cruise combo box for the camera and selects
-    // the running cruise in it.
-    void RefreshPanelCruises(const std::string& cameraId);
+    // ICruiseList: what the editor reaches of the list.
+    SaveOutcome SaveAndWait(const WND_VIDEO_INFO& camera, const std::string& timeOutKey) override;
+    void RefreshPanelCruises(const std::string& cameraId) override;
+    CListCtrlEx& CruiseList() override { return cruiseList_; }
+    CListCtrlEx& PointList() override { return pointList_; }
+    const PtzDialogServices& Services() const override { return services_; }
 
-    CListCtrlEx& CruiseList() { return cruiseList_; }
-    CListCtrlEx& PointList() { return pointList_; }
     CCruiseSingleSetDlg& Editor() { return editor_; }
-    const PtzDialogServices& Services() const { return services_; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

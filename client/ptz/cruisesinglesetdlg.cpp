@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "client/ptz/cruiserules.h"
-#include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/ptzdialogskin.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/wndvideoinfo.h"
@@ -35,8 +34,8 @@ std::vector<std::string> ComboItems(const CComboBox& combo)
 
 }  // namespace
 
-CCruiseSingleSetDlg::CCruiseSingleSetDlg(CCruiseSetDlg& list)
-    : CPopDlgFrame("", IDD_CRUISE_SINGLE_SET, &list, kFrameCloseButton, true), list_(list)
+CCruiseSingleSetDlg::CCruiseSingleSetDlg(ICruiseList& list, CWnd* parent)
+    : CPopDlgFrame("", IDD_CRUISE_SINGLE_SET, parent, kFrameCloseButton, true), list_(list)
 {
     RegisterTemplate();
 }
@@ -378,13 +377,13 @@ void CCruiseSingleSetDlg::OnSaveCruise()
     if (!document || !WriteCruise(*document, number, name))
         return;
     store->SetCruiseConfig(camera.c_str(), std::move(document));
-    const CCruiseSetDlg::SaveOutcome outcome = list_.SaveAndWait(*record, "Add_Cruise");
-    if (outcome == CCruiseSetDlg::SaveOutcome::Failed) {
+    const ICruiseList::SaveOutcome outcome = list_.SaveAndWait(*record, "Add_Cruise");
+    if (outcome == ICruiseList::SaveOutcome::Failed) {
         // A new cruise goes; an existing one is put back as it was before this edit, so the next
         // save does not remove it from the server.
         store->SetCruiseConfig(camera.c_str(), std::move(before));
     }
-    if (outcome != CCruiseSetDlg::SaveOutcome::Saved) {
+    if (outcome != ICruiseList::SaveOutcome::Saved) {
         EndDialog(IDOK);
         return;
     }

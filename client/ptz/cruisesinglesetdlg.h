@@ -9,14 +9,15 @@
 
 #include <string>
 
+#include "client/ptz/ptzdialogservices.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
 
-class CCruiseSetDlg;
 class XMLCruiseConfigParser;
+struct WND_VIDEO_INFO;
 
 inline constexpr UINT IDD_CRUISE_SINGLE_SET = 150;
 inline constexpr UINT IDC_CRUISE_NUMBER = 1300;
@@ -33,6 +34,27 @@ inline constexpr UINT IDC_CRUISE_CANCEL_EDIT = 1395;
 inline constexpr UINT IDC_CRUISE_SAVE = 1305;
 inline constexpr UINT IDC_CRUISE_EXIT = 1306;
 
+// What the editor reaches of the cruise list that opens it.
+class ICruiseList {
+public:
+    // What a save ended with; the operator has been told of every outcome but success.
+    enum class SaveOutcome { Saved, TimedOut, Failed };
+
+    virtual const PtzDialogServices& Services() const = 0;
+    // The list's cruises and the points of the clicked one.
+    virtual CListCtrlEx& CruiseList() = 0;
+    virtual CListCtrlEx& PointList() = 0;
+    // Sends 1405 for the camera and waits for its answer for the [TimeOutSet] key's time; tells
+    // the operator of a time-out or a failure.
+    virtual SaveOutcome SaveAndWait(const WND_VIDEO_INFO& camera, const std::string& timeOutKey) = 0;
+    // After a successful save: the panel refills its cruise combo box for the camera and selects
+    // the running cruise in it.
+    virtual void RefreshPanelCruises(const std::string& cameraId) = 0;
+
+protected:
+    ~ICruiseList() = default;
+};
+
 class CCruiseSingleSetDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CCruiseSingleSetDlg)
@@ -40,7 +62,8 @@ public:
     static constexpr int kModeModify = 0;
     static constexpr int kModeNew = 1;
 
-    explicit CCruiseSingleSetDlg(CCruiseSetDlg& list);
+    // list: the cruise list window (parent) that opens it.
+    CCruiseSingleSetDlg(ICruiseList& list, CWnd* parent);
     static void RegisterTemplate();
 
     // Set by the cruise list before each opening.
@@ -85,7 +108,7 @@ private:
     bool WriteCruise(XMLCruiseConfigParser& document, int number, const std::string& name);
     void ShowSavedCruise(int number, const std::string& name);
 
-    CCruiseSetDlg& list_;
+    ICruiseList& list_;
     int mode_ = kModeNew;
     int currentRow_ = -1;
     std::string name_;

@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
-#include "client/ptz/cruisesetdlg.h"
-#include "client/ptz/prepointsetdlg.h"
-#include "client/ptz/ptzhelper.h"
+#include "client/ptz/ptzcommands.h"
+#include "client/ptz/ptzcruiserunner.h"
+#include "client/ptz/ptzpanelparts.h"
 #include "client/ptz/ptzsubdialogs.h"
-#include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/devicerecords.h"
@@ -21,7 +19,7 @@
 
 int CPtzAnswers::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (owner_.GetSafeHwnd() == 0)
+    if (host_.PanelWindow().GetSafeHwnd() == 0)
         return -1;
     switch (request.id) {
         case LOT_Ptz_QueryPoint:
@@ -56,37 +54,37 @@ void CPtzAnswers::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_
 {
     const std::string camera = records::PtzQuery::Read(request).cameraId;
     if (answer.result != LR_OK) {
-        if (owner_.presetsLoadedFor_ == camera)
-            owner_.presetsLoadedFor_.clear();
-        owner_.helper_->MessageBox("Failed to query prepoint of &owner_ camera!");
+        if (presetsLoadedFor_ == camera)
+            presetsLoadedFor_.clear();
+        host_.Helper().MessageBox("Failed to query prepoint of this camera!");
         return;
     }
-    owner_.presetsLoadedFor_ = camera;
-    owner_.FillPresetList();
+    presetsLoadedFor_ = camera;
+    host_.FillPresetList();
 }
 
 void CPtzAnswers::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
 {
     if (answer.result != LR_OK) {
-        owner_.helper_->MessageBox("Failed to operate cruise of &owner_ camera!");
+        host_.Helper().MessageBox("Failed to operate cruise of this camera!");
         return;
     }
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
     if (record != nullptr)
-        owner_.FillCruiseList(record->cameraId);
+        cruises_.FillCruiseList(record->cameraId);
 }
 
 void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    CDataCenter* store = owner_.helper_->Store();
+    CDataCenter* store = host_.Helper().Store();
     if (answer.result != LR_OK) {
         if (records::PtzAnswer::Read(answer).status == kPtzHeldByOther) {
-            owner_.ReleaseCameraControl(records::PtzPreset::Read(request).cameraId);
-            owner_.NoticeHeldBy(answer);
+            host_.ReleaseCameraControl(records::PtzPreset::Read(request).cameraId);
+            host_.NoticeHeldBy(answer);
         } else {
-            owner_.helper_->ShowNotice(owner_.helper_->Translate("Set prepoint failed!"));
+            host_.Helper().ShowNotice(host_.Helper().Translate("Set prepoint failed!"));
         }
-        owner_.subDialogs_->RedoPresetDialog();
+        dialogs_.RedoPresetDialog();
         return;
     }
     if (store != nullptr) {
@@ -94,8 +92,8 @@ void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_CO
         ptzrules::ApplyPresetAnswer(points, request);
         store->SetPresetPoints(points);
     }
-    owner_.FillPresetList();
-    owner_.subDialogs_->RefillPresetDialog();
+    host_.FillPresetList();
+    dialogs_.RefillPresetDialog();
 }
 
 void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
@@ -108,11 +106,11 @@ void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
         return;
     const int32_t status = records::PtzAnswer::Read(answer).status;
     if (status == kPtzHeldByOther) {
-        owner_.ReleaseCameraControl(target.cameraId);
-        owner_.NoticeHeldBy(answer);
+        host_.ReleaseCameraControl(target.cameraId);
+        host_.NoticeHeldBy(answer);
     } else if (status == kPtzNoControlRight) {
-        owner_.ReleaseCameraControl(target.cameraId);
-        owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
+        host_.ReleaseCameraControl(target.cameraId);
+        host_.Helper().ShowNotice(host_.Helper().Translate("The user has no rights to control the PTZ!"));
     }
 }
 
@@ -122,20 +120,19 @@ void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND
     const bool lockRequest = lock.command == 1;
     if (answer.result != LR_OK) {
         if (records::PtzAnswer::Read(answer).status == kPtzLockTaken) {
-            owner_.ReleaseCameraControl(lock.cameraId);
-            owner_.NoticeHeldBy(answer);
+            host_.ReleaseCameraControl(lock.cameraId);
+            host_.NoticeHeldBy(answer);
         } else if (lockRequest) {
-            owner_.helper_->MessageBox("Failed to lock &owner_ camera!");
+            host_.Helper().MessageBox("Failed to lock this camera!");
         }
         return;
     }
     if (!lockRequest)
         return;
-    if (owner_.lockTimer_ == 0)
-        owner_.lockTimer_ = owner_.SetTimer(CPTZControlDlg::kLockTimer, CPTZControlDlg::kLockTimerMs);
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    commands_.StartLockTimer();
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
     if (record != nullptr && record->cameraId == lock.cameraId)
-        if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_LOCK); b != nullptr) {
+        if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_LOCK); b != nullptr) {
             b->ToggleFixedState();
             if (b->GetSafeHwnd() != 0)
                 b->Invalidate();
@@ -151,49 +148,45 @@ void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_C
     const std::string& camera = asked.cameraId;
     if (said.status == kPtzHeldByOther) {
         if (asked.kind == 1) {
-            owner_.ReleaseCameraControl(camera);
+            host_.ReleaseCameraControl(camera);
             if (asked.notify == 1)
-                owner_.NoticeHeldBy(answer);
+                host_.NoticeHeldBy(answer);
         } else if (asked.kind == 2) {
-            auto it = owner_.running_.find(camera);
-            if (it == owner_.running_.end() || it->second.cruise == nullptr)
+            const PtzCruise* running = cruises_.RunningCruiseOf(camera);
+            if (running == nullptr)
                 return;
-            const std::string cruise = std::to_string(it->second.cruise->id) + " " + it->second.cruise->name;
+            const std::string cruise = std::to_string(running->id) + " " + running->name;
             const std::string user = ptzrules::CutAtCharacter(said.holder, 63);
             const int grade = said.level;
-            owner_.ReleaseCameraControl(camera);
+            host_.ReleaseCameraControl(camera);
+            const std::string format = host_.Helper().Translate(
+                "Cruise %s has been stopped, because this camera has been locked by %s,the grade is %d!");
             char text[512];
-            std::snprintf(
-                text, sizeof text,
-                owner_.helper_
-                    ->Translate(
-                        "Cruise %s has been stopped, because &owner_ camera has been locked by %s,the grade is %d!")
-                    .c_str(),
-                cruise.c_str(), user.c_str(), grade);
-            owner_.helper_->ShowNotice(text);
+            std::snprintf(text, sizeof text, format.c_str(), cruise.c_str(), user.c_str(), grade);
+            host_.Helper().ShowNotice(text);
         }
     } else if (said.status == kPtzNoControlRight) {
-        owner_.ReleaseCameraControl(camera);
-        owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
+        host_.ReleaseCameraControl(camera);
+        host_.Helper().ShowNotice(host_.Helper().Translate("The user has no rights to control the PTZ!"));
     }
 }
 
 int CPtzAnswers::OnCameraLockedNotify(const LOGIC_COMMAND& event)
 {
-    CDataCenter* store = owner_.helper_->Store();
-    if (owner_.GetSafeHwnd() == 0 || store == nullptr)
+    CDataCenter* store = host_.Helper().Store();
+    if (host_.PanelWindow().GetSafeHwnd() == 0 || store == nullptr)
         return -1;
     const auto notice = records::PtzNotice::Read(event);
     char channelId[32] = {};
     char title[32] = {};
     if (store->GetChannelIdAndTitle(notice.deviceId.c_str(), notice.channel, channelId, title) != 0)
         return -1;
-    owner_.ReleaseCameraControl(channelId);
+    host_.ReleaseCameraControl(channelId);
     const std::string user = ptzrules::CutAtCharacter(notice.client, 63);
     char text[512];
     std::snprintf(text, sizeof text,
-                  owner_.helper_->Translate("Camera %s has been locked by %s,the grade is %d!").c_str(), title,
+                  host_.Helper().Translate("Camera %s has been locked by %s,the grade is %d!").c_str(), title,
                   user.c_str(), notice.level);
-    owner_.helper_->ShowNotice(text);
+    host_.Helper().ShowNotice(text);
     return 0;
 }

@@ -1,28 +1,46 @@
 // CPtzAnswers: the PTZ panel's answers and notifications: presets and cruises queried, a preset
-// set or gone to, control and lock answers, a camera locked by another operator. The panel keeps
-// the state; this class holds the code. UI thread only.
+// set or gone to, control and lock answers, a camera locked by another operator. It keeps which
+// camera the panel's preset list belongs to, and reaches the panel through IPtzPanelHost and the
+// parts the panel hands it. UI thread only.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzpanelhost.h"
+
+class CPtzCommands;
+class CPtzCruiseRunner;
+class CPtzSubDialogs;
 
 class CPtzAnswers {
 public:
-    explicit CPtzAnswers(CPTZControlDlg& owner) : owner_(owner) {}
+    CPtzAnswers(IPtzPanelHost& host, CPtzSubDialogs& dialogs, CPtzCruiseRunner& cruises, CPtzCommands& commands)
+        : host_(host), dialogs_(dialogs), cruises_(cruises), commands_(commands)
+    {
+    }
 
+    // -1 when the panel has no window, else 0.
     int OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    // Event 1413: the server gave the camera to another user; -1 without window or channel.
+    int OnCameraLockedNotify(const LOGIC_COMMAND& event);
+    // True when the camera's presets were filled by a successful preset query for it.
+    bool PresetsLoadedFor(const std::string& cameraId) const
+    {
+        return !cameraId.empty() && presetsLoadedFor_ == cameraId;
+    }
+
+private:
     void OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnCruiseQueryAnswer(const LOGIC_COMMAND& answer);
     void OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    int OnCameraLockedNotify(const LOGIC_COMMAND& event);
 
-private:
-    CPTZControlDlg& owner_;
+    IPtzPanelHost& host_;
+    CPtzSubDialogs& dialogs_;
+    CPtzCruiseRunner& cruises_;
+    CPtzCommands& commands_;
+    // The camera whose presets the last successful preset query filled.
+    std::string presetsLoadedFor_;
 };

@@ -1,7 +1,7 @@
 #include "client/ptz/ptzbutton.h"
 
-#include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
+#include "client/ptz/ptzpanelparts.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct TextKey {
 
 }  // namespace
 
-void CPtzButton::SetOperation(CPTZControlDlg* panel, int code)
+void CPtzButton::SetOperation(IPtzButtonSink* panel, int code)
 {
     panel_ = panel;
     code_ = code;

@@ -13,7 +13,17 @@
 #include "ui/toolkit/skinslider.h"
 #include "ui/toolkit/staticex.h"
 
-class CPTZControlDlg;
+// What a held button moves the camera through: the panel's senders of direction and lens
+// operations, and the step slider's position.
+class IPtzButtonSink {
+public:
+    virtual void SendDirectionControl(int code, int step, int phase, int stop, bool log) = 0;
+    virtual void SendLensControl(int code, int sense, int phase, int stop, bool log) = 0;
+    virtual int StepPosition() const = 0;
+
+protected:
+    ~IPtzButtonSink() = default;
+};
 
 class CPtzButton : public CxSkinButton {
 public:
@@ -23,10 +33,8 @@ public:
     static constexpr UINT_PTR kLensTimer = 2;
     static constexpr UINT kRepeatMs = 100;
 
-    // Binds the button to its panel and operation code (1-8, 15-20).
-    void SetOperation(CPTZControlDlg* panel, int code);
-    int Operation() const { return code_; }
-    UINT_PTR TimerId() const { return timerId_; }
+    // Binds the button to the panel's senders and its operation code (1-8, 15-20).
+    void SetOperation(IPtzButtonSink* panel, int code);
 
     // The press, the repeat timer and the release (public so that tests drive the timer).
     void OnLButtonDown(UINT flags, POINT point) override;
@@ -38,7 +46,7 @@ private:
     int Sense() const { return code_ >= 15 && code_ <= 17 ? 1 : 2; }
 
     int code_ = 0;
-    CPTZControlDlg* panel_ = nullptr;
+    IPtzButtonSink* panel_ = nullptr;
     UINT_PTR timerId_ = 0;
 };
 

@@ -5,13 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/ptz/auxdlgs.h"
-#include "client/ptz/cruiserules.h"
-#include "client/ptz/cruisesetdlg.h"
-#include "client/ptz/prepointsetdlg.h"
-#include "client/ptz/ptzhelper.h"
 #include "client/ptz/ptzpanelparts.h"
-#include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/ptzrecords.h"
@@ -22,38 +16,38 @@ using ptzpanel::LiveKind;
 
 void CPtzCommands::GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify)
 {
-    if (owner_.helper_->CanUseAdvancedPtz(cameraId, isDeviceId) == 0)
+    if (host_.Helper().CanUseAdvancedPtz(cameraId, isDeviceId) == 0)
         return;
     LOGIC_COMMAND command = CPtzHelper::Request(
         LOT_Ptz_PresetGoto,
         records::PtzGotoPreset{
             .preset = preset, .notify = notify, .isDevice = isDeviceId, .kind = 1, .cameraId = cameraId});
-    owner_.helper_->Send(command);
+    host_.Helper().Send(command);
 }
 
 void CPtzCommands::SendPtzCode(int code, int value)
 {
-    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
-    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+    const WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord();
+    if (record == nullptr || host_.Helper().CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, records::PtzMove{.code = code,
                                                                                .value = value != -1 ? value : 0,
                                                                                .isDevice = record->isDeviceId,
                                                                                .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
-    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+    host_.Helper().Send(command);
+    if (CDataCenter* store = host_.Helper().Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
 }
 
 void CPtzCommands::SendDirectionControl(int code, int step, int phase, int stop, bool log)
 {
-    const int window = owner_.helper_->SelectedWindow();
-    if (window < 0 || owner_.helper_->ProjectRunning())
+    const int window = host_.Helper().SelectedWindow();
+    if (window < 0 || host_.Helper().ProjectRunning())
         return;
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
+    const WND_VIDEO_INFO* record = host_.Helper().Record(window);
     if (record == nullptr)
         return;
-    CDataCenter* store = owner_.helper_->Store();
+    CDataCenter* store = host_.Helper().Store();
     if (step >= 8) {
         DEVICE_INFO device{};
         int32_t number = 0;
@@ -62,7 +56,7 @@ void CPtzCommands::SendDirectionControl(int code, int step, int phase, int stop,
         if (device.manufacturer == 2)
             step = 7;
     }
-    if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+    if (!LiveKind(record) || host_.Helper().CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, records::PtzMove{.code = code,
                                                                                .value = step,
@@ -70,47 +64,47 @@ void CPtzCommands::SendDirectionControl(int code, int step, int phase, int stop,
                                                                                .phase = phase,
                                                                                .stop = stop,
                                                                                .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
+    host_.Helper().Send(command);
     if (stop == 0 && store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
     if (log)
-        owner_.helper_->LogDirectionControl(record->cameraId, code, step, stop);
+        host_.Helper().LogDirectionControl(record->cameraId, code, step, stop);
 }
 
 void CPtzCommands::SendLensControl(int code, int sense, int phase, int stop, bool log)
 {
-    const int window = owner_.helper_->SelectedWindow();
-    if (window < 0 || owner_.helper_->ProjectRunning())
+    const int window = host_.Helper().SelectedWindow();
+    if (window < 0 || host_.Helper().ProjectRunning())
         return;
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
-    if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+    const WND_VIDEO_INFO* record = host_.Helper().Record(window);
+    if (!LiveKind(record) || host_.Helper().CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, records::PtzMove{.code = code,
                                                                                  .value = sense,
                                                                                  .isDevice = record->isDeviceId,
                                                                                  .phase = phase,
                                                                                  .stop = stop,
-                                                                                 .stepPosition = owner_.StepPosition(),
+                                                                                 .stepPosition = host_.StepPosition(),
                                                                                  .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
+    host_.Helper().Send(command);
     if (stop == 0)
-        if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+        if (CDataCenter* store = host_.Helper().Store(); store != nullptr)
             store->TouchPtzLock(record->cameraId.c_str());
     if (log)
-        owner_.helper_->LogLensControl(record->cameraId, code, stop);
+        host_.Helper().LogLensControl(record->cameraId, code, stop);
 }
 
 void CPtzCommands::OnMoveTo()
 {
     std::string text;
-    const int selection = owner_.skin_.m_cmbPoint.GetCurSel();
+    const int selection = host_.Skin().m_cmbPoint.GetCurSel();
     if (selection >= 0)
-        owner_.skin_.m_cmbPoint.GetLBText(selection, text);
+        host_.Skin().m_cmbPoint.GetLBText(selection, text);
     if (text.empty()) {
-        owner_.helper_->MessageBox("Please select an item!");
+        host_.Helper().MessageBox("Please select an item!");
         return;
     }
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
     if (record == nullptr || record->busy != 1 || record->kind != 1)
         return;
     GotoPreset(EntryNumber(text), record->cameraId, record->isDeviceId, 1);
@@ -118,97 +112,102 @@ void CPtzCommands::OnMoveTo()
 
 void CPtzCommands::OnLight()
 {
-    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
-    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+    WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord();
+    if (record == nullptr || host_.Helper().CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     record->lightOn = record->lightOn != 0 ? 0 : 1;
     LOGIC_COMMAND command = CPtzHelper::Request(
         LOT_Ptz_Light,
         records::PtzMove{.code = record->lightOn, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
-    owner_.SetPressed(IDC_PTZ_LIGHT, record->lightOn != 0);
-    owner_.RepaintButtons();
-    owner_.helper_->LogSwitchControl(record->cameraId, kPtzLight, record->lightOn);
+    host_.Helper().Send(command);
+    host_.SetPressed(IDC_PTZ_LIGHT, record->lightOn != 0);
+    host_.RepaintButtons();
+    host_.Helper().LogSwitchControl(record->cameraId, kPtzLight, record->lightOn);
 }
 
 void CPtzCommands::OnWiper()
 {
-    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
-    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+    WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord();
+    if (record == nullptr || host_.Helper().CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     record->rainBrushOn = record->rainBrushOn != 0 ? 0 : 1;
     LOGIC_COMMAND command = CPtzHelper::Request(
         LOT_Ptz_Wiper,
         records::PtzMove{.code = record->rainBrushOn, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
-    owner_.SetPressed(IDC_PTZ_WIPER, record->rainBrushOn != 0);
-    owner_.RepaintButtons();
-    owner_.helper_->LogSwitchControl(record->cameraId, kPtzRainBrush, record->rainBrushOn);
+    host_.Helper().Send(command);
+    host_.SetPressed(IDC_PTZ_WIPER, record->rainBrushOn != 0);
+    host_.RepaintButtons();
+    host_.Helper().LogSwitchControl(record->cameraId, kPtzRainBrush, record->rainBrushOn);
 }
 
 void CPtzCommands::OnAutoFlip()
 {
-    WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
     if (record == nullptr)
         return;
-    if (owner_.autoFlip_ != 0) {
+    if (autoFlip_ != 0) {
         SendPtzCode(kPtzAutoFlipOff, -1);
-        owner_.SetText(IDC_PTZ_AUTO_FLIP, "Auto-Flip");
-        owner_.autoFlip_ = 0;
+        host_.SetText(IDC_PTZ_AUTO_FLIP, "Auto-Flip");
+        autoFlip_ = 0;
         record->autoFlipOn = 0;
     } else {
         SendPtzCode(kPtzAutoFlipOn, -1);
-        owner_.SetText(IDC_PTZ_AUTO_FLIP, "Stop");
-        owner_.autoFlip_ = 1;
+        host_.SetText(IDC_PTZ_AUTO_FLIP, "Stop");
+        autoFlip_ = 1;
         record->autoFlipOn = 1;
     }
 }
 
 void CPtzCommands::OnAdvanced()
 {
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
-    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0) {
-        owner_.helper_->MessageBox("No right to advanced ptz!");
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
+    if (record == nullptr || host_.Helper().CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0) {
+        host_.Helper().MessageBox("No right to advanced ptz!");
         return;
     }
-    owner_.MoveToHeight(owner_.advancedSize_ != 0 ? CPTZControlDlg::kShortHeight : CPTZControlDlg::kTallHeight);
-    owner_.advancedSize_ = owner_.advancedSize_ != 0 ? 0 : 1;
+    host_.ToggleAdvancedSize();
 }
 
 void CPtzCommands::OnLock()
 {
-    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
-    CDataCenter* store = owner_.helper_->Store();
+    const WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord();
+    CDataCenter* store = host_.Helper().Store();
     if (record == nullptr || store == nullptr ||
-        owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        host_.Helper().CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     records::PtzLock lock{.isDevice = record->isDeviceId, .cameraId = record->cameraId};
     if (store->IsPtzLocked(record->cameraId.c_str()) == 0) {
         lock.command = 2;
         LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, lock);
-        owner_.helper_->Send(command);
-        owner_.SetPressed(IDC_PTZ_LOCK, false);
-        owner_.RepaintButtons();
+        host_.Helper().Send(command);
+        host_.SetPressed(IDC_PTZ_LOCK, false);
+        host_.RepaintButtons();
         store->RemovePtzLock(record->cameraId.c_str());
     } else {
         lock.command = 1;
         LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, lock);
-        owner_.helper_->Send(command);
+        host_.Helper().Send(command);
     }
+}
+
+void CPtzCommands::StartLockTimer()
+{
+    if (lockTimer_ == 0)
+        lockTimer_ = host_.PanelWindow().SetTimer(kPtzLockTimer, kPtzLockTimerMs);
 }
 
 void CPtzCommands::CheckLockTimeouts()
 {
-    CDataCenter* store = owner_.helper_->Store();
+    CDataCenter* store = host_.Helper().Store();
     if (store == nullptr)
         return;
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     const int64_t now = s.now ? s.now() : static_cast<int64_t>(std::time(nullptr));
     int timeout = s.ptzTimeout ? s.ptzTimeout() : 30;
     if (timeout < 1)
         timeout = 30;
     const PtzLockList locks = store->GetPtzLockList();
-    const WND_VIDEO_INFO* selected = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    const WND_VIDEO_INFO* selected = host_.Helper().Record(host_.Helper().SelectedWindow());
     for (const PTZ_LOCK_ENTRY& entry : locks) {
         if (static_cast<uint64_t>(now - entry.lockTime) < static_cast<uint64_t>(timeout))
             continue;
@@ -216,22 +215,22 @@ void CPtzCommands::CheckLockTimeouts()
             CPtzHelper::Request(LOT_Ptz_Lock, records::PtzLock{.command = 2,
                                                                .isDevice = store->IsDeviceIPC(entry.channelId.c_str()),
                                                                .cameraId = entry.channelId});
-        owner_.helper_->Send(command);
+        host_.Helper().Send(command);
         if (selected != nullptr && selected->cameraId == entry.channelId) {
-            owner_.SetPressed(IDC_PTZ_LOCK, false);
-            owner_.RepaintButtons();
+            host_.SetPressed(IDC_PTZ_LOCK, false);
+            host_.RepaintButtons();
         }
         store->RemovePtzLock(entry.channelId.c_str());
     }
-    if (locks.empty() && owner_.lockTimer_ != 0) {
-        owner_.KillTimer(CPTZControlDlg::kLockTimer);
-        owner_.lockTimer_ = 0;
+    if (locks.empty() && lockTimer_ != 0) {
+        host_.PanelWindow().KillTimer(kPtzLockTimer);
+        lockTimer_ = 0;
     }
 }
 
 void CPtzCommands::SwitchModesOff(int window, WND_VIDEO_INFO* record)
 {
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     if (record->simulateMode != 0) {
         if (s.setSimulateMode)
             s.setSimulateMode(window, false);
@@ -247,17 +246,17 @@ void CPtzCommands::SwitchModesOff(int window, WND_VIDEO_INFO* record)
 void CPtzCommands::OnSimulate()
 {
     int window = -1;
-    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord(false, &window);
+    WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord(false, &window);
     if (record == nullptr)
         return;
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     if (record->sitMode != 0) {
         if (s.setSitMode)
             s.setSitMode(window, false);
         record->sitMode = 0;
-        owner_.SetPressed(IDC_PTZ_SIT, false);
+        host_.SetPressed(IDC_PTZ_SIT, false);
     }
-    if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_SIMULATE))
+    if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_SIMULATE))
         b->ToggleFixedState();
     record->simulateMode = record->simulateMode != 0 ? 0 : 1;
     if (s.setSimulateMode)
@@ -265,40 +264,40 @@ void CPtzCommands::OnSimulate()
     if (record->simulateMode != 0) {
         if (s.setMaxPtzStep)
             s.setMaxPtzStep(8);
-        if (CWnd* parent = owner_.GetParent(); parent != nullptr)
+        if (CWnd* parent = host_.PanelWindow().GetParent(); parent != nullptr)
             parent->SetFocus();
     }
-    owner_.RepaintButtons();
+    host_.RepaintButtons();
 }
 
 void CPtzCommands::OnSit()
 {
     HWND render = 0;
-    const int window = owner_.helper_->SelectedWindow(&render);
-    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    const int window = host_.Helper().SelectedWindow(&render);
+    WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord();
     if (record == nullptr || render == 0)
         return;
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     if (record->simulateMode != 0) {
         if (s.setSimulateMode)
             s.setSimulateMode(window, false);
         record->simulateMode = 0;
-        owner_.SetPressed(IDC_PTZ_SIMULATE, false);
+        host_.SetPressed(IDC_PTZ_SIMULATE, false);
     }
-    if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_SIT))
+    if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_SIT))
         b->ToggleFixedState();
     record->sitMode = record->sitMode != 0 ? 0 : 1;
     if (s.setSitMode)
         s.setSitMode(window, record->sitMode != 0);
     if (record->sitMode != 0)
-        if (CWnd* parent = owner_.GetParent(); parent != nullptr)
+        if (CWnd* parent = host_.PanelWindow().GetParent(); parent != nullptr)
             parent->SetFocus();
-    owner_.RepaintButtons();
+    host_.RepaintButtons();
 }
 
 void CPtzCommands::OnMousePtzEvent(int window, int direction, int step)
 {
-    if (window < 0 || window != owner_.helper_->SelectedWindow())
+    if (window < 0 || window != host_.Helper().SelectedWindow())
         return;
     SendDirectionControl(direction, step, kPhaseStart, 0, false);
 }
@@ -306,31 +305,31 @@ void CPtzCommands::OnMousePtzEvent(int window, int direction, int step)
 void CPtzCommands::WheelZoom(int direction)
 {
     int window = -1;
-    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord(false, &window);
-    if (record == nullptr || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+    const WND_VIDEO_INFO* record = host_.Helper().SelectedLiveRecord(false, &window);
+    if (record == nullptr || host_.Helper().CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     if (!s.simulateMode || !s.simulateMode(window))
         return;
     LOGIC_COMMAND command = CPtzHelper::Request(
         LOT_Ptz_Camera,
         records::PtzMove{
             .code = kPtzZoomIn, .value = direction, .isDevice = record->isDeviceId, .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
-    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+    host_.Helper().Send(command);
+    if (CDataCenter* store = host_.Helper().Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
 }
 
 void CPtzCommands::OnBoxPositionEvent(int window, int x1, int y1, int x2, int y2, int flag)
 {
-    if (window < 0 || window != owner_.helper_->SelectedWindow() || owner_.helper_->ProjectRunning())
+    if (window < 0 || window != host_.Helper().SelectedWindow() || host_.Helper().ProjectRunning())
         return;
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
+    const WND_VIDEO_INFO* record = host_.Helper().Record(window);
     if (record == nullptr || !((record->busy == 1 && record->kind == 1) || record->kind == 3) ||
-        owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        host_.Helper().CanControlPtz(record->cameraId, record->isDeviceId) == 0)
         return;
     RECT client{};
-    const PtzServices& s = owner_.helper_->Services();
+    const PtzServices& s = host_.Helper().Services();
     if (!s.renderClientRect || !s.renderClientRect(window, &client))
         return;
     PtzBoxPosition position;
@@ -341,7 +340,7 @@ void CPtzCommands::OnBoxPositionEvent(int window, int x1, int y1, int x2, int y2
                                                                              .isDevice = record->isDeviceId,
                                                                              .zoom = position.zoom,
                                                                              .cameraId = record->cameraId});
-    owner_.helper_->Send(command);
-    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+    host_.Helper().Send(command);
+    if (CDataCenter* store = host_.Helper().Store(); store != nullptr)
         store->TouchPtzLock(record->cameraId.c_str());
 }

@@ -1,20 +1,23 @@
 // CPtzCommands: the PTZ panel's control commands: directions, lens, presets, light, wiper, auto
-// flip, the lock and its time-outs, the simulated and sit modes, the mouse on the video and the
-// box position. The panel keeps the state; this class holds the code. UI thread only.
+// flip, the lock and its time-outs, the Simulate and Sit modes, the mouse on the video and the
+// box position. It keeps the auto-flip state and the lock time-out pass's timer, and reaches the
+// panel through IPtzPanelHost. UI thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzpanelhost.h"
+
+struct WND_VIDEO_INFO;
 
 class CPtzCommands {
 public:
-    explicit CPtzCommands(CPTZControlDlg& owner) : owner_(owner) {}
+    explicit CPtzCommands(IPtzPanelHost& host) : host_(host) {}
 
+    // Request 1410 (go to preset) when the advanced right allows it.
     void GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify);
+    // Request 1407 with a code (and a value unless -1) for the selected window's camera.
     void SendPtzCode(int code, int value);
     void SendDirectionControl(int code, int step, int phase, int stop, bool log);
     void SendLensControl(int code, int sense, int phase, int stop, bool log);
@@ -24,14 +27,21 @@ public:
     void OnAutoFlip();
     void OnAdvanced();
     void OnLock();
+    // The lock time-out pass (its timer runs while locks are kept).
+    void StartLockTimer();
     void CheckLockTimeouts();
+    bool LockTimerRunning() const { return lockTimer_ != 0; }
+    // The Simulate and Sit modes of a window switched off.
     void SwitchModesOff(int window, WND_VIDEO_INFO* record);
     void OnSimulate();
     void OnSit();
     void OnMousePtzEvent(int window, int direction, int step);
+    // 1 forward, 2 backward.
     void WheelZoom(int direction);
     void OnBoxPositionEvent(int window, int x1, int y1, int x2, int y2, int flag);
 
 private:
-    CPTZControlDlg& owner_;
+    IPtzPanelHost& host_;
+    int autoFlip_ = 0;
+    UINT_PTR lockTimer_ = 0;
 };

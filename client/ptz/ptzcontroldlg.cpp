@@ -5,17 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
-#include "client/ptz/cruisesetdlg.h"
-#include "client/ptz/prepointsetdlg.h"
 #include "client/ptz/ptzanswers.h"
 #include "client/ptz/ptzcommands.h"
 #include "client/ptz/ptzcruiserunner.h"
-#include "client/ptz/ptzhelper.h"
-#include "client/ptz/ptzpanelparts.h"
 #include "client/ptz/ptzpanelrules.h"
 #include "client/ptz/ptzsubdialogs.h"
+#include "client/shell/clientconfig.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
@@ -32,42 +28,6 @@ constexpr COLORREF kPanelBackColour = 0x414141;
 
 }  // namespace
 
-// ---- Pure arithmetic -------------------------------------------------------------------------
-
-bool ComputeBoxPosition(const RECT& r, int x1, int y1, int x2, int y2, int flag, PtzBoxPosition* out)
-{
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    // A window of no width or height has no centre to measure from.
-    if (w == 0 || h == 0 || out == nullptr)
-        return false;
-    const int cx = (x1 + x2) / 2;
-    const int cy = (y1 + y2) / 2;
-    out->x = static_cast<int32_t>((static_cast<int64_t>(cx - (r.left + r.right) / 2) * 16384) / w);
-    out->y = static_cast<int32_t>((static_cast<int64_t>(cy - (r.top + r.bottom) / 2) * 16384) / h);
-    if (x1 == x2 || y1 == y2) {
-        out->zoom = 0;
-    } else {
-        const int64_t box = static_cast<int64_t>(y2 - y1) * (x2 - x1);
-        out->zoom = static_cast<int32_t>((static_cast<int64_t>(h) * w) / box);
-    }
-    if (flag != 0)
-        out->zoom = -out->zoom;
-    return true;
-}
-
-int NextCruiseTimerIdOf(int* counter)
-{
-    if (*counter > CPTZControlDlg::kLastCruiseTimerId - 1)
-        *counter = 0;
-    return ++*counter;
-}
-
-int EntryNumber(const std::string& entry)
-{
-    return std::atoi(entry.substr(0, 3).c_str());
-}
-
 // ---- The panel -------------------------------------------------------------------------------
 
 struct CPTZControlDlg::Refresh {
@@ -80,12 +40,47 @@ struct CPTZControlDlg::Refresh {
 
 CPTZControlDlg::CPTZControlDlg(CPtzHelper* helper) : CMyDialog(IDD_PTZ_CONTROL, nullptr), helper_(helper)
 {
-    subDialogs_ = std::make_unique<CPtzSubDialogs>(*this);
-    answers_ = std::make_unique<CPtzAnswers>(*this);
-    cruises_ = std::make_unique<CPtzCruiseRunner>(*this);
-    commands_ = std::make_unique<CPtzCommands>(*this);
     RegisterTemplate();
-    subDialogs_->MakeDialogServices();
+    IPtzPanelHost& host = *this;
+    subDialogs_ = std::make_unique<CPtzSubDialogs>(host, MakeDialogServices());
+    cruises_ = std::make_unique<CPtzCruiseRunner>(host, *subDialogs_);
+    commands_ = std::make_unique<CPtzCommands>(host);
+    answers_ = std::make_unique<CPtzAnswers>(host, *subDialogs_, *cruises_, *commands_);
+}
+
+PtzDialogServices CPTZControlDlg::MakeDialogServices()
+{
+    CPtzHelper* helper = helper_;
+    PtzDialogServices s;
+    s.send = [helper](LOGIC_COMMAND& command) { return helper->Send(command); };
+    s.selectedWindow = [helper] { return helper->SelectedWindow(); };
+    s.windowRecord = [helper](int window) { return helper->Record(window); };
+    s.dataStore = [helper] { return helper->Store(); };
+    s.translate = helper->Translation();
+    if (const ClientContext* context = helper->Services().context)
+        s.skinFolder = context->RootPath() + context->InterfacePath();
+    s.canControlPtz = [helper](const std::string& cameraId, int isDeviceId) {
+        return helper->CanControlPtz(cameraId, isDeviceId) != 0;
+    };
+    s.sendPtzCode = [this](int code, int value) {
+        SendPtzCode(code, value);
+        return 0;
+    };
+    s.fillCruiseList = [this](const std::string& cameraId) { FillCruiseList(cameraId); };
+    s.selectCruise = [this](int cruiseId) { SelectCruiseEntry(cruiseId); };
+    s.presetItems = [this] { return PresetEntries(); };
+    s.presetsLoadedFor = [this](const std::string& cameraId) { return PresetsLoadedFor(cameraId); };
+    s.timeOut = [helper](const std::string& key) {
+        const ClientContext* context = helper->Services().context;
+        for (int i = 0; i < TO_Count; ++i) {
+            if (key != kTimeOutKeys[i].key)
+                continue;
+            const int ms = context != nullptr ? context->Config().TimeOuts()[static_cast<size_t>(i)] : 0;
+            return ms > 0 ? ms : kTimeOutKeys[i].defaultMs;
+        }
+        return 10000;
+    };
+    return s;
 }
 
 CPTZControlDlg::~CPTZControlDlg()
@@ -224,14 +219,7 @@ std::vector<std::string> CPTZControlDlg::PresetEntries() const
 
 bool CPTZControlDlg::PresetsLoadedFor(const std::string& cameraId) const
 {
-    return !cameraId.empty() && presetsLoadedFor_ == cameraId;
-}
-
-void CPTZControlDlg::Notice(const std::string& format, const std::string& a, const std::string& b, int grade)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, helper_->Translate(format).c_str(), a.c_str(), b.c_str(), grade);
-    helper_->ShowNotice(text);
+    return answers_->PresetsLoadedFor(cameraId);
 }
 
 void CPTZControlDlg::NoticeHeldBy(const LOGIC_COMMAND& answer)
@@ -461,7 +449,7 @@ BOOL CPTZControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CPTZControlDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kLockTimer)
+    if (id == kPtzLockTimer)
         CheckLockTimeouts();
     else
         cruises_->OnCruiseTimer(id);
@@ -500,15 +488,7 @@ void CPTZControlDlg::ClearAllPtzState()
             break;
         commands_->SwitchModesOff(i, record);
     }
-    for (const auto& [timerId, camera] : cruiseTimers_)
-        if (GetSafeHwnd() != 0)
-            KillTimer(static_cast<UINT_PTR>(timerId));
-    CDataCenter* store = helper_->Store();
-    for (const auto& [camera, run] : running_)
-        if (store != nullptr)
-            store->RemoveRunningCruise(camera.c_str());
-    cruiseTimers_.clear();
-    running_.clear();
+    cruises_->StopAll();
     helper_->UnlockAllCameras();
     if (IsPanelVisible() && enabled_ != 0) {
         ResetPanel();
@@ -719,4 +699,50 @@ void CPTZControlDlg::SendPtzCode(int code, int value)
 void CPTZControlDlg::GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify)
 {
     commands_->GotoPreset(preset, cameraId, isDeviceId, notify);
+}
+
+void CPTZControlDlg::StopMouseRepeat()
+{
+    // Only the Left button's repeat timers: the button that the video-window control's own mouse
+    // steering shares its timer ids with.
+    if (CPtzButton* left = skin_.PtzButton(IDC_PTZ_LEFT); left != nullptr && left->GetSafeHwnd() != 0) {
+        left->KillTimer(CPtzButton::kDirectionTimer);
+        left->KillTimer(CPtzButton::kLensTimer);
+    }
+}
+
+void CPTZControlDlg::ToggleAdvancedSize()
+{
+    MoveToHeight(advancedSize_ != 0 ? kShortHeight : kTallHeight);
+    advancedSize_ = advancedSize_ != 0 ? 0 : 1;
+}
+
+bool CPTZControlDlg::LockTimerRunning() const
+{
+    return commands_->LockTimerRunning();
+}
+
+const std::map<int, std::string>& CPTZControlDlg::CruiseTimers() const
+{
+    return cruises_->CruiseTimers();
+}
+
+CPrePointSetDlg* CPTZControlDlg::PresetDialog() const
+{
+    return subDialogs_->PresetDialog();
+}
+
+CCruiseSetDlg* CPTZControlDlg::CruiseDialog() const
+{
+    return subDialogs_->CruiseDialog();
+}
+
+COtherOneDlg* CPTZControlDlg::Aux1Dialog() const
+{
+    return subDialogs_->Aux1Dialog();
+}
+
+COtherTwoDlg* CPTZControlDlg::Aux2Dialog() const
+{
+    return subDialogs_->Aux2Dialog();
 }

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "client/ptz/cruiserules.h"
-#include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
@@ -364,7 +363,7 @@ void CPtzHelper::OnWindowVideoClosed(int window, const std::string& cameraId) co
             services_.setSimulateMode(window, false);
     }
     const bool selected = SelectedWindow() == window;
-    if (panel_->GetSafeHwnd() != 0 && selected) {
+    if (panel_->PanelExists() && selected) {
         if (panel_->HidePresetDialog()) {
             char text[160];
             std::snprintf(text, sizeof text,
@@ -380,12 +379,7 @@ void CPtzHelper::OnWindowVideoClosed(int window, const std::string& cameraId) co
             services_.main->AddInfoText(text);
         }
     }
-    // Only the Left button's repeat timers: the button that the video-window control's own mouse
-    // steering shares its timer ids with.
-    if (CPtzButton* left = panel_->Skin().PtzButton(IDC_PTZ_LEFT); left != nullptr && left->GetSafeHwnd() != 0) {
-        left->KillTimer(CPtzButton::kDirectionTimer);
-        left->KillTimer(CPtzButton::kLensTimer);
-    }
+    panel_->StopMouseRepeat();
     if (services_.sitMode && services_.sitMode(window)) {
         if (services_.setSitMode)
             services_.setSitMode(window, false);

@@ -16,7 +16,6 @@
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
-class CPTZControlDlg;
 class CWnd;
 class IMainWindowServices;
 struct WND_VIDEO_INFO;
@@ -63,6 +62,30 @@ struct PtzServices {
     std::function<int64_t()> now;
 };
 
+// What the helper reaches of the PTZ panel when a camera is released or a window's video closes,
+// and on the serial keyboard's commands.
+class IPtzPanel {
+public:
+    // Whether the panel has its window, is shown, and is enabled for the selected window's camera.
+    virtual bool PanelExists() const = 0;
+    virtual bool IsPanelVisible() const = 0;
+    virtual bool IsPanelEnabled() const = 0;
+    virtual void ResetPanel() = 0;
+    virtual void RepaintButtons() = 0;
+    // Each true when the dialog was shown (open) before.
+    virtual bool HidePresetDialog() = 0;
+    virtual bool CloseCruiseDialog() = 0;
+    // Stops the repeat timers of the held button that the video-window control's own mouse
+    // steering shares its timer ids with.
+    virtual void StopMouseRepeat() = 0;
+    virtual void StopCruise(const std::string& cameraId) = 0;
+    virtual bool StartCruiseById(const std::string& cameraId, int32_t isDeviceId, int cruiseId) = 0;
+    virtual void GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify) = 0;
+
+protected:
+    ~IPtzPanel() = default;
+};
+
 class CPtzHelper {
 public:
     // The process's one helper, made on first use.
@@ -72,8 +95,8 @@ public:
     void SetServices(PtzServices services) { services_ = std::move(services); }
     PtzServices& Services() { return services_; }
     // The panel the helper releases and cleans up (none: no panel).
-    void SetPanel(CPTZControlDlg* panel) { panel_ = panel; }
-    CPTZControlDlg* Panel() const { return panel_; }
+    void SetPanel(IPtzPanel* panel) { panel_ = panel; }
+    IPtzPanel* Panel() const { return panel_; }
 
     // ---- What the PTZ windows share (each a no-op or a "none" value without its service) ----
     CDataCenter* Store() const;
@@ -144,5 +167,5 @@ private:
     int CanUse(const std::string& cameraId, int32_t isDeviceId, int32_t right) const;
 
     PtzServices services_;
-    CPTZControlDlg* panel_ = nullptr;
+    IPtzPanel* panel_ = nullptr;
 };

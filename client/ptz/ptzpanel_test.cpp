@@ -273,7 +273,7 @@ TEST(PtzArithmetic, ACruiseStepStaysAtLeastASecond)
         int stay, ms;
     } cases[] = {{0, 1000}, {-5, 1000}, {1, 1000}, {3, 3000}, {6000, 6000000}};
     for (const Case& c : cases)
-        EXPECT_EQ(CPTZControlDlg::CruiseStayMs(c.stay), c.ms) << c.stay;
+        EXPECT_EQ(CruiseStayMs(c.stay), c.ms) << c.stay;
 }
 
 TEST_F(PtzPanelTest, AHeldDirectionButtonStartsRepeatsWithTheSliderAndStops)
@@ -412,6 +412,62 @@ TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharact
     request = CPtzHelper::Request(LOT_Ptz_Move, "ipc", 1);
     panel_->OnLogicResponse(request, answer);
     EXPECT_EQ(main_.notices.size(), before);
+}
+
+// Each refusal names the camera as "this camera", in the words the language files translate.
+TEST_F(PtzPanelTest, RefusalsOfPresetsCruisesAndLocksSpeakOfThisCamera)
+{
+    MakePanel();
+    auto refused = [](LOGIC_COMMAND request, int32_t status) {
+        LOGIC_COMMAND answer = request;
+        answer.result = 6;
+        records::PtzAnswer said = records::PtzAnswer::Read(answer);
+        said.status = status;
+        said.holder = "guard";
+        said.level = 2;
+        said.Write(answer);
+        return std::make_pair(request, answer);
+    };
+    const struct {
+        const char* what;
+        std::pair<LOGIC_COMMAND, LOGIC_COMMAND> exchange;
+        std::string box;
+    } boxes[] = {
+        {"preset query", refused(CPtzHelper::Request(LOT_Ptz_QueryPoint, records::PtzQuery{.cameraId = "dev-ch0"}), 1),
+         "Failed to query prepoint of this camera!"},
+        {"cruise query", refused(CPtzHelper::Request(LOT_Ptz_LoadCruise, records::PtzQuery{.cameraId = "dev-ch0"}), 1),
+         "Failed to operate cruise of this camera!"},
+        {"lock", refused(CPtzHelper::Request(LOT_Ptz_Lock, records::PtzLock{.command = 1, .cameraId = "dev-ch0"}), 1),
+         "Failed to lock this camera!"},
+    };
+    for (const auto& c : boxes) {
+        boxes_.clear();
+        EXPECT_EQ(panel_->OnLogicResponse(c.exchange.first, c.exchange.second), 0) << c.what;
+        EXPECT_EQ(boxes_, std::vector<std::string>{c.box}) << c.what;
+    }
+
+    // A preset set while a cruise of the camera runs is refused.
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    document->AddCruise(3, "Round")->AddPoint(7, 10);
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    panel_->Skin().m_cmbLoop.SetCurSel(0);
+    panel_->OnStartStopCruise();
+    ASSERT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    boxes_.clear();
+    panel_->OnSetPreset();
+    EXPECT_EQ(boxes_,
+              std::vector<std::string>{"One cruise of this camera is running now,can not modify its preset point!"});
+
+    // A cruise's step refused because another user holds the camera stops the cruise.
+    auto step = refused(
+        CPtzHelper::Request(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = 7, .kind = 2, .cameraId = "dev-ch0"}),
+        kPtzHeldByOther);
+    panel_->OnLogicResponse(step.first, step.second);
+    ASSERT_FALSE(main_.notices.empty());
+    EXPECT_EQ(main_.notices.back(),
+              "Cruise 3 Round has been stopped, because this camera has been locked by guard,the grade is 2!");
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
 }
 
 TEST_F(PtzPanelTest, APresetAnswerUpdatesThePresetListAndAKeyboardSetEmptiesTheName)

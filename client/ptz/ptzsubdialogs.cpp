@@ -7,77 +7,49 @@
 #include "client/ptz/menucontroldlg.h"
 #include "client/ptz/prepointsetdlg.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
 #include "client/video/wndvideoinfo.h"
 #include "model/datastore/datacenter.h"
 
-void CPtzSubDialogs::MakeDialogServices()
+CPtzSubDialogs::CPtzSubDialogs(IPtzPanelHost& host, PtzDialogServices services)
+    : host_(host), services_(std::move(services))
 {
-    CPtzHelper* helper = owner_.helper_;
-    PtzDialogServices& s = owner_.dialogServices_;
-    s.send = [helper](LOGIC_COMMAND& command) { return helper->Send(command); };
-    s.selectedWindow = [helper] { return helper->SelectedWindow(); };
-    s.windowRecord = [helper](int window) { return helper->Record(window); };
-    s.dataStore = [helper] { return helper->Store(); };
-    s.translate = helper->Translation();
-    if (const ClientContext* context = helper->Services().context)
-        s.skinFolder = context->RootPath() + context->InterfacePath();
-    s.canControlPtz = [helper](const std::string& cameraId, int isDeviceId) {
-        return helper->CanControlPtz(cameraId, isDeviceId) != 0;
-    };
-    s.sendPtzCode = [this](int code, int value) {
-        owner_.SendPtzCode(code, value);
-        return 0;
-    };
-    s.fillCruiseList = [this](const std::string& cameraId) { owner_.FillCruiseList(cameraId); };
-    s.selectCruise = [this](int cruiseId) { owner_.SelectCruiseEntry(cruiseId); };
-    s.presetItems = [this] { return owner_.PresetEntries(); };
-    s.presetsLoadedFor = [this](const std::string& cameraId) { return owner_.PresetsLoadedFor(cameraId); };
-    s.timeOut = [helper = owner_.helper_](const std::string& key) {
-        const ClientContext* context = helper->Services().context;
-        for (int i = 0; i < TO_Count; ++i) {
-            if (key != kTimeOutKeys[i].key)
-                continue;
-            const int ms = context != nullptr ? context->Config().TimeOuts()[static_cast<size_t>(i)] : 0;
-            return ms > 0 ? ms : kTimeOutKeys[i].defaultMs;
-        }
-        return 10000;
-    };
-    owner_.cruiseDlg_ = std::make_unique<CCruiseSetDlg>(owner_.dialogServices_, &owner_);
+    cruiseDlg_ = std::make_unique<CCruiseSetDlg>(services_, &host_.PanelWindow());
 }
+
+CPtzSubDialogs::~CPtzSubDialogs() = default;
 
 void CPtzSubDialogs::OnSetPreset()
 {
-    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
-    CDataCenter* store = owner_.helper_->Store();
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
+    CDataCenter* store = host_.Helper().Store();
     if (record != nullptr && store != nullptr && store->RunningCruise(record->cameraId.c_str()) != 0) {
-        owner_.helper_->MessageBox("One cruise of &owner_ camera is running now,can not modify its preset point!");
+        host_.Helper().MessageBox("One cruise of this camera is running now,can not modify its preset point!");
         return;
     }
-    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0) {
-        owner_.presetDlg_->ClearInputs();
+    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0) {
+        presetDlg_->ClearInputs();
     } else {
-        owner_.presetDlg_ = std::make_unique<CPrePointSetDlg>(owner_.dialogServices_, &owner_);
-        if (!owner_.presetDlg_->Create(&owner_)) {
-            owner_.presetDlg_.reset();
-            owner_.helper_->MessageBox("Create dialog failed!");
+        presetDlg_ = std::make_unique<CPrePointSetDlg>(services_, &host_.PanelWindow());
+        if (!presetDlg_->Create(&host_.PanelWindow())) {
+            presetDlg_.reset();
+            host_.Helper().MessageBox("Create dialog failed!");
             return;
         }
     }
-    owner_.presetDlg_->FillPresetList();
-    owner_.presetDlg_->CenterWindow(&owner_);
-    owner_.presetDlg_->ShowWindow(SW_SHOW);
+    presetDlg_->FillPresetList();
+    presetDlg_->CenterWindow(&host_.PanelWindow());
+    presetDlg_->ShowWindow(SW_SHOW);
 }
 
 void CPtzSubDialogs::OnSetCruise()
 {
     HidePresetDialog();
-    owner_.cruiseDlg_->DoModal();
+    cruiseDlg_->DoModal();
 }
 
 void CPtzSubDialogs::OnPtzMenu()
 {
-    CMenuControlDlg menu(owner_.dialogServices_, &owner_);
+    CMenuControlDlg menu(services_, &host_.PanelWindow());
     menu.DoModal();
 }
 
@@ -106,71 +78,71 @@ bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& ser
 
 void CPtzSubDialogs::OnAux1()
 {
-    if (!ShowAuxDialog(owner_.aux1_, owner_.dialogServices_, &owner_, owner_.enabled_ != 0)) {
-        owner_.helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
-        owner_.ShowWindow(SW_HIDE);
+    if (!ShowAuxDialog(aux1_, services_, &host_.PanelWindow(), host_.IsPanelEnabled())) {
+        host_.Helper().MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
+        host_.PanelWindow().ShowWindow(SW_HIDE);
     }
 }
 
 void CPtzSubDialogs::OnAux2()
 {
-    if (!ShowAuxDialog(owner_.aux2_, owner_.dialogServices_, &owner_, owner_.enabled_ != 0)) {
-        owner_.helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
-        owner_.ShowWindow(SW_HIDE);
+    if (!ShowAuxDialog(aux2_, services_, &host_.PanelWindow(), host_.IsPanelEnabled())) {
+        host_.Helper().MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
+        host_.PanelWindow().ShowWindow(SW_HIDE);
         return;
     }
-    owner_.aux2_->RefreshForWindow(owner_.helper_->SelectedWindow());
+    aux2_->RefreshForWindow(host_.Helper().SelectedWindow());
 }
 
 bool CPtzSubDialogs::HidePresetDialog()
 {
-    if (!owner_.presetDlg_ || owner_.presetDlg_->GetSafeHwnd() == 0 || !owner_.presetDlg_->IsWindowVisible())
+    if (!presetDlg_ || presetDlg_->GetSafeHwnd() == 0 || !presetDlg_->IsWindowVisible())
         return false;
-    owner_.presetDlg_->ShowWindow(SW_HIDE);
+    presetDlg_->ShowWindow(SW_HIDE);
     return true;
 }
 
 bool CPtzSubDialogs::CloseCruiseDialog()
 {
-    if (!owner_.cruiseDlg_ || owner_.cruiseDlg_->GetSafeHwnd() == 0)
+    if (!cruiseDlg_ || cruiseDlg_->GetSafeHwnd() == 0)
         return false;
-    owner_.cruiseDlg_->CloseEditor();
-    owner_.cruiseDlg_->EndDialog(IDCANCEL);
+    cruiseDlg_->CloseEditor();
+    cruiseDlg_->EndDialog(IDCANCEL);
     return true;
 }
 
 void CPtzSubDialogs::EnableAuxDialogs(bool enable)
 {
-    if (owner_.aux1_ && owner_.aux1_->GetSafeHwnd() != 0)
-        owner_.aux1_->EnableControls(enable);
-    if (owner_.aux2_ && owner_.aux2_->GetSafeHwnd() != 0)
-        owner_.aux2_->EnableControls(enable);
+    if (aux1_ && aux1_->GetSafeHwnd() != 0)
+        aux1_->EnableControls(enable);
+    if (aux2_ && aux2_->GetSafeHwnd() != 0)
+        aux2_->EnableControls(enable);
 }
 
 void CPtzSubDialogs::HideAuxDialogs()
 {
-    if (owner_.aux1_ && owner_.aux1_->GetSafeHwnd() != 0 && owner_.aux1_->IsWindowVisible())
-        owner_.aux1_->ShowWindow(SW_HIDE);
-    if (owner_.aux2_ && owner_.aux2_->GetSafeHwnd() != 0 && owner_.aux2_->IsWindowVisible())
-        owner_.aux2_->ShowWindow(SW_HIDE);
+    if (aux1_ && aux1_->GetSafeHwnd() != 0 && aux1_->IsWindowVisible())
+        aux1_->ShowWindow(SW_HIDE);
+    if (aux2_ && aux2_->GetSafeHwnd() != 0 && aux2_->IsWindowVisible())
+        aux2_->ShowWindow(SW_HIDE);
 }
 
 void CPtzSubDialogs::RefillPresetDialog()
 {
-    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0)
-        owner_.presetDlg_->FillPresetList();
+    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0)
+        presetDlg_->FillPresetList();
 }
 
 void CPtzSubDialogs::RedoPresetDialog()
 {
     // The open preset dialog starts again from the panel's list.
-    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0 && owner_.presetDlg_->IsWindowVisible())
+    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0 && presetDlg_->IsWindowVisible())
         OnSetPreset();
 }
 
 int CPtzSubDialogs::ForwardToCruiseDialog(const LOGIC_COMMAND& answer)
 {
     // The logic thread: the cruise dialog keeps the answer for its waiting UI thread.
-    owner_.cruiseDlg_->OnSaveAnswer(answer);
+    cruiseDlg_->OnSaveAnswer(answer);
     return 0;
 }

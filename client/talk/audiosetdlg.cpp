@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/skin/barskin.h"
+#include "client/talk/audioformats.h"
 #include "client/talk/talkhandler.h"
 #include "client/talk/talkskin.h"
 #include "logic/playback/decodechannel.h"
@@ -37,34 +38,12 @@ void CAudioSetDlg::SetStarter(Starter starter)
     Values().starter = std::move(starter);
 }
 
-namespace {
-
-const CAudioSetDlg::CodeTable kFormats{{1, "PCM"}, {2, "G711a"}, {3, "AMR"}, {4, "G711u"}, {5, "G726"}, {101, "G722"}};
-const CAudioSetDlg::CodeTable kWidths{{8, "8bits"}, {16, "16bits"}};
-const CAudioSetDlg::CodeTable kRates{{8000, "8K"}, {16000, "16K"}};
-
-std::string CodeText(const CAudioSetDlg::CodeTable& table, int code, const Translator& translate)
-{
-    for (const auto& [value, text] : table)
-        if (value == code)
-            return translate(text);
-    return std::to_string(code);
-}
-
-}  // namespace
-
-std::string CAudioSetDlg::FormatText(int codec, int bits, int rate, const Translator& translate)
-{
-    return CodeText(kFormats, codec == 0 ? 1 : codec, translate) + " " + CodeText(kWidths, bits, translate) + " " +
-           CodeText(kRates, rate, translate);
-}
-
 CAudioSetDlg::CAudioSetDlg(const ClientContext& context, CWnd* parent)
     : CPopDlgFrame(context.Tr("Audio Parameter Setting"), IDD_AUDIO_SET, parent, kFrameCloseButton, true),
       context_(context),
-      formats_(kFormats),
-      widths_(kWidths),
-      rates_(kRates)
+      formats_(qel::talk::AudioFormats()),
+      widths_(qel::talk::AudioWidths()),
+      rates_(qel::talk::AudioRates())
 {
     RegisterTemplate();
     LoadAutoAudioFormat(context_);
@@ -129,16 +108,6 @@ bool CAudioSetDlg::SetDeviceId(const std::string& id)
 int CAudioSetDlg::LastFormat()
 {
     return Values().format;
-}
-
-int CAudioSetDlg::LastWidth()
-{
-    return Values().width;
-}
-
-int CAudioSetDlg::LastRate()
-{
-    return Values().rate;
 }
 
 void CAudioSetDlg::ResetSharedValues()

@@ -12,6 +12,7 @@
 
 #include "client/shell/clientcontext.h"
 #include "client/skin/xpbutton.h"
+#include "client/talk/audioformats.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
 
@@ -25,7 +26,7 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CAudioSetDlg)
 
     // Code and display text, in ascending code order.
-    using CodeTable = std::vector<std::pair<int, std::string>>;
+    using CodeTable = qel::talk::AudioCodeTable;
 
     // How a talk is started (default: the talk handler's two senders).
     struct Starter {
@@ -53,20 +54,11 @@ public:
     // operator cancelled the dialog.
     bool StartTalk();
 
-    // The dialog's texts of a format, a sample width and a rate ("G711a 16bits 8K"); a code the
-    // dialog does not offer is shown as its number (codec 0 is PCM as well).
-    static std::string FormatText(int codec, int bits, int rate, const Translator& translate);
-
-    const CodeTable& Formats() const { return formats_; }
-    const CodeTable& Widths() const { return widths_; }
-    const CodeTable& Rates() const { return rates_; }
     CSkinCbx& FormatCombo() { return formatCombo_; }
     CSkinCbx& WidthCombo() { return widthCombo_; }
     CSkinCbx& RateCombo() { return rateCombo_; }
-    // The last chosen codes (-1 before the first OK).
+    // The last chosen format (-1 before the first OK).
     static int LastFormat();
-    static int LastWidth();
-    static int LastRate();
     // Back to the start of the process (tests).
     static void ResetSharedValues();
 

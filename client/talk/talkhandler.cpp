@@ -11,7 +11,7 @@
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
-#include "client/talk/audiosetdlg.h"
+#include "client/talk/audioformats.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/devicerecords.h"
@@ -249,7 +249,7 @@ void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
     if (answer.id == LOT_Talk_Start && TalkRefusedFormat(answer, &device)) {
         char said[256];
         std::snprintf(said, sizeof said, services_.translate("The device speaks %s").c_str(),
-                      CAudioSetDlg::FormatText(device.codec, device.bits, device.rate, services_.translate).c_str());
+                      qel::talk::AudioFormatText(device.codec, device.bits, device.rate, services_.translate).c_str());
         text += text.empty() ? said : std::string(" ") + said;
     }
     if (services_.addInfoText)
