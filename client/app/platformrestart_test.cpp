@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDir>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -94,6 +95,8 @@ TEST_F(PlatformRestartTest, TheTreesShowTheOrganisationAgainAfterThePlatformIsKi
             store->ForEachDevice([&](const DEVICE_INFO&) { ++devices; });
             return devices == 12 && panel->OrganizationTree().FindDeviceItem("dev2_6") != nullptr;
         }));
+        QDir().mkpath(QEL_SCREENSHOT_DIR);
+        EXPECT_TRUE(qel::ui::SaveWindowImage(panel, std::string(QEL_SCREENSHOT_DIR) + "/devtree-before-restart.png"));
         organisation = Items(panel->OrganizationTree());
         alarmOutputs = Items(panel->AlarmOutTree());
         ClientBarHost().OpenFeatureWindow(ID_FURTHER_AUDIO_TALK);
@@ -112,6 +115,7 @@ TEST_F(PlatformRestartTest, TheTreesShowTheOrganisationAgainAfterThePlatformIsKi
         back = PumpUntil([&] {
             return Items(panel->OrganizationTree()) == organisation && Items(talk->DeviceTree()) == talkDevices;
         });
+        EXPECT_TRUE(qel::ui::SaveWindowImage(panel, std::string(QEL_SCREENSHOT_DIR) + "/devtree-after-relogin.png"));
         organisationAfter = Items(panel->OrganizationTree());
         alarmOutputsAfter = Items(panel->AlarmOutTree());
         talkDevicesAfter = Items(talk->DeviceTree());

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -501,8 +503,12 @@ TEST_F(TalkWindow, EmptyTickBoxesStandOutFromTheDarkGround)
     ASSERT_EQ(dlg_->SelectAllBox().GetCheck(), BST_UNCHECKED);
     QWidget* selectAll = dlg_->SelectAllBox().GetWidget();
     ASSERT_NE(selectAll, nullptr);
-    const QImage button = selectAll->grab().toImage();
-    EXPECT_GE(Contrast(button, button.rect()), 128);
+    // Only the box: the label beside it reads either way.
+    QStyleOptionButton option;
+    option.initFrom(selectAll);
+    const QRect indicator = selectAll->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, selectAll);
+    ASSERT_FALSE(indicator.isEmpty());
+    EXPECT_GE(Contrast(selectAll->grab().toImage(), indicator), 128);
 }
 
 }  // namespace

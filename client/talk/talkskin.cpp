@@ -84,7 +84,7 @@ void SkinCheckBoxes(CWnd& control)
     QWidget* widget = control.GetWidget();
     if (widget == nullptr)
         return;
-    // The widget keeps the style it is given and deletes it with itself.
+    // A widget does not own the style it is given: as the widget's child the style goes with it.
     auto* style = new ReadableCheckStyle(qel::ui::ToQColor(qel::toolkit::GetSharedSkin().fontColor));
     style->setParent(widget);
     widget->setStyle(style);
