@@ -244,6 +244,9 @@ struct CSimMedia::Impl {
                 s.startWallMs = WallMs();
                 s.framesSent = 0;
                 s.needKey = true;
+                // Pictures of copies follow only the picture sent before them: after a pause the
+                // stream starts again on a key frame of the moment of PLAY.
+                s.pattern = CPatternStream();
                 self.playing_.fetch_add(1);
             }
             // The first packet of the range: packets sent before it still on their way are old.

@@ -194,7 +194,9 @@ public:
     uint32_t Answer(uint32_t id)
     {
         devwire::Message m;
-        while (Next(&m, 10000)) {
+        // Generous: on a loaded machine a device's answer to its first live stream came after more
+        // than ten seconds.
+        while (Next(&m, 60000)) {
             if (m.type == devwire::MsgType::Data)
                 Keep(m);
             if (m.type == devwire::MsgType::Answer && m.id == id) {
