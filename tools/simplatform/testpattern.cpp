@@ -147,6 +147,12 @@ namespace {
 // One H.264 encoder a profile and thread, kept open: each picture it is given comes out at once as a
 // key frame (an IDR with SPS and PPS in front), libx264 at its fastest, at a quality (not a rate) of
 // its own, as the pictures after it cost next to nothing.
+// A key frame's bytes depend only on its picture, whichever thread made it and whatever it made
+// before (the media server's recordings are sent again byte for byte, and a download is checked
+// against them): the quantiser is constant (a rate factor would carry over from the pictures
+// before), the encoder's own first picture (with its version note) is a flat one thrown away, and
+// as the encoder alternates the id of its key frames, a flat picture is thrown away between two
+// real ones so that each real one carries the same id.
 class KeyEncoder {
 public:
     bool Open(const VideoProfile& profile, std::string* error)
@@ -174,7 +180,7 @@ public:
         ctx_->thread_count = 1;
         av_opt_set(ctx_->priv_data, "preset", "ultrafast", 0);
         av_opt_set(ctx_->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(ctx_->priv_data, "crf", "20", 0);
+        av_opt_set(ctx_->priv_data, "qp", "20", 0);
         if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) {
             *error = std::string("cannot open the encoder ") + codec->name;
             return false;
@@ -186,11 +192,14 @@ public:
             *error = "out of memory";
             return false;
         }
-        return true;
+        return Throwaway(error);
     }
 
     bool Encode(const std::vector<uint8_t>& picture, KeyPicture* out, std::string* error)
     {
+        if (!Throwaway(error)) {
+            return false;
+        }
         if (av_frame_make_writable(frame_.get()) < 0) {
             *error = "frame not writable";
             return false;
@@ -207,6 +216,18 @@ public:
                             static_cast<size_t>(widths[p]));
             }
         }
+        EncodedFrame frame;
+        if (!EncodeFrame(&frame, error)) {
+            return false;
+        }
+        out->frame = std::move(frame);
+        return ReadH264Params(out->frame.data.data(), out->frame.data.size(), &out->params, error);
+    }
+
+private:
+    // The frame in frame_ as one key frame.
+    bool EncodeFrame(EncodedFrame* out, std::string* error)
+    {
         frame_->pts = pts_++;
         frame_->pict_type = AV_PICTURE_TYPE_I;
         std::vector<EncodedFrame> got;
@@ -218,11 +239,26 @@ public:
             *error = "the encoder gave no key frame at once";
             return false;
         }
-        out->frame = std::move(got.front());
-        return ReadH264Params(out->frame.data.data(), out->frame.data.size(), &out->params, error);
+        *out = std::move(got.front());
+        return true;
     }
 
-private:
+    // A flat grey picture encoded and thrown away, so that the next one comes out as every real one
+    // does (see above).
+    bool Throwaway(std::string* error)
+    {
+        if (av_frame_make_writable(frame_.get()) < 0) {
+            *error = "frame not writable";
+            return false;
+        }
+        for (int p = 0; p < 3; ++p) {
+            const int32_t rows = p == 0 ? frame_->height : frame_->height / 2;
+            std::memset(frame_->data[p], 0x80, static_cast<size_t>(frame_->linesize[p]) * rows);
+        }
+        EncodedFrame thrown;
+        return EncodeFrame(&thrown, error);
+    }
+
     std::unique_ptr<AVCodecContext, CodecContextFree> ctx_;
     std::unique_ptr<AVFrame, FrameFree> frame_;
     std::unique_ptr<AVPacket, PacketFree> packet_;
