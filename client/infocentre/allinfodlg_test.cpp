@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -492,6 +494,24 @@ TEST_F(InfoCentreTest, TheDateColumnHoldsAWholeDate)
         const std::string date = list.GetItemText(0, 1);
         ASSERT_EQ(date.size(), 19u) << date;
         EXPECT_GE(list.GetColumnWidth(1), QFontMetrics(font).horizontalAdvance(QString::fromStdString(date)) + 8);
+    }
+}
+
+// The serial number's head is shown whole: its column is at least as wide as the head in the
+// header's font, whatever the window's width.
+TEST_F(InfoCentreTest, TheSerialNumberHeadIsShownWhole)
+{
+    for (int width : {500, 760, 1200}) {
+        SCOPED_TRACE(width);
+        centre_->MoveWindow(0, 0, width, 420);
+        qel::ui::ProcessPendingMessages(50);
+        CMyList& list = centre_->Page(0)->List();
+        auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+        ASSERT_NE(tree, nullptr);
+        const QString head = tree->headerItem()->text(0);
+        ASSERT_FALSE(head.isEmpty());
+        EXPECT_GE(list.GetColumnWidth(0), tree->header()->fontMetrics().horizontalAdvance(head) + 8)
+            << head.toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -145,9 +146,10 @@ void CSubInfoPage::OnSize(UINT type, int cx, int cy)
     else
         list_.MoveWindow(0, 0, cx, cy);
     const int date = DateColumnWidth();
-    list_.SetColumnWidth(0, 50);
+    const int serial = qel::toolkit::ColumnWidthForHead(list_, tr_("SerialNum"), 50);
+    list_.SetColumnWidth(0, serial);
     list_.SetColumnWidth(1, date);
-    list_.SetColumnWidth(2, static_cast<int16_t>(cx - 70 - date));
+    list_.SetColumnWidth(2, static_cast<int16_t>(cx - serial - 20 - date));
     if (!sized_ && cx != 0 && cy != 0) {
         scroll_.Wrap(&list_, qel::toolkit::SharedScrollbarImage());
         sized_ = true;
