@@ -276,6 +276,9 @@ protected:
             EXPECT_EQ(strip, StripTime(view.header.timeMs)) << n;
             if (n == 0) {
                 EXPECT_TRUE(view.header.keyFrame());
+                // The platform stamps the first picture with its clock when it takes the PLAY, before
+                // it answers: an order of events (request sent, stamp, answer read), not a duration,
+                // so it holds however slow the machine is.
                 EXPECT_GE(view.header.timeMs, before);
                 EXPECT_LE(view.header.timeMs, after);
             }
