@@ -65,6 +65,9 @@ protected:
         shapes[0].id = "qk9";
         shapes[0].channels = 2;
         StartSuiteDevices(devices_, config, shapes);
+        // No device here is silent: a start waits as long as the device needs on a loaded machine
+        // (its recording's pictures are encoded when first asked for).
+        devsdk::SetTimeouts(devsdk::kDefaultConnectMs, kWaitMs);
     }
     static void TearDownTestSuite() { StopSuiteDevices(devices_); }
 
