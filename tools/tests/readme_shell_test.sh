@@ -6,10 +6,10 @@
 #   readme_shell_test.sh README BUILD_DIR
 # The block's build-release/ becomes BUILD_DIR/, its CMS port a free one (so that it runs beside a
 # demo on the block's own port, and beside another run of this test) and its /tmp/ a folder of
-# its own. After the line that starts the platform in the background, the block waits (bounded)
-# for the platform's listening line: a tree built with sanitizers can take longer to start the
-# platform than the driver takes to connect. Every wait is bounded; whatever the block started is
-# ended at the end.
+# its own. When the block does not wait for the platform's listening line itself, it is made to
+# wait (bounded) after the line that starts the platform in the background: a busy machine, or a
+# tree built with sanitizers, can take longer to start the platform than the driver takes to
+# connect. Every wait is bounded; whatever the block started is ended at the end.
 set -uo pipefail
 
 readme=$1
@@ -73,9 +73,11 @@ EOF
 )
 [[ -n $port ]] || { echo "readme shell test: no free port" >&2; exit 1; }
 
-wait_line="for _ in \$(seq 600); do grep -q 'CMS listening on 127.0.0.1:$port' '$out' && break; sleep 0.1; done"
-script=$(sed -e "s#build-release/#$build/#g" -e "s#--port $block_port\\b#--port $port#g" -e "s#/tmp/#$work/#g" \
-             -e "/& sim=\\\$!\$/a $wait_line" <<<"$block")
+script=$(sed -e "s#build-release/#$build/#g" -e "s#--port $block_port\\b#--port $port#g" -e "s#/tmp/#$work/#g" <<<"$block")
+if ! grep -q 'CMS listening' <<<"$block"; then
+    wait_line="for _ in \$(seq 600); do grep -q 'CMS listening on 127.0.0.1:$port' '$out' && break; sleep 0.1; done"
+    script=$(sed -e "/& sim=\\\$!\$/a $wait_line" <<<"$script")
+fi
 printf '%s\n' "$script" >"$work/block.sh"
 echo "readme shell test: the block as run:"
 cat "$work/block.sh"
@@ -97,7 +99,9 @@ grep -v -e '^sim-' -e 'recv ' "$out"
 [[ $status -eq 0 ]] || fail "the block ended with status $status"
 
 has() { grep -q -- "$1" "$out" || fail "no line \"$1\""; }
-has "qel-simplatform: CMS listening on 127.0.0.1:$port"
+# The platform's lines go to the block's output or to a log file of the block's.
+grep -qs "qel-simplatform: CMS listening on 127.0.0.1:$port" "$out" "$work"/*.log ||
+    fail "no line \"qel-simplatform: CMS listening on 127.0.0.1:$port\""
 # The engine decoded the camera's pictures into window 1: a rate above zero.
 grep -Eq '^qel-cli: fps 1:([1-9][0-9]*\.[0-9]|0\.[1-9])' "$out" || fail "no fps line with pictures in window 1"
 has "qel-play: clip $work/cam.qsf: 50 pictures 704x576 at 25 fps"
