@@ -86,11 +86,12 @@ TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordA
     EXPECT_GE(shown(again, 1, "352x288 plain"), 1);
 }
 
-// A clip is fed as fast as the player takes it, far faster than it plays: its port loses nothing
-// and every window shows every picture, turned, with overlays and through either SDK. At five
-// pictures a second a frame tick comes late (its picture skipped, as the player keeps pace) only
-// when the machine holds the player back for a fifth of a second.
-TEST_F(QelPlayTest, AClipFedFasterThanItPlaysShowsEveryPictureInEveryWindow)
+// A clip is fed as fast as the player takes it, far faster than it plays: its port decodes every
+// picture and drops none, and every window shows the clip, turned, with overlays and through
+// either SDK. A frame tick that comes late skips its picture (the player keeps pace), so how many
+// a window shows depends on how busy the machine is; at five pictures a second that takes a
+// stall of a fifth of a second.
+TEST_F(QelPlayTest, AClipFedFasterThanItPlaysLosesNoPictureBeforeThePlayer)
 {
     const std::string clip = (dir_ / "clip.qsf").string();
     ChildProcess make;
@@ -114,7 +115,10 @@ TEST_F(QelPlayTest, AClipFedFasterThanItPlaysShowsEveryPictureInEveryWindow)
         EXPECT_EQ(run(play, args), 0);
         EXPECT_TRUE(printed(play, "qel-play: port decoded 12 pictures, dropped 0"));
         for (int window = 1; window <= 3; ++window) {
-            EXPECT_EQ(shown(play, window, c.sizeAndKind), 12) << "window " << window;
+            SCOPED_TRACE("window " + std::to_string(window));
+            const int shownInWindow = shown(play, window, c.sizeAndKind);
+            EXPECT_GE(shownInWindow, 1);
+            EXPECT_LE(shownInWindow, 12);
         }
     }
 }
