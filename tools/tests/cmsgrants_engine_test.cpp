@@ -69,10 +69,7 @@ protected:
 
     // The session writes its requests in order on its one connection: once the server has answered
     // a request posted after the pass, it has read every grant request the pass sent before it.
-    void SyncWithTheServer()
-    {
-        ASSERT_NE(Ask(Command(LOT_Cms_GetMapDocument)).result, -1);
-    }
+    void SyncWithTheServer() { ASSERT_NE(Ask(Command(LOT_Cms_GetMapDocument)).result, -1); }
 };
 
 TEST_F(CmsGrantPassTest, APassKeepsABoundedNumberOfRequestsUnanswered)
