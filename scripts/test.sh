@@ -31,6 +31,7 @@ bash scripts/check-codes.sh
 bash scripts/check-records.sh
 bash scripts/check-instances.sh
 bash scripts/check-cycles.sh
+bash scripts/check-unused.sh
 stage_done "the format, include and code checks"
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
