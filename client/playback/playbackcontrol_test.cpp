@@ -1,7 +1,8 @@
 // The playback control bar through a recording host: the buttons a record enables and their
 // tooltips, speeds on a group of windows in step, frame steps, stop and next file, sound and
-// volume, Open File and "record list" through the file-dialog host (and the desktop's dialog), snapshots with their names and picture rows,
-// local recordings named from the stream time with their rows and the disk check.
+// volume, Open File and "record list" through the file-dialog host (and the desktop's dialog),
+// snapshots with their names and picture rows, local recordings named from the stream time with
+// their rows and the disk check.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>

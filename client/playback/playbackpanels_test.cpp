@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QWidget>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -635,7 +635,8 @@ TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBr
     EXPECT_FALSE(Shown(panels_->Downloads().List()));
     EXPECT_EQ(panels_->ControlBar().Bar().DownloadListButton().GetWindowText(), "Download list");
     QDir().mkpath(QEL_SCREENSHOT_DIR);
-    EXPECT_TRUE(qel::ui::SaveWindowImage(window_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-local-played.png"));
+    EXPECT_TRUE(
+        qel::ui::SaveWindowImage(window_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-local-played.png"));
 }
 
 }  // namespace
