@@ -45,6 +45,8 @@ public:
     void RepaintWindow(int) override {}
     void SetWindowText(int, const std::string&) override {}
     void PostLayout(int) override {}
+    GridLayout Layout() override { return {}; }
+    void ShowLayout(const GridLayout&) override {}
     void ShowStreamTypeError(int) override {}
     void GotoPreset(int, const std::string&, int) override {}
     int IsDeviceIpc(const std::string&) override { return 0; }

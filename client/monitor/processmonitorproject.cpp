@@ -145,6 +145,10 @@ bool CProcessMonitorProject::stop()
     std::lock_guard<std::mutex> hold(lock_);
     if (task_)
         StopAllItems();
+    if (layoutSet_) {
+        handler_->RestoreLayout();
+        layoutSet_ = false;
+    }
     task_.reset();
     project_.reset();
     paused_ = 0;
@@ -158,8 +162,10 @@ void CProcessMonitorProject::Pause(int paused, int repost)
         paused_ = paused;
         if (paused != 0)
             return;
-        if (repost != 0 && task_)
+        if (repost != 0 && task_) {
             handler_->SetLayout(std::min(task_->windowCount, kRunnerWindows));
+            layoutSet_ = true;
+        }
     }
     start();
 }
@@ -275,6 +281,7 @@ void CProcessMonitorProject::PlayWindows()
 {
     if (newLayout_ != 0) {
         handler_->SetLayout(std::min(task_->windowCount, kRunnerWindows));
+        layoutSet_ = true;
         newLayout_ = 0;
         ClearWindowArrays();
     }

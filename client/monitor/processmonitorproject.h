@@ -42,6 +42,9 @@ public:
     virtual int ClearWindowVideo(const std::string& cameraId, int streamType, int window) = 0;
     // The stream type shown in the window, 0 without a record.
     virtual int GetWindowStream(int window) = 0;
+    // A run that set the grid's layout has stopped: the grid takes back the layout the operator
+    // had before it (a handler without a grid keeps it as it is).
+    virtual int RestoreLayout() { return 0; }
 };
 
 // A monitor task as the runner plays it: the items of each window in order (items without a
@@ -88,8 +91,9 @@ public:
     bool RunTask(const std::string& name);
     // paused 0, then the thread; true when it runs.
     bool start() override;
-    // Joins the thread; then the played task's items are cleared from their windows, and task,
-    // project and paused are cleared. The current entry and the windows' cursors stay.
+    // Joins the thread; then the played task's items are cleared from their windows, the grid
+    // takes back the operator's layout when the run set its own, and task, project and paused are
+    // cleared. The current entry and the windows' cursors stay.
     bool stop() override;
     // Pausing only marks it. Resuming: the layout posted again when repost is set and a task
     // plays, then start.
@@ -126,6 +130,7 @@ private:
     uint32_t startTick_[kRunnerWindows] = {};
     int currentItem_[kRunnerWindows] = {};  // index of the item last put into the window, -1 none
     int newLayout_ = 1;
+    bool layoutSet_ = false;  // this run set the grid's layout: its stop gives it back
     int paused_ = 0;
     std::atomic<int> firstRunDelay_{0};
     mutable std::mutex lock_;

@@ -72,6 +72,8 @@ public:
         return Record("clear " + std::to_string(window) + " " + camera);
     }
 
+    int RestoreLayout() override { return Record("restore layout"); }
+
     // The operator's hand on a window.
     void SetWindow(int window, Window w)
     {
@@ -257,15 +259,23 @@ TEST_F(RunnerTest, TheFirstPassPostsTheLayoutBeforeAnyWindow)
     EXPECT_EQ(calls[9], "play 8 even");
 }
 
-TEST_F(RunnerTest, StopClearsEveryItemButTheOperatorsOwnVideo)
+// Stopping clears the items, then gives the grid back the operator's layout; a run stopped
+// before it set a layout, and a second stop, leave the layout alone.
+TEST_F(RunnerTest, StopClearsEveryItemButTheOperatorsOwnVideoThenGivesTheLayoutBack)
 {
     AddTask("Two", 2, {{{"A", 10}, {"B", 10}}, {{"C", 10}}});
     ASSERT_TRUE(runner_.RunTask("Two"));
     PassAt(0);
     handler_.SetWindow(1, {1, 1, "C", 1});  // the operator's own live video of C
     ASSERT_TRUE(runner_.stop());
-    EXPECT_EQ(handler_.Take(), (std::vector<std::string>{"clear 0 A", "clear 0 B"}));
+    EXPECT_EQ(handler_.Take(), (std::vector<std::string>{"clear 0 A", "clear 0 B", "restore layout"}));
     EXPECT_FALSE(runner_.HasTask());
+    ASSERT_TRUE(runner_.stop());
+    EXPECT_TRUE(handler_.Take().empty());
+
+    ASSERT_TRUE(runner_.RunTask("Two"));
+    ASSERT_TRUE(runner_.stop());
+    EXPECT_EQ(handler_.Take(), (std::vector<std::string>{"clear 0 A", "clear 0 B"}));
 }
 
 TEST_F(RunnerTest, BusyWindowsAreSkippedAfterAResume)
@@ -353,7 +363,7 @@ TEST_F(RunnerTest, BadSchemesArePlayedSafely)
     EXPECT_EQ(PassAt(10000), (std::vector<std::string>{"stop 0 X 1 0", "play 0 Y"}));
     handler_.SetWindow(0, {});
     runner_.stop();
-    EXPECT_EQ(handler_.Take(), (std::vector<std::string>{"clear 0 X", "clear 0 Y"}));
+    EXPECT_EQ(handler_.Take(), (std::vector<std::string>{"clear 0 X", "clear 0 Y", "restore layout"}));
 }
 
 TEST(RunnerTaskCopy, TakesTheItemsInOrderWithoutEmptyCameras)

@@ -113,6 +113,27 @@ void CClientRunnerUi::PostLayout(int windowCount)
         ::PostMessage(target->GetSafeHwnd(), WM_VIDEO_SET_LAYOUT, static_cast<WPARAM>(windowCount), 0);
 }
 
+IRunnerUi::GridLayout CClientRunnerUi::Layout()
+{
+    GridLayout layout;
+    if (auto* shown = dynamic_cast<CVideoDisplayDlg*>(grid ? grid() : nullptr); shown != nullptr)
+        layout.windowCount = shown->LayoutCount();
+    if (CDrelmarctrl1* control = Control())
+        layout.selected = control->GetSelectedWindow();
+    return layout;
+}
+
+void CClientRunnerUi::ShowLayout(const GridLayout& layout)
+{
+    CWnd* target = grid ? grid() : nullptr;
+    if (layout.windowCount <= 0 || target == nullptr || target->GetSafeHwnd() == 0)
+        return;
+    // The layout keeps the selected window's page: the operator's selection comes first.
+    if (CDrelmarctrl1* control = Control(); control != nullptr && layout.selected >= 0)
+        control->SelectWindow(layout.selected);
+    ::PostMessage(target->GetSafeHwnd(), WM_VIDEO_SET_LAYOUT, static_cast<WPARAM>(layout.windowCount), 0);
+}
+
 void CClientRunnerUi::ShowStreamTypeError(int window)
 {
     if (context == nullptr)
@@ -267,7 +288,26 @@ int CProjectCommandHandler::GetWindowStream(int window)
 
 int CProjectCommandHandler::SetLayout(int windowCount)
 {
-    Queue([this, windowCount] { ui_->PostLayout(windowCount); });
+    Queue([this, windowCount] {
+        if (!operatorLayout_)
+            operatorLayout_ = ui_->Layout();
+        runnerLayout_ = windowCount;
+        ui_->PostLayout(windowCount);
+    });
+    return 0;
+}
+
+int CProjectCommandHandler::RestoreLayout()
+{
+    Queue([this] {
+        if (!operatorLayout_)
+            return;
+        const IRunnerUi::GridLayout before = *operatorLayout_;
+        operatorLayout_.reset();
+        // A layout the operator chose while the run went on is his: it stays.
+        if (before.windowCount > 0 && ui_->Layout().windowCount == runnerLayout_)
+            ui_->ShowLayout(before);
+    });
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "client/monitor/processmonitorproject.h"
@@ -38,6 +39,15 @@ public:
     virtual void SetWindowText(int window, const std::string& text) = 0;
     // The grid's layout message with the window count.
     virtual void PostLayout(int windowCount) = 0;
+    // What the grid shows: its layout's window count (0 without a grid) and its selected window.
+    struct GridLayout {
+        int windowCount = 0;
+        int selected = -1;
+        bool operator==(const GridLayout&) const = default;
+    };
+    virtual GridLayout Layout() = 0;
+    // The grid shows that layout again, on the page of that selected window.
+    virtual void ShowLayout(const GridLayout& layout) = 0;
     // The stream-type event (30) of the window through the main window's event path.
     virtual void ShowStreamTypeError(int window) = 0;
     virtual void GotoPreset(int preset, const std::string& cameraId, int isDevice) = 0;
@@ -62,6 +72,8 @@ public:
     void RepaintWindow(int window) override;
     void SetWindowText(int window, const std::string& text) override;
     void PostLayout(int windowCount) override;
+    GridLayout Layout() override;
+    void ShowLayout(const GridLayout& layout) override;
     void ShowStreamTypeError(int window) override;
     void GotoPreset(int preset, const std::string& cameraId, int isDevice) override;
     int IsDeviceIpc(const std::string& cameraId) override;
@@ -121,6 +133,7 @@ public:
     int StopWindowVideo(const std::string& cameraId, int streamType, int window, int flag) override;
     int ClearWindowVideo(const std::string& cameraId, int streamType, int window) override;
     int GetWindowStream(int window) override;
+    int RestoreLayout() override;
 
     // UI thread: what the queued actions do (also for tests).
     void PlayOnUi(const MonitorTaskItem& item, int window);
@@ -147,6 +160,9 @@ private:
     std::atomic<const ClientContext*> context_{nullptr};
     Post post_;
     std::shared_ptr<int> alive_;  // queued work runs only while the handler lives
+    // UI thread: the operator's layout before the runner's first one, and the runner's last.
+    std::optional<IRunnerUi::GridLayout> operatorLayout_;
+    int runnerLayout_ = 0;
     std::mutex viewLock_;
     WindowView views_[kRunnerWindows];
     CProcessMonitorProject runner_;  // last: stopped before the rest goes

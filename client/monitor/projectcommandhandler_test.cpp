@@ -41,7 +41,17 @@ public:
     {
         Add("text " + std::to_string(window) + " '" + text + "'");
     }
-    void PostLayout(int count) override { Add("layout " + std::to_string(count)); }
+    void PostLayout(int count) override
+    {
+        Add("layout " + std::to_string(count));
+        grid.windowCount = count;
+    }
+    GridLayout Layout() override { return grid; }
+    void ShowLayout(const GridLayout& layout) override
+    {
+        Add("show layout " + std::to_string(layout.windowCount) + " at " + std::to_string(layout.selected));
+        grid = layout;
+    }
     void ShowStreamTypeError(int window) override { Add("event 30 " + std::to_string(window)); }
     void GotoPreset(int preset, const std::string& camera, int isDevice) override
     {
@@ -56,6 +66,7 @@ public:
     CVideoWindowRecords records;
     std::vector<std::string> calls;
     bool useProxy = false;
+    GridLayout grid{9, 6};  // the operator's nine windows, the seventh selected
 };
 
 // The UI thread's queue as the test drains it.
@@ -232,6 +243,38 @@ TEST_F(HandlerTest, TheLayoutIsPosted)
 {
     handler_->SetLayout(9);
     EXPECT_EQ(DrainCalls(), (std::vector<std::string>{"layout 9"}));
+}
+
+// The runner's stop gives the grid back the layout (and selected window) it had before the run's
+// first layout, unless the operator chose another one while it ran.
+TEST_F(HandlerTest, TheOperatorsLayoutComesBackWhenARunStops)
+{
+    const struct Case {
+        const char* name;
+        std::vector<int> runnerLayouts;
+        int operatorChoice;  // a layout the operator chose during the run, 0 none
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a run", {4}, 0, {"layout 4", "show layout 9 at 6"}},
+        {"a run resumed", {4, 4}, 0, {"layout 4", "layout 4", "show layout 9 at 6"}},
+        {"a project's second task", {4, 16}, 0, {"layout 4", "layout 16", "show layout 9 at 6"}},
+        {"the operator's own choice", {4}, 16, {"layout 4"}},
+        {"no layout set", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_->grid = {9, 6};
+        for (int count : c.runnerLayouts)
+            handler_->SetLayout(count);
+        queue_.Drain();
+        if (c.operatorChoice != 0)
+            ui_->grid.windowCount = c.operatorChoice;
+        handler_->RestoreLayout();
+        EXPECT_EQ(DrainCalls(), c.calls);
+        // Nothing is kept for the next run.
+        handler_->RestoreLayout();
+        EXPECT_TRUE(DrainCalls().empty());
+    }
 }
 
 TEST_F(HandlerTest, StopWhileTheUiThreadIsBusyDoesNotDeadlock)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "client/monitor/projectcommandhandler.h"
 #include "client/video/livegridfixture.h"
@@ -140,6 +141,52 @@ TEST_F(MonitorRunnerLiveTest, TheGridShowsThePageWhereTheTourRuns)
     Save("monitor-runner-page");
     runner.stop();
     running_ = false;
+}
+
+// Nine windows of the operator's own (the last five live): the tour's layout of four hides
+// windows 5-9; stopping it gives the nine back, the operator's five still live, window 7 still
+// selected.
+TEST_F(MonitorRunnerLiveTest, StoppingTheTourGivesTheOperatorsLayoutBack)
+{
+    CProcessMonitorProject& runner = runner_->Runner();
+    grid_->OnSetLayout(9, 0);
+    std::vector<std::string> mine;
+    for (int w = 4; w < 9; ++w) {
+        mine.push_back(Channel(2, (w - 4) % 4));
+        ASSERT_EQ(handler_.OpenCamera(mine.back(), 0, "mine", w, 1), 1) << w;
+    }
+    ASSERT_TRUE(Run([&] {
+        for (int w = 4; w < 9; ++w)
+            if (!Shows(w, mine[static_cast<size_t>(w - 4)], 1))
+                return false;
+        return true;
+    }));
+    grid_->Control().SelectWindow(6);
+    ASSERT_TRUE(runner.RunTask("Rotation"));
+    running_ = true;
+    ASSERT_TRUE(runner.start());
+    ASSERT_TRUE(Run([&] { return grid_->LayoutCount() == 4 && AllShow(1); }));
+    EXPECT_FALSE(grid_->IsWindowShown(6));
+
+    runner.stop();
+    running_ = false;
+    ASSERT_TRUE(Run([&] {
+        for (int w = 0; w < 4; ++w)
+            if (records_.GetWindowInfo(w)->busy != 0)
+                return false;
+        return grid_->LayoutCount() == 9;
+    }));
+    EXPECT_EQ(grid_->CheckedLayoutItem(), CVideoDisplayDlg::LayoutItemFor(9));
+    EXPECT_EQ(grid_->Control().GetSelectedWindow(), 6);
+    for (int w = 0; w < 9; ++w)
+        EXPECT_TRUE(grid_->IsWindowShown(w)) << w;
+    ASSERT_TRUE(Run([&] {
+        for (int w = 4; w < 9; ++w)
+            if (!Shows(w, mine[static_cast<size_t>(w - 4)], 1))
+                return false;
+        return true;
+    }));
+    Save("monitor-runner-stopped");
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 // The playback control bar through a recording host: the buttons a record enables and their
 // tooltips, speeds on a group of windows in step, frame steps, stop and next file, sound and
-// volume, Open File through the file-dialog host, snapshots with their names and picture rows,
-// local recordings named from the stream time with their rows and the disk check.
+// volume, Open File and "record list" through the file-dialog host (and the desktop's dialog),
+// snapshots with their names and picture rows, local recordings named from the stream time with
+// their rows and the disk check.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -421,16 +429,111 @@ TEST_F(ControlBarTest, OnlyARecordingThatRunsIsCountedAndItsEntryNeverOutlivesIt
     ASSERT_EQ(host_.rows.size(), 1u);
 }
 
-// The folder button on a desktop without a file manager says where the recordings are.
-TEST_F(ControlBarTest, TheFolderButtonSaysSoWhenNoFileManagerOpensTheFolder)
+// "record list" opens the record folder in the desktop's file manager; without one the record
+// folder shows in the open-file dialog, and a recording chosen there plays in the selected window
+// as through "OpenFile" (a busy window asked about after the choice). "OpenFile" starts there too.
+TEST_F(ControlBarTest, RecordListAndOpenFileShowTheRecordFolder)
 {
+    const std::string folder = OV_NativePath(Config().RecordFolder());
+    std::filesystem::remove_all(folder);
     Press(IDC_PLAY_RECORD_LIST);
-    EXPECT_TRUE(folder_.Boxes().questions.empty()) << "opened: nothing to say";
+    EXPECT_EQ(host_.calls.back(), "OpenFolder " + Config().RecordFolder() + "\\");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(files_->openedAt.empty()) << "the file manager shows the folder";
+    EXPECT_TRUE(folder_.Boxes().questions.empty());
+
     host_.fileManager = false;
-    Press(IDC_PLAY_RECORD_LIST);
-    ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
-    EXPECT_EQ(folder_.Boxes().questions[0].text,
-              "No file manager is installed to open the folder:\n" + OV_NativePath(Config().RecordFolder()));
+    const std::string chosen = folder + "/20120305090703.kvr";
+    auto opens = [this] {
+        return std::count_if(host_.calls.begin(), host_.calls.end(),
+                             [](const std::string& call) { return call.rfind("OpenLocalFile", 0) == 0; });
+    };
+    const struct Case {
+        const char* name;
+        int busy;
+        bool choose;
+        int answer;  // to the busy window's question
+        bool opened;
+    } cases[] = {
+        {"cancelled", 0, false, IDYES, false},
+        {"an idle window", 0, true, IDYES, true},
+        {"a busy window kept", 3, true, IDNO, false},
+        {"a busy window taken", 3, true, IDYES, true},
+    };
+    host_.selected = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.busy != 0)
+            Play(2, c.busy);
+        else
+            host_.records[2]->busy = 0;
+        files_->paths.push_back(c.choose ? chosen : "");
+        folder_.Boxes().answers = {c.answer};
+        const size_t questions = folder_.Boxes().questions.size();
+        const auto opened = opens();
+        Press(IDC_PLAY_RECORD_LIST);
+        ASSERT_FALSE(files_->openedAt.empty());
+        EXPECT_EQ(files_->openedAt.back(), folder);
+        EXPECT_EQ(folder_.Boxes().questions.size(), questions + (c.busy != 0 ? 1u : 0u));
+        if (c.busy != 0)
+            EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now,continue?");
+        EXPECT_EQ(opens(), opened + (c.opened ? 1 : 0));
+        if (c.opened)
+            EXPECT_EQ(host_.calls.back(), "OpenLocalFile 2 " + chosen);
+    }
+
+    // "OpenFile" starts in the record folder as well.
+    host_.records[2]->busy = 0;
+    files_->paths.push_back(chosen);
+    Press(IDC_PLAY_OPENFILE);
+    EXPECT_EQ(files_->openedAt.back(), folder);
+    EXPECT_EQ(host_.calls.back(), "OpenLocalFile 2 " + chosen);
+}
+
+// The desktop's open-file dialog itself starts in the record folder and lists its recordings.
+TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
+{
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+    const std::string folder = OV_NativePath(Config().RecordFolder());
+    std::ofstream(folder + "/20120305090703.kvr") << "frames";
+    QString shownFolder;
+    QImage picture;
+    bool listed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        // The folder's listing is read in the background: wait until the recording shows.
+        auto* view = dialog->findChild<QAbstractItemView*>("listView");
+        if (view == nullptr || view->model() == nullptr)
+            return;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            listed = listed || view->model()->index(row, 0, root).data().toString() == "20120305090703.kvr";
+        if (!listed)
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        picture = dialog->grab().toImage();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTimer bound;  // a dialog that never lists the recording is closed after a generous while
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    bound.start(60000);
+    Press(IDC_PLAY_OPENFILE);
+    poll.stop();
+    bound.stop();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(shownFolder.toStdString(), std::filesystem::canonical(folder).string());
+    EXPECT_TRUE(host_.calls.empty()) << "cancelled: nothing opened";
+    ASSERT_FALSE(picture.isNull());
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(picture.save(QString(QEL_SCREENSHOT_DIR) + "/playback-open-file-dialog.png"));
 }
 
 TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
@@ -458,12 +561,10 @@ TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
     bar.DestroyWindow();
 }
 
-TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)
+TEST_F(ControlBarTest, TheDownloadListButtonAndTaggingGoThroughTheHost)
 {
     Press(IDC_PLAY_DOWNLOAD_LIST);
     EXPECT_EQ(host_.calls.back(), "ToggleDownloadList");
-    Press(IDC_PLAY_RECORD_LIST);
-    EXPECT_EQ(host_.calls.back(), "OpenFolder " + Config().RecordFolder() + "\\");
 
     WND_VIDEO_INFO& r = Play(0);
     RecordingChannel& channel = host_.Channel(0);

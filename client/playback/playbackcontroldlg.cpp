@@ -369,36 +369,55 @@ void CPlaybackControlDlg::OnVolume(LPARAM position)
 void CPlaybackControlDlg::OnOpenFile()
 {
     const int selected = host_->GetSelectedWindow();
+    if (!FreeSelectedWindow(selected))
+        return;
+    const std::string path = ChooseRecordFile();
+    if (!path.empty() && host_->OpenLocalFile(selected, path))
+        UpdateButtons(Record(selected));
+}
+
+bool CPlaybackControlDlg::FreeSelectedWindow(int selected)
+{
     WND_VIDEO_INFO* r = Record(selected);
     if (r == nullptr) {
         Prompt("Please select a window!", MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    if (r->busy != 0) {
-        if (ShowMessageBoxEx(this, translate_("This window is busy now,continue?"), translate_("System Prompt"),
-                             MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        if (r->busy == kBusyNetwork && r->playStarted == 0) {
-            QEL_LOG(LOG_INFO, "QelClient openfile not return wnd[%d]", selected);
-            return;
-        }
-        if (r->busy == kBusyNetwork) {
-            QEL_LOG(LOG_INFO, "QelClient Openfile stopPlayback[%ld]", static_cast<long>(r->playNumber));
-            if (r->byTime != 0 && r->overFiles == 0)
-                host_->StopTimePlayback(r->playNumber, true);
-            else
-                host_->StopPlayback(r->playNumber, true, -1);
-        } else if (r->busy == kBusyLocalFile) {
-            host_->CloseLocalFile(selected, true);
-        }
+    if (r->busy == 0)
+        return true;
+    if (ShowMessageBoxEx(this, translate_("This window is busy now,continue?"), translate_("System Prompt"),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    if (r->busy == kBusyNetwork && r->playStarted == 0) {
+        QEL_LOG(LOG_INFO, "QelClient openfile not return wnd[%d]", selected);
+        return false;
     }
+    if (r->busy == kBusyNetwork) {
+        QEL_LOG(LOG_INFO, "QelClient Openfile stopPlayback[%ld]", static_cast<long>(r->playNumber));
+        if (r->byTime != 0 && r->overFiles == 0)
+            host_->StopTimePlayback(r->playNumber, true);
+        else
+            host_->StopPlayback(r->playNumber, true, -1);
+    } else if (r->busy == kBusyLocalFile) {
+        host_->CloseLocalFile(selected, true);
+    }
+    return true;
+}
+
+std::string CPlaybackControlDlg::ChooseRecordFile()
+{
+    // The dialog starts in the record folder, where recordings and downloads are written (not in
+    // whatever folder the client was started from).
+    const std::string folder = Folder(true);
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), "", kOpenFilter, &path) || path.empty())
-        return;
-    if (path.size() > 1024)
-        return;
-    if (host_->OpenLocalFile(selected, path))
-        UpdateButtons(Record(selected));
+    if (!folder.empty()) {
+        CreateDirectoryPath(WithBackslash(folder).c_str());
+        path = OV_NativePath(folder);
+    }
+    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), "", kOpenFilter, &path) || path.empty() ||
+        path.size() > 1024)
+        return {};
+    return path;
 }
 
 bool CPlaybackControlDlg::PlayedTime(int window, StreamTime* t)
@@ -644,14 +663,18 @@ void CPlaybackControlDlg::OnTagging(int selected)
 
 void CPlaybackControlDlg::OnRecordList()
 {
-    const std::string folder = Folder(true);
-    CreateDirectoryPath(folder.c_str());
-    // Without a file manager the button would do nothing at all: the operator is told where the
-    // recordings are instead.
-    if (!host_->OpenFolder(WithBackslash(folder)))
-        ShowMessageBoxEx(this,
-                         translate_("No file manager is installed to open the folder:") + "\n" + OV_NativePath(folder),
-                         translate_("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+    const std::string folder = WithBackslash(Folder(true));
+    CreateDirectoryPath(folder.c_str());  // the folder itself too: it ends in a separator
+    if (host_->OpenFolder(folder))
+        return;
+    // No file manager to show the folder in: the record folder is shown in the open-file dialog,
+    // and a recording chosen there plays in the selected window as through "OpenFile".
+    const std::string path = ChooseRecordFile();
+    if (path.empty())
+        return;
+    const int selected = host_->GetSelectedWindow();
+    if (FreeSelectedWindow(selected) && host_->OpenLocalFile(selected, path))
+        UpdateButtons(Record(selected));
 }
 
 BOOL CPlaybackControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)

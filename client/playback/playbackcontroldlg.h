@@ -174,6 +174,10 @@ private:
     void OnSound(int selected);
     void OnVolume(LPARAM position);
     void OnOpenFile();
+    // Asks before a busy window is taken and stops what it plays; false: the window stays as it is.
+    bool FreeSelectedWindow(int selected);
+    // The open-file dialog in the record folder; the chosen path, "" when cancelled.
+    std::string ChooseRecordFile();
     void OnSnapshot(int selected);
     void OnLocalRecord(int selected);
     void OnTagging(int selected);

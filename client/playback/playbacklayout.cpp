@@ -157,6 +157,7 @@ void CPlaybackLayout::ShowLocalRecordSearch()
     host_.Parts().recordList->SetMode(3);
     host_.SetSliderShown(true);
     ShowTypeButtons(false, false);
+    host_.Parts().localSearch->Opened();
 }
 
 void CPlaybackLayout::ShowTagSearch()

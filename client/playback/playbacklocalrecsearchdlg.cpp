@@ -182,6 +182,21 @@ void CPlaybackLocalRecSearchDlg::LastDay(int* year, int* month, int* day) const
 
 void CPlaybackLocalRecSearchDlg::SearchByDate(int year, int month, int day)
 {
+    Search(year, month, day, true);
+}
+
+void CPlaybackLocalRecSearchDlg::SearchShownDay()
+{
+    int year = 0, month = 0, day = 0;
+    if (calendar_.GetSafeHwnd() == 0)
+        return;
+    calendar_.GetSelectedDate(&year, &month, &day);
+    if (day > 0)
+        Search(year, month, day, false);
+}
+
+void CPlaybackLocalRecSearchDlg::Search(int year, int month, int day, bool asked)
+{
     // The record list lets go of the previous day's rows before their records are freed.
     if (host_.clearResults)
         host_.clearResults();
@@ -198,12 +213,14 @@ void CPlaybackLocalRecSearchDlg::SearchByDate(int year, int month, int day)
 
     Node node = SelectedNode(true, false);
     if (node == nullptr) {
-        Warn(PageHost().translate("Please select a node!"));
+        if (asked)
+            Warn(PageHost().translate("Please select a node!"));
         return;
     }
     int64_t from = 0, to = 0;
     if (!DaySpan(year, month, day, begin, end, &from, &to)) {
-        Warn(PageHost().translate("Time start time be less than end time!"));
+        if (asked)
+            Warn(PageHost().translate("Time start time be less than end time!"));
         return;
     }
     for (const QueryStep& step : QuerySteps(*view_, node, limitEquipment_)) {
@@ -220,7 +237,8 @@ void CPlaybackLocalRecSearchDlg::SearchByDate(int year, int month, int day)
     if (results_.empty()) {
         if (host_.emptyStatus)
             host_.emptyStatus();
-        Warn(PageHost().translate("No Record"));
+        if (asked)
+            Warn(PageHost().translate("No Record"));
         return;
     }
     if (host_.listRecords)

@@ -89,6 +89,9 @@ public:
 
     // ---- What the calendar and the playback window call ----
     void SearchByDate(int year, int month, int day);
+    // The page opened: the day its calendar shows chosen is searched as a click on it would be,
+    // without a box when nothing is found or no node is selected (the operator asked for nothing).
+    void SearchShownDay();
     void ReloadDeviceTree();
     // Deletes every record of the result map and empties it.
     void FreeResults();
@@ -112,6 +115,9 @@ protected:
     void OnCancel() override {}
 
 private:
+    // asked: the operator chose the day (each refusal and an empty result are said in a box).
+    void Search(int year, int month, int day, bool asked);
+
     CDateTimeCtrl begin_, end_;
     CPlaybackMyMonthDlg calendar_{&host_};
     CBrush checkBrush_;

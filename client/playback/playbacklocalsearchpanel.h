@@ -25,6 +25,8 @@ public:
         (void)caption;
         page_.OnSearchMode(mode);
     }
+    // Opened, the page lists the files of the day its calendar shows chosen.
+    void Opened() override { page_.SearchShownDay(); }
     void ClearTree() override { page_.ClearTrees(); }
     void ReloadTree() override { page_.ReloadDeviceTree(); }
     void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b) override { page_.UpdateDeviceImage(id, a, b); }

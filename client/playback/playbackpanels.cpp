@@ -774,6 +774,10 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
         window_->AddFileDownloads(request, mode);
     };
     h.selectedWindow = [this] { return window_ != nullptr ? window_->Grid().SelectedWindow() : -1; };
+    h.showPlaybackWindows = [this] {
+        if (window_ != nullptr && window_->DownloadListShown())
+            window_->ToggleDownloadList();
+    };
     h.openLocalFile = [this](int window, const LOCAL_RECORD_ITEM& record, const std::string& path) {
         return OpenLocalRecord(window, record, path);
     };

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -557,6 +559,84 @@ TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
     channels_[0].EndFile();
     ASSERT_TRUE(PumpUntil([this] { return window_->Record(0)->busy == 0; }));
     EXPECT_EQ(channels_[0].openedFiles.size(), 2u);
+}
+
+// LocalPlayback opened lists the files of the day its calendar shows chosen (today), with nothing
+// clicked and no box; a row double-clicked while the download list is in front plays in the video
+// windows, which come back to the front (the download list gives way).
+TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBringsTheWindowsBack)
+{
+    MakeWindow();
+    std::filesystem::create_directories(RecordFolder());
+    CPlaybackLocalRecSearchDlg& page = panels_->LocalSearch().Page();
+    // The tree opens with its first item, the NVS "Gate", selected.
+    HTREEITEM first = page.Tree().GetSelectedItem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page.Tree().GetItemText(first), "Gate");
+    // Opened with nothing recorded: an empty list and no box (the operator asked for nothing).
+    qel::toolkit::testing::BoxRecorder boxes;
+    panels_->Search().Page().SendMessage(WM_COMMAND, searchpage::kPageLocal);
+    ASSERT_TRUE(Shown(page));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    EXPECT_EQ(list.Local().GetItemCount(), 0);
+    page.SendMessage(WM_COMMAND, searchpage::kPageRecord);
+    ASSERT_FALSE(Shown(page));
+
+    // A recording of cam-a today at midnight (inside the page's begin and end times whenever the
+    // test runs) and one of yesterday.
+    const std::time_t now = std::time(nullptr);
+    for (int daysBack : {0, 1}) {
+        const std::time_t when = now - daysBack * 86400;
+        std::tm day{};
+        localtime_r(&when, &day);
+        char start[32];
+        std::strftime(start, sizeof start, "%Y-%m-%d00:00:00", &day);
+        LOCAL_FILE_INFO row;
+        row.strDevID = "dev-a";
+        row.strChnID = "cam-a";
+        row.strEquipmentName = "Gate";
+        row.strChannelName = "Gate camera";
+        row.strStartTime = start;
+        row.strEndTime = start;
+        row.strFinishTime = start;
+        row.strLength = "1";
+        row.strFilePath = RecordFolder();
+        row.strFileName = daysBack == 0 ? "today.kvr" : "yesterday.kvr";
+        std::ofstream(RecordFolder() + row.strFileName) << "frames";
+        ASSERT_EQ(database_.InsertLocalFile(row), 0);
+    }
+
+    // Opened again, the page lists the day.
+    panels_->Search().Page().SendMessage(WM_COMMAND, searchpage::kPageLocal);
+    ASSERT_TRUE(Shown(page));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    ASSERT_EQ(list.Local().GetItemCount(), 1);
+    EXPECT_EQ(list.Local().GetItemText(0, 1), "today.kvr");
+    EXPECT_TRUE(Shown(list));
+
+    // The download list in front: the grid is hidden.
+    CWnd* grid = window_->GetDlgItem(IDC_PLAYBACK_VIDEO);
+    ASSERT_NE(grid, nullptr);
+    window_->ToggleDownloadList();
+    ASSERT_TRUE(window_->DownloadListShown());
+    EXPECT_FALSE(Shown(*grid));
+    // The row double-clicked, as the list tells the record list.
+    list.Local().SetItemSelected(0, TRUE);
+    NMITEMACTIVATE click{};
+    click.hdr.code = NM_DBLCLK;
+    click.hdr.idFrom = IDC_RECLIST_LOCAL;
+    click.iItem = 0;
+    list.SendMessage(WM_NOTIFY, IDC_RECLIST_LOCAL, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(channels_[0].openedFiles, std::vector<std::string>{RecordFolder() + "today.kvr"});
+    EXPECT_EQ(window_->Record(0)->busy, 3);
+    EXPECT_FALSE(window_->DownloadListShown());
+    EXPECT_TRUE(Shown(*grid));
+    EXPECT_FALSE(Shown(panels_->Downloads().List()));
+    EXPECT_EQ(panels_->ControlBar().Bar().DownloadListButton().GetWindowText(), "Download list");
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(
+        qel::ui::SaveWindowImage(window_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-local-played.png"));
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ public:
     }
     // Its date control set to the current time.
     virtual void SetDateNow() {}
+    // The window opened the page (shown, with the record list in the page's mode).
+    virtual void Opened() {}
     virtual void ClearTree() {}
     virtual void ReloadTree() {}
     virtual void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b)

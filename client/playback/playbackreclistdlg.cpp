@@ -487,6 +487,8 @@ void CPlaybackRecListDlg::OnPlay()
         Warn(plan.refusal);
         return;
     }
+    if (host_.showPlaybackWindows)
+        host_.showPlaybackWindows();
     for (const reclistrules::Request& r : plan.requests) {
         PLAYBACK_FILE_REQUEST request;
         for (int index : r.files)

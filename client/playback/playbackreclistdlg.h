@@ -63,6 +63,9 @@ struct RecordListHost {
     std::function<void(const std::vector<RECORD_FILE_ENTRY>& files, int mode)> addFileDownloads;
     // The playback window's selected video window, -1 when none.
     std::function<int()> selectedWindow;
+    // The operator plays rows: the playback window shows its video windows, where they play (the
+    // download list gives way).
+    std::function<void()> showPlaybackWindows;
     // Plays a local file in a window, stopping what the window plays first: 0, or -3 refused. The
     // paths handed to the host are this system's file names.
     std::function<int(int window, const LOCAL_RECORD_ITEM& record, const std::string& path)> openLocalFile;

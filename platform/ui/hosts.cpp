@@ -446,6 +446,7 @@ bool NextPath(std::deque<std::string>& paths, std::string* out)
 bool ScriptedFileDialogHost::OpenFile(HWND, const std::string& title, const std::string&, std::string* path)
 {
     titles.push_back(title);
+    openedAt.push_back(path != nullptr ? *path : std::string());
     return NextPath(paths, path);
 }
 

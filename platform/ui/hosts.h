@@ -39,6 +39,8 @@ class IFileDialogHost {
 public:
     virtual ~IFileDialogHost() = default;
     // filter: the system's form ("Pictures (*.jpg)|*.jpg|All (*.*)|*.*||"). False: cancelled.
+    // path holds the folder or file the dialog starts at (empty: the working folder) and
+    // receives the chosen one.
     virtual bool OpenFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) = 0;
     virtual bool SaveFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) = 0;
     // The save dialog with its buttons and fields relabelled; path holds the suggested name and
@@ -138,6 +140,8 @@ public:
     std::deque<std::string> paths;  // empty entry or none left: cancelled
     std::deque<COLORREF> colors;
     std::vector<std::string> titles;
+    // Of each open dialog: the folder or file it started at.
+    std::vector<std::string> openedAt;
     // Of each relabelled save dialog: its labels, filter and the name it suggested.
     std::vector<FileDialogLabels> labels;
     std::vector<std::string> filters;
