@@ -44,8 +44,13 @@ int CPicFileDownload::OpenTemporary(const std::string& path)
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return -1;
     ::unlink(path.c_str());
+    // A short name of its own in the same folder (so the rename stays within one file system),
+    // whatever the length of the picture's name.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++);
+        const std::string name =
+            folder + ".picture-download-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
