@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/test/loopback_socket.h"
@@ -497,22 +498,67 @@ TEST_F(KorvaneTest, MissingPicturesAreFetchedOnceAndFailuresShowThePlaceholderWi
     EXPECT_EQ(Int(KV_LOADXMLFILE, {Variant::String(noImage)}), -102);
 }
 
-// A real HTTP server announcing 4 GiB for the picture: the map shows the placeholder, and the
-// picture folder keeps no file of it.
-TEST_F(KorvaneTest, APictureOverTheBoundShowsThePlaceholderAndLeavesNoFile)
+// How many pixels of the control show the placeholder's ground, and how many the served picture's
+// colour.
+std::pair<int, int> PlaceholderAndPicturePixels(CWnd* control)
+{
+    const QImage shot = control->GetWidget()->grab().toImage();
+    std::pair<int, int> counts{0, 0};
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb colour = shot.pixel(x, y) & 0xFFFFFF;
+            counts.first += colour == 0xE0E0E0 ? 1 : 0;
+            counts.second += colour == 0x336699 ? 1 : 0;
+        }
+    return counts;
+}
+
+// A real HTTP server answers for the picture with whatever a server outside the system may send:
+// only a picture the map can show is kept in the picture folder and shown; for the rest the map
+// shows the placeholder, fires no onMapChanged, and the folder keeps no file of the download.
+TEST_F(KorvaneTest, OnlyAPictureTheMapCanShowIsKeptFromADownload)
 {
     TestPictureServer server;
     ASSERT_NE(server.port(), 0);
-    const std::string doc = dir_ / "site.xml";
-    WriteFile(doc, Document(server.url(""), Image(1, "Campus", "huge.jpg"),
-                            R"(<Map id="1" linkPos="0:0">)" + Door("7") + "</Map>"));
-    ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
-    EXPECT_TRUE(Events(KVE_ONMAPCHANGED).empty());
-    EXPECT_FALSE(std::filesystem::exists(Local("huge.jpg")));
-    char list[32] = "";
-    Call(KV_GETCAMERALISTINEMAP,
-         {Variant::Int32(1), Variant::Pointer(reinterpret_cast<uintptr_t>(list)), Variant::Int32(sizeof list)});
-    EXPECT_STREQ(list, "7#");
+    const struct {
+        const char* name;
+        bool shown;
+    } cases[] = {
+        {"good.png", true},     // 64 x 48
+        {"page.png", false},    // an HTML page
+        {"cut.png", false},     // the length header cuts the picture short
+        {"drop.png", false},    // closed before the announced length
+        {"claims.png", false},  // a header claiming 100000 x 100000 pixels
+        {"bomb.png", false},    // 8192 x 8192 pixels from 8 KB
+        {"big.png", false},     // 8000 x 8000 pixels
+        {"huge.jpg", false},    // 4 GiB announced
+    };
+    for (const auto& c : cases) {
+        const size_t changes = Events(KVE_ONMAPCHANGED).size();
+        const std::string doc = dir_ / "site.xml";
+        WriteFile(doc, Document(server.url(""), Image(1, "Campus", c.name),
+                                R"(<Map id="1" linkPos="0:0">)" + Door("7") + "</Map>"));
+        ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0) << c.name;
+        EXPECT_EQ(Events(KVE_ONMAPCHANGED).size(), changes + (c.shown ? 1 : 0)) << c.name;
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(imgPath_ + "/LocalDomain"))
+            kept.push_back(entry.path().filename().string());
+        EXPECT_EQ(kept, c.shown ? std::vector<std::string>{c.name} : std::vector<std::string>{}) << c.name;
+        const auto [placeholder, picture] = PlaceholderAndPicturePixels(CWnd::FromHandle(window_));
+        if (c.shown) {
+            // The door's icon covers a corner of it.
+            EXPECT_GT(picture, 64 * 48 / 2) << c.name;
+            EXPECT_EQ(placeholder, 0) << c.name;
+        } else {
+            EXPECT_EQ(picture, 0) << c.name;
+            EXPECT_GT(placeholder, 500 * 500 / 2) << c.name;
+        }
+        char list[32] = "";
+        Call(KV_GETCAMERALISTINEMAP,
+             {Variant::Int32(1), Variant::Pointer(reinterpret_cast<uintptr_t>(list)), Variant::Int32(sizeof list)});
+        EXPECT_STREQ(list, "7#") << c.name;
+        std::filesystem::remove(Local(c.name));
+    }
 }
 
 TEST_F(KorvaneTest, ClearMapCtrlDeletesOnlyThePictureFolderTheHostSet)

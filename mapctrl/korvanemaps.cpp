@@ -12,6 +12,7 @@
 #include "base/log/clogger.h"
 #include "mapctrl/korvaneids.h"
 #include "mapctrl/korvanekeys.h"
+#include "mapctrl/mappicture.h"
 #include "mapctrl/picfiledownload.h"
 #include "mapctrl/picturepath.h"
 #include "platform/win/shellfileops.h"
@@ -384,15 +385,17 @@ int CKorvaneMaps::FetchMapPicture(const std::string& fileName)
     CPicFileDownload download;
     if (pictureWaitMs_ != 0)
         download.SetWaitTimeout(pictureWaitMs_);
+    // Only a picture the map can show is kept: anything else would stay in the folder and never
+    // be fetched again.
+    download.SetPictureCheck([](const std::string& path) { return IsMapPicture(path); });
     return download.Download(local.c_str(), url.c_str());
 }
 
 bool CKorvaneMaps::LoadPictureFile(const std::string& path, CBitmap* bitmap, int* width, int* height)
 {
-    QImage image(QString::fromStdString(path));
-    if (image.isNull())
+    QImage image;
+    if (!LoadMapPicture(path, &image))
         return false;
-    image = image.convertToFormat(QImage::Format_RGB32);
     *width = image.width();
     *height = image.height();
     return bitmap->CreateFromImage(image) != FALSE;

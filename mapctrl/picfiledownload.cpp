@@ -1,5 +1,11 @@
 #include "mapctrl/picfiledownload.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "base/log/clogger.h"
@@ -8,6 +14,11 @@ namespace {
 
 const char kLogWriteFailed[] = "picture download: writing %s failed";
 const char kLogTooLarge[] = "picture download: %s is over %lld bytes, not taken";
+const char kLogNotAPicture[] = "picture download: %s holds no picture the map can show, not kept";
+const char kLogKeepFailed[] = "picture download: %s cannot take the downloaded picture: %s";
+
+// Tells the temporary files of downloads in one process apart.
+std::atomic<unsigned> temporaryCount{0};
 
 }  // namespace
 
@@ -21,8 +32,56 @@ CPicFileDownload::~CPicFileDownload()
         std::fclose(file_);
         file_ = nullptr;
         if (!done_)
-            std::remove(path_.c_str());
+            std::remove(temp_.c_str());
     }
+}
+
+int CPicFileDownload::OpenTemporary(const std::string& path)
+{
+    // The older file at the path goes first, as a file opened for writing would be emptied; a
+    // folder there is no file to write.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return -1;
+    ::unlink(path.c_str());
+    // A short name of its own in the same folder (so the rename stays within one file system),
+    // whatever the length of the picture's name.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            folder + ".picture-download-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        file_ = ::fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return -1;
+        }
+        temp_ = name;
+        return 0;
+    }
+    return -1;
+}
+
+int CPicFileDownload::Keep()
+{
+    if (check_ && !check_(temp_)) {
+        QEL_LOG(LOG_WARNING, kLogNotAPicture, path_.c_str());
+        std::remove(temp_.c_str());
+        return -1;
+    }
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        QEL_LOG(LOG_WARNING, kLogKeepFailed, path_.c_str(), std::strerror(errno));
+        std::remove(temp_.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 int CPicFileDownload::Download(const char* path, const char* url)
@@ -31,8 +90,7 @@ int CPicFileDownload::Download(const char* path, const char* url)
         return -2;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        file_ = std::fopen(path, "wb");
-        if (file_ == nullptr)
+        if (OpenTemporary(path) != 0)
             return -1;
         path_ = path;
         written_ = 0;
@@ -41,29 +99,34 @@ int CPicFileDownload::Download(const char* path, const char* url)
     }
     doneEvent_.Wait(0);
     // A URL that cannot be sent whole is refused like one that cannot be started: the file made
-    // for it goes, and with it any older picture at that path.
+    // for it goes (any older picture at that path went already).
     if (url == nullptr || std::strlen(url) > HTTPFileProcessor::kMaxUrlLength || processor_->Start(url) < 0) {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = true;
         std::fclose(file_);
         file_ = nullptr;
-        std::remove(path_.c_str());
+        std::remove(temp_.c_str());
         return -2;
     }
+    int result = -3;
     if (doneEvent_.Wait(waitMs_)) {
         std::lock_guard<std::mutex> guard(lock_);
-        return result_;
+        result = result_;
+    } else {
+        // The worker is joined before the file goes, so it never writes to a closed file.
+        processor_->stop();
+        std::lock_guard<std::mutex> guard(lock_);
+        if (done_) {
+            result = result_;
+        } else {
+            done_ = true;
+            std::fclose(file_);
+            file_ = nullptr;
+            std::remove(temp_.c_str());
+        }
     }
-    // The worker is joined before the file goes, so it never writes to a closed file.
-    processor_->stop();
-    std::lock_guard<std::mutex> guard(lock_);
-    if (done_)
-        return result_;
-    done_ = true;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(path_.c_str());
-    return -3;
+    // Once done, the worker touches the file no more: a complete body is checked and named here.
+    return result == 0 ? Keep() : result;
 }
 
 int CPicFileDownload::onData(int, int, const char* data, int length, int64_t contentLength)
@@ -116,7 +179,7 @@ void CPicFileDownload::Finish(int result)
         if (!flushed && result_ == 0)
             result_ = -1;
         if (result_ != 0)
-            std::remove(path_.c_str());
+            std::remove(temp_.c_str());
     }
     doneEvent_.Set();
 }

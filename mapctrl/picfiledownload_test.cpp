@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
+#include "mapctrl/mappicture.h"
 #include "mapctrl/testpictureserver.h"
 
 namespace {
@@ -267,6 +269,51 @@ TEST(CPicFileDownloadTest, OversizedStalledAndDroppedPicturesLeaveNoFile)
         EXPECT_EQ(download.Download(path.c_str(), server.url(c.name).c_str()), c.result) << c.name;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
     }
+}
+
+// A real HTTP server completes answers that hold no picture the map can show: with the map's
+// picture check none is kept, and nothing of the download stays in the folder; the good picture is
+// kept whole under the local name.
+TEST(CPicFileDownloadTest, OnlyABodyThePictureCheckTakesIsKept)
+{
+    TestPictureServer server;
+    ASSERT_NE(server.port(), 0) << "python3 " << SourcePath("mapctrl/testdata/picture_server.py");
+    const struct {
+        const char* name;
+        int result;
+    } cases[] = {
+        {"good.png", 0},     // 64 x 48
+        {"page.png", -1},    // an HTML page
+        {"cut.png", -1},     // the length header cuts the picture short
+        {"drop.png", -1},    // closed before the announced length
+        {"claims.png", -1},  // a header claiming 100000 x 100000 pixels
+        {"bomb.png", -1},    // 8192 x 8192 pixels from 8 KB
+        {"big.png", -1},     // 8000 x 8000 pixels
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.path() + "/map.png";
+        std::ofstream(path, std::ios::binary) << "an older picture";
+        CPicFileDownload download;
+        download.SetPictureCheck([](const std::string& body) { return IsMapPicture(body); });
+        EXPECT_EQ(download.Download(path.c_str(), server.url(c.name).c_str()), c.result) << c.name;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.result == 0 ? std::vector<std::string>{"map.png"} : std::vector<std::string>{}) << c.name;
+        if (c.result == 0) {
+            QImage picture;
+            ASSERT_TRUE(LoadMapPicture(path, &picture)) << c.name;
+            EXPECT_EQ(picture.size(), QSize(64, 48)) << c.name;
+            EXPECT_EQ(picture.pixel(10, 10) & 0xFFFFFF, 0x336699u) << c.name;
+        }
+    }
+    // Without a check the transport alone decides: the page, a complete answer, is kept as sent.
+    TempDir dir;
+    const std::string path = dir.path() + "/map.png";
+    CPicFileDownload download;
+    ASSERT_EQ(download.Download(path.c_str(), server.url("page.png").c_str()), 0);
+    EXPECT_EQ(FileText(path).rfind("<!DOCTYPE html>", 0), 0u);
 }
 
 }  // namespace

@@ -114,10 +114,12 @@ if [ "$map" = 1 ]; then
   echo "demo: qel-map-host ended with $status"
   exit "$status"
 fi
+# Said after the platform's line, which is the first one (once nothing is left to build).
+invisible_notice=
 if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; then
   autologin=(-autologin)
   [ "$seconds" -gt 0 ] || seconds=30
-  echo "demo: the screen is not visible (xvfb-run or offscreen): logging in by itself, closing after $seconds s" >&2
+  invisible_notice="demo: the screen is not visible (xvfb-run or offscreen): logging in by itself, closing after $seconds s"
 fi
 
 release_tree_build "$build" QelClient Korvane qel-simplatform qel-cli qel-play qel-keyboard-emulator
@@ -216,7 +218,9 @@ if [ -z "$port" ]; then
 fi
 echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password (pid $(cat "$work/sim.pid");" \
   "kill it to see the client through a platform restart: the demo starts it again)"
-# Each command the simulated DMS receives (PTZ among them), without its heartbeats, the device's
+[ -z "$invisible_notice" ] || echo "$invisible_notice" >&2
+# Each command the simulated DMS receives (PTZ among them; its routine requests, heartbeats and the
+# rule query of each camera opened, it prints only when started with --verbose), the device's
 # alarm output lines, the control lines taken (or refused), the matrix requests, what the simulated
 # decoders and screen controllers show and the handlings of alarms the CMS receives, and each file
 # the CMS saves (the alarm schemes' documents among them). The reader follows the platform

@@ -16,13 +16,14 @@ release_tree_build() {
     # test command's, which the demo's test runs the demo from, is used as it is).
     cmake -S . -B "$dir" -DQEL_BENCH=ON >/dev/null
   fi
-  # Said once the first target is compiled or linked, so that a tree with nothing to build (CMake's
-  # own checks aside) starts quietly. Progress lines only clutter the terminal; errors and warnings
-  # stay.
+  # Said once the first target is compiled or linked, so that a tree with nothing to build starts
+  # quietly: CMake's own checks ("Re-checking globbed directories", a configure step run again) and
+  # custom steps (copies, generated sources) are no compiling. Progress lines only clutter the
+  # terminal; errors and warnings stay.
   set +e
   cmake --build "$dir" -j"${QEL_JOBS:-$(nproc)}" --target "$@" |
     awk -v said="building $* in $dir (the first time takes a while)" '
-      /^\[[0-9]+\/[0-9]+\] (Building|Linking|Generating|Copying)/ {
+      /^\[[0-9]+\/[0-9]+\] (Building|Linking) / {
         if (said != "") { print said > "/dev/stderr"; fflush("/dev/stderr"); said = "" }
         next
       }

@@ -350,8 +350,35 @@ TEST_F(ClientProgramTest, SigtermEndsTheProgramUnderAFloodOnTheControlKeyboard)
     flood.join();
 }
 
+// The demo's build step over a tree with everything built: the first run builds whatever is
+// missing, a second one has nothing to do and says nothing of building.
+std::vector<std::string> DemoBuildOnlyLines()
+{
+    ChildProcess build;
+    EXPECT_TRUE(build.Start("/bin/bash",
+                            {QEL_SOURCE_DIR "/scripts/demo.sh", "--build-only", "--build-dir", QEL_BUILD_DIR},
+                            {"QEL_JOBS=2"}));
+    // A generous bound: the first run may compile what the suite has not built.
+    EXPECT_EQ(build.WaitExit(1800000), 0) << Output(build);
+    std::string rest;
+    while (build.ReadLine(&rest, 5000)) {
+    }
+    return build.Lines();
+}
+
+TEST(ClientDemo, ABuildWithNothingToDoSaysNothingOfBuilding)
+{
+    DemoBuildOnlyLines();
+    const std::vector<std::string> lines = DemoBuildOnlyLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("demo: built ", 0), 0u) << lines.back();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("building"), std::string::npos) << line;
+}
+
 TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
 {
+    DemoBuildOnlyLines();
     TempDir home;
     std::ofstream(home.path() + "/Qel_Config.ini")
         << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n";
@@ -359,10 +386,17 @@ TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
     ChildProcess demo;
     ASSERT_TRUE(demo.Start(
         "/usr/bin/xvfb-run",
-        {"-a", QEL_SOURCE_DIR "/scripts/demo.sh", "--build-dir", QEL_BUILD_DIR, "--autologin", "--seconds", "8"},
+        // Without --autologin: unseen, the demo logs in by itself and says so.
+        {"-a", QEL_SOURCE_DIR "/scripts/demo.sh", "--build-dir", QEL_BUILD_DIR, "--seconds", "8"},
         {"QEL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path() + "/run",
          "XDG_CONFIG_HOME=" + home.path() + "/config", "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=xcb"}));
     EXPECT_TRUE(demo.WaitForText("main window: open", 120000)) << Output(demo);
+    // With nothing to build, the first line names the platform's pid (to kill it for a restart),
+    // and the line after it says why no one presses OK.
+    ASSERT_GE(demo.Lines().size(), 2u);
+    EXPECT_EQ(demo.Lines()[0].rfind("demo: simulated platform on 127.0.0.1:", 0), 0u) << Output(demo);
+    EXPECT_NE(demo.Lines()[0].find(" (pid "), std::string::npos) << demo.Lines()[0];
+    EXPECT_EQ(demo.Lines()[1].rfind("demo: the screen is not visible", 0), 0u) << Output(demo);
     EXPECT_TRUE(demo.WaitForText("demo: QelClient ended with 0", 60000)) << Output(demo);
     // The platform's and the virtual display's ends (their leak checks on a loaded machine).
     EXPECT_EQ(demo.WaitExit(120000), 0);

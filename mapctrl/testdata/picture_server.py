@@ -7,11 +7,47 @@ port on the first line of its output and serves until it is ended.
   stall.jpg    200, "Content-Length: 100000", 5000 bytes, then nothing until the client goes
   drop.jpg     200, "Content-Length: 100000", 5000 bytes, then the connection closes
   small.jpg    200, "Content-Length: 3", "abc"
+and, for what a download holds once it is complete, pictures made here (PNG, standard library only):
+  good.png     a 64 x 48 picture in RGB(0x33, 0x66, 0x99)
+  page.png     200, an HTML page (what a web server's error page or portal sends with status 200)
+  cut.png      good.png with "Content-Length" half its size: the length header cuts the body short
+  drop.png     good.png's length announced, half of it sent, then the connection closes
+  claims.png   a 661-byte PNG whose header claims 100000 x 100000 pixels
+  bomb.png     a decompression bomb: 8192 x 8192 one-bit pixels in 8 KB
+  big.png      8000 x 8000 grey pixels in 62 KB
 """
 import http.server
+import struct
 import sys
+import zlib
 
 BLOCK = b"\0" * 65536
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, depth, colour_type, row, rows=None):
+    """A PNG of `rows` (default: all) rows, each the filter byte 0 and `row`."""
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
+    packer = zlib.compressobj(9)
+    line = b"\0" + row
+    data = b"".join(packer.compress(line) for _ in range(height if rows is None else rows)) + packer.flush()
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", data) +
+            png_chunk(b"IEND", b""))
+
+
+GOOD = png(64, 48, 8, 2, bytes([0x33, 0x66, 0x99]) * 64)
+PAGE = (b"<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
+        b"<body><p>Please sign in to reach this page.</p></body></html>\n")
+# Made on the first request for them.
+MADE = {
+    "claims.png": lambda: png(100000, 100000, 8, 2, bytes(3 * 100000), rows=2),
+    "bomb.png": lambda: png(8192, 8192, 1, 0, bytes(8192 // 8)),
+    "big.png": lambda: png(8000, 8000, 8, 0, bytes(8000)),
+}
+made = {}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -20,9 +56,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def answer(self, length):
+    def answer(self, length, kind="image/jpeg"):
         self.send_response(200)
-        self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Content-Type", kind)
         if length is None:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -55,6 +91,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif name == "small.jpg":
             self.answer(3)
             self.wfile.write(b"abc")
+        elif name == "good.png":
+            self.answer(len(GOOD), "image/png")
+            self.wfile.write(GOOD)
+        elif name == "page.png":
+            self.answer(len(PAGE), "text/html")
+            self.wfile.write(PAGE)
+        elif name == "cut.png":
+            self.answer(len(GOOD) // 2, "image/png")
+            self.wfile.write(GOOD)
+            self.close_connection = True
+        elif name == "drop.png":
+            self.answer(len(GOOD), "image/png")
+            self.wfile.write(GOOD[: len(GOOD) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        elif name in MADE:
+            if name not in made:
+                made[name] = MADE[name]()
+            self.answer(len(made[name]), "image/png")
+            self.wfile.write(made[name])
         else:
             self.send_error(404)
 

@@ -468,7 +468,11 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         return;
     }
     const std::string fields = Describe(message);
-    PrintLine("sim-dms %s: recv %s seq=%u %s", name_.c_str(), name, message->header.sequence, fields.c_str());
+    const bool routine =
+        message->header.operation == RUDOP_cuHeartbeat || message->header.operation == RUDOP_cuGetIVSRule;
+    if (verbose_ || !routine) {
+        PrintLine("sim-dms %s: recv %s seq=%u %s", name_.c_str(), name, message->header.sequence, fields.c_str());
+    }
     {
         std::lock_guard<std::mutex> guard(receivedLock_);
         received_[op].push_back(fields);

@@ -41,6 +41,9 @@ public:
     void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
     // The CMS's alarm log, which the alarms of the `alarm` line (not device messages) join.
     void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log) { alarmLog_ = std::move(log); }
+    // Routine requests (heartbeats, and the analytics rule query a client sends for every camera it
+    // opens) get a line each only when verbose; the others always do. ReceivedOf keeps them all.
+    void SetVerbose(bool verbose) { verbose_ = verbose; }
 
     // Control lines; false for a line it does not know:
     //   alarm DEVICE TYPE CHANNEL [LEVEL] [STATE]
@@ -107,6 +110,7 @@ private:
     uint32_t nextSession_ = 7000;
     std::atomic<size_t> registered_{0};  // kept by the polling thread, read by any
     int32_t ruleCountByte_ = 2;
+    bool verbose_ = false;
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_

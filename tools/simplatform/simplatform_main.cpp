@@ -57,7 +57,7 @@ void Usage()
                  "                       [--fps 1-25] [--picture-dir DIR] [--emap-dir DIR]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
                  "                       [--record-day EVERY] [--record-day-length SECONDS] [--record-now SECONDS]\n"
-                 "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
+                 "                       [--no-devices] [--dms N] [--analytics-channels N] [--verbose]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
@@ -67,7 +67,9 @@ void Usage()
                  "  proxy-refuse ID on|off, proxy-remove ID CHANNEL;\n"
                  "  picture-status CODE [COUNT], picture-silent on|off, picture-framing length|close|chunked,\n"
                  "  picture-pieces N, picture-require-host on|off;\n"
-                 "  decoder-state ID, decoder-fault ID refuse CODE|silent|offline|none).\n");
+                 "  decoder-state ID, decoder-fault ID refuse CODE|silent|offline|none).\n"
+                 "  --verbose prints the DMSs' routine requests too (heartbeats, the analytics rule query of\n"
+                 "  each camera a client opens), one line each.\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -280,6 +282,7 @@ int main(int argc, char** argv)
     bool withDevices = true;
     std::vector<std::string> faults;
     bool control = false;
+    bool verbose = false;
     int32_t dmsCount = 1;
     int32_t screenControllerCount = 0;
     SimPicturesConfig pictureConfig;
@@ -293,6 +296,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--control") {
             control = true;
+        } else if (arg == "--verbose") {
+            verbose = true;
         } else if (arg == "--no-devices") {
             withDevices = false;
         } else if (arg == "--dms" && hasValue) {
@@ -355,6 +360,7 @@ int main(int argc, char** argv)
         auto dms = std::make_unique<CSimDms>("dms" + std::to_string(n), config.address);
         dms->SetPtzStore(ptzStore);
         dms->SetAlarmLog(alarmLog);
+        dms->SetVerbose(verbose);
         if (dms->Start() != 0) {
             std::fprintf(stderr, "qel-simplatform: no port for DMS %d\n", n);
             return 1;

@@ -1,8 +1,10 @@
 // The headless driver's DMS commands against the simulated platform with two DMSs, both as child
 // processes on 127.0.0.1: grants route every device, one DMS connection per address set, PTZ with
-// a lock held by another operator, alarm outputs, pushed alarms, and a DMS that drops its clients.
+// a lock held by another operator, alarm outputs, pushed alarms, a DMS that drops its clients, and
+// which requests the platform prints.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -154,6 +156,54 @@ TEST_F(DmsCliTest, ALockRefusedBecauseAnotherOperatorHoldsItNamesTheHolderAndLev
     }
     ASSERT_TRUE(cli_->WriteLine("quit"));
     EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+}
+
+// The platform's console while a client opens cameras: the analytics rule query that comes with
+// every camera opened gets no line of its own unless the platform is verbose; an operator's
+// command (PTZ) always does.
+TEST(DmsConsole, RoutineRequestsArePrintedOnlyWhenVerbose)
+{
+    const char* const cameras[] = {"ch1_1_1", "ch1_1_2", "ch1_2_1", "ch1_3_1"};
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "default");
+        std::vector<std::string> args = {"--no-devices", "--groups", "1", "--departments", "1", "--devices", "3"};
+        if (verbose)
+            args.push_back("--verbose");
+        ChildProcess sim;
+        ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ChildProcess cli;
+        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
+                                             "--timeout", "15000", "--commands"}));
+        ASSERT_TRUE(cli.WriteLine(kPassword));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
+        bool routed = false;
+        for (int tries = 0; tries < 60 && !routed; ++tries) {
+            ASSERT_TRUE(cli.WriteLine("routes"));
+            ASSERT_TRUE(cli.WaitForText("DMS connection(s)", kWaitMs, &line));
+            routed = line.find("3 device route(s)") != std::string::npos;
+            if (!routed) {
+                ASSERT_TRUE(cli.WriteLine("wait 1"));
+                ASSERT_TRUE(cli.WaitForText("qel-cli: ok wait", kWaitMs));
+            }
+        }
+        ASSERT_TRUE(routed) << line;
+        for (const char* camera : cameras) {
+            ASSERT_TRUE(cli.WriteLine(std::string("ivsrules ") + camera));
+            ASSERT_TRUE(cli.WaitForText("qel-cli: ivs ", kWaitMs)) << camera;
+        }
+        // The DMS answers in order: once the PTZ line is read, every rule query's line would be too.
+        ASSERT_TRUE(cli.WriteLine("ptz ch1_1_1 1 5"));
+        ASSERT_TRUE(sim.WaitForText("recv cuPtz ", kWaitMs));
+        size_t ruleLines = 0;
+        for (const std::string& printed : sim.Lines())
+            ruleLines += printed.find("sim-dms dms1: recv cuGetIVSRule") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(ruleLines, verbose ? std::size(cameras) : 0u);
+        ASSERT_TRUE(cli.WriteLine("quit"));
+        EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    }
 }
 
 }  // namespace
