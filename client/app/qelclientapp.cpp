@@ -45,6 +45,7 @@
 #include "ui/toolkit/matrixsettings.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/toolkitskin.h"
 
 OSD_SETTING g_OsdSetting;
 
@@ -195,15 +196,23 @@ bool CQelClientApp::TakeInstanceLock()
     m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
     if (m_hMutex->Acquire())
         return true;
-    // Where the other client is known from, and how to run one beside it, on the console (the box
-    // keeps the system's text).
-    std::fprintf(stderr,
-                 "QelClient: another QelClient of this user holds the lock file %s; close that one first, or start "
-                 "this one with -nocheck to run both\n",
-                 m_hMutex->LockPath().c_str());
+    const std::string text = SecondClientBoxText(m_hMutex->LockPath());
     m_hMutex.reset();
-    ShowStandardMessage(ProgramContext().Tr("Client is running!"));
+    // The interface set is chosen already: the box wears its skin, as every later box does.
+    qel::toolkit::LoadToolkitSkin(programFolder_, CInitLanguage::GetInstance()->GetInterfacePath());
+    ShowMessageBox(text, ProgramContext().Tr("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+std::string CQelClientApp::SecondClientBoxText(const std::string& lockPath)
+{
+    const std::string text = ProgramContext().Tr("Client is running!");
+    const std::string holder = " QelClient of this user holds the lock file " + lockPath +
+                               "; close that one first, or start this one with -nocheck to run both";
+    // Also on the terminal: the program may have been started from a shell or a script.
+    std::fprintf(stderr, "QelClient: another%s\nQelClient: %s\n", holder.c_str(), text.c_str());
+    std::fflush(stderr);
+    return text + "\n\nAnother" + holder + ".";
 }
 
 CLogicMdl* CQelClientApp::StartLogicModule()

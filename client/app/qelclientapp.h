@@ -84,6 +84,10 @@ public:
     // The start-up box when the local database gives no file index: the system's text, then the
     // file and what is wrong with it (also written to the standard error).
     static std::string LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure);
+    // The start-up box when another client of this user holds the lock file: the system's text,
+    // then the lock file and how to run a second client beside it (also written to the standard
+    // error).
+    static std::string SecondClientBoxText(const std::string& lockPath);
 
     void MainWindowChanged(CWnd* window) override { m_pMainDlg = window; }
     void RestartAsked(bool restart) override { m_bRestart = restart ? 1 : 0; }

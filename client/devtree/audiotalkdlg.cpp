@@ -8,6 +8,7 @@
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/skin/checkskin.h"
 #include "client/talk/talkhandler.h"
 #include "client/talk/talkskin.h"
 #include "logic/core/logiccodes.h"
@@ -146,8 +147,8 @@ BOOL CAudioTalkDlg::OnInitDialog()
     if (QWidget* tree = deviceTree_.GetWidget())
         tree->setStyleSheet(QStringLiteral("QToolTip { max-width: 190px; }"));
     // The tick boxes of the members and of "SelectAll" read on the dark ground.
-    qel::talk::SkinCheckBoxes(deviceTree_);
-    qel::talk::SkinCheckBoxes(selectAll_);
+    qel::bars::SkinCheckBoxes(deviceTree_);
+    qel::bars::SkinCheckBoxes(selectAll_);
     deviceTree_.m_sink = this;
     LoadDeviceTree();
     for (const auto& [text, code] : kFormats) {

@@ -9,15 +9,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOption>
 #include <QTimer>
 #include <QTreeWidget>
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <set>
 
 #include "client/devtree/talktestorganization.h"
@@ -37,28 +32,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-// How far the pixel farthest from a region's most common colour (its ground) stands from it, in
-// luma from 0 to 255.
-int Contrast(const QImage& picture, const QRect& region)
-{
-    std::map<QRgb, int> counts;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb ground = 0;
-    int most = 0;
-    for (const auto& [colour, count] : counts)
-        if (count > most) {
-            ground = colour;
-            most = count;
-        }
-    const int groundLuma = qGray(ground);
-    int farthest = 0;
-    for (const auto& [colour, count] : counts)
-        farthest = std::max(farthest, std::abs(qGray(colour) - groundLuma));
-    return farthest;
-}
-
+using qel::bars::testing::CheckBoxContrast;
+using qel::bars::testing::ContrastToGround;
 using qel::bars::testing::ProgramFolder;
 using qel::talk::testing::Organisation;
 
@@ -498,17 +473,11 @@ TEST_F(TalkWindow, EmptyTickBoxesStandOutFromTheDarkGround)
     const QRect row = tree->visualItemRect(first);
     // The box sits at the row's start, as wide as the row is high.
     const QRect box(row.left(), row.top(), row.height(), row.height());
-    EXPECT_GE(Contrast(tree->viewport()->grab().toImage(), box), 128);
+    EXPECT_GE(ContrastToGround(tree->viewport()->grab().toImage(), box), 128);
 
     ASSERT_EQ(dlg_->SelectAllBox().GetCheck(), BST_UNCHECKED);
-    QWidget* selectAll = dlg_->SelectAllBox().GetWidget();
-    ASSERT_NE(selectAll, nullptr);
     // Only the box: the label beside it reads either way.
-    QStyleOptionButton option;
-    option.initFrom(selectAll);
-    const QRect indicator = selectAll->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, selectAll);
-    ASSERT_FALSE(indicator.isEmpty());
-    EXPECT_GE(Contrast(selectAll->grab().toImage(), indicator), 128);
+    EXPECT_GE(CheckBoxContrast(dlg_->SelectAllBox()), 128);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
+#include "client/skin/checkskin.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -160,6 +161,8 @@ BOOL CPicQueryDlg::OnInitDialog()
         skin_.ApplyGroup(*g);
     for (CDateTimeCtrl* picker : {&startDate_, &startTime_, &endDate_, &endTime_})
         skin_.Apply(*picker);
+    // "Limit equipment" reads on the dark ground.
+    qel::bars::SkinCheckBoxes(limit_);
     picture_.SetColors(skin_.DialogColor(), skin_.FontColor());
     pictureBrush_.CreateSolidBrush(skin_.DialogColor());
 

@@ -392,6 +392,9 @@ TEST_F(Pictures, AQueryThatFoundThreePicturesShowsOneWithItsDetails)
     dialog->ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     EXPECT_TRUE(qel::ui::SaveWindowImage(dialog.get(), ScreenshotPath("picture-query")));
+    // "Limit equipment"'s empty tick box stands out from the dark ground.
+    ASSERT_NE(dialog->GetDlgItem(IDC_PICQUERY_LIMIT), nullptr);
+    EXPECT_GE(qel::bars::testing::CheckBoxContrast(*dialog->GetDlgItem(IDC_PICQUERY_LIMIT)), 128);
     // The close button empties the window and hides it.
     dialog->SendMessage(WM_COMMAND, IDC_FRAME_CLOSE, 0);
     EXPECT_EQ(dialog->List().GetItemCount(), 0);

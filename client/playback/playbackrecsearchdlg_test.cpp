@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cstring>
 #include <ctime>
@@ -64,6 +65,7 @@ protected:
         RecordSearchHost h;
         h.store = &store_;
         h.context = &program_.Context();
+        h.translate = Translator(&program_.Context());  // the program's language, as the playback window hands it
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;
@@ -371,6 +373,10 @@ TEST_F(RecSearchTest, ASilentQueryIsSentElevenTimesThenTimesOutAndTheCalendarTak
 TEST_F(RecSearchTest, TheMultiPlayListHoldsFourCamerasAndDropsRowsThroughTheWindow)
 {
     Make();
+    // Its head in the language's words for its key.
+    auto* head = qobject_cast<QTreeWidget*>(page_->MultiPlayList().GetWidget());
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->headerItem()->text(0).toStdString(), "Multi-Play Channel List");
     EXPECT_FALSE(page_->AddMultiPlayNode(Node("ipc-1"), false));  // the flag is off
     page_->OnMultiPlayToggled();
     EXPECT_FALSE(page_->AddMultiPlayNode(Node("nvs-1"), false));  // not a camera

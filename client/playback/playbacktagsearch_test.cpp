@@ -642,6 +642,7 @@ protected:
         TaggingHost h;
         h.store = &store_;
         h.context = &folder_->Context();
+        h.translate = Translator(&folder_->Context());  // the program's language, as the playback window hands it
         h.sendCommand = [this](LOGIC_COMMAND& c) {
             sent_.push_back(c);
             return 0;
@@ -685,6 +686,7 @@ TEST_F(Tagging, AddModeRefusesABlankNameThenSavesAndEndsWhenTheWindowSaysSaved)
     CPlaybackTaggingVideoDlg dialog(DialogHost(), &parent_, tagging::kAdd, -1, 0);
     dialog.SetValues(Values());
     ASSERT_TRUE(dialog.Create(IDD_PLAYBACK_TAGGING, &parent_));
+    EXPECT_EQ(dialog.TitleLabel().GetWindowText(), "Video Tagging");  // the language's words for its key
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_DEVICE), "Recorder of the...");
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_CHANNEL), "Gate");
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_NAME), "");  // add mode: empty texts

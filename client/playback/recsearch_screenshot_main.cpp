@@ -31,6 +31,7 @@ bool RecordSearch(const std::string& file, const ClientContext& context)
     RecordSearchHost host;
     host.store = &store;
     host.context = &context;
+    host.translate = Translator(&context);
     int32_t sequence = 100;
     host.nextSequence = [&sequence] { return ++sequence; };
     host.sendCommand = [](LOGIC_COMMAND&) { return 0; };

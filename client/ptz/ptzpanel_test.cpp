@@ -3,6 +3,9 @@
 // time-out pass with its clock given here, and the answers' notices.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
 #include <cstring>
 #include <map>
 #include <string>
@@ -496,6 +499,18 @@ TEST_F(PtzPanelTest, APresetAnswerUpdatesThePresetListAndAKeyboardSetEmptiesTheN
         CPtzHelper::Request(LOT_Ptz_Preset, records::PtzPreset{.preset = 12, .operation = 3, .cameraId = "dev-ch0"});
     panel_->OnLogicResponse(request, request);
     EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  "}));
+    // A click on the combo box opens its one-entry list under the box, not over it.
+    CSkinCbx& presets = panel_->Skin().m_cmbPoint;
+    presets.EnableWindow(TRUE);
+    auto* box = qobject_cast<QComboBox*>(presets.GetWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_FALSE(list->geometry().intersects(field));
+    EXPECT_EQ(list->geometry().top(), field.bottom() + 1);
+    box->hidePopup();
 }
 
 TEST_F(PtzPanelTest, ASecondWindowOfTheSameCameraSendsNoQueriesAndAGroupedWindowResets)

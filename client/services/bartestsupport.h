@@ -3,10 +3,17 @@
 // that records what the bars ask of the rest of the client.
 #pragma once
 
+#include <QImage>
+#include <QRect>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +201,40 @@ inline HTREEITEM FindTreeItemByText(CTreeCtrl& tree, const std::string& text)
         return nullptr;
     };
     return byText(tree.GetRootItem());
+}
+
+// How far the pixel farthest from a region's most common colour (its ground) stands from it, in
+// luma from 0 to 255.
+inline int ContrastToGround(const QImage& picture, const QRect& region)
+{
+    std::map<QRgb, int> counts;
+    const QRect inside = region.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            ground = colour;
+            most = count;
+        }
+    int farthest = 0;
+    for (const auto& [colour, count] : counts)
+        farthest = std::max(farthest, std::abs(qGray(colour) - qGray(ground)));
+    return farthest;
+}
+
+// The same for the box of a check box button as it is painted, without its text.
+inline int CheckBoxContrast(CWnd& button)
+{
+    QWidget* widget = button.GetWidget();
+    if (widget == nullptr)
+        return -1;
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    const QRect box = widget->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, widget);
+    return ContrastToGround(widget->grab().toImage(), box);
 }
 
 }  // namespace qel::bars::testing

@@ -305,6 +305,27 @@ TEST(LocalSettings, TheRecordFolderTakesEffectAtOnce)
     }
 }
 
+// Every tick box of the sheet, empty or ticked, stands out from the pages' dark ground.
+TEST(LocalSettings, TheTickBoxesStandOutFromTheDarkGround)
+{
+    SheetFixture f;
+    const struct {
+        CWnd* page;
+        UINT box;
+    } boxes[] = {{&f.sheet->m_startParam, 1018}, {&f.sheet->m_startParam, 1019}, {&f.sheet->m_startParam, 1014},
+                 {&f.sheet->m_startParam, 1015}, {&f.sheet->m_startParam, 1021}, {&f.sheet->m_startParam, 1016},
+                 {&f.sheet->m_streamType, 1514}, {&f.sheet->m_streamType, 1515}, {&f.sheet->m_visitor, 1020},
+                 {&f.sheet->m_audioSet, 1516}};
+    for (const auto& b : boxes) {
+        auto* button = dynamic_cast<CButton*>(f.Item(*b.page, b.box));
+        ASSERT_NE(button, nullptr) << b.box;
+        for (int state : {0, 1}) {
+            button->SetCheck(state);
+            EXPECT_GE(qel::bars::testing::CheckBoxContrast(*button), 128) << b.box << " ticked " << state;
+        }
+    }
+}
+
 TEST(LocalSettings, TheBrowseButtonsReplaceTheFoldersAndEveryPageIsPictured)
 {
     SheetFixture f;

@@ -6,6 +6,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
 #include "client/skin/barskin.h"
+#include "client/skin/checkskin.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/autostart.h"
 #include "platform/win/filepath.h"
@@ -115,6 +116,10 @@ BOOL CLocalSetPage::OnInitDialog()
 {
     FillControls();  // the combo boxes need their entries before the values are shown
     CMyDlgFrame::OnInitDialog();
+    // The tick boxes read on the page's dark ground.
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        if ((child->GetStyle() & 0xF) == BS_AUTOCHECKBOX)
+            qel::bars::SkinCheckBoxes(*child);
     ReadValues();
     UpdateData(FALSE);
     AddTips();

@@ -50,8 +50,32 @@ TEST(InitLanguage, ProjectSetsAreFoundAndSelected)
     ASSERT_TRUE(l->SelectFromConfig());
     EXPECT_EQ(l->GetInterfacePath(), "Interface\\Default");
     EXPECT_EQ(l->GetRootPath(), folder.Root());
-    // English needs no entries: every text stays as it is.
+    // A text written as English words stays as it is.
     EXPECT_EQ(l->Translate("System Prompt"), "System Prompt");
+    CInitLanguage::ReleaseInstance();
+}
+
+// The English set gives words an operator reads for the texts the program passes as joined words,
+// and for the notices whose format joins a name to the word before it.
+TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
+{
+    ProgramFolder folder("English", "Default");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {"PlaybackTaggingVideo", "Video Tagging"},
+        {"MutiPlay Channel List", "Multi-Play Channel List"},
+        {"Include subItem", "Included Items"},
+        {"Include SubItem", "Included Items"},
+        {"Device%s channel%s Begin Record!", "Device %s, channel %s: recording started"},
+        {"Device%s channel%s Stop Record!", "Device %s, channel %s: recording stopped"},
+        {"Client is running!", "Client is running!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;
     CInitLanguage::ReleaseInstance();
 }
 

@@ -1,67 +1,12 @@
 #include "client/talk/talkskin.h"
 
-#include <QPainter>
-#include <QPolygonF>
-#include <QProxyStyle>
-#include <QStyleOption>
-#include <QWidget>
-
 #include "client/skin/comboskin.h"
 #include "client/skin/xpbutton.h"
-#include "platform/ui/cwnd.h"
-#include "platform/ui/gdi.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/skinscrollwnd.h"
 
 namespace qel::talk {
-
-namespace {
-
-// Draws the check indicators of the items and buttons it styles; the rest as the program's style
-// does. The platform's indicator takes its frame and tick from the ground's own colours, which
-// leaves a dark box on the skin's dark ground.
-class ReadableCheckStyle : public QProxyStyle {
-public:
-    explicit ReadableCheckStyle(QColor line) : line_(line) {}
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override
-    {
-        if (element != PE_IndicatorItemViewItemCheck && element != PE_IndicatorCheckBox) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        QColor line = line_;
-        if (!(option->state & State_Enabled))
-            line.setAlpha(128);
-        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(line, 1.0));
-        painter->drawRect(box);
-        QPen tick(line, 2.0);
-        tick.setCapStyle(Qt::RoundCap);
-        tick.setJoinStyle(Qt::RoundJoin);
-        painter->setPen(tick);
-        const double w = box.width(), h = box.height();
-        if (option->state & State_On) {
-            painter->drawPolyline(QPolygonF({QPointF(box.left() + w * 0.22, box.top() + h * 0.52),
-                                             QPointF(box.left() + w * 0.42, box.top() + h * 0.74),
-                                             QPointF(box.left() + w * 0.78, box.top() + h * 0.28)}));
-        } else if (option->state & State_NoChange) {
-            painter->drawLine(QPointF(box.left() + w * 0.25, box.center().y()),
-                              QPointF(box.right() - w * 0.25, box.center().y()));
-        }
-        painter->restore();
-    }
-
-private:
-    QColor line_;
-};
-
-}  // namespace
 
 void SkinButton(CWinXPButtonST& button)
 {
@@ -77,17 +22,6 @@ void SkinCombo(CSkinCbx& combo, const CFont* font)
     // The toolkit's scroll bar picture of the interface set: the combos keep its handle, and it
     // lives with the process.
     combo.SetScrollbarImage(qel::toolkit::SharedScrollbarImage());
-}
-
-void SkinCheckBoxes(CWnd& control)
-{
-    QWidget* widget = control.GetWidget();
-    if (widget == nullptr)
-        return;
-    // A widget does not own the style it is given: as the widget's child the style goes with it.
-    auto* style = new ReadableCheckStyle(qel::ui::ToQColor(qel::toolkit::GetSharedSkin().fontColor));
-    style->setParent(widget);
-    widget->setStyle(style);
 }
 
 }  // namespace qel::talk

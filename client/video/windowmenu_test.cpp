@@ -96,6 +96,7 @@ protected:
         grid_->SetMainWindowHooks(&hooks_);
         grid_->SetTranslator(&folder_.Context());
         handler_.SetContext(&folder_.Context());
+        handler_.SetTranslator(&folder_.Context());  // the program's language, as the program wires it
         alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
             if (report.kind == LK_RESPONSE)
                 ++answers_[request.id];
@@ -379,7 +380,7 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
     EXPECT_EQ(row.strEquipmentName, "Encoder 1-1");
     EXPECT_EQ(row.strChannelName, "Camera 1-1-10");
     EXPECT_EQ(row.strDepartMentID, "1");
-    EXPECT_EQ(client_->notices.back(), "DeviceEncoder 1-1 channelCamera 1-1-10 Begin Record!");
+    EXPECT_EQ(client_->notices.back(), "Device Encoder 1-1, channel Camera 1-1-10: recording started");
     ASSERT_TRUE(PumpUntil([&] { return handler_.RecordingCount() == 1; }));
     const std::string file = folder + "/" + row.strFileName;
     ASSERT_TRUE(PumpUntil([&] { return FileSize(file) > 20000; }));
@@ -396,7 +397,7 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
     const std::time_t stopped = std::time(nullptr);
     // Stop: 1007, the notice, and a row with the file's length.
     Command(0, ID_WINDOW_LOCAL_RECORD);
-    EXPECT_EQ(client_->notices.back(), "DeviceEncoder 1-1 channelCamera 1-1-10 Stop Record!");
+    EXPECT_EQ(client_->notices.back(), "Device Encoder 1-1, channel Camera 1-1-10: recording stopped");
     ASSERT_TRUE(PumpUntil([&] { return handler_.RunningRecords().empty(); }));
     EXPECT_EQ(handler_.RecordingCount(), 0);
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 1);

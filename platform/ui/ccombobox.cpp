@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
@@ -21,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ui/cdc.h"
@@ -45,6 +47,32 @@ public:
         if (onDropDown)
             onDropDown();
         QComboBox::showPopup();
+        PlaceListUnderField();
+    }
+
+private:
+    // The open list lies under the field, as a drop-down list does, or above it when the screen
+    // has more room there. The style would lay the list over the field with the chosen item on
+    // it, and a list of one item then looks like a click that did nothing.
+    void PlaceListUnderField()
+    {
+        QWidget* popup = view()->window();
+        if (popup == nullptr || popup == window() || !popup->isVisible())
+            return;
+        const QRect field(mapToGlobal(QPoint(0, 0)), size());
+        QRect list = popup->geometry();
+        const QRect area = screen() != nullptr ? screen()->availableGeometry() : QRect();
+        const int below = area.isValid() ? area.bottom() - field.bottom() : list.height();
+        const int above = area.isValid() ? field.top() - area.top() : 0;
+        if (list.height() <= below || below >= above) {
+            list.setHeight(std::max(1, std::min(list.height(), below)));
+            list.moveTop(field.bottom() + 1);
+        } else {
+            list.setHeight(std::max(1, std::min(list.height(), above)));
+            list.moveBottom(field.top() - 1);
+        }
+        popup->setGeometry(list);
+        view()->scrollTo(view()->currentIndex());
     }
 };
 

@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -663,6 +666,48 @@ TEST(Controls, ComboKeepsItemDataAndNotifiesUserChoices)
     ASSERT_TRUE(editable.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{0, 30, 150, 54}, &panel, 1401));
     ASSERT_NE(editable.GetEditChild(), nullptr);
     EXPECT_EQ(editable.GetEditChild()->GetDlgCtrlID(), 1001);
+}
+
+// A drop-down list opens under its field, whatever item is chosen, and above the field when the
+// screen has no room below it; the field itself stays uncovered.
+TEST(Controls, ADropListOpensUnderItsFieldOrAboveItAtTheScreensFoot)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int top;  // of the panel, from the screen's top
+        int items, chosen;
+        bool under;
+    } cases[] = {{40, 1, 0, true}, {40, 5, 3, true}, {40, 3, -1, true}, {screen.height() - 40, 5, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, chosen " + std::to_string(c.chosen) + " at " +
+                     std::to_string(c.top));
+        Panel panel;
+        ASSERT_TRUE(
+            panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE,
+                         RECT{screen.left() + 40, screen.top() + c.top, screen.left() + 340, screen.top() + c.top + 30},
+                         nullptr, 0));
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 3, 160, 27}, &panel, 1400));
+        for (int i = 0; i < c.items; ++i)
+            combo.AddString("Preset " + std::to_string(i + 1));
+        combo.SetCurSel(c.chosen);
+        auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+        const QRect field(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QRect shown = list->geometry();
+        EXPECT_FALSE(shown.intersects(field))
+            << "list " << shown.y() << "+" << shown.height() << ", field " << field.y() << "+" << field.height();
+        if (c.under)
+            EXPECT_EQ(shown.top(), field.bottom() + 1);
+        else
+            EXPECT_EQ(shown.bottom(), field.top() - 1);
+        EXPECT_TRUE(screen.contains(shown));
+        // Every item is in the list.
+        EXPECT_GE(box->view()->viewport()->height(), c.items * box->view()->sizeHintForRow(0) - 1);
+        box->hidePopup();
+    }
 }
 
 // An item shows its unchecked or checked picture as its check state says, as the Qt host shows it.

@@ -5,8 +5,13 @@
 
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/ui/hosts.h"
 #include "ui/toolkit/taskbarnotifier.h"
 
 namespace {
@@ -203,4 +208,61 @@ TEST(TaskbarNotifier, AClickPostsTheNoticeAndItsUserData)
     staying = false;
     EXPECT_EQ(owner.text, "Camera 7 offline");
     EXPECT_EQ(owner.data, 2);
+}
+
+// The notices come out of the taskbar's edge of the screen the owner's window is on (the taskbar's
+// side read on that screen's own corner), and follow the window to another screen.
+TEST(TaskbarNotifier, NoticesComeOutOfTheScreenTheOwnerIsOn)
+{
+    auto screens = std::make_shared<qel::ui::ScriptedScreens>();
+    // The primary with its taskbar at the bottom; a second screen to its right, its taskbar on
+    // its right edge.
+    screens->monitors = {{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, true},
+                         {RECT{1920, 0, 3200, 1024}, RECT{1920, 0, 3160, 1024}, false}};
+    qel::ui::Hosts::Set(screens);
+    struct Restore {
+        ~Restore() { qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IScreens>()); }
+    } restore;
+    std::atomic<bool> staying{false};
+    CWnd owner;
+    ASSERT_TRUE(owner.Create("QelTest", "", WS_POPUP, RECT{2200, 100, 2600, 400}, nullptr, 0));
+    owner.ShowWindow(SW_SHOW);
+    CTaskbarNotifier notifier;
+    ASSERT_TRUE(notifier.Create(&owner));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    CBitmap bitmap;
+    bitmap.CreateFromImage(image);
+    ASSERT_TRUE(notifier.SetBitmap(bitmap, -1, -1, -1));
+    notifier.SetSleeper([&](int ms) {
+        if (ms == 2000)
+            staying = true;
+        while (ms == 2000 && staying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    notifier.StartShowThread();
+    // Where the notice stands while it stays.
+    auto shown = [&](const std::string& text) {
+        notifier.AddNotice("System Prompt", text, 2, 500, 2000, 500, 2);
+        for (int i = 0; i < 12000 && !staying; ++i)
+            qel::ui::ProcessPendingMessages(5);
+        EXPECT_TRUE(staying.load()) << text;
+        qel::ui::ProcessPendingMessages(20);
+        RECT at{};
+        notifier.GetWindowRect(&at);
+        staying = false;
+        for (int i = 0; i < 12000 && !notifier.IsIdle(); ++i)
+            qel::ui::ProcessPendingMessages(5);
+        return at;
+    };
+    const RECT second = shown("Camera 7 offline");
+    EXPECT_EQ(second.left, 3160 - 40);
+    EXPECT_EQ(second.top, 1024 - 20);
+    owner.MoveWindow(300, 200, 400, 300);
+    qel::ui::ProcessPendingMessages(20);
+    const RECT primary = shown("Camera 8 offline");
+    EXPECT_EQ(primary.left, 1920 - 40);
+    EXPECT_EQ(primary.top, 1040 - 20);
+    notifier.StopShowThread();
+    staying = false;
 }

@@ -9,12 +9,13 @@ NotifierAnimation::Side NotifierAnimation::SideOf(const RECT& work, SIZE screen)
     return kBottom;
 }
 
-bool NotifierAnimation::Start(const RECT& work, SIZE screen, int appearMs, int stayMs, int hideMs)
+bool NotifierAnimation::Start(const RECT& work, SIZE screen, int appearMs, int stayMs, int hideMs, POINT origin)
 {
     appearMs_ = appearMs;
     stayMs_ = stayMs;
     hideMs_ = hideMs;
-    side_ = SideOf(work, screen);
+    side_ =
+        SideOf(RECT{work.left - origin.x, work.top - origin.y, work.right - origin.x, work.bottom - origin.y}, screen);
     if (state_ != kHidden)
         return false;
     int nx = width_ / kStep, ny = height_ / kStep;

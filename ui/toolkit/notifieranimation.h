@@ -17,11 +17,12 @@ public:
         width_ = width;
         height_ = height;
     }
-    // The taskbar's side from the work area and the screen size.
+    // The taskbar's side from the work area and the screen size, both seen from the screen's own
+    // top-left corner.
     static Side SideOf(const RECT& work, SIZE screen);
     // Starts a notice (does nothing to a running animation but keep its times): false when one
-    // was running.
-    bool Start(const RECT& work, SIZE screen, int appearMs, int stayMs, int hideMs);
+    // was running. work: in desktop coordinates; origin: the top-left corner of its screen.
+    bool Start(const RECT& work, SIZE screen, int appearMs, int stayMs, int hideMs, POINT origin = {0, 0});
     // One step: moves the position and returns how long to wait before the next step. After the
     // last step of the disappearing the state is hidden and Finished() is true once.
     int Step();

@@ -3,9 +3,12 @@
 #include <pthread.h>
 
 #include <QCursor>
+#include <QEvent>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/hosts.h"
@@ -13,8 +16,31 @@
 
 CTaskbarNotifier::CTaskbarNotifier() = default;
 
+namespace {
+
+// Calls back when the window it watches moves, changes its size or shows.
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
 CTaskbarNotifier::~CTaskbarNotifier()
 {
+    delete ownerWatch_.data();
     StopShowThread();
     if (worker_.joinable())
         worker_.join();
@@ -29,18 +55,43 @@ BOOL CTaskbarNotifier::Create(CWnd* owner)
                                 Qt::WindowDoesNotAcceptFocus);
     GetWidget()->setAttribute(Qt::WA_ShowWithoutActivating);
     GetWidget()->setCursor(QCursor(Qt::PointingHandCursor));
-    auto monitors = qel::ui::Hosts::Screens().Monitors();
-    for (const auto& m : monitors)
-        if (m.primary || &m == &monitors.front())
-            SetDesktop(m.work, SIZE{m.monitor.right - m.monitor.left, m.monitor.bottom - m.monitor.top});
+    // The notices come out of the taskbar's edge of the screen the operator has the program on.
+    if (owner_ != nullptr && owner_->GetWidget() != nullptr) {
+        auto* watch = new OwnerWatch([this] { FollowOwner(); }, GetWidget());
+        owner_->GetWidget()->window()->installEventFilter(watch);
+        ownerWatch_ = watch;
+    }
+    FollowOwner();
     return TRUE;
 }
 
-void CTaskbarNotifier::SetDesktop(const RECT& workArea, SIZE screen)
+void CTaskbarNotifier::FollowOwner()
+{
+    const std::vector<qel::ui::MonitorInfo> monitors = qel::ui::Hosts::Screens().Monitors();
+    if (monitors.empty())
+        return;
+    int index = owner_ != nullptr && owner_->GetSafeHwnd() != 0
+                    ? qel::ui::Hosts::Screens().NearestMonitor(owner_->GetSafeHwnd())
+                    : -1;
+    if (index < 0 || static_cast<size_t>(index) >= monitors.size()) {
+        index = 0;
+        for (size_t i = 0; i < monitors.size(); ++i)
+            if (monitors[i].primary) {
+                index = static_cast<int>(i);
+                break;
+            }
+    }
+    const qel::ui::MonitorInfo& m = monitors[static_cast<size_t>(index)];
+    SetDesktop(m.work, SIZE{m.monitor.right - m.monitor.left, m.monitor.bottom - m.monitor.top},
+               POINT{m.monitor.left, m.monitor.top});
+}
+
+void CTaskbarNotifier::SetDesktop(const RECT& workArea, SIZE screen, POINT origin)
 {
     std::lock_guard<std::mutex> lock(lock_);
     workArea_ = workArea;
     screen_ = screen;
+    screenOrigin_ = origin;
 }
 
 bool CTaskbarNotifier::SetBitmap(HBITMAP bitmap, int red, int green, int blue)
@@ -187,6 +238,7 @@ void CTaskbarNotifier::Run()
         Notice notice;
         RECT work;
         SIZE screen;
+        POINT origin;
         {
             std::lock_guard<std::mutex> lock(lock_);
             if (!running_)
@@ -206,13 +258,14 @@ void CTaskbarNotifier::Run()
             }
             work = workArea_;
             screen = screen_;
+            origin = screenOrigin_;
         }
         if (notice.step == -1) {
             Sleep(NotifierAnimation::kIdleMs);
             continue;
         }
         if (notice.step == 1) {
-            if (animation_.Start(work, screen, notice.appearMs, notice.stayMs, notice.hideMs))
+            if (animation_.Start(work, screen, notice.appearMs, notice.stayMs, notice.hideMs, origin))
                 Place(true, animation_.Position());
             else if (HWND hwnd = m_hWnd)
                 qel::ui::RunOnUiThread([hwnd] {

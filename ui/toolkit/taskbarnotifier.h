@@ -4,6 +4,7 @@
 // and hide of the window is carried out on the UI thread. A click posts 0x47B to the owner.
 #pragma once
 
+#include <QPointer>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -49,8 +50,10 @@ public:
     void AddNotice(const std::string& caption, const std::string& text, LPARAM userData, int appearMs, int stayMs,
                    int hideMs, int step);
 
-    // The desktop the notices slide on (read on the UI thread; tests set their own).
-    void SetDesktop(const RECT& workArea, SIZE screen);
+    // The desktop the notices slide on: the work area and the size of the screen whose top-left
+    // corner is origin. The notifier takes the screen its owner's window is on, at its creation
+    // and whenever that window moves or shows (UI thread); tests set their own.
+    void SetDesktop(const RECT& workArea, SIZE screen, POINT origin = {0, 0});
     // How the worker waits (tests record the waits instead); the default wakes early on stop.
     void SetSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
     bool IsIdle() const;
@@ -68,6 +71,8 @@ private:
     void Run();
     void Sleep(int ms);
     void Place(bool visible, POINT at);
+    // The desktop of the screen the owner's window is on (the primary screen without an owner).
+    void FollowOwner();
 
     mutable std::mutex lock_;  // guards queue_, idle_, running_, ended_, the current texts
     std::condition_variable wake_;
@@ -89,5 +94,7 @@ private:
     NotifierAnimation animation_;  // the worker's
     RECT workArea_{0, 0, 1920, 1040};
     SIZE screen_{1920, 1080};
+    POINT screenOrigin_{0, 0};
+    QPointer<QObject> ownerWatch_;  // the filter on the owner's window, a child of this window
     std::function<void(int ms)> sleeper_;
 };

@@ -1,0 +1,13 @@
+// Check boxes that read on the skin's dark ground: a light frame and a light tick in the skin's
+// text colour, where the platform's indicator takes its colours from the dark ground itself.
+#pragma once
+
+class CWnd;
+
+namespace qel::bars {
+
+// The check boxes of a control (a tree's items, a check box button) in the skin's text colour,
+// dimmed while the control is disabled. The control must have its window.
+void SkinCheckBoxes(CWnd& control);
+
+}  // namespace qel::bars
