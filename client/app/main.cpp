@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "client/app/qelclientapp.h"
+#include "client/watch/crashhandler.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -58,13 +60,32 @@ std::string OwnThreadsLeft()
     return names;
 }
 
+// Qt's display plugin says this, on the thread that found the connection to the X server broken
+// (the server ended, a remote desktop dropped), just before it ends the process through exit().
+bool SaysDisplayLost(QtMsgType type, const QString& text)
+{
+    return type == QtWarningMsg && text.startsWith(QStringLiteral("The X11 connection broke"));
+}
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt's lines go where they went; a lost display ends the program on the short path out instead of
+// through exit().
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_qtMessages(type, context, text);
+    if (SaysDisplayLost(type, text))
+        EndForLostDisplay(text.toStdString());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Lines reach a terminal or a pipe as they are written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication qt(argc, argv);
+    g_qtMessages = qInstallMessageHandler(OnQtMessage);
+    auto qt = std::make_unique<QApplication>(argc, argv);
     qel::ui::InitializeUiLayer();
 
     // SIGTERM and SIGINT close the program as its main window's close does.
@@ -72,20 +93,24 @@ int main(int argc, char** argv)
         std::signal(SIGTERM, OnTerminate);
         std::signal(SIGINT, OnTerminate);
     }
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [] {
-        char byte;
-        [[maybe_unused]] ssize_t n = read(g_signalPipe[0], &byte, 1);
-        CQelClientApp::RequestClose();
-    });
-
     std::vector<std::string> args(argv + 1, argv + argc);
     int code = 0;
     {
+        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [] {
+            char byte;
+            [[maybe_unused]] ssize_t n = read(g_signalPipe[0], &byte, 1);
+            CQelClientApp::RequestClose();
+        });
         CQelClientApp app(args);
         code = app.Run();
+        notifier.setEnabled(false);
     }
-    notifier.setEnabled(false);
+    // The connection to the window system ends with the application object, and with it the
+    // threads the libraries keep for that connection: the GL driver's screen that the video
+    // windows' card-path probe opened on the display, with its shader-cache writer
+    // ("QelClie:disk$0"), is destroyed when the display closes, and its thread joined.
+    qt.reset();
     // A thread of the program's own still running here is a fault worth seeing: it is named.
     const std::string left = OwnThreadsLeft();
     if (left.empty())

@@ -10,14 +10,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 #include "client/app/programplatformfixture.h"
 #include "client/serial/keyframe.h"
@@ -47,19 +51,26 @@ protected:
         std::filesystem::create_directories(home_.path() + "/run");
     }
 
-    void StartSim(int port = 0, const std::string& password = kPassword)
+    void StartSim(int port = 0, const std::string& password = kPassword,
+                  const std::vector<std::string>& site = {"--groups", "2", "--no-devices", "--dms", "0", "--control"})
     {
-        port_ = qel::app::testing::StartProgramPlatform(sim_, QEL_SIMPLATFORM_PATH, password,
-                                                        {"--groups", "2", "--no-devices", "--dms", "0", "--control"},
-                                                        kStartMs, port);
+        port_ = qel::app::testing::StartProgramPlatform(sim_, QEL_SIMPLATFORM_PATH, password, site, kStartMs, port);
         ASSERT_NE(port_, 0);
     }
 
-    std::vector<std::string> Env() const
+    // Offscreen, or on the X display named (":N").
+    std::vector<std::string> Env(const std::string& display = {}) const
     {
-        return {"QEL_HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + home_.path() + "/run",
-                "XDG_CONFIG_HOME=" + home_.path() + "/config",
-                "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=offscreen"};
+        std::vector<std::string> env = {"QEL_HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + home_.path() + "/run",
+                                        "XDG_CONFIG_HOME=" + home_.path() + "/config",
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        if (display.empty()) {
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+        } else {
+            env.push_back("QT_QPA_PLATFORM=xcb");
+            env.push_back("DISPLAY=" + display);
+        }
+        return env;
     }
 
     std::vector<std::string> AutoLoginArgs() const
@@ -86,7 +97,62 @@ protected:
                 close(fd);
     }
 
+    // A virtual X display of the test's own (Xvfb), 1920x1080 as an operator's: its name (":N"),
+    // which it writes on its output once it takes clients.
+    std::string StartDisplay()
+    {
+        std::string number;
+        auto digits = [](const std::string& line) {
+            return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!display_.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}) ||
+            !display_.WaitFor(digits, kStartMs, &number))
+            return {};
+        return ":" + number;
+    }
+
+    // The client on a display of its own with the 16 cameras of one device live in 16 windows
+    // ("-op monitor -devid"), once every camera's live view has opened (each asks its DMS for the
+    // camera's analytics rules as it opens).
+    void StartLiveOnDisplay(ChildProcess& client)
+    {
+        const std::string display = StartDisplay();
+        ASSERT_FALSE(display.empty()) << "no virtual display (Xvfb)";
+        StartSim(0, kPassword, {"--groups", "1", "--devices", "1", "--channels", "16", "--video", "cif"});
+        std::vector<std::string> args = AutoLoginArgs();
+        for (const char* option : {"-op", "monitor", "-devid", "dev1_1"})
+            args.push_back(option);
+        ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env(display)));
+        ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
+        std::set<std::string> opened;
+        auto allOpen = [&opened](const std::string& line) {
+            const size_t at = line.find(" of rules for ");
+            if (at != std::string::npos)
+                opened.insert(line.substr(at));
+            return opened.size() == 16;
+        };
+        ASSERT_TRUE(client.WaitFor(allOpen, kStartMs)) << opened.size() << " cameras open\n" << Output(client);
+    }
+
+    // The lines of the program's log files (every file of its log folder, oldest first).
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(home_.path() + "/log", ec), end; !ec && it != end; it.increment(ec))
+            files.push_back(it->path().string());
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> lines;
+        for (const std::string& file : files) {
+            std::istringstream text(ReadWholeFile(file));
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
     TempDir home_;
+    ChildProcess display_;
     ChildProcess sim_;
     int port_ = 0;
     int terminal_[2] = {-1, -1};
@@ -256,6 +322,61 @@ TEST_F(ClientProgramTest, AFatalSignalLeavesADumpBesideTheProgram)
     std::string first;
     std::getline(dump, first);
     EXPECT_EQ(first, "signal 11");
+}
+
+// The X server goes away under 16 live windows (an operator's X server restarted, a remote
+// desktop dropped): the program ends by itself, its log ending in a line that says why, and it
+// writes nothing more.
+TEST_F(ClientProgramTest, ALostDisplayEndsTheProgramWithTheReasonLastInItsLog)
+{
+    // The log file takes every line, so that what came before the end is seen kept.
+    std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app) << "[ClientLog]\nlevel=5\n";
+    ChildProcess client;
+    StartLiveOnDisplay(client);
+    if (HasFatalFailure())
+        return;
+
+    display_.Stop();
+    std::string line;
+    EXPECT_TRUE(client.WaitForText("QelClient: the program ends: the display was lost", kStartMs, &line))
+        << Output(client);
+    EXPECT_EQ(client.WaitExit(kStartMs), 1) << Output(client);
+    for (const std::string& text : client.Lines())
+        EXPECT_EQ(text.find("QelClient: exit "), std::string::npos) << text;
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("main window: open") != std::string::npos; }));
+    EXPECT_EQ(lines.back().rfind("SEVERE ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("    the program ends: the display was lost (The X11 connection broke"),
+              std::string::npos)
+        << lines.back();
+    // The settings file is whole, and no half-written copy of it is left beside it.
+    const std::string settings = ReadWholeFile(home_.path() + "/Qel_Config.ini");
+    for (const char* text : {"[Interface]", "Language=English", "[ClientLog]", "level=5"})
+        EXPECT_NE(settings.find(text), std::string::npos) << text << "\n" << settings;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("Qel_Config.ini.", 0), std::string::npos) << entry.path();
+}
+
+// SIGTERM under 16 live windows on a real display closes the program as its window's close does,
+// and every thread of its own has ended by the exit line, the GL driver's too (the video windows'
+// probe for a card opens the driver's screen on the display; its shader-cache writer is named after
+// the program).
+TEST_F(ClientProgramTest, SigtermUnderLiveWindowsOnADisplayEndsEveryThreadOfItsOwn)
+{
+    ChildProcess client;
+    StartLiveOnDisplay(client);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    std::string line;
+    ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
+    EXPECT_EQ(line, "QelClient: exit 0");
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
 }
 
 }  // namespace

@@ -101,6 +101,20 @@ std::string CrashDumpPathFor(const std::string& programFile)
     return dump == programFile ? std::string() : dump;
 }
 
+void EndForLostDisplay(const std::string& why)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    const std::string line = "the program ends: the display was lost (" + why + ")";
+    CFileLogHandler::WriteOutForCrash(line.c_str(), __FILE__, __LINE__);
+    std::fprintf(stderr, "QelClient: %s\n", line.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
+
 bool InstallCrashHandler(int mode)
 {
     if (mode != 1)

@@ -30,15 +30,18 @@ public:
 
 // The registry's 100 ms tick (blinking rules and objects count down, objects age) runs while a
 // data store lives: the first store starts it on a timer thread of its own, the last one stops it.
+// Only the stores end it, never an exit handler: a store may be destroyed by one (the client's
+// configuration, ended by exit() in the middle of a run), in whatever order the program's link
+// gives the handlers, and a service an exit handler had destroyed before would be destroyed twice.
 std::mutex g_tickLock;
 int g_storesAlive = 0;
-std::unique_ptr<OV_TimerService> g_tickService;
+OV_TimerService* g_tickService = nullptr;  // guarded by g_tickLock
 
 void StoreBorn()
 {
     std::lock_guard lock(g_tickLock);
     if (g_storesAlive++ == 0) {
-        g_tickService = std::make_unique<OV_TimerService>();
+        g_tickService = new OV_TimerService;
         GetIvsLogic().StartTimer(*g_tickService);
     }
 }
@@ -48,7 +51,8 @@ void StoreGone()
     std::lock_guard lock(g_tickLock);
     if (--g_storesAlive == 0) {
         GetIvsLogic().StopTimer();
-        g_tickService.reset();
+        delete g_tickService;
+        g_tickService = nullptr;
     }
 }
 
