@@ -5,6 +5,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
+#include "logic/core/records/corerecords.h"
 
 CProcessorBase::CProcessorBase(CProcessorBase* parent, const char* name, int32_t routerFlag)
     : ThreadBase(0, name), parent_(parent), routerFlag_(routerFlag), wake_(&ownWake_)
@@ -125,7 +126,10 @@ size_t CProcessorBase::ExpirePending(int64_t nowMs)
 
 void CProcessorBase::OnPendingTimeout(const LOGIC_MESSAGE& request)
 {
-    OnResponse(BuildResponse(request, LR_TIMED_OUT), request);
+    LOGIC_MESSAGE answer = BuildResponse(request, LR_TIMED_OUT);
+    // No response object comes with it: whatever the request held in that slot is not a handle.
+    records::ResponseHandle{.handle = 0}.Write(answer);
+    OnResponse(answer, request);
 }
 
 uint32_t CProcessorBase::IdleWaitMs(uint32_t limitMs) const

@@ -111,7 +111,8 @@ protected:
     // Only for a processor with the router flag: every message whatever its kind.
     virtual int32_t OnMessage(const LOGIC_MESSAGE& msg);
     // A pending request whose deadline passed (already taken out of the pending map). The base
-    // hands OnResponse the LR_TIMED_OUT answer to it, as if its target had sent that.
+    // hands OnResponse the LR_TIMED_OUT answer to it (without a response object), as if its
+    // target had sent that.
     virtual void OnPendingTimeout(const LOGIC_MESSAGE& request);
 
 public:

@@ -148,6 +148,7 @@ TEST(CProcessorBase, AnUnansweredRequestTimesOutAtItsDeadlineAndALateAnswerIsDro
     requester.SetPendingTimeoutMs(60000);
     const int64_t sent = OV_GetMilliseconds();
     LOGIC_MESSAGE req = Msg(LOT_Cms_RequestVideo, LK_REQUEST);
+    records::CommandSlots{.p2 = 12345}.Write(req);  // where an answer's response handle goes
     req.src = {LM_PLAYBACK, 0};
     req.dst = {LM_CMS, 0};
     ASSERT_EQ(requester.SendRequest(&silent, req), 0);
@@ -166,6 +167,7 @@ TEST(CProcessorBase, AnUnansweredRequestTimesOutAtItsDeadlineAndALateAnswerIsDro
     EXPECT_EQ(timedOut.result, LR_TIMED_OUT);
     EXPECT_EQ(timedOut.src.module, LM_CMS);  // as if the target had answered
     EXPECT_EQ(timedOut.dst.module, LM_PLAYBACK);
+    EXPECT_EQ(records::ResponseHandle::Read(timedOut).handle, 0);  // no response object with it
     EXPECT_EQ(requester.stored.at(0).seq, delivered.seq);
 
     requester.PutMessage(CProcessorBase::BuildResponse(delivered, 0));  // the late answer
@@ -186,7 +188,9 @@ protected:
     int32_t OnRequest(const LOGIC_MESSAGE& m) override
     {
         LOGIC_MESSAGE onward = m;
-        onward.origId = PushOriginalMsg(m);
+        records::CommandSlots slots = records::CommandSlots::Read(m);
+        slots.origin = PushOriginalMsg(m);
+        slots.Write(onward);
         onward.src = {LM_PLAYBACK, 0};
         onward.dst = {LM_CMS, 0};
         SendRequest(next_, onward);
@@ -198,7 +202,7 @@ protected:
             ++timeouts;
         }
         LOGIC_MESSAGE original;
-        if (PopOriginalMsg(r.origId, &original) == 0 && Parent() != nullptr) {
+        if (PopOriginalMsg(records::CommandSlots::Read(r).origin, &original) == 0 && Parent() != nullptr) {
             Parent()->PutMessage(BuildResponse(original, a.result));
         }
         return 0;
