@@ -351,6 +351,31 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     EXPECT_EQ(calls_, (std::vector<std::string>{"monitor notify 7"}));
 }
 
+// An answer that says the request timed out takes the kept copy and reaches its window as any
+// other failed answer does; a second one for the same request finds no copy and is dropped.
+TEST_F(LogicEventsTest, ATimedOutAnswerTakesTheKeptCopyAndReachesItsWindow)
+{
+    const struct {
+        int32_t id;
+        const char* call;
+    } cases[] = {{LOT_Play_QueryRecord, "playback answer 1202"}, {LOT_Play_QueryTags, "playback answer 1212"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        calls_.clear();
+        LOGIC_COMMAND request = Record(c.id, LK_REQUEST);
+        main_.Context().Config().StoreRequest(request);
+        LOGIC_COMMAND answer = Record(c.id, LK_RESPONSE);
+        answer.seq = request.seq;
+        answer.result = LR_TIMED_OUT;
+        EXPECT_EQ(Deliver(answer), 0);
+        EXPECT_EQ(calls_, (std::vector<std::string>{c.call}));
+        LOGIC_COMMAND left{};
+        EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
+        EXPECT_EQ(Deliver(answer), 1);  // late: no copy any more
+        EXPECT_EQ(calls_.size(), 1u);
+    }
+}
+
 // The UI thread blocked in one of its waits (a cruise save waits up to 10 s) holds up no alarm:
 // the logic thread hands it to the alarm queue itself.
 TEST_F(LogicEventsTest, DeviceAlarmsReachTheAlarmQueueOnTheLogicThreadWhileTheUiThreadWaits)

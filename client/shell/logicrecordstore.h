@@ -1,9 +1,14 @@
 // Copies of logic records kept under a number until their taker comes: the requests waiting for
-// their answers and the events waiting for the UI thread. A copy goes when it is taken, or when
-// the session it belongs to ends (Clear). Any thread; guarded by lock_.
+// their answers and the events waiting for the UI thread. A copy goes when it is taken, when the
+// session it belongs to ends (Clear), or when it has waited kCopyLifetimeMs: the logic module
+// answers every request within its own deadline (the time-out answer included), so a copy older
+// than that waits for an answer that will not come (a command the module never answers). Any
+// thread; guarded by lock_.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -11,17 +16,31 @@
 
 class CLogicRecordStore {
 public:
+    // Longer than the logic module's own deadline of a pending request (90 s), so that the time-out
+    // answer finds its copy.
+    static constexpr int64_t kCopyLifetimeMs = 120000;
+
+    // clockMs: the time in ms that copies age by (a steady clock unless a test hands its own).
+    explicit CLogicRecordStore(std::function<int64_t()> clockMs = nullptr);
+
     // Keeps a copy under the next number (the first is 1), returned; with numberSeq the record's
-    // sequence field is set to that number first.
+    // sequence field is set to that number first. Copies past their lifetime go first.
     int Keep(LOGIC_COMMAND& record, bool numberSeq);
     // Copies the record kept under the number out and forgets it; -1 (out untouched) when none is.
     int Take(int number, LOGIC_COMMAND& out);
     // Forgets every copy kept (their takers will not come); the number forgotten. Numbering goes
     // on, so a number given before never names a later copy.
     size_t Clear();
+    // The copies kept now.
+    size_t Size();
 
 private:
+    struct Copy {
+        LOGIC_COMMAND record;
+        int64_t keptMs;
+    };
+    std::function<int64_t()> clockMs_;
     std::mutex lock_;
-    std::map<int, LOGIC_COMMAND> records_;
+    std::map<int, Copy> records_;  // by number, so the oldest come first
     int last_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 TEST(LogicRecordStore, NumbersFromOneAndSetsTheSequenceOnlyWhenAsked)
@@ -41,6 +44,45 @@ TEST(LogicRecordStore, ClearForgetsEveryCopyAndNumberingGoesOn)
     EXPECT_EQ(store.Take(2, out), -1);
     EXPECT_EQ(store.Take(3, out), 0);
     EXPECT_EQ(store.Clear(), 0u);
+}
+
+TEST(LogicRecordStore, ACopyGoesWithTheNextKeepOnceItHasWaitedItsLifetime)
+{
+    int64_t now = 0;
+    CLogicRecordStore store([&] { return now; });
+    LOGIC_COMMAND request{};
+    EXPECT_EQ(store.Keep(request, true), 1);
+    now = CLogicRecordStore::kCopyLifetimeMs - 1;
+    EXPECT_EQ(store.Keep(request, true), 2);
+    EXPECT_EQ(store.Size(), 2u);  // the first has not waited its lifetime yet
+    now = CLogicRecordStore::kCopyLifetimeMs;
+    EXPECT_EQ(store.Keep(request, true), 3);
+    LOGIC_COMMAND out{};
+    EXPECT_EQ(store.Take(1, out), -1);  // its answer, had it come now, is dropped
+    EXPECT_EQ(store.Take(2, out), 0);
+    EXPECT_EQ(store.Take(3, out), 0);
+}
+
+// An hour of requests, one every 100 ms, of which every third is never answered: the copies stay
+// within what one lifetime holds.
+TEST(LogicRecordStore, AnHourOfUnansweredRequestsLeavesTheCopiesFlat)
+{
+    int64_t now = 0;
+    CLogicRecordStore store([&] { return now; });
+    constexpr int64_t kStepMs = 100;
+    const size_t bound = static_cast<size_t>(CLogicRecordStore::kCopyLifetimeMs / kStepMs) + 1;
+    size_t most = 0;
+    for (int i = 0; now < 3600 * 1000; ++i, now += kStepMs) {
+        LOGIC_COMMAND request{};
+        const int number = store.Keep(request, true);
+        if (i % 3 != 0) {
+            LOGIC_COMMAND out{};
+            ASSERT_EQ(store.Take(number, out), 0);
+        }
+        most = std::max(most, store.Size());
+    }
+    EXPECT_LE(most, bound);
+    EXPECT_GT(most, 0u);
 }
 
 }  // namespace

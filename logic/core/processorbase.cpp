@@ -1,8 +1,11 @@
 #include "logic/core/processorbase.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "logic/core/records/corerecords.h"
 
 CProcessorBase::CProcessorBase(CProcessorBase* parent, const char* name, int32_t routerFlag)
     : ThreadBase(0, name), parent_(parent), routerFlag_(routerFlag), wake_(&ownWake_)
@@ -31,6 +34,12 @@ int32_t CProcessorBase::PutMessage(const LOGIC_MESSAGE& msg)
 
 int32_t CProcessorBase::DispatchOne()
 {
+    if (nextDeadlineMs_.load() != INT64_MAX) {
+        const int64_t now = OV_GetMilliseconds();
+        if (now >= nextDeadlineMs_.load()) {
+            ExpirePending(now);
+        }
+    }
     LOGIC_MESSAGE msg;
     {
         OV_Guard<OV_Mutex> guard(queueLock_);
@@ -80,20 +89,63 @@ bool CProcessorBase::TakeAnswered(const LOGIC_MESSAGE& answer, LOGIC_MESSAGE* re
     if (it == pending_.end()) {
         return false;
     }
-    if (it->second.id != answer.id) {
+    if (it->second.request.id != answer.id) {
         QEL_LOG(LOG_WARNING, "stray answer %d with seq %d dropped; seq %d awaits an answer to %d", answer.id,
-                answer.seq, answer.seq, it->second.id);
+                answer.seq, answer.seq, it->second.request.id);
         return false;
     }
-    *request = it->second;
+    *request = it->second.request;
     pending_.erase(it);
     return true;
+}
+
+size_t CProcessorBase::ExpirePending(int64_t nowMs)
+{
+    std::vector<LOGIC_MESSAGE> expired;
+    {
+        OV_Guard<OV_Mutex> guard(pendingLock_);
+        int64_t next = INT64_MAX;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->second.deadlineMs <= nowMs) {
+                expired.push_back(it->second.request);
+                it = pending_.erase(it);
+            } else {
+                next = std::min(next, it->second.deadlineMs);
+                ++it;
+            }
+        }
+        nextDeadlineMs_.store(next);
+    }
+    for (const LOGIC_MESSAGE& request : expired) {
+        QEL_LOG(LOG_WARNING, "%s: request %d (seq %d) to module %d unanswered after %d ms: timed out",
+                threadName().c_str(), request.id, request.seq, request.dst.module, pendingTimeoutMs_.load());
+        OnPendingTimeout(request);
+    }
+    return expired.size();
+}
+
+void CProcessorBase::OnPendingTimeout(const LOGIC_MESSAGE& request)
+{
+    LOGIC_MESSAGE answer = BuildResponse(request, LR_TIMED_OUT);
+    // No response object comes with it: whatever the request held in that slot is not a handle.
+    records::ResponseHandle{.handle = 0}.Write(answer);
+    OnResponse(answer, request);
+}
+
+uint32_t CProcessorBase::IdleWaitMs(uint32_t limitMs) const
+{
+    const int64_t next = nextDeadlineMs_.load();
+    if (next == INT64_MAX) {
+        return limitMs;
+    }
+    const int64_t left = next - OV_GetMilliseconds();
+    return static_cast<uint32_t>(std::clamp<int64_t>(left, 1, limitMs));
 }
 
 int CProcessorBase::run()
 {
     if (DispatchOne() == 1) {
-        wake_.load()->Wait(kQuietMs);
+        WaitForMessage(kQuietMs);
     }
     return 0;
 }
@@ -116,8 +168,12 @@ int32_t CProcessorBase::SendRequest(CProcessorBase* target, LOGIC_MESSAGE msg)
 
 void CProcessorBase::StorePending(const LOGIC_MESSAGE& msg)
 {
+    const int64_t deadline = OV_GetMilliseconds() + pendingTimeoutMs_.load();
     OV_Guard<OV_Mutex> guard(pendingLock_);
-    pending_[msg.seq] = msg;
+    pending_[msg.seq] = Pending{msg, deadline};
+    if (deadline < nextDeadlineMs_.load()) {
+        nextDeadlineMs_.store(deadline);
+    }
 }
 
 int32_t CProcessorBase::TakePending(int32_t seq, LOGIC_MESSAGE* out)
@@ -127,7 +183,7 @@ int32_t CProcessorBase::TakePending(int32_t seq, LOGIC_MESSAGE* out)
     if (it == pending_.end()) {
         return -1;
     }
-    *out = it->second;
+    *out = it->second.request;
     pending_.erase(it);
     return 0;
 }
@@ -219,16 +275,18 @@ void CProcessorManager::Add(CProcessorBase* processor)
 int CProcessorManager::run()
 {
     bool allIdle = true;
+    uint32_t waitMs = CProcessorBase::kQuietMs;
     {
         OV_Guard<OV_Mutex> guard(listLock_);
         for (CProcessorBase* p : processors_) {
             if (p->DispatchOne() != 1) {
                 allIdle = false;
             }
+            waitMs = std::min(waitMs, p->IdleWaitMs(waitMs));
         }
     }
     if (allIdle) {
-        wake_.Wait(CProcessorBase::kQuietMs);
+        wake_.Wait(waitMs);
     }
     return 0;
 }

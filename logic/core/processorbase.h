@@ -5,8 +5,13 @@
 //
 // Threads: PutMessage, the pending map and the kept messages may be used from any thread (each
 // has its own lock, held only while a message is copied). The handlers run on the processor's own
-// thread, or on the manager's thread for a managed processor. Nothing times out: a request stays
-// pending until its answer comes or the processor is destroyed.
+// thread, or on the manager's thread for a managed processor.
+//
+// Deadlines: every pending request has one (kPendingTimeoutMs after it was kept, unless the
+// processor sets its own). The processor's loop (DispatchOne) takes out what has passed its
+// deadline and hands each to OnPendingTimeout on the processor's own thread; by default that is
+// OnResponse with an LR_TIMED_OUT answer, the path of every failed answer, so the requester hears
+// of it and the kept message goes. An answer that comes later finds nothing pending and is dropped.
 #pragma once
 
 #include <atomic>
@@ -28,6 +33,11 @@ public:
     static constexpr uint32_t kQuietMs = 1000;
     // The most messages a queue holds (about 40 MB). What comes beyond is dropped, see PutMessage.
     static constexpr size_t kQueueLimit = 65536;
+    // How long a request waits for its answer before its sender answers it with LR_TIMED_OUT.
+    // Longer than the server sessions' own answer time-outs (60 s), so that a silent server is
+    // reported by its session first; this deadline catches what no session answers (a module gone
+    // or a message dropped on its way).
+    static constexpr int32_t kPendingTimeoutMs = 90000;
 
     // parent: where framework answers and untargeted sends go (not owned; may be null, or this
     // object itself for the router). name: the thread's name.
@@ -43,16 +53,18 @@ public:
     int32_t PutMessage(const LOGIC_MESSAGE& msg);
     // The queue's limit (kQueueLimit unless set; tests set small ones).
     void SetQueueLimit(size_t limit) { queueLimit_.store(limit); }
-    // 1 when the queue is empty; otherwise hands the first message over and returns 0.
+    // First expires the pending requests whose deadline has passed (ExpirePending); then 1 when
+    // the queue is empty, otherwise hands the first message over and returns 0.
     int32_t DispatchOne();
     // One message per pass; idles until a message comes (PutMessage wakes it at once) when there
-    // is none, for at most kQuietMs.
+    // is none, for at most kQuietMs or until the nearest pending deadline.
     int run() override;
 
     // Numbers a request (kind 0) from this processor's counter and keeps it pending, then posts
     // it to target (null: the parent). -1 when there is neither.
     int32_t SendRequest(CProcessorBase* target, LOGIC_MESSAGE msg);
-    // Keeps a copy under msg.seq, replacing an entry with the same seq.
+    // Keeps a copy under msg.seq, replacing an entry with the same seq, with the deadline of the
+    // pending time-out from now.
     void StorePending(const LOGIC_MESSAGE& msg);
     // Takes the entry of seq out into out; 0, or -1 when there is none.
     int32_t TakePending(int32_t seq, LOGIC_MESSAGE* out);
@@ -69,6 +81,17 @@ public:
     CProcessorBase* Parent() const { return parent_; }
     size_t QueuedCount();
     size_t PendingCount();
+    // The pending time-out of this processor's later requests (ms); 0 or less puts
+    // kPendingTimeoutMs back. Any thread.
+    void SetPendingTimeoutMs(int32_t ms) { pendingTimeoutMs_.store(ms > 0 ? ms : kPendingTimeoutMs); }
+    int32_t PendingTimeoutMs() const { return pendingTimeoutMs_.load(); }
+    // The longest idle wait (up to limitMs, at least 1) that still wakes the loop by the nearest
+    // pending deadline.
+    uint32_t IdleWaitMs(uint32_t limitMs) const;
+    // Takes out every pending request whose deadline is at or before nowMs and hands each to
+    // OnPendingTimeout (in sequence order); the number expired. Called by DispatchOne on the
+    // processor's thread; not from a handler of another processor.
+    size_t ExpirePending(int64_t nowMs);
     size_t KeptCount();
     // The event a new message sets: the processor's own, or that of the manager whose thread
     // dispatches it (CProcessorManager::Add); the event outlives the processor's use of it.
@@ -76,8 +99,9 @@ public:
 
 protected:
     // Waits up to ms for a message to arrive (returns at once when one does, or when the thread is
-    // asked to stop); for processors whose run loop has other work to poll.
-    void WaitForMessage(uint32_t ms) { wake_.load()->Wait(ms); }
+    // asked to stop); for processors whose run loop has other work to poll. A pending deadline
+    // that falls earlier shortens the wait, so it is met on time.
+    void WaitForMessage(uint32_t ms) { wake_.load()->Wait(IdleWaitMs(ms)); }
     void wakeForStop() override { wake_.load()->Set(); }
     // Handlers; the base bodies do nothing and return 0. A nonzero OnRequest result is answered
     // at once by the framework with that result.
@@ -86,6 +110,10 @@ protected:
     virtual int32_t OnNotify(const LOGIC_MESSAGE& msg);
     // Only for a processor with the router flag: every message whatever its kind.
     virtual int32_t OnMessage(const LOGIC_MESSAGE& msg);
+    // A pending request whose deadline passed (already taken out of the pending map). The base
+    // hands OnResponse the LR_TIMED_OUT answer to it (without a response object), as if its
+    // target had sent that.
+    virtual void OnPendingTimeout(const LOGIC_MESSAGE& request);
 
 public:
     // When the logic module stops, after the processor's thread has stopped; the base does nothing.
@@ -103,8 +131,16 @@ private:
     std::deque<LOGIC_MESSAGE> queue_;  // guarded by queueLock_
     std::atomic<size_t> queueLimit_{kQueueLimit};
     OV_Mutex queueLock_;
-    std::map<int32_t, LOGIC_MESSAGE> pending_;  // guarded by pendingLock_
+    struct Pending {
+        LOGIC_MESSAGE request;
+        int64_t deadlineMs;
+    };
+    std::map<int32_t, Pending> pending_;  // guarded by pendingLock_
     OV_Mutex pendingLock_;
+    std::atomic<int32_t> pendingTimeoutMs_{kPendingTimeoutMs};
+    // The nearest deadline of the pending map (INT64_MAX when it is empty); may lie earlier than
+    // the real one after a take, never later.
+    std::atomic<int64_t> nextDeadlineMs_{INT64_MAX};
     std::atomic<int32_t> seqCounter_{0};
     std::map<int32_t, LOGIC_MESSAGE> kept_;  // guarded by keptLock_
     OV_Mutex keptLock_;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
 #include "logic/core/records/corerecords.h"
@@ -135,6 +137,150 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
     requester.PutMessage(CProcessorBase::BuildResponse(delivered, 7));
     Drain(requester);
     EXPECT_EQ(requester.responses.size(), 1u);
+}
+
+// A request whose target never answers is answered LR_TIMED_OUT by its sender once its deadline
+// passes, on the sender's loop; the answer that comes after that finds nothing and is dropped.
+TEST(CProcessorBase, AnUnansweredRequestTimesOutAtItsDeadlineAndALateAnswerIsDropped)
+{
+    Recorder silent;  // takes requests and never answers them
+    Recorder requester;
+    requester.SetPendingTimeoutMs(60000);
+    const int64_t sent = OV_GetMilliseconds();
+    LOGIC_MESSAGE req = Msg(LOT_Cms_RequestVideo, LK_REQUEST);
+    records::CommandSlots{.p2 = 12345}.Write(req);  // where an answer's response handle goes
+    req.src = {LM_PLAYBACK, 0};
+    req.dst = {LM_CMS, 0};
+    ASSERT_EQ(requester.SendRequest(&silent, req), 0);
+    Drain(silent);
+    const LOGIC_MESSAGE delivered = silent.requests.at(0);
+
+    EXPECT_EQ(requester.ExpirePending(sent + 59000), 0u);  // not yet
+    EXPECT_EQ(requester.PendingCount(), 1u);
+    EXPECT_EQ(requester.ExpirePending(OV_GetMilliseconds() + 60000), 1u);
+    EXPECT_EQ(requester.PendingCount(), 0u);
+    ASSERT_EQ(requester.responses.size(), 1u);
+    const LOGIC_MESSAGE& timedOut = requester.responses[0];
+    EXPECT_EQ(timedOut.id, LOT_Cms_RequestVideo);
+    EXPECT_EQ(timedOut.kind, LK_RESPONSE);
+    EXPECT_EQ(timedOut.seq, delivered.seq);
+    EXPECT_EQ(timedOut.result, LR_TIMED_OUT);
+    EXPECT_EQ(timedOut.src.module, LM_CMS);  // as if the target had answered
+    EXPECT_EQ(timedOut.dst.module, LM_PLAYBACK);
+    EXPECT_EQ(records::ResponseHandle::Read(timedOut).handle, 0);  // no response object with it
+    EXPECT_EQ(requester.stored.at(0).seq, delivered.seq);
+
+    requester.PutMessage(CProcessorBase::BuildResponse(delivered, 0));  // the late answer
+    Drain(requester);
+    EXPECT_EQ(requester.responses.size(), 1u);
+    EXPECT_EQ(requester.ExpirePending(OV_GetMilliseconds() + 600000), 0u);  // nothing is left to expire
+}
+
+// Acts for its requester: keeps the request, asks the next module and answers the kept request
+// with the next module's result. Counts the time-outs it hears of.
+class Forwarder : public CProcessorBase {
+public:
+    Forwarder(CProcessorBase* parent, CProcessorBase* next) : CProcessorBase(parent, "forwarder"), next_(next) {}
+    ~Forwarder() override { stop(); }
+    std::atomic<int> timeouts{0};
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& m) override
+    {
+        LOGIC_MESSAGE onward = m;
+        records::CommandSlots slots = records::CommandSlots::Read(m);
+        slots.origin = PushOriginalMsg(m);
+        slots.Write(onward);
+        onward.src = {LM_PLAYBACK, 0};
+        onward.dst = {LM_CMS, 0};
+        SendRequest(next_, onward);
+        return 0;
+    }
+    int32_t OnResponse(const LOGIC_MESSAGE& a, const LOGIC_MESSAGE& r) override
+    {
+        if (a.result == LR_TIMED_OUT) {
+            ++timeouts;
+        }
+        LOGIC_MESSAGE original;
+        if (PopOriginalMsg(records::CommandSlots::Read(r).origin, &original) == 0 && Parent() != nullptr) {
+            Parent()->PutMessage(BuildResponse(original, a.result));
+        }
+        return 0;
+    }
+
+private:
+    CProcessorBase* next_;
+};
+
+// Takes requests and never answers them.
+class SilentTarget : public CProcessorBase {
+public:
+    SilentTarget() : CProcessorBase(nullptr, "silent") {}
+    ~SilentTarget() override { stop(); }
+};
+
+// A router that counts the answers it is sent (any thread reads the counts).
+class AnswerCounter : public CProcessorBase {
+public:
+    AnswerCounter() : CProcessorBase(this, "answers", 1) {}
+    ~AnswerCounter() override { stop(); }
+    std::atomic<int> timedOut{0};
+    std::atomic<int> other{0};
+
+protected:
+    int32_t OnMessage(const LOGIC_MESSAGE& m) override
+    {
+        if (m.kind == LK_RESPONSE) {
+            (m.result == LR_TIMED_OUT ? timedOut : other)++;
+        }
+        return 0;
+    }
+};
+
+// The running loop meets the deadline by itself (its idle wait ends there, on its own thread or
+// on the manager's), the original requester is answered LR_TIMED_OUT, and a long run of silent
+// requests leaves nothing pending or kept behind.
+TEST(CProcessorBase, ManyUnansweredRequestsAreAnsweredTimedOutAndLeaveNothingBehind)
+{
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "managed" : "own thread");
+        AnswerCounter parent;
+        SilentTarget silent;
+        Forwarder forwarder(&parent, &silent);
+        forwarder.SetPendingTimeoutMs(20);
+        CProcessorManager manager;
+        if (managed) {
+            manager.Add(&forwarder);
+        }
+        ASSERT_TRUE(parent.start());
+        ASSERT_TRUE(silent.start());
+        ASSERT_TRUE(managed ? manager.start() : forwarder.start());
+        constexpr int kRounds = 20;
+        constexpr int kPerRound = 100;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPerRound; ++i) {
+                forwarder.PutMessage(Msg(LOT_Play_QueryRecord, LK_REQUEST, round * kPerRound + i));
+            }
+            // Each round is answered before the next one starts: the maps stay flat.
+            ASSERT_TRUE(WaitUntil([&] { return parent.timedOut.load() == (round + 1) * kPerRound; }))
+                << parent.timedOut.load();
+            EXPECT_EQ(forwarder.PendingCount(), 0u);
+            EXPECT_EQ(forwarder.KeptCount(), 0u);
+        }
+        EXPECT_EQ(forwarder.timeouts.load(), kRounds * kPerRound);
+        EXPECT_EQ(parent.other.load(), 0);
+        ASSERT_TRUE(managed ? manager.stop() : forwarder.stop());
+    }
+}
+
+TEST(CProcessorBase, ThePendingTimeOutIsThePreviousOneUntilSetAndZeroPutsTheDefaultBack)
+{
+    Recorder p;
+    EXPECT_EQ(p.PendingTimeoutMs(), CProcessorBase::kPendingTimeoutMs);
+    p.SetPendingTimeoutMs(250);
+    EXPECT_EQ(p.PendingTimeoutMs(), 250);
+    p.SetPendingTimeoutMs(0);
+    EXPECT_EQ(p.PendingTimeoutMs(), CProcessorBase::kPendingTimeoutMs);
 }
 
 TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)

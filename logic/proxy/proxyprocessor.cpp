@@ -365,6 +365,16 @@ void CProxyProcessor::Reply(uint32_t sequence, int32_t result, int32_t channel)
     if (TakePending(static_cast<int32_t>(sequence), &pending) != 0) {
         return;
     }
+    Answer(pending, result, channel);
+}
+
+void CProxyProcessor::OnPendingTimeout(const LOGIC_MESSAGE& pending)
+{
+    Answer(pending, LR_TIMED_OUT, 0);
+}
+
+void CProxyProcessor::Answer(const LOGIC_MESSAGE& pending, int32_t result, int32_t channel)
+{
     LOGIC_MESSAGE request;
     if (PopOriginalMsg(records::ProxyStream::Read(pending).origin, &request) != 0) {
         return;

@@ -106,8 +106,12 @@ public:
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
+    // A proxy that never replied: the kept request is answered LR_TIMED_OUT.
+    void OnPendingTimeout(const LOGIC_MESSAGE& pending) override;
 
 private:
+    // Answers the kept request of a pending entry with result and channel.
+    void Answer(const LOGIC_MESSAGE& pending, int32_t result, int32_t channel);
     static int64_t KeyOf(const char* address, int32_t proxyPort);
     CProxyDevice* DeviceOf(const std::string& address, int32_t port, bool create);
     int32_t Keep(const LOGIC_MESSAGE& msg, int32_t sequence);
