@@ -20,4 +20,14 @@ int ColumnWidthForHead(CListCtrl& list, const std::string& head, int width)
     return std::max(width, text + kMargins);
 }
 
+int ColumnWidthForText(CListCtrl& list, const std::string& text, int width)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+    if (tree == nullptr)
+        return width;
+    // The cell's own margins on both sides of the text.
+    constexpr int kMargins = 12;
+    return std::max(width, tree->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + kMargins);
+}
+
 }  // namespace qel::toolkit

@@ -10,4 +10,7 @@ namespace qel::toolkit {
 // width, or more when the head's text in the list's header font would be cut at width.
 int ColumnWidthForHead(CListCtrl& list, const std::string& head, int width);
 
+// width, or more when a cell's text in the list's font would be cut at width.
+int ColumnWidthForText(CListCtrl& list, const std::string& text, int width);
+
 }  // namespace qel::toolkit
