@@ -156,6 +156,22 @@ TEST(InfoDealDlg, BothDialogsShowTheirLabelsInFull)
     EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
+// The handling dialog says what it is in its title.
+TEST(InfoDealDlg, TheDialogHasATitle)
+{
+    Fixture f;
+    INFO_RECORD record = Record(2);
+    CInfoDealDlg deal(f.Services());
+    ASSERT_EQ(deal.SetInfoRecord(&f.reply, "12", &record, "door open"), 0);
+    std::string title = "not shown";
+    QTimer::singleShot(0, [&deal, &title] {
+        title = deal.TitleLabel().GetText();
+        deal.EndDialog(IDCANCEL);
+    });
+    deal.DoModal();
+    EXPECT_EQ(title, "Alarm Handling");
+}
+
 // The colour ("#rrggbb") a shown dialog has near the right end of its control id, clear of a
 // short text.
 std::string ShownNearTheEndOf(CWnd& dialog, int id)
