@@ -228,10 +228,24 @@ void CKorvanePainter::DrawNodeLabel(const std::string& text, int labelOffset, in
     const int left = static_cast<int>(node.x * view_.ScaleX()) + origin.x - labelOffset;
     int top = static_cast<int>(node.y * view_.ScaleY()) + origin.y + iconSize;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
+    // The text in the container's colour, ringed one pixel wide by the opposite lightness: the
+    // picture under a label may be as dark or as light as the text (a black caption of a site
+    // plan) and would swallow it.
+    const COLORREF ink = dc->GetTextColor();
+    const int lightness = (GetRValue(ink) * 299 + GetGValue(ink) * 587 + GetBValue(ink) * 114) / 1000;
+    const COLORREF halo = lightness < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
     for (const std::string& line : LabelLines(text, selected)) {
-        RECT box{left, top, left + kLabelWidth, top + kLabelLineHeight};
-        if (!line.empty())
+        if (!line.empty()) {
+            dc->SetTextColor(halo);
+            for (const POINT step : {POINT{-1, -1}, POINT{0, -1}, POINT{1, -1}, POINT{-1, 0}, POINT{1, 0}, POINT{-1, 1},
+                                     POINT{0, 1}, POINT{1, 1}}) {
+                RECT ring{left + step.x, top + step.y, left + kLabelWidth + step.x, top + kLabelLineHeight + step.y};
+                dc->DrawText(line, &ring, DT_CENTER | DT_SINGLELINE);
+            }
+            dc->SetTextColor(ink);
+            RECT box{left, top, left + kLabelWidth, top + kLabelLineHeight};
             dc->DrawText(line, &box, DT_CENTER | DT_SINGLELINE);
+        }
         top += kLabelLineHeight;
     }
     dc->SetBkMode(oldMode);

@@ -227,6 +227,32 @@ TEST_F(KorvanePaintTest, SelectedNodesAreBlendedAndShowTheirWholeName)
     EXPECT_FALSE(Inked(shot, line(4)));
 }
 
+// A label stays readable wherever it falls on the picture: in the text colour the container gives,
+// ringed by a halo of the opposite lightness, so a dark label over a black caption of the picture
+// still shows (and a light one over a white part).
+TEST_F(KorvanePaintTest, ALabelOverABlackCaptionOfThePictureIsReadable)
+{
+    Load(500, 500, R"(<Camera id="1001" type="1" direction="0" pos="200:100"/>)");
+    // The picture's own black caption across the rows the label falls on.
+    QImage picture(500, 500, QImage::Format_RGB32);
+    picture.fill(kPicture);
+    for (int y = 128; y < 160; ++y)
+        for (int x = 0; x < 500; ++x)
+            picture.setPixel(x, y, 0x000000);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir_ / "pictures/LocalDomain/1.png"), "PNG"));
+    ASSERT_EQ(ctrl_.LoadXMLFile(dir_ / "site.xml"), 0);
+    NodeInfo info{"Gate", 0, 0, ""};
+    ASSERT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
+    ASSERT_EQ(ctrl_.RefreshCurrentMap(), 0);
+    const QImage shot = Shot();
+    const QRect label(200 - (250 - 32) / 2, 100 + 32, 250, 16);
+    int light = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            light += qGray(shot.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_GT(light, 20) << "the label's halo over the black caption";
+}
+
 TEST_F(KorvanePaintTest, TheRubberBandIsAnInvertedFrame)
 {
     Load(500, 500, "");

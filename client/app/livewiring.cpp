@@ -361,6 +361,7 @@ void CLiveWiring::PlaceColourPanel()
     p.panelWidth = panel.right - panel.left;
     p.panelHeight = panel.bottom - panel.top;
     p.buttonTop = button.top;
+    p.bottomLimit = BottomToolBarTop(main_.BottomTool());
     const RECT place = PlacePanel(p, true);
     colour_->m_left = place.left;
     colour_->m_top = place.top;

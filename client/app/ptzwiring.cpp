@@ -143,6 +143,7 @@ void CPtzWiring::TogglePanel()
     p.panelWidth = CPTZControlDlg::kWidth;
     p.panelHeight = panel_->IsAdvancedSize() ? CPTZControlDlg::kTallHeight : CPTZControlDlg::kShortHeight;
     p.buttonTop = button.top;
+    p.bottomLimit = BottomToolBarTop(main_.BottomTool());
     RECT place = PlacePanel(p, false);
     // The bar's rectangle is the panel's right edge whatever the screen is.
     if (bar.right > bar.left) {

@@ -418,6 +418,35 @@ TEST(RightToolBar, PanelsPlaceBesideTheBar)
     EXPECT_EQ(PlacePanel(p, true).left, 1920 + 80 - 56 - 300);
 }
 
+// A panel beside the right tool bar never runs over the bottom tool bar (its information box):
+// it ends above the bar's top, whichever way it is placed.
+TEST(RightToolBar, PanelsEndAboveTheBottomToolBar)
+{
+    PanelPlacement p;
+    p.screenWidth = 1920;
+    p.screenHeight = 1080;
+    p.mainWidth = 1920;
+    p.barWidth = 56;
+    p.panelWidth = 300;
+    p.bottomLimit = 1080 - 92;
+    for (int height : {330, 520}) {
+        for (int top : {100, 600, 800}) {
+            p.panelHeight = height;
+            p.buttonTop = top;
+            for (bool variantA : {true, false}) {
+                const RECT r = PlacePanel(p, variantA);
+                EXPECT_LE(r.bottom, p.bottomLimit) << height << " " << top << " " << variantA;
+                EXPECT_GE(r.top, 0);
+                EXPECT_GE(r.bottom - r.top, height);
+            }
+        }
+    }
+    p.bottomLimit = 0;  // no bottom bar (full screen): the screen's bottom is the limit
+    p.panelHeight = 330;
+    p.buttonTop = 800;
+    EXPECT_EQ(PlacePanel(p, true).bottom, 1070);
+}
+
 TEST(BottomToolBar, IndicatorLevelsAndColoursAtTheThresholds)
 {
     const struct {

@@ -39,17 +39,19 @@ RECT PlacePanel(const PanelPlacement& p, bool variantA)
     int d = p.screenWidth - p.mainWidth;
     if (d > 0)
         d /= 2;
+    // The panel stays above the bottom tool bar: below it would cover the bar's information box.
+    const int floor = p.bottomLimit > 0 ? std::min(p.screenHeight, p.bottomLimit) : p.screenHeight;
     RECT r{};
     r.left = p.screenWidth - d - p.barWidth - p.panelWidth;
     r.right = r.left + p.panelWidth;
     r.top = p.buttonTop;
     r.bottom = r.top + p.panelHeight;
-    if (r.bottom > p.screenHeight) {
+    if (r.bottom > floor) {
         if (variantA) {
-            r.top = p.screenHeight - p.panelHeight - 50;
-            r.bottom = p.screenHeight - 10;
+            r.top = std::max(0, floor - p.panelHeight - 50);
+            r.bottom = floor - 10;
         } else {
-            r.top = (p.screenHeight - p.panelHeight) / 2;
+            r.top = std::max(0, (floor - p.panelHeight) / 2);
             r.bottom = r.top + p.panelHeight;
         }
     }

@@ -34,6 +34,9 @@ struct PanelPlacement {
     int mainWidth = 0, barWidth = 0;
     int panelWidth = 0, panelHeight = 0;
     int buttonTop = 0;
+    // The screen y of the top of what the panel must not cover (the bottom tool bar while it is
+    // shown); 0 for none: the screen's bottom is the limit.
+    int bottomLimit = 0;
 };
 RECT PlacePanel(const PanelPlacement& p, bool variantA);
 

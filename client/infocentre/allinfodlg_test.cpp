@@ -23,6 +23,7 @@
 #include "platform/ui/cmenu.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/listctrlex.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -513,6 +514,32 @@ TEST_F(InfoCentreTest, TheSerialNumberHeadIsShownWhole)
         EXPECT_GE(list.GetColumnWidth(0), tree->header()->fontMetrics().horizontalAdvance(head) + 8)
             << head.toStdString();
     }
+}
+
+// A description longer than the list is wide is not cut at the list's edge: its column is as wide
+// as the text needs, so the list scrolls to its end.
+TEST_F(InfoCentreTest, ALongDescriptionIsShownWhole)
+{
+    const std::string text =
+        "DeviceEncoder 1-1 channelCamera 1-1-3 alarm input 1: External alarm began, grade 3, linked to "
+        "the north gate's recorder";
+    Alarm(2, text, 1);
+    Tick();
+    for (int width : {500, 760, 1200}) {
+        SCOPED_TRACE(width);
+        centre_->MoveWindow(0, 0, width, 420);
+        qel::ui::ProcessPendingMessages(50);
+        for (CSubInfoPage* page : {centre_->Page(0), centre_->ExternPage()->Lists(0)}) {
+            CMyList& list = page->List();
+            ASSERT_GT(list.GetItemCount(), 0);
+            EXPECT_EQ(qel::toolkit::testing::CutCells(list), std::vector<std::string>{});
+        }
+    }
+    centre_->MoveWindow(0, 0, 760, 420);
+    qel::ui::ProcessPendingMessages(100);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(
+        qel::ui::SaveWindowImage(centre_.get(), std::string(QEL_SCREENSHOT_DIR) + "/info-centre-long-description.png"));
 }
 
 TEST_F(InfoCentreTest, Screenshots)

@@ -169,7 +169,8 @@ bool WaitForAnswer(CInfoDealReply& reply, const InfoDealServices& services, CWnd
 }  // namespace infodeal
 
 CInfoDealDlg::CInfoDealDlg(InfoDealServices services, CWnd* parent)
-    : CPopDlgFrame(services.translate(""), IDD_INFO_DEAL, parent, kFrameCloseButton, true),
+    // The operator is told what the dialog is for: an empty title would leave a bare frame.
+    : CPopDlgFrame(services.translate("Alarm Handling"), IDD_INFO_DEAL, parent, kFrameCloseButton, true),
       services_(std::move(services))
 {
     RegisterTemplate();

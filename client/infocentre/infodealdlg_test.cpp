@@ -156,6 +156,55 @@ TEST(InfoDealDlg, BothDialogsShowTheirLabelsInFull)
     EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
+// The handling dialog says what it is in its title.
+TEST(InfoDealDlg, TheDialogHasATitle)
+{
+    Fixture f;
+    INFO_RECORD record = Record(2);
+    CInfoDealDlg deal(f.Services());
+    ASSERT_EQ(deal.SetInfoRecord(&f.reply, "12", &record, "door open"), 0);
+    std::string title = "not shown";
+    QTimer::singleShot(0, [&deal, &title] {
+        title = deal.TitleLabel().GetText();
+        deal.EndDialog(IDCANCEL);
+    });
+    deal.DoModal();
+    EXPECT_EQ(title, "Alarm Handling");
+}
+
+// A description longer than its box's width is shown whole, wrapped over the box's lines, not
+// as one line cut at the box's edge.
+TEST(InfoDealDlg, ALongDescriptionWrapsOverTheBoxsLines)
+{
+    Fixture f;
+    INFO_RECORD record = Record(2);
+    CInfoDealDlg deal(f.Services());
+    const std::string description =
+        "DeviceEncoder 1-1 channelCamera 1-1-3 alarm input 1: External alarm, "
+        "the north gate opened";
+    ASSERT_EQ(deal.SetInfoRecord(&f.reply, "12", &record, description), 0);
+    QRect box, needed;
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        CWnd* edit = deal.GetDlgItem(IDC_INFO_DEAL_DESCRIPTION);
+        QWidget* widget = edit != nullptr ? edit->GetWidget() : nullptr;
+        if (widget != nullptr) {
+            shown = edit->GetWindowText();
+            box = widget->contentsRect();
+            needed = widget->fontMetrics().boundingRect(QRect(0, 0, box.width() - 8, 1 << 20), Qt::TextWordWrap,
+                                                        QString::fromStdString(shown));
+            // A single-line box shows only what fits its width.
+            if (qobject_cast<QLineEdit*>(widget) != nullptr)
+                needed.setWidth(widget->fontMetrics().horizontalAdvance(QString::fromStdString(shown)));
+        }
+        deal.EndDialog(IDCANCEL);
+    });
+    deal.DoModal();
+    EXPECT_EQ(shown.substr(0, description.size()), description);
+    EXPECT_LE(needed.width(), box.width());
+    EXPECT_LE(needed.height(), box.height());
+}
+
 // The colour ("#rrggbb") a shown dialog has near the right end of its control id, clear of a
 // short text.
 std::string ShownNearTheEndOf(CWnd& dialog, int id)
@@ -294,9 +343,9 @@ TEST(InfoDealDlg, SecondHandlingShowsTheFirstSuggestion)
     int cursor = -1;
     QTimer::singleShot(0, [&] {
         shown = Text(second.DescriptionEdit());
-        // The one-line box shows the description from its start.
-        if (auto* line = qobject_cast<QLineEdit*>(second.DescriptionEdit().GetWidget()))
-            cursor = line->cursorPosition();
+        // The box shows the description from its start.
+        int end = -1;
+        second.DescriptionEdit().GetSel(cursor, end);
         second.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_DEAL_CANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(second.DoModal(), IDCANCEL);

@@ -145,15 +145,24 @@ void CSubInfoPage::OnSize(UINT type, int cx, int cy)
         scroll_.MoveWindow(0, 0, cx, cy);
     else
         list_.MoveWindow(0, 0, cx, cy);
-    const int date = DateColumnWidth();
-    const int serial = qel::toolkit::ColumnWidthForHead(list_, tr_("SerialNum"), 50);
-    list_.SetColumnWidth(0, serial);
-    list_.SetColumnWidth(1, date);
-    list_.SetColumnWidth(2, static_cast<int16_t>(cx - serial - 20 - date));
+    width_ = cx;
+    FitColumns();
     if (!sized_ && cx != 0 && cy != 0) {
         scroll_.Wrap(&list_, qel::toolkit::SharedScrollbarImage());
         sized_ = true;
     }
+}
+
+void CSubInfoPage::FitColumns()
+{
+    const int date = DateColumnWidth();
+    const int serial = qel::toolkit::ColumnWidthForHead(list_, tr_("SerialNum"), 50);
+    list_.SetColumnWidth(0, serial);
+    list_.SetColumnWidth(1, date);
+    // The description fills the rest of the page, or is as wide as its longest text needs: the list
+    // then scrolls to a text's end instead of cutting it at its edge.
+    const int rest = static_cast<int16_t>(width_ - serial - 20 - date);
+    list_.SetColumnWidth(2, std::max(rest, descriptionWidth_));
 }
 
 INFO_RECORD* CSubInfoPage::RecordAt(int row) const
@@ -172,6 +181,10 @@ void CSubInfoPage::AddRecord(INFO_RECORD* record, const std::string& text)
     list_.SetItemText(row, 1, LocalTimeText(record->time));
     list_.SetItemText(row, 2, text);
     list_.SetItemData(row, reinterpret_cast<uintptr_t>(record));
+    if (const int needed = qel::toolkit::ColumnWidthForText(list_, text, 0); needed > descriptionWidth_) {
+        descriptionWidth_ = needed;
+        FitColumns();
+    }
     if (batch_)
         stale_ = true;
     else

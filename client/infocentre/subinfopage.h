@@ -97,6 +97,8 @@ public:
 protected:
     int OnCreate(void* createStruct) override;
     void OnSize(UINT type, int cx, int cy) override;
+    // The three columns over the page's width, the description at least as wide as its texts.
+    void FitColumns();
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -118,6 +120,8 @@ private:
     bool headerSkinned_ = false;
     CSkinScrollWnd scroll_;
     bool sized_ = false;
+    int width_ = 0;             // the page's last width
+    int descriptionWidth_ = 0;  // what the widest description listed needs
     bool batch_ = false;
     bool stale_ = false;  // serials or colours left for EndBatch
     CMenu menu_;

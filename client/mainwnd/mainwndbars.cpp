@@ -211,6 +211,15 @@ bool RightToolButtonRect(CDialog* rightTool, UINT command, RECT* screenRect)
     return false;
 }
 
+int BottomToolBarTop(CDialog* bottomTool)
+{
+    if (bottomTool == nullptr || bottomTool->GetSafeHwnd() == 0 || !bottomTool->IsWindowVisible())
+        return 0;
+    RECT bar{};
+    bottomTool->GetWindowRect(&bar);
+    return bar.bottom > bar.top ? bar.top : 0;
+}
+
 bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect)
 {
     auto* right = BarOf<CRightToolDlg>(rightTool);

@@ -64,3 +64,6 @@ bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect);
 // The screen rectangle of the normal right tool bar's button of a command (IDC_RIGHT_*); false when
 // the bar or the button is missing.
 bool RightToolButtonRect(CDialog* rightTool, UINT command, RECT* screenRect);
+// The screen y of the bottom tool bar's top while it is shown (the limit of the panels beside the
+// right tool bar); 0 when the bar is missing or hidden.
+int BottomToolBarTop(CDialog* bottomTool);

@@ -59,6 +59,9 @@ BOOL CSchemeSheetPage::OnInitDialog()
         list_.InsertColumn(column++, head, LVCFMT_CENTER,
                            fit ? qel::toolkit::ColumnWidthForHead(list_, head, width) : width);
     }
+    // Nor is a head cut at the list's edge: the columns with room to spare give it up.
+    if (rules_.fitColumnHeads)
+        qel::toolkit::FitColumnsToList(list_);
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_})
         b->SetSkinColors();
     return TRUE;

@@ -80,7 +80,8 @@ void CPicQueryDlg::RegisterTemplate()
         {"Button", "PictureInfo", IDC_PICQUERY_INFO_GROUP, 336, 22, 164, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
         {"Static", "", IDC_PICQUERY_PICTURE, 342, 34, 152, 114, WS_CHILD | WS_VISIBLE},
     };
-    // The picture's facts below it: a label and a read-only box a row, 18 units apart.
+    // The picture's facts below it: a label and a read-only box a row, 18 units apart; the boxes
+    // leave the longest label ("CaptureReason") room before them.
     static constexpr struct {
         const char* label;
         UINT id;
@@ -90,8 +91,8 @@ void CPicQueryDlg::RegisterTemplate()
                      {"OperatorTime", IDC_PICQUERY_OPERATOR_TIME}};
     int y = 156;
     for (const auto& row : kInfoRows) {
-        items.push_back({"Static", row.label, 0xFFFF, 342, y + 2, 56, 9, kLabel});
-        items.push_back({"Edit", "", row.id, 400, y, 94, 13, kReadOnlyEdit});
+        items.push_back({"Static", row.label, 0xFFFF, 342, y + 2, 60, 9, kLabel});
+        items.push_back({"Edit", "", row.id, 404, y, 90, 13, kReadOnlyEdit});
         y += 18;
     }
     RegisterDialogTemplate(IDD_PICTURE_QUERY, 506, 322, WS_POPUP | DS_SETFONT, std::move(items), "PictureQuery");

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -366,6 +368,38 @@ TEST_F(Pictures, SaveAsCopiesTheShownPictureThroughTheRelabelledDialog)
     EXPECT_EQ(files->filters[0], "JPG Files (*.jpg) | *.jpg|");
     EXPECT_EQ(files->suggested[0], "gate.jpg");
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+}
+
+// Each fact's label ends clear of its box: the label's text in its own font and a few pixels of
+// room stay left of the box beside it.
+TEST_F(Pictures, TheFactLabelsKeepClearOfTheirBoxes)
+{
+    folder_.Context().Config().LoadSkinSettings(folder_.Root(), "Interface\\Default");
+    auto dialog = MakeQuery();
+    dialog->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    constexpr int kRoom = 4;
+    const std::pair<const char*, UINT> rows[] = {
+        {"DeviceName", IDC_PICQUERY_DEVICE},         {"ChannelName", IDC_PICQUERY_CHANNEL},
+        {"CaptureTime", IDC_PICQUERY_TIME},          {"CaptureReason", IDC_PICQUERY_REASON},
+        {"PictureSize", IDC_PICQUERY_SIZE},          {"Remark", IDC_PICQUERY_REMARK},
+        {"OperatorTime", IDC_PICQUERY_OPERATOR_TIME}};
+    const QList<QLabel*> labels = dialog->GetWidget()->findChildren<QLabel*>();
+    for (const auto& row : rows) {
+        const QString text = QString::fromLatin1(row.first);
+        SCOPED_TRACE(row.first);
+        CWnd* box = dialog->GetDlgItem(row.second);
+        ASSERT_NE(box, nullptr);
+        const QRect field = box->GetWidget()->geometry();
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) {
+            return l->text() == text && l->geometry().center().y() >= field.top() &&
+                   l->geometry().center().y() <= field.bottom();
+        });
+        ASSERT_NE(label, labels.end());
+        const int textRight = (*label)->x() + (*label)->fontMetrics().horizontalAdvance((*label)->text());
+        EXPECT_LE(textRight + kRoom, field.left()) << "text ends at " << textRight << ", box at " << field.left();
+        EXPECT_LE((*label)->geometry().right(), field.left());
+    }
 }
 
 TEST_F(Pictures, AQueryThatFoundThreePicturesShowsOneWithItsDetails)

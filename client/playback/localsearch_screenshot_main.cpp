@@ -166,7 +166,7 @@ bool TimeDownload(const std::string& file)
     owner.Create(nullptr, "Playback", WS_POPUP | WS_VISIBLE, RECT{0, 0, 480, 260}, nullptr, 0);
     CPlaybackTimeDownloadDlg dialog(&owner);
     dialog.SetPresetDate(2012, 3, 5);
-    dialog.SetCameraName("Gate recorde...");
+    dialog.SetCameraName("Encoder 1-1-Camera 1-1-3");
     if (!dialog.Create(&owner))
         return false;
     const SYSTEMTIME start{2012, 3, 1, 5, 10, 0, 0, 0}, end{2012, 3, 1, 5, 10, 30, 0, 0};

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QTimer>
+#include <QWidget>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,39 @@ TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
     EXPECT_EQ(dialog.StartTime(), LocalMoment(2012, 3, 5, 10, 0, 0));
     EXPECT_EQ(dialog.EndTime(), LocalMoment(2012, 3, 5, 10, 30, 0));
     EXPECT_EQ(dialog.TitleLabel().GetText(), "Lobby 1");
+    parent.DestroyWindow();
+}
+
+// A camera's whole name is the dialog's title: the title reaches to the close button, and a name
+// too long even for that ends in an ellipsis inside its label instead of being cut mid-letter.
+TEST(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
+{
+    ProgramFolder folder;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    const std::string whole = "Encoder 1-1-Camera 1-1-3";
+    const std::string tooLong = "Encoder 1-1 of the north gate's recorder-Camera 1-1-3 over the gate";
+    for (const std::string& name : {whole, tooLong}) {
+        SCOPED_TRACE(name);
+        CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
+        dialog.SetCameraName(name);
+        ASSERT_TRUE(dialog.Create(&parent));
+        dialog.ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(20);
+        QWidget* label = dialog.TitleLabel().GetWidget();
+        QWidget* close = dialog.CloseButton().GetWidget();
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(close, nullptr);
+        const std::string shown = dialog.TitleLabel().GetText();
+        if (name == whole)
+            EXPECT_EQ(shown, whole);
+        else
+            EXPECT_EQ(QString::fromStdString(shown).back(), QChar(0x2026)) << shown;
+        const QFont& font = dialog.TitleLabel().TextFont().Font();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(shown)), label->width()) << shown;
+        EXPECT_LE(label->geometry().right(), close->geometry().left());
+        dialog.DestroyWindow();
+    }
     parent.DestroyWindow();
 }
 

@@ -550,8 +550,12 @@ bool CPlaybackRecordListPanel::Create(CWnd* parent, const RECT& place)
 
 void CPlaybackRecordListPanel::PlaceOverParent()
 {
-    // A pane of its own: its place follows the window wherever that is on the screen.
+    // A pane of its own: its place follows the window wherever that is on the screen. Over the
+    // lower half of the grid, or over the whole grid in mode 2, where the alarms and the records
+    // linked to one share it: half the grid would leave each list two rows.
     RECT screen = place_;
+    if (list_.GetSafeHwnd() != 0 && list_.Mode() == 2)
+        screen.top = std::max(0, 2 * place_.top - place_.bottom);
     if (parent_ != nullptr && parent_->GetSafeHwnd() != 0)
         parent_->ClientToScreen(&screen);
     list_.MoveWindow(screen);
@@ -598,8 +602,11 @@ int CPlaybackRecordListPanel::PlayCurrentRow()
 
 void CPlaybackRecordListPanel::SetMode(int mode)
 {
-    if (list_.GetSafeHwnd() != 0)
-        list_.ShowListMode(mode);
+    if (list_.GetSafeHwnd() == 0)
+        return;
+    list_.ShowListMode(mode);
+    if (list_.IsWindowVisible())
+        PlaceOverParent();
 }
 
 void CPlaybackRecordListPanel::Show(bool show)

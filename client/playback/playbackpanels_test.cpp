@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QTreeWidget>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
@@ -737,6 +738,49 @@ TEST_F(PlaybackPanelsTest, TheRecordListShowsEveryControlOfItsModeOverTheLowerHa
     EXPECT_EQ(PlaceIn(list, IDC_RECLIST_HIDE).bottom,
               400 - CPopDlgFrame::Skin().border.bottom - reclistlayout::kMargin);
     EXPECT_TRUE(InsideClient(list, PlaceIn(list, IDC_RECLIST_RECORDS)));
+}
+
+// The alarms found by an alarm search and the records linked to one share the record list: its
+// pane then rises over the whole grid, so that each list shows several rows at a time.
+TEST_F(PlaybackPanelsTest, TheAlarmSearchsListsEachShowSeveralRows)
+{
+    skinFile_ = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/playback_config.ini";
+    CPlaybackPanels::Extras extras;
+    extras.database = &database_;
+    extras.freeSpace = [](const std::string&) { return uint64_t(1) << 40; };
+    extras.now = [] { return kClock; };
+    extras.downloadCheckMs = 0;
+    extras.primaryDomain = [] { return true; };
+    panels_ = std::make_unique<CPlaybackPanels>(Services(), extras);
+    MakeWindow();
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    for (CListCtrl* rows : {static_cast<CListCtrl*>(&list.Alarms()), static_cast<CListCtrl*>(&list.Linked())})
+        rows->InsertItem(0, "1");
+    panels_->RecordList().SetMode(2);
+    panels_->RecordList().Show(true);
+    qel::ui::ProcessPendingMessages(20);
+    constexpr int kRows = 5;
+    for (CListCtrl* rows : {static_cast<CListCtrl*>(&list.Alarms()), static_cast<CListCtrl*>(&list.Linked())}) {
+        auto* tree = qobject_cast<QTreeWidget*>(rows->GetWidget());
+        ASSERT_NE(tree, nullptr);
+        const int rowHeight = tree->visualItemRect(tree->topLevelItem(0)).height();
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_GE(tree->viewport()->height() / rowHeight, kRows) << rows->GetDlgCtrlID();
+    }
+    // Every control of the mode still lies inside the pane, and the pane inside the window.
+    for (UINT id : {IDC_RECLIST_ALARMS, IDC_RECLIST_LINKED, IDC_RECLIST_PLAY, IDC_RECLIST_HIDE})
+        EXPECT_TRUE(InsideClient(list, PlaceIn(list, id))) << id;
+    RECT pane{}, window{};
+    list.GetWindowRect(&pane);
+    window_->GetWindowRect(&window);
+    EXPECT_GE(pane.top, window.top);
+    EXPECT_LE(pane.bottom, window.bottom);
+    // Back in another mode the pane takes the lower half of the grid again.
+    panels_->RecordList().SetMode(1);
+    panels_->RecordList().Show(true);
+    RECT half{};
+    list.GetClientRect(&half);
+    EXPECT_EQ(half.bottom, (460 - 28) / 2);
 }
 
 // The close button sits where the skin puts it and closes the window.

@@ -58,17 +58,6 @@ int RecordTypeFor(int source, int uiType)
     return 6;
 }
 
-std::string ShortName(const std::string& name)
-{
-    if (name.size() <= 12)
-        return name;
-    // Eleven characters, never a piece of a multi-byte character.
-    size_t cut = 11;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut) + "...";
-}
-
 bool DayRange(int year, int month, int day, int64_t* start, int64_t* end)
 {
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31)
@@ -751,7 +740,7 @@ void CPlaybackRecSearchDlg::OnTimeDownload()
     int year = 0, month = 0, day = 0;
     calendar_.GetSelectedDate(&year, &month, &day);
     int64_t start = 0, end = 0;
-    if (!host_.timeSpan || !host_.timeSpan(year, month, day, ShortName(camera.name), &start, &end))
+    if (!host_.timeSpan || !host_.timeSpan(year, month, day, camera.name, &start, &end))
         return;
     if (end < start)
         return;

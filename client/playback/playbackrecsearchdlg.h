@@ -62,9 +62,6 @@ enum Mode { kListSearch = 0, kTimeSpanDownload = 1 };
 // The record type a query asks for, from the source (1-3) and the type the operator chose (1, 3,
 // 4, 5, 6); 6 when the pair is not in the table.
 int RecordTypeFor(int source, int uiType);
-// A camera's name as the time-span dialog shows it: longer than 12 bytes, the first 11
-// characters and "...".
-std::string ShortName(const std::string& name);
 // 00:00:00 and 23:59:59 of a day in local time; false for a year below 1900, a month outside
 // 1..12 or a day outside 1..31.
 bool DayRange(int year, int month, int day, int64_t* start, int64_t* end);

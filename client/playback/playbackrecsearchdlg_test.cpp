@@ -39,7 +39,10 @@ protected:
     void SetUp() override
     {
         auto* org = new RUDOrganization();
-        org->AddDevice("nvs-1", playbacktesting::NewPlaybackDevice("nvs-1", "NVS", "Recorder", {"Gate", "Yard"}));
+        RUDDevice* recorder = playbacktesting::NewPlaybackDevice("nvs-1", "NVS", "Recorder", {"Gate", "Yard"});
+        recorder->rights.Mutable()->right9021 = 1;
+        recorder->rights.Mutable()->list9021[1] = 1;  // its yard camera's records may be downloaded
+        org->AddDevice("nvs-1", recorder);
         for (int i = 1; i <= 5; ++i) {
             const std::string id = "ipc-" + std::to_string(i);
             RUDDevice* device = playbacktesting::NewPlaybackDevice(id, "IPC", "Lobby " + std::to_string(i), {"Gate"});
@@ -159,10 +162,6 @@ TEST(RecSearchRules, TypesNamesDaysAndTheTool)
                  {3, 4, 3}, {3, 5, 8}, {3, 6, 7}, {1, 6, 6}, {4, 1, 6}, {0, 1, 6}};
     for (const TypeCase& c : types)
         EXPECT_EQ(RecordTypeFor(c.source, c.ui), c.type) << c.source << "/" << c.ui;
-
-    EXPECT_EQ(ShortName("Lobby-Gate12"), "Lobby-Gate12");  // 12 bytes: whole
-    EXPECT_EQ(ShortName("Lobby-Gate123"), "Lobby-Gate1...");
-    EXPECT_EQ(ShortName("Lobby-\xC3\xA9\xC3\xA9\xC3\xA9xx"), "Lobby-\xC3\xA9\xC3\xA9...");  // never half a character
 
     int64_t start = 0, end = 0;
     ASSERT_TRUE(DayRange(2012, 3, 5, &start, &end));  // TZ=UTC
@@ -472,6 +471,12 @@ TEST_F(RecSearchTest, DownloadByTimeSpanAsksTheRightAndSendsTheSpan)
     EXPECT_EQ(held.wholeDevice, 1);
     EXPECT_EQ(page_->CurrentQuerySequence(), Q(q[0]).queryId);
     EXPECT_EQ(page_->LastMode(), kTimeSpanDownload);
+
+    // A channel: the device's and the channel's names joined, whole (the dialog's title fits it).
+    Select("nvs-1-c1");
+    page_->OnTimeDownload();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "Recorder-Yard@2012-3-9");
 }
 
 TEST_F(RecSearchTest, TheConversionToolStartsWithItsArgumentsOrIsReportedMissing)

@@ -104,6 +104,10 @@ protected:
 TEST_F(TaskPage, NoHeadOfItsItemListIsCut)
 {
     EXPECT_EQ(qel::toolkit::testing::CutHeads(page_->ItemList()), std::vector<std::string>{});
+    // Nor cut at the list's edge: every column lies inside the list as the page shows it.
+    page_->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_EQ(qel::toolkit::testing::HeadsPastTheEdge(page_->ItemList()), std::vector<std::string>{});
 }
 
 // The program makes the page from services it returns by value: the page keeps its own copy.

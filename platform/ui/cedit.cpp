@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -41,6 +43,14 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 QWidget* CEdit::CreateWidget(QWidget* parent, DWORD style)
 {
+    if (style & ES_MULTILINE) {
+        // As the system's multi-line edit: the text wraps at the box's width, word by word.
+        auto* box = new QelHost<QPlainTextEdit>(this, parent);
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setTabChangesFocus(true);
+        box->setReadOnly((style & ES_READONLY) != 0);
+        return box;
+    }
     auto* edit = new QelHost<QLineEdit>(this, parent);
     if (style & ES_PASSWORD)
         edit->setEchoMode(QLineEdit::Password);
@@ -55,6 +65,12 @@ QWidget* CEdit::CreateWidget(QWidget* parent, DWORD style)
 
 void CEdit::OnWidgetAttached()
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        QObject::connect(box, &QPlainTextEdit::textChanged, box, [this] {
+            ApplyLimit();
+            NotifyParentCommand(EN_CHANGE);
+        });
+    }
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
         ApplyLimit();
         QObject::connect(e, &QLineEdit::textChanged, e, [this] {
@@ -73,6 +89,20 @@ void CEdit::LimitText(int maxChars)
 void CEdit::ApplyLimit()
 {
     constexpr int kDefaultLimit = 32767;
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        // Typing past the limit is taken back; a text the program set is kept whole (limitKeeps_).
+        const int limit = std::max(limit_ > 0 ? limit_ : kDefaultLimit, limitKeeps_);
+        const QString text = box->toPlainText();
+        if (text.size() > limit) {
+            QTextCursor cursor = box->textCursor();
+            const int at = std::min(cursor.position(), limit);
+            box->setPlainText(text.left(limit));
+            cursor = box->textCursor();
+            cursor.setPosition(at);
+            box->setTextCursor(cursor);
+        }
+        return;
+    }
     auto* e = qobject_cast<QLineEdit*>(GetWidget());
     if (e == nullptr)
         return;
@@ -97,12 +127,28 @@ void CEdit::ApplyLimit()
 
 void CEdit::SetReadOnly(BOOL readOnly)
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        box->setReadOnly(readOnly != FALSE);
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
         e->setReadOnly(readOnly != FALSE);
 }
 
 void CEdit::SetSel(int start, int end)
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        const int length = static_cast<int>(box->toPlainText().size());
+        QTextCursor cursor = box->textCursor();
+        if (start == -1) {
+            cursor.clearSelection();
+        } else {
+            const int a = std::clamp(start, 0, length);
+            const int b = end < 0 ? length : std::clamp(end, 0, length);
+            cursor.setPosition(a);
+            cursor.setPosition(b, QTextCursor::KeepAnchor);
+        }
+        box->setTextCursor(cursor);
+        return;
+    }
     auto* e = qobject_cast<QLineEdit*>(GetWidget());
     if (e == nullptr)
         return;
@@ -119,8 +165,14 @@ void CEdit::SetSel(int start, int end)
 
 void CEdit::GetSel(int& start, int& end) const
 {
-    auto* e = qobject_cast<QLineEdit*>(GetWidget());
     start = end = 0;
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        const QTextCursor cursor = box->textCursor();
+        start = cursor.selectionStart();
+        end = cursor.selectionEnd();
+        return;
+    }
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
     if (e == nullptr)
         return;
     if (e->hasSelectedText()) {
@@ -133,6 +185,12 @@ void CEdit::GetSel(int& start, int& end) const
 
 void CEdit::SetTextOfWidget(const QString& text)
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        limitKeeps_ = static_cast<int>(text.size());
+        box->setPlainText(text);
+        box->moveCursor(QTextCursor::Start);
+        return;
+    }
     // As the system's edit does on a new text: the caret at the start, so a text wider than the
     // box shows its beginning.
     if (auto* e = qobject_cast<QLineEdit*>(GetWidget())) {
@@ -146,6 +204,8 @@ void CEdit::SetTextOfWidget(const QString& text)
 
 QString CEdit::TextOfWidget() const
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        return box->toPlainText();
     auto* e = qobject_cast<QLineEdit*>(GetWidget());
     return e ? e->text() : QString();
 }

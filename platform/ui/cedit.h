@@ -1,4 +1,5 @@
-// CEdit: a standard control of the system's windows over a Qt widget (see controls.h).
+// CEdit: a standard control of the system's windows over a Qt widget (see controls.h); a
+// multi-line edit (ES_MULTILINE) wraps its text at its width.
 #pragma once
 
 #include <string>
@@ -31,5 +32,6 @@ private:
     // length, whichever is larger, so typing past the limit is refused and nothing set is cut.
     void ApplyLimit();
 
-    int limit_ = 0;  // 0: the default
+    int limit_ = 0;       // 0: the default
+    int limitKeeps_ = 0;  // a multi-line edit: the length of the text the program set last
 };

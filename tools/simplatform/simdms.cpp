@@ -82,17 +82,19 @@ std::string Describe(RUDMessage* m)
     return out.str();
 }
 
-// A rule answer's body: the count byte, then two rule records: "fence", a cross line from left to
-// right across the middle, and "door", a region in the lower right quarter.
-std::string RuleBlob(uint8_t countByte)
-{
-    return std::string(1, static_cast<char>(countByte)) +
-           CfgRuleRecord(2, true, "fence", 4776, {{552, CfgInts({0, 2, 800, 4096, 7400, 4096})}}) +
-           CfgRuleRecord(3, true, "door", 4784,
-                         {{552, CfgInts({0, 4, 4600, 4600, 7600, 4600, 7600, 7600, 4600, 7600})}});
-}
-
 }  // namespace
+
+std::string SimIvsRuleBlob(uint8_t countByte)
+{
+    // Both figures, their direction marks and their names lie in the band between the camera's name
+    // and the clock of every picture size the cameras send (a quarter CIF picture's clock starts at
+    // 44 % of its height): "fence" a cross line from left to right through the left half, "door" a
+    // region in the upper right.
+    return std::string(1, static_cast<char>(countByte)) +
+           CfgRuleRecord(2, true, "fence", 4776, {{552, CfgInts({0, 2, 700, 2300, 3900, 2300})}}) +
+           CfgRuleRecord(3, true, "door", 4784,
+                         {{552, CfgInts({0, 4, 4600, 1500, 7500, 1500, 7500, 3000, 4600, 3000})}});
+}
 
 size_t SimDmsIndexOf(const std::string& deviceId, size_t count)
 {
@@ -541,7 +543,7 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         response->contentLength = static_cast<int32_t>(body.size());
     }
     if (message->header.operation == RUDOP_cuGetIVSRule) {
-        const std::string blob = RuleBlob(static_cast<uint8_t>(ruleCountByte_));
+        const std::string blob = SimIvsRuleBlob(static_cast<uint8_t>(ruleCountByte_));
         response->contentType = kContentOctetStream;
         response->setBody(blob.data(), static_cast<int>(blob.size()));
         response->contentLength = static_cast<int32_t>(blob.size());

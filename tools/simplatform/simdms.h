@@ -119,6 +119,11 @@ private:
     std::shared_ptr<CSimAlarmLog> alarmLog_;
 };
 
+// The body of the answer to a channel's analytics rules: the count byte (countByte, whatever the
+// records behind it), then two rule records, "fence" (a cross line) and "door" (a region), placed
+// clear of the camera's name, its clock and its time strip.
+std::string SimIvsRuleBlob(uint8_t countByte);
+
 // Which of count simulated DMSs serves a device: the number after the last "_" of its id ("dev1_3":
 // 3) modulo count; 0 for ids without one.
 size_t SimDmsIndexOf(const std::string& deviceId, size_t count);

@@ -10,4 +10,12 @@ namespace qel::toolkit {
 // width, or more when the head's text in the list's header font would be cut at width.
 int ColumnWidthForHead(CListCtrl& list, const std::string& head, int width);
 
+// Narrows the columns of list that are wider than their heads need, each in proportion to its
+// room, until every column fits the list's width (so that none is cut at the list's edge); a
+// column is never narrowed below what its head needs, and hidden columns (width 0) stay hidden.
+void FitColumnsToList(CListCtrl& list);
+
+// width, or more when a cell's text in the list's font would be cut at width.
+int ColumnWidthForText(CListCtrl& list, const std::string& text, int width);
+
 }  // namespace qel::toolkit

@@ -1,6 +1,8 @@
 #include "ui/toolkit/popdlgframe.h"
 
+#include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/hosts.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr DWORD kChildStyle = 0x50000000;
 constexpr DWORD kSkinButtonStyle = 0x5000000B;
 constexpr UINT kHandCursor = 156;
+constexpr int kTitleGap = 4;  // between the title and the caption buttons
 }  // namespace
 
 FrameSkin& CPopDlgFrame::Skin()
@@ -86,10 +89,14 @@ BOOL CPopDlgFrame::OnInitDialog()
     titleLabel_.SetTextColor(skin.fontColor);
     titleFont_.CreateFont(15, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0x20, "Arial");
     titleLabel_.SetFont(&titleFont_);
-    titleLabel_.SetText(title_);
     RECT client;
     GetClientRect(&client);
     OnSize(0, client.right, client.bottom);
+    // A title longer than its label ends in an ellipsis rather than being cut off mid-letter.
+    QString title = QString::fromStdString(title_);
+    if (titleLabel_.GetWidget() != nullptr)
+        title = QFontMetrics(titleFont_.Font()).elidedText(title, Qt::ElideRight, titleLabel_.GetWidget()->width());
+    titleLabel_.SetText(title.toStdString());
     initialClient_ = client;
     return TRUE;
 }
@@ -105,8 +112,16 @@ void CPopDlgFrame::OnSize(UINT type, int cx, int cy)
     }
     if (type == SIZE_MINIMIZED)
         return;
-    if (titleLabel_.GetSafeHwnd())
-        titleLabel_.MoveWindow(s.title.left, s.title.top, cx / 2, s.title.bottom - s.title.top);
+    if (titleLabel_.GetSafeHwnd()) {
+        // From the title's place to the caption buttons, never narrower than half the frame.
+        int right = cx - s.title.left;
+        if (captionButtons_ & kFrameCloseButton)
+            right = cx - s.closeDistance.x - s.closeSize.cx - kTitleGap;
+        if (captionButtons_ & kFrameMaximizeButton)
+            right = cx - s.closeSize.cx - s.closeDistance.x - s.maxSize.cx - kTitleGap;
+        titleLabel_.MoveWindow(s.title.left, s.title.top, std::max(cx / 2, right - s.title.left),
+                               s.title.bottom - s.title.top);
+    }
     if (closeButton_.GetSafeHwnd())
         closeButton_.MoveWindow(cx - s.closeDistance.x - s.closeSize.cx, s.closeDistance.y, s.closeSize.cx,
                                 s.closeSize.cy);

@@ -67,7 +67,7 @@ TEST(PopDlgFrame, CaptionButtonsFollowTheFlagsAndLieAtTheRightEdge)
     EXPECT_EQ(close.top, 4);
     EXPECT_EQ(max.right, close.left);
     EXPECT_EQ(title.left, 12);
-    EXPECT_EQ(title.right - title.left, 150);
+    EXPECT_EQ(title.right, max.left - 4);  // the title reaches to the caption buttons
     EXPECT_EQ(title.bottom - title.top, 24 - 7);
     EXPECT_EQ(both.TitleLabel().GetText(), "Presets");
     both.DestroyWindow();

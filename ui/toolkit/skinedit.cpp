@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/skinpaint.h"
@@ -73,6 +74,18 @@ void CEditEx::SetTextColor(COLORREF color)
 
 void CEditEx::ApplyColors()
 {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        // A multi-line edit: the same colours over the frame image, its text area clear.
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, qel::ui::ToQColor(textColor_));
+        palette.setColor(QPalette::Base, Qt::transparent);
+        box->setPalette(palette);
+        box->viewport()->setAutoFillBackground(false);
+        if (background_.m_hObject != 0)
+            box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
+                                   .arg(qel::ui::ToQColor(textColor_).name()));
+        return;
+    }
     auto* line = qobject_cast<QLineEdit*>(GetWidget());
     if (line == nullptr)
         return;
@@ -96,6 +109,8 @@ void CEditEx::OnWidgetAttached()
     CEdit::OnWidgetAttached();
     if (auto* line = qobject_cast<QLineEdit*>(GetWidget()))
         line->setFrame(false);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(GetWidget()))
+        box->setFrameShape(QFrame::NoFrame);
     ApplyColors();
 }
 

@@ -22,6 +22,8 @@ public:
     COLORREF GetTextColor() const { return textColor_; }
     COLORREF GetBkColor() const { return bkColor_; }
     bool IsBkColorValid() const { return bkValid_; }
+    // The font the text is painted in once one was set.
+    const CFont& TextFont() const { return font_; }
 
 protected:
     void OnPaint() override;

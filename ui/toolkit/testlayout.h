@@ -29,6 +29,23 @@ inline std::vector<std::string> CutHeads(CListCtrl& list)
     return cut;
 }
 
+// The heads of a report list whose columns reach past the list's visible width (seen only when
+// the list is scrolled sideways); columns of width 0 are hidden and left out.
+inline std::vector<std::string> HeadsPastTheEdge(CListCtrl& list)
+{
+    std::vector<std::string> past;
+    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+    if (tree == nullptr)
+        return {"no list"};
+    QHeaderView* header = tree->header();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        if (header->sectionSize(c) > 0 &&
+            header->sectionPosition(c) + header->sectionSize(c) > tree->viewport()->width())
+            past.push_back(tree->headerItem()->text(c).toStdString());
+    }
+    return past;
+}
+
 // The cells of a report list that their columns cut, in the list's font, with a few pixels of the
 // cell's own margins.
 inline std::vector<std::string> CutCells(CListCtrl& list)
