@@ -12,7 +12,11 @@
 #   - The right codes live in model/organization/rightcodes.h: a constant elsewhere whose name says
 #     "right" and whose value is a right code fails.
 #   - The logic module names every value it tells apart: a bare number as a case label in logic/
-#     ("case 15:") fails outside its tests; the label names the value from its enum.
+#     ("case 15:") fails outside its tests; the label names the value from its enum. So does,
+#     outside the tests, a bare number compared (== or !=) with a name that says it holds a type or
+#     a kind ("type == 277", "message->Kind() != 2") or listed in a table of types or kinds
+#     ("kStickyTypes[] = {5, 8}") when an enum of the folder's headers named for types or kinds
+#     ("enum IvsRuleType") gives that number a name: the name is used instead.
 # --self-test plants files that must fail (and one that must pass) and checks each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,6 +103,66 @@ check_cases() {
     done
 }
 
+# The values the type and kind enums of a folder's headers name ("enum XxxType", "enum XxxKind"),
+# decimal, joined by "|", into type_values[folder]; read once per folder.
+declare -A type_values=()
+read_type_values() {
+    local folder=$1
+    if [ -z "${type_values[$folder]+set}" ]; then
+        type_values[$folder]=$(awk '
+            /(^|[^A-Za-z0-9_])enum( class)? [A-Za-z_]*(Type|Kind)([^A-Za-z0-9_]|$)/ { inside = 1 }
+            inside {
+                text = $0
+                sub(/\/\/.*/, "", text)
+                while (match(text, /=[ \t]*-?[0-9]+/)) {
+                    value = substr(text, RSTART + 1, RLENGTH - 1)
+                    gsub(/[ \t]/, "", value)
+                    print value
+                    text = substr(text, RSTART + RLENGTH)
+                }
+            }
+            inside && /}/ { inside = 0 }' "$folder"/*.h 2>/dev/null | sort -un | paste -sd'|' -)
+    fi
+}
+
+# Reads "file:line:text" lines of comparisons with a type or a kind and of tables of them; source
+# is the file read (the same file, or a planted copy in the self-test).
+type_compare_pattern='(type|Type|kind|Kind)(\(\))?[[:space:]]*[=!]=[[:space:]]*-?[0-9]+|(^|[^A-Za-z0-9_.])[0-9]+[[:space:]]*[=!]=[[:space:]]*[A-Za-z_][A-Za-z0-9_.>-]*(type|Type|kind|Kind)([^A-Za-z0-9_(]|\(\)|$)'
+type_table_pattern='[A-Za-z0-9_](Types|Kinds)[[:space:]]*\[[^]]*\][[:space:]]*=[[:space:]]*\{'
+check_type_codes() {
+    local kind=$1 source=${2:-} file line text values number body
+    while IFS=: read -r file line text; do
+        case "$file" in
+        logic/*_test.cpp) continue ;;
+        logic/*) ;;
+        *) continue ;;
+        esac
+        read_type_values "${file%/*}"
+        values=${type_values[${file%/*}]}
+        [ -z "$values" ] && continue
+        text=${text%%//*}
+        if [ "$kind" = compare ]; then
+            body=$(grep -oE "$type_compare_pattern" <<<"$text" || true)
+        else
+            # The table up to its closing brace, from its opening one.
+            body=$(awk -v n="$line" 'NR >= n { sub(/\/\/.*/, ""); print; if (/}/) exit }' "${source:-$file}")
+            body=${body#*\{}
+        fi
+        # Each bare number of the body: not inside a name, nor after a point.
+        body=" $body "
+        while [[ $body =~ [^A-Za-z0-9_.](-?[0-9]+)([^A-Za-z0-9_.].*)$ ]]; do
+            number=${BASH_REMATCH[1]}
+            body=${BASH_REMATCH[2]}
+            [[ "|$values|" == *"|$number|"* ]] || continue
+            if [ "$kind" = compare ]; then
+                fail "$file:$line: $number compared bare where an enum of ${file%/*} names it: ${text#"${text%%[![:space:]]*}"}"
+            else
+                fail "$file:$line: $number listed bare where an enum of ${file%/*} names it: ${text#"${text%%[![:space:]]*}"}"
+            fi
+        done
+    done
+}
+
 # One file (a planted one in the self-test) as if it were at path.
 check_file() {
     local path=$1 source=$2
@@ -106,6 +170,8 @@ check_file() {
     check_constants < <(grep -nE "$constant_pattern" "$source" | grep -E "=[[:space:]]*($logic_values)\b" | sed "s|^|$path:|" || true)
     check_rights < <(grep -nE "$right_pattern" "$source" | sed "s|^|$path:|" || true)
     check_cases < <(grep -nE "$case_pattern" "$source" | sed "s|^|$path:|" || true)
+    check_type_codes compare < <(grep -nE "$type_compare_pattern" "$source" | sed "s|^|$path:|" || true)
+    check_type_codes table "$source" < <(grep -nE "$type_table_pattern" "$source" | sed "s|^|$path:|" || true)
 }
 
 if [ "${1:-}" = "--self-test" ]; then
@@ -147,6 +213,20 @@ if [ "${1:-}" = "--self-test" ]; then
     expect pass client/alarm/planted.h '    static constexpr int32_t kDeviceAlarm = LOT_Ui_DeviceAlarm;'
     expect pass logic/core/planted.h '    LOT_Planted = 1602,'
     expect pass platform/ui/planted_test.cpp 'constexpr UINT WM_TEST = WM_USER + 100;'
+    # Codes of a type or a kind compared or listed bare where the folder's enum names them.
+    expect fail logic/ivs/planted.cpp '    return type == 5 || type == 277;'
+    expect fail logic/ivs/planted.cpp '    if (event.type != 287)'
+    expect fail logic/ivs/planted.cpp '    return 278 == alarm->ruleType;'
+    expect fail logic/ivs/planted.cpp 'constexpr int32_t kPlantedTypes[] = {IVS_RULE_LEFT, 19, 277};'
+    expect fail logic/talk/planted.cpp '    const bool g711 = codecType == 101;'
+    expect fail logic/device/planted.cpp $'    static constexpr int32_t kPlantedKinds[3] = {\n        RECORD_QUERY_ALL,\n        4};'
+    expect pass logic/ivs/planted.cpp '    return type == IVS_RULE_LEFT || type == IVS_RULE_TAKEN_AWAY;'
+    expect pass logic/ivs/planted.cpp 'constexpr int32_t kRefusedTypes[] = {15, 16, 25};'
+    expect pass logic/ivs/planted.cpp '    if (count == 277)'
+    expect pass logic/ivs/planted_test.cpp '    EXPECT_TRUE(type == 277);'
+    expect pass logic/cms/planted.cpp '    if (request->type == 3)'
+    expect pass client/infocentre/planted.cpp '    return type == 277;'
+    expect pass logic/ivs/planted.cpp '    // a type == 277 comment'
     echo "check-codes: self-test ok"
     exit 0
 fi
@@ -156,6 +236,8 @@ check_messages < <(git grep -nE "$message_pattern" -- "${files[@]}" || true)
 check_constants < <(git grep -nE "$constant_pattern" -- "${files[@]}" | grep -E "=[[:space:]]*($logic_values)\b" || true)
 check_rights < <(git grep -nE "$right_pattern" -- "${files[@]}" || true)
 check_cases < <(git grep -nE "$case_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
+check_type_codes compare < <(git grep -nE "$type_compare_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
+check_type_codes table < <(git grep -nE "$type_table_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
 
 if [ $failures -gt 0 ]; then
     echo "check-codes: $failures code(s) named outside their home" >&2

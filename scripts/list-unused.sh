@@ -6,17 +6,24 @@
 # virtual the tree overrides) is left out by the rules below; read each line before removing it.
 #   list-unused.sh [FOLDER...]  only the functions defined under these folders (default: all)
 #   --count                     prints only how many there are
-# Prints "path:line: Name" per function, sorted.
+#   --in DIR                    the tracked files of another work tree (the ratchet's self-test)
+# Prints "path:line: Name" per function, sorted. scripts/check-unused.sh holds the count to the
+# ceiling of scripts/unused-ceiling.txt in the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 count_only=0
 folders=()
-for arg in "$@"; do
-    case "$arg" in
+while [ $# -gt 0 ]; do
+    case "$1" in
     --count) count_only=1 ;;
-    *) folders+=("$arg") ;;
+    --in)
+        cd "$2"
+        shift
+        ;;
+    *) folders+=("$1") ;;
     esac
+    shift
 done
 
 git ls-files -- '*.cpp' '*.cc' '*.h' '*.hpp' '*.inc' | python3 /dev/fd/3 "$count_only" "${folders[@]}" 3<<'EOF'
@@ -40,11 +47,22 @@ KEYWORDS = {
 }
 
 
+# Where the next comment or literal may start.
+special = re.compile(r'//|/\*|R"|["\']')
+raw_open = re.compile(r'R"([^(\s]*)\(')
+
+
 def strip(text):
     """The text with comments, string and character literals blanked (newlines kept)."""
     out = []
     i, n = 0, len(text)
     while i < n:
+        m = special.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        out.append(text[i : m.start()])
+        i = m.start()
         c = text[i]
         if text.startswith("//", i):
             j = text.find("\n", i)
@@ -56,13 +74,13 @@ def strip(text):
             out.append("\n" * text.count("\n", i, j))
             i = j
         elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            m = raw_open.match(text, i)
             if not m:
                 out.append(c)
                 i += 1
                 continue
             end = ")" + m.group(1) + '"'
-            j = text.find(end, i + m.end())
+            j = text.find(end, m.end())
             j = n if j < 0 else j + len(end)
             out.append('""' + "\n" * text.count("\n", i, j))
             i = j
@@ -92,6 +110,7 @@ decl = re.compile(
     r"(?P<qual>(?:[A-Za-z_]\w*(?:<[^>]*>)?::)*)(?P<name>~?[A-Za-z_]\w*)\s*\((?P<rest>.*)$"
 )
 
+breaks = re.compile(r"[{};]")
 counts = Counter()
 sites = defaultdict(list)  # name -> [(path, line, is_override)]
 classes = set()
@@ -117,8 +136,13 @@ for path in sys.stdin.read().split():
                     and not re.search(r"[=.>(,!]\s*$|->\s*$|\breturn\b", head)):
                 rest = m.group("rest")
                 sites[name].append((path, number, bool(re.search(r"\boverride\b|\bfinal\b", rest))))
-        for c in line + "\n":
+        # The braces and semicolons of the line; what lies between them is the statement read.
+        line += "\n"
+        after = 0
+        for b in breaks.finditer(line):
+            c = b.group()
             if c == "{":
+                head += line[after : b.start()]
                 # What the brace opens, by the statement before it (which may span lines).
                 if re.search(r"\bnamespace\b[^()]*$", head) or re.search(r'\bextern\s*""\s*$', head):
                     scopes.append("n")
@@ -126,15 +150,12 @@ for path in sys.stdin.read().split():
                     scopes.append("c")
                 else:
                     scopes.append("b")
-                head = ""
             elif c == "}":
                 if scopes:
                     scopes.pop()
-                head = ""
-            elif c == ";":
-                head = ""
-            else:
-                head += c
+            head = ""
+            after = b.end()
+        head += line[after:]
 
 found = []
 for name, where in sites.items():

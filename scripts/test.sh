@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, checks that every tracked C++ file is formatted,
-# includes only the headers its folder may depend on and names no code outside its one home,
+# includes only the headers its folder may depend on and names no code outside its one home, and
+# that no more functions are left unused than the ceiling allows (scripts/unused-ceiling.txt),
 # builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
 # errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
 # gives each fuzz target a short smoke run. Exits non-zero on any failure.
@@ -31,6 +32,7 @@ bash scripts/check-codes.sh
 bash scripts/check-records.sh
 bash scripts/check-instances.sh
 bash scripts/check-cycles.sh
+bash scripts/check-unused.sh
 stage_done "the format, include and code checks"
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full

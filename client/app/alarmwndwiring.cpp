@@ -34,10 +34,7 @@ CAlarmWndWiring::CAlarmWndWiring(CQelClientDlg& main, CLiveWiring* live) : main_
     services.startTalk = [&main](const std::string& deviceId, bool byChannel, int channel, int window) {
         if (!StartTalkThroughAudioSettings(ProgramContext(), deviceId, byChannel, channel, &main))
             return false;
-        CTalkHandler* talk = CTalkHandler::GetInstance();
-        talk->SetState(CTalkHandler::kAlarmVideoTalk);
-        talk->SetDeviceId(deviceId);
-        talk->SetWindowIndex(window);
+        CTalkHandler::GetInstance()->TalkStarted(CTalkHandler::kAlarmVideoTalk, deviceId, window);
         return true;
     };
     services.stopTalk = [] { CTalkHandler::GetInstance()->StopTalk(); };

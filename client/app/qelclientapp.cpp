@@ -28,6 +28,7 @@
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "client/tvwall/matrixhandler.h"
+#include "client/watch/crashhandler.h"
 #include "client/watch/exewatch.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"

@@ -59,10 +59,7 @@ void CTalkWiring::Start()
     hooks.startWindowTalk = [this](const std::string& deviceId, bool byChannel, int channel, int window) {
         if (!StartTalkThroughAudioSettings(ProgramContext(), deviceId, byChannel, channel, &main_))
             return false;
-        CTalkHandler* talk = CTalkHandler::GetInstance();
-        talk->SetState(CTalkHandler::kGridTalk);
-        talk->SetDeviceId(deviceId);
-        talk->SetWindowIndex(window);
+        CTalkHandler::GetInstance()->TalkStarted(CTalkHandler::kGridTalk, deviceId, window);
         return true;
     };
     // The window's device tree follows the organisation as the device panel's does.

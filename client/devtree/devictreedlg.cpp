@@ -122,9 +122,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
         if (!StartTalkThroughAudioSettings(context, deviceId, byChannel, channel,
                                            main != nullptr ? main->Window() : nullptr))
             return;
-        CTalkHandler* talk = context.TalkHandler();
-        talk->SetState(CTalkHandler::kTreeTalk);
-        talk->SetDeviceId(deviceId);
+        context.TalkHandler()->TalkStarted(CTalkHandler::kTreeTalk, deviceId);
     };
     s.deviceKnown = [&context](const std::string& deviceId) {
         CDataCenter* store = DataStore(context);

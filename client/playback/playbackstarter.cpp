@@ -64,13 +64,14 @@ void CPlaybackStarter::BindChannel(int window)
     host_.Grid().ShowBackground(window, false);
 }
 
-void CPlaybackStarter::SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t slots56, int window,
+void CPlaybackStarter::SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t seekFollows, int window,
                                 bool withWindow)
 {
     LOGIC_COMMAND cmd{};
     cmd.id = code;
     cmd.kind = LK_REQUEST;
-    records::PlayRequest{.playbackId = playbackId, .mode = mode, .value = slots56, .window = withWindow ? window : 0}
+    records::PlayRequest{
+        .playbackId = playbackId, .mode = mode, .value = seekFollows, .window = withWindow ? window : 0}
         .Write(cmd);
     host_.SendCommand(cmd);
 }

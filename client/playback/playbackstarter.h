@@ -30,7 +30,9 @@ public:
     // Closes the window's playback before a start; false when it still waits for its start answer.
     bool ClosePlaybackFirst(int window);
     void BindChannel(int window);
-    void SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t slots56, int window, bool withWindow);
+    // seekFollows: the request's value, for a start by file 1 when a seek follows (the stops send
+    // 0); withWindow: the window goes along as the request's origin.
+    void SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t seekFollows, int window, bool withWindow);
     void SendSeek(int32_t playbackId, int64_t target, int64_t end, int window);
     bool HasPlaybackRight(const std::string& id, bool isDevice);
     void RemoveAlarmQueryOf(WND_VIDEO_INFO* record);

@@ -138,6 +138,13 @@ void CTalkHandler::Send(LOGIC_COMMAND& command)
         services_.send(command);
 }
 
+void CTalkHandler::TalkStarted(State origin, const std::string& deviceId, int window)
+{
+    state_ = origin;
+    deviceId_ = deviceId;
+    window_ = window;
+}
+
 bool CTalkHandler::IsTalkingWith(const std::string& deviceId, bool byChannel, int channel) const
 {
     if (deviceId != deviceId_)
@@ -159,7 +166,7 @@ bool CTalkHandler::RequestTalk(const std::string& deviceId, int channelFlag, int
     return true;
 }
 
-bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t value56, int64_t value78,
+bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t sampleRate, int64_t bits,
                                          int channelFlag, int channel)
 {
     channelFlag_ = channelFlag;
@@ -167,8 +174,8 @@ bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encodi
     const records::TalkTarget target = Target(deviceId, channelFlag != 0, channel);
     LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, records::TalkStart{.deviceFormat = 0,
                                                                           .codec = encoding,
-                                                                          .sampleRate = value56,
-                                                                          .bits = value78,
+                                                                          .sampleRate = sampleRate,
+                                                                          .bits = bits,
                                                                           .channel = target.channel,
                                                                           .byChannel = target.byChannel,
                                                                           .deviceId = deviceId});
@@ -176,9 +183,9 @@ bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encodi
     return true;
 }
 
-bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second)
+bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t sampleRate, int64_t bits)
 {
-    records::TalkBroadcast broadcast{.group = groupFlag, .codec = encoding, .sampleRate = first, .bits = second};
+    records::TalkBroadcast broadcast{.group = groupFlag, .codec = encoding, .sampleRate = sampleRate, .bits = bits};
     if (groupFlag != 0) {
         state_ = kBroadcastGroup;
     } else {
@@ -186,13 +193,13 @@ bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, in
         BroadcastDevice device;
         if (services_.firstBroadcastDevice && services_.firstBroadcastDevice(&device)) {
             broadcast.deviceId = device.deviceId;
-            SetDeviceId(device.deviceId);
+            deviceId_ = device.deviceId;
             if (!device.wholeDevice && device.firstChannel >= 0) {
                 channel_ = device.firstChannel;
                 channelFlag_ = 1;
                 broadcast.channel = channel_;
                 broadcast.byChannel = 1;
-                SetDeviceName(device.channelName);
+                deviceName_ = device.channelName;
             }
         }
     }

@@ -1,8 +1,9 @@
 // The UI's one record of the audio connection the client may have at a time: a two-way talk with
 // a device (or one of its channels) or a broadcast to one device or a group. It sends the talk
 // requests to the logic module, takes their answers and the notifications that end a talk, and
-// tells the windows that show talk state. Starting is decided by those windows: they set the
-// state and the device here and call the senders. UI thread only.
+// tells the windows that show talk state. Starting is decided by those windows: they call the
+// senders (through the audio settings) and then tell the handler where the talk was started
+// (TalkStarted); only the handler changes its state. UI thread only.
 #pragma once
 
 #include <functional>
@@ -64,32 +65,32 @@ public:
     void SetServices(Services services) { services_ = std::move(services); }
 
     int GetState() const { return state_; }
-    void SetState(int state) { state_ = state; }
     bool IsBroadcasting() const { return state_ == kBroadcastDevice || state_ == kBroadcastGroup; }
     bool IsStopRequested() const { return stopRequested_ != 0; }
     bool IsTalkOpen() const { return open_ != 0; }
     const std::string& GetDeviceId() const { return deviceId_; }
-    void SetDeviceId(const std::string& id) { deviceId_ = id; }
     const std::string& GetDeviceName() const { return deviceName_; }
-    void SetDeviceName(const std::string& name) { deviceName_ = name; }
     int GetWindowIndex() const { return window_; }
-    void SetWindowIndex(int window) { window_ = window; }
     int GetChannelFlag() const { return channelFlag_; }
     int GetChannel() const { return channel_; }
 
+    // A talk a window has just asked for: where it was started (kTreeTalk, kGridTalk or
+    // kAlarmVideoTalk), the device and, from a video window, that window's index (-1 otherwise).
+    void TalkStarted(State origin, const std::string& deviceId, int window = -1);
     bool IsTalkingWith(const std::string& deviceId, bool byChannel, int channel) const;
     bool RequestTalk(const std::string& deviceId, int channelFlag, int channel);
-    bool RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t value56, int64_t value78,
+    bool RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t sampleRate, int64_t bits,
                                int channelFlag, int channel);
-    bool StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second);
+    bool StartBroadcast(int groupFlag, int encoding, int64_t sampleRate, int64_t bits);
     int StopTalk();
     bool PauseTalk();
     bool ResumeTalk();
     void OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnLogicNotify(const LOGIC_COMMAND& event);
-    void Reset();
 
 private:
+    // Idle again: no device, channel or window.
+    void Reset();
     // A request with the fields of record.
     static LOGIC_COMMAND NewRequest(int32_t id, const auto& record);
     // The device a request is for, and its channel when byChannel.

@@ -84,8 +84,7 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannel)
     EXPECT_EQ(handler_.StopTalk(), 0);
     EXPECT_TRUE(sent_.empty()) << "idle: nothing to stop";
 
-    handler_.SetState(CTalkHandler::kTreeTalk);
-    handler_.SetDeviceId("svr-1");
+    handler_.TalkStarted(CTalkHandler::kTreeTalk, "svr-1");
     ASSERT_TRUE(handler_.RequestTalk("svr-1", 1, 3));
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].id, LOT_Talk_Start);
@@ -119,8 +118,7 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannel)
 
 TEST_F(TalkHandlerTest, AFailedStartIsReportedThreeWaysAndTheHandlerIsIdleAgain)
 {
-    handler_.SetState(CTalkHandler::kGridTalk);
-    handler_.SetDeviceId("ipc-1");
+    handler_.TalkStarted(CTalkHandler::kGridTalk, "ipc-1");
     handler_.RequestTalkWithFormat("ipc-1", 7, 8000, 16, 0, -1);
     ASSERT_EQ(sent_.size(), 1u);
     // No channel for a whole device.
@@ -151,8 +149,7 @@ TEST_F(TalkHandlerTest, ARefusedFormatNamesTheFormatTheDeviceSpeaks)
     };
     for (const Case& c : cases) {
         info_.clear();
-        handler_.SetState(CTalkHandler::kTreeTalk);
-        handler_.SetDeviceId("ipc-1");
+        handler_.TalkStarted(CTalkHandler::kTreeTalk, "ipc-1");
         handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
         handler_.OnLogicResponse(sent_.back(),
                                  Refusal(sent_.back(), LR_HTTP_STATUS, c.mismatch, c.codec, c.bits, c.rate));
@@ -161,8 +158,7 @@ TEST_F(TalkHandlerTest, ARefusedFormatNamesTheFormatTheDeviceSpeaks)
     }
     // Another refusal of the platform names no format.
     info_.clear();
-    handler_.SetState(CTalkHandler::kTreeTalk);
-    handler_.SetDeviceId("ipc-1");
+    handler_.TalkStarted(CTalkHandler::kTreeTalk, "ipc-1");
     handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
     handler_.OnLogicResponse(sent_.back(), Refusal(sent_.back(), LR_HTTP_STATUS, 0));
     EXPECT_EQ(info_, std::vector<std::string>{"talk failed 6"});
@@ -225,8 +221,7 @@ TEST_F(TalkHandlerTest, AFailedBroadcastOutsideTheGroupCaseShowsTheTextOfItsResu
 
 TEST_F(TalkHandlerTest, EventsThatEndATalk)
 {
-    handler_.SetState(CTalkHandler::kTreeTalk);
-    handler_.SetDeviceId("ipc-1");
+    handler_.TalkStarted(CTalkHandler::kTreeTalk, "ipc-1");
     handler_.RequestTalk("ipc-1", 0, -1);
     auto status = [](int32_t online, const char* device) {
         LOGIC_COMMAND event{};

@@ -82,15 +82,29 @@ void CCmsGrants::Pass()
     if (store == nullptr) {
         return;
     }
+    // The walk counts from 0 and stops when the count exceeds the limit: limit + 1 devices.
     const int32_t limit = store->GrantPerNum();
-    int32_t i = 0;
-    for (auto it = toGrant_.begin(); it != toGrant_.end() && i <= limit; ++i) {
-        const std::string id = it->first;
-        ++it;  // the entry may move to the pending grants below
+    EndPass();
+    passLeft_ = limit < 0 ? 0 : (limit == INT32_MAX ? INT32_MAX : limit + 1);
+    Fill();
+}
+
+void CCmsGrants::Fill()
+{
+    while (passLeft_ > 0 && passInFlight_.size() < kInFlight) {
+        const auto it = passStarted_ ? toGrant_.upper_bound(passLast_) : toGrant_.begin();
+        if (it == toGrant_.end()) {
+            passLeft_ = 0;
+            break;
+        }
+        // The entry may move to the pending grants below.
+        passLast_ = it->first;
+        passStarted_ = true;
+        --passLeft_;
         // A device that is unknown or has no organisation node yet stays to be asked for: it is
         // tried again next pass (Send finds no rights for it and leaves it where it is).
-        if (!id.empty()) {
-            Send(id);
+        if (!passLast_.empty()) {
+            Send(passLast_);
         }
     }
 }
@@ -120,6 +134,7 @@ int32_t CCmsGrants::Send(const std::string& deviceId)
     Entry entry = it != toGrant_.end() ? it->second : Entry{};
     entry.requestTime = NowSeconds();
     pending_[request->header.sequence] = {deviceId, entry};
+    passInFlight_.insert(request->header.sequence);
     if (it != toGrant_.end()) {
         toGrant_.erase(it);
     }
@@ -180,6 +195,11 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
     const std::string deviceId = pending->second.first;
     Entry entry = pending->second.second;
     pending_.erase(pending);
+    // Whatever this answer says, its place in the pass is free again; a refused device goes back
+    // to the to-grant list behind the pass's walk, so it is asked for again next pass.
+    if (passInFlight_.erase(message->header.sequence) != 0) {
+        Fill();
+    }
     if (!IsSuccessStatus(status) || grant == nullptr) {
         ++entry.failures;
         entry.lastResult = LR_HTTP_STATUS;
@@ -280,11 +300,20 @@ void CCmsGrants::StopTimer()
     timer_ = -1;
 }
 
+void CCmsGrants::EndPass()
+{
+    passLeft_ = 0;
+    passStarted_ = false;
+    passLast_.clear();
+    passInFlight_.clear();
+}
+
 void CCmsGrants::Forget()
 {
     StopTimer();
     toGrant_.clear();
     pending_.clear();
+    EndPass();
 }
 
 void CCmsGrants::TimerGone()
@@ -307,6 +336,7 @@ void CCmsGrants::ResetAll()
     StopTimer();
     toGrant_.clear();
     pending_.clear();
+    EndPass();
     CDataCenter* store = logic_->GetDataCenter();
     CQueryStore::RouteMap routes;
     store->CopyDmsRoutes(&routes);

@@ -1,12 +1,17 @@
 // CCmsGrants: the CMS session's device grants and DMS routes. In passes every 10 s it asks the CMS
 // for a grant on every device of the organisation, routes each granted device to a DMS session
 // (one per address set), and asks again for the devices of a DMS session that fails or goes.
+// A pass keeps at most kInFlight of its requests unanswered: the next device of the pass is asked
+// for as an answer comes, so a site of tens of thousands of devices never queues a request per
+// device at once. A request of the pass that is still unanswered at the next pass no longer holds
+// its place.
 //
 // Threads: the CMS session's thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,6 +24,7 @@ class RUDMessage;
 class CCmsGrants {
 public:
     static constexpr int32_t kPassMs = 10000;
+    static constexpr size_t kInFlight = 64;
 
     // logic: the logic module (not owned); timerValue: the user value of the pass timer.
     CCmsGrants(ICmsLink& link, CLogicMdlImp* logic, int32_t timerValue);
@@ -27,7 +33,8 @@ public:
 
     // Every device of the organisation is to be asked for; the pass timer runs.
     void Start();
-    // One pass: up to the store's GrantPerNum devices are asked for.
+    // One pass: up to the store's GrantPerNum devices are asked for, in device-id order, at most
+    // kInFlight of them unanswered at a time.
     void Pass();
     // A grant of a door controller, alarm host or PE device asked for by a requester (the status
     // right alone); 1 for an unknown one.
@@ -61,6 +68,10 @@ private:
         int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
         int32_t lastStatus = 0;
     };
+    // Asks for the pass's next devices while fewer than kInFlight of its requests are unanswered.
+    void Fill();
+    // Nothing of a pass is under way any more.
+    void EndPass();
     int32_t Send(const std::string& deviceId);
     void SendCancel(uint32_t session);
     // Takes the routes of a DMS connection out of the store and asks for their devices again;
@@ -74,4 +85,10 @@ private:
     int32_t timer_ = -1;
     std::map<std::string, Entry> toGrant_;                       // by device id
     std::map<uint32_t, std::pair<std::string, Entry>> pending_;  // by RUD sequence
+    // The pass under way: devices it may still walk, the last device id it walked (none before the
+    // first) and the sequences of its requests still unanswered.
+    int32_t passLeft_ = 0;
+    bool passStarted_ = false;
+    std::string passLast_;
+    std::set<uint32_t> passInFlight_;
 };

@@ -199,7 +199,7 @@ int32_t CDeviceVisitor::Deliver(Entry* entry, int32_t handle, uint32_t dataType,
     if (entry == nullptr || entry->listener == nullptr) {
         return 0;
     }
-    if (dataType == 1) {
+    if (dataType == DELIVERED_HEAD) {
         if (!entry->head) {
             entry->head = std::make_unique<uint8_t[]>(kHeadBufferSize);
         }

@@ -39,6 +39,12 @@ enum DeviceVisitorResult : int32_t {
     DV_LIVE_BUSY = 5,
 };
 
+// What an SDK hands a visitor's stream: its head, then the stream's data.
+enum DeliveredDataType : uint32_t {
+    DELIVERED_HEAD = 1,
+    DELIVERED_DATA = 2,
+};
+
 enum DeviceMakerType : int32_t {
     DEVICE_MAKER_QK = 1,
     DEVICE_MAKER_HIK = 2,
@@ -146,7 +152,7 @@ public:
     int64_t lastActivity() const { return lastActivity_.load(); }
     const char* deviceId() const { return deviceId_; }
 
-    // Data arriving on an SDK thread for an entry: a head (type 1) is kept and -1 returned; data is
+    // Data arriving on an SDK thread for an entry: a head (DELIVERED_HEAD) is kept and -1 returned; data is
     // handed to the listener, in head-prefixed pieces once a head is kept. 1 when the listener's last
     // result was 0, else 0.
     int32_t DeliverPlayback(PlaybackEntry* entry, int32_t handle, uint32_t dataType, const uint8_t* data,

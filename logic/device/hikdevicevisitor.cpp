@@ -169,13 +169,15 @@ int32_t CHikDeviceVisitor::QueryRecord(int32_t channel, int32_t recordType, int6
 void CHikDeviceVisitor::OnData(int32_t handle, uint32_t dataType, const uint8_t* data, uint32_t length, void* user)
 {
     auto* entry = static_cast<PlaybackEntry*>(user);
-    entry->visitor->DeliverPlayback(entry, handle, dataType == NET_DVR_SYSHEAD ? 1 : 2, data, length);
+    entry->visitor->DeliverPlayback(entry, handle, dataType == NET_DVR_SYSHEAD ? DELIVERED_HEAD : DELIVERED_DATA, data,
+                                    length);
 }
 
 void CHikDeviceVisitor::OnLiveData(int32_t handle, uint32_t dataType, const uint8_t* data, uint32_t length, void* user)
 {
     auto* entry = static_cast<LiveEntry*>(user);
-    entry->visitor->DeliverLive(entry, handle, dataType == NET_DVR_SYSHEAD ? 1 : 2, data, length);
+    entry->visitor->DeliverLive(entry, handle, dataType == NET_DVR_SYSHEAD ? DELIVERED_HEAD : DELIVERED_DATA, data,
+                                length);
 }
 
 int32_t CHikDeviceVisitor::StartPlayback(std::unique_ptr<PlaybackEntry> entry, int32_t sdkHandle, int32_t* handle)

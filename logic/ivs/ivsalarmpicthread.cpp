@@ -21,7 +21,12 @@ constexpr int32_t kFaceCandidatesType = 105;  // candidates found
 constexpr int32_t kFaceRecognitionType = 279;
 constexpr size_t kDeviceIdInText = 31;
 
-constexpr int32_t kSavedPictureTypes[] = {2, 3, 5, 6, 7, 8, 9, 19, 275, 277, 278, 286, 287};
+// Alarm types whose picture is kept (19: a device value the rule kinds do not name).
+constexpr int32_t kSavedPictureTypes[] = {
+    IVS_RULE_CROSS_LINE, IVS_RULE_CROSS_REGION, IVS_RULE_LEFT,    IVS_RULE_STAY,
+    IVS_RULE_WANDER,     IVS_RULE_PRESERVATION, IVS_RULE_MOVE,    19,
+    IVS_RULE_RETROGRADE, IVS_RULE_TAKEN_AWAY,   IVS_RULE_PARKING, IVS_RULE_PRISON_RISE,
+    IVS_RULE_CROSS_FENCE};
 
 void FillFaceRecord(const FaceDetectSummary& summary, bool hasCandidates, FACE_DETECT_RECORD* record)
 {

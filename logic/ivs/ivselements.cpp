@@ -35,21 +35,47 @@ struct ObjectLayout {
     size_t recordsOffset = 0;
 };
 
-// Alarm types by where they keep their objects (device values; types not listed carry none).
-constexpr int32_t kSingleObjectTypes[] = {2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 21, 23, 24, 275, 277, 278, 286, 287};
+// Alarm types by where they keep their objects (device values, named where the rule kinds name
+// them; types not listed carry none).
+constexpr int32_t kSingleObjectTypes[] = {IVS_RULE_CROSS_LINE,
+                                          IVS_RULE_CROSS_REGION,
+                                          IVS_RULE_PASTED,
+                                          IVS_RULE_LEFT,
+                                          IVS_RULE_STAY,
+                                          IVS_RULE_PRESERVATION,
+                                          IVS_RULE_MOVE,
+                                          10,
+                                          12,
+                                          13,
+                                          21,
+                                          23,
+                                          IVS_RULE_TRAFFIC_GATE,
+                                          IVS_RULE_RETROGRADE,
+                                          IVS_RULE_TAKEN_AWAY,
+                                          IVS_RULE_PARKING,
+                                          IVS_RULE_PRISON_RISE,
+                                          IVS_RULE_CROSS_FENCE};
 constexpr int32_t kCountedAt184Types[] = {11, 14, 22};
-constexpr int32_t kCountedAt232Type = 7;
+constexpr int32_t kCountedAt232Type = IVS_RULE_WANDER;
+// Alarm types whose objects stay visible when the decoder marks them inactive.
+constexpr int32_t kStickyTypes[] = {IVS_RULE_LEFT, IVS_RULE_PRESERVATION, IVS_RULE_MOVE, IVS_RULE_TAKEN_AWAY,
+                                    IVS_RULE_PARKING};
+// Alarm types that are refused (device values the rule kinds do not name).
+constexpr int32_t kRefusedTypes[] = {15, 16, 25};
+
+template <size_t N>
+bool Listed(const int32_t (&types)[N], int32_t type)
+{
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
 
 bool ObjectLayoutOf(int32_t type, ObjectLayout* layout)
 {
-    const auto listed = [type](const auto& types) {
-        return std::find(std::begin(types), std::end(types), type) != std::end(types);
-    };
-    if (listed(kSingleObjectTypes)) {
+    if (Listed(kSingleObjectTypes, type)) {
         *layout = {true, 0, 184};
         return true;
     }
-    if (listed(kCountedAt184Types)) {
+    if (Listed(kCountedAt184Types, type)) {
         *layout = {false, 184, 188};
         return true;
     }
@@ -66,7 +92,10 @@ struct TrackLayout {
     size_t countOffset;
     size_t pointsOffset;
 };
-constexpr TrackLayout kTrackLayouts[] = {{2, 1072, 992}, {3, 1072, 992}, {275, 864, 868}, {287, 1032, 1036}};
+constexpr TrackLayout kTrackLayouts[] = {{IVS_RULE_CROSS_LINE, 1072, 992},
+                                         {IVS_RULE_CROSS_REGION, 1072, 992},
+                                         {IVS_RULE_RETROGRADE, 864, 868},
+                                         {IVS_RULE_CROSS_FENCE, 1032, 1036}};
 
 bool TrackLayoutOf(int32_t type, size_t* countOffset, size_t* pointsOffset)
 {
@@ -82,7 +111,7 @@ bool TrackLayoutOf(int32_t type, size_t* countOffset, size_t* pointsOffset)
 
 bool IsStickyType(int32_t type)
 {
-    return type == 5 || type == 8 || type == 9 || type == 277 || type == 278;
+    return Listed(kStickyTypes, type);
 }
 
 bool ReadEventObject(const uint8_t* data, size_t length, size_t offset, IvsEventObject* object)
@@ -177,7 +206,7 @@ int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* ev
     event->type = type;
     event->sticky = IsStickyType(type);
     event->ruleName = IvsEventRuleName(data, length);
-    if (type == 15 || type == 16 || type == 25)
+    if (Listed(kRefusedTypes, type))
         return -1;
 
     ObjectLayout layout;

@@ -12,7 +12,8 @@ constexpr size_t kMaxTrackPieces = 50;
 
 bool TakesAlarmTrack(int32_t type)
 {
-    return type == 2 || type == 3 || type == 275 || type == 287;
+    return type == IVS_RULE_CROSS_LINE || type == IVS_RULE_CROSS_REGION || type == IVS_RULE_RETROGRADE ||
+           type == IVS_RULE_CROSS_FENCE;
 }
 
 }  // namespace

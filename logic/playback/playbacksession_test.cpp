@@ -18,6 +18,8 @@
 #include "base/ov_api/ov_os.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
+#include "platform/playsdk/psdkport.h"
+#include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
 
@@ -82,6 +84,40 @@ Recording MakeRecording(int seconds, bool withHead)
             std::vector<uint8_t> sound(160, static_cast<uint8_t>(a.sequence));
             r.frames.push_back(qelstream::EncodeFrame(a, sound.data(), 160));
         }
+    }
+    return r;
+}
+
+// A recording that decodes: groups of pictures of the given length, 25 a second, a key picture
+// first in each group.
+Recording MakeCodedRecording(int groups, int groupLength, bool withHead)
+{
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    Recording r;
+    if (withHead) {
+        qelstream::StreamHead head;
+        head.videoCodec = Codec::H264;
+        head.width = kWidth;
+        head.height = kHeight;
+        head.frameRate = 25;
+        r.head = qelstream::EncodeStreamHead(head);
+    }
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < groups * groupLength; ++i) {
+        pictures.push_back(MakeCameraPicture(kWidth, kHeight, i));
+    }
+    const std::vector<std::vector<uint8_t>> units = EncodeH264(pictures, 25, false, groupLength);
+    for (size_t i = 0; i < units.size(); ++i) {
+        FrameHeader h;
+        h.kind = FrameKind::Video;
+        h.codec = Codec::H264;
+        h.flags = i % static_cast<size_t>(groupLength) == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i + 1);
+        h.timeMs = kStartMs + static_cast<int64_t>(i) * 40;
+        h.format1 = kWidth;
+        h.format2 = kHeight;
+        r.frames.push_back(qelstream::EncodeFrame(h, units[i].data(), static_cast<uint32_t>(units[i].size())));
     }
     return r;
 }
@@ -562,6 +598,48 @@ TEST_F(PlaybackSessionTest, StopEndsADeliveryWaitingForRoom)
     delivering.join();
     EXPECT_TRUE(returned.load());
     session.reset();
+}
+
+// A media server sends a recording faster than it plays: the whole of it arrives at once. A
+// playback's decoder is not a live one that goes on from its newest key frame when it falls
+// behind: every picture is decoded, through either maker's SDK.
+TEST_F(PlaybackSessionTest, PlaybackSentFasterThanItPlaysLosesNoPicture)
+{
+    constexpr int kGroups = 3;
+    constexpr int kGroupLength = 10;
+    struct Case {
+        const char* name;
+        int32_t maker;
+        int32_t window;
+        PsdkVendor vendor;
+    };
+    const Case cases[] = {
+        {"own maker", CPlaybackSession::kMakerOwn, 42, PsdkVendor::kMaker},
+        {"vendor", CPlaybackSession::kMakerVendor, 43, PsdkVendor::kSecond},
+    };
+    CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
+    ASSERT_EQ(table->CreateChannels(CDecodeChannelTable::kMaxChannels), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* channel = dynamic_cast<CDecodeSoftChannel*>(table->GetChannel(c.window));
+        ASSERT_NE(channel, nullptr);
+        PsdkPort* port = PsdkFindPort(c.vendor, channel->Port());
+        const uint64_t decodedBefore = port->decodedPictures();
+        const uint64_t droppedBefore = port->droppedPictures();
+        const Recording r = MakeCodedRecording(kGroups, kGroupLength, c.maker == CPlaybackSession::kMakerVendor);
+        auto session = std::make_unique<CPlaybackSession>(6, "ch1_1_1", c.maker, 0, 1);
+        session->SetListener(&events_);
+        PLAYBACK_SOURCE source;
+        source.windowIndex = c.window;
+        session->SetSource(source);
+        Send(*session, r, r.Bytes(), 4096);
+        for (int i = 0; i < 6000 && port->decodedPictures() - decodedBefore < kGroups * kGroupLength; ++i) {
+            OV_Sleep(5);
+        }
+        EXPECT_EQ(port->decodedPictures() - decodedBefore, static_cast<uint64_t>(kGroups * kGroupLength));
+        EXPECT_EQ(port->droppedPictures() - droppedBefore, 0u);
+        session.reset();
+    }
 }
 
 // The resume estimate shares the span's size out by time in 64 bits; an empty span gives 0.

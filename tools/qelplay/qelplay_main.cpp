@@ -15,12 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/playsdk/playm4.h"
+#include "platform/playsdk/psdkport.h"
+#include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
 namespace {
+
+// The player SDK port the clip plays on.
+constexpr long kPort = 1;
 
 struct Options {
     std::string makeClip;
@@ -284,7 +290,7 @@ int play(const Options& o)
     COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
     int result = 0;
     {
-        COvelaPlayer player(1, static_cast<OvelaPlayerProvider>(o.provider));
+        COvelaPlayer player(kPort, static_cast<OvelaPlayerProvider>(o.provider));
         std::vector<OvelaHwnd> windows;
         player.setOsdEnable(!o.osd.empty() || o.alarm ? 1 : 0);
         for (int i = 0; i < o.windows; ++i) {
@@ -314,6 +320,17 @@ int play(const Options& o)
         if (qelstream::DecodeStreamHead(piece.data(), static_cast<size_t>(pieceSize), &head)) {
             player.setDecodeHead(reinterpret_cast<char*>(piece.data()), qelstream::kStreamHeadSize);
         }
+        // The file is fed as fast as the player takes it, not as a camera sends it: its port
+        // opens as a file stream, which keeps every picture (a live stream that falls behind
+        // would go on from its newest key frame). The player opens the port on its first play.
+        PsdkPort* sdk = nullptr;
+        if (o.provider == OVELA_PROVIDER_REDUZI) {
+            RDZ_SetStreamOpenMode(kPort, kPsdkStreamFile);
+            sdk = PsdkFindPort(PsdkVendor::kMaker, kPort);
+        } else if (o.provider == OVELA_PROVIDER_PLAYCTRL) {
+            PlayM4_SetStreamOpenMode(kPort, kPsdkStreamFile);
+            sdk = PsdkFindPort(PsdkVendor::kSecond, kPort);
+        }
         int opened = player.play(0);
         printf("qel-play: play %d\n", opened);
         if (o.sound) {
@@ -334,25 +351,30 @@ int play(const Options& o)
                 result = 1;
             }
         }
-        // Let the buffered pictures play out: until every window has shown a picture and none shows
-        // anything new for a while. On a busy machine the first picture can come well after the
-        // last byte went in.
+        // Let the buffered pictures play out: until the port has decoded all it was given, every
+        // window has shown a picture and none shows anything new for a while. On a busy machine
+        // the first picture can come well after the last byte went in.
         uint64_t last = 0;
         auto quietSince = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline &&
                std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(600)) {
             uint64_t total = 0;
-            bool everyWindowShowed = true;
+            bool waiting = opened == 0 && sdk != nullptr && sdk->sourceBufferRemain() != 0;
             for (OvelaHwnd w : windows) {
                 const uint64_t shown = VideoSurfaceRegistry::instance().find(w)->publishedCount();
                 total += shown;
-                everyWindowShowed = everyWindowShowed && (opened != 0 || shown > 0);
+                waiting = waiting || (opened == 0 && shown == 0);
             }
-            if (total != last || !everyWindowShowed) {
+            if (total != last || waiting) {
                 last = total;
                 quietSince = std::chrono::steady_clock::now();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (sdk != nullptr) {
+            printf("qel-play: port decoded %llu pictures, dropped %llu\n",
+                   static_cast<unsigned long long>(sdk->decodedPictures()),
+                   static_cast<unsigned long long>(sdk->droppedPictures()));
         }
         if (!o.snapshot.empty()) {
             bool jpeg = o.snapshot.size() > 4 && o.snapshot.compare(o.snapshot.size() - 4, 4, ".jpg") == 0;

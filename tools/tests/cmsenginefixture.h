@@ -29,6 +29,7 @@ protected:
         SimCmsConfig config;
         config.password = kPassword;
         config.groups = 2;
+        config.shape = shape_;
         sim_ = std::make_unique<CSimCms>(config);
         if (recordings_ != nullptr)
             sim_->SetRecordings(recordings_);
@@ -117,6 +118,8 @@ protected:
     CollectedMessages answers_;
     // The recordings the server lists; a fixture sets them before SetUp (none: the server has no store).
     std::shared_ptr<CSimRecordings> recordings_;
+    // The organisation of each group; a fixture sets it before SetUp.
+    OrgShape shape_;
     std::unique_ptr<CSimCms> sim_;
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};

@@ -86,6 +86,43 @@ TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordA
     EXPECT_GE(shown(again, 1, "352x288 plain"), 1);
 }
 
+// A clip is fed as fast as the player takes it, far faster than it plays: its port decodes every
+// picture and drops none, and every window shows the clip, turned, with overlays and through
+// either SDK. A frame tick that comes late skips its picture (the player keeps pace), so how many
+// a window shows depends on how busy the machine is; at five pictures a second that takes a
+// stall of a fifth of a second.
+TEST_F(QelPlayTest, AClipFedFasterThanItPlaysLosesNoPictureBeforeThePlayer)
+{
+    const std::string clip = (dir_ / "clip.qsf").string();
+    ChildProcess make;
+    ASSERT_EQ(run(make, {"--make-clip", clip, "--frames", "12", "--fps", "5"}), 0);
+    ASSERT_TRUE(printed(make, "12 pictures 352x288 at 5 fps"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string sizeAndKind;
+    };
+    const Case cases[] = {
+        {{}, "352x288 plain"},
+        {{"--rotate", "1"}, "288x352 plain"},
+        {{"--rotate", "2", "--provider", "1"}, "352x288 plain"},
+        {{"--osd", "Gate 3", "--alarm"}, "352x288 composed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--file", clip, "--windows", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ChildProcess play;
+        EXPECT_EQ(run(play, args), 0);
+        EXPECT_TRUE(printed(play, "qel-play: port decoded 12 pictures, dropped 0"));
+        for (int window = 1; window <= 3; ++window) {
+            SCOPED_TRACE("window " + std::to_string(window));
+            const int shownInWindow = shown(play, window, c.sizeAndKind);
+            EXPECT_GE(shownInWindow, 1);
+            EXPECT_LE(shownInWindow, 12);
+        }
+    }
+}
+
 TEST_F(QelPlayTest, AnUnknownProviderPlaysNothingAndSaysSo)
 {
     std::string clip = (dir_ / "clip.qsf").string();
