@@ -25,6 +25,12 @@
 // pictures the hidden windows received (none expected), and the windows that showed a new picture
 // once the main window was shown again.
 //
+// BM_GridMemory plays a grid of 36 CIF windows with their rules drawn for some minutes (10) and
+// reads the process's resident memory (VmRSS) and threads every minute from the settled grid on:
+// one line "memory minute=M rss_kb=K threads=T" each on standard error, and as counters the first
+// reading, the one after a minute, the last, the growth from the first minute to the end and the
+// threads. Run with QT_QPA_PLATFORM=xcb on a display (Xvfb), the cells paint as on a screen.
+//
 // BM_LocalRecordD1 records every window of the 16 D1 grid into local files at once: the client's
 // CPU beside the same grid without recording (in turns), and the bytes written per second.
 // BM_SnapshotToDialog takes the window menu's snapshot of a live D1 window 20 times: the time from
@@ -50,6 +56,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bench/threadtimes.h"
 #include "client/localdb/localdatabase.h"
@@ -94,7 +101,7 @@ std::string SelfPath()
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// Kilobytes of a line of /proc/self/status (VmRSS, VmHWM).
+// The number of a line of /proc/self/status: kilobytes (VmRSS, VmHWM) or a count (Threads).
 long StatusKb(const char* key)
 {
     std::ifstream status("/proc/self/status");
@@ -855,6 +862,45 @@ void BM_SnapshotToDialog(benchmark::State& state)
     });
 }
 
+void BM_GridMemory(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    const int minutes = static_cast<int>(state.range(1));
+    GridKind kind;
+    kind.rules = true;
+    kind.profile = state.range(2) != 0 ? "cif" : "d1";
+    WithLiveGrid(
+        state, windows,
+        [&](GridRig& rig) {
+            for (auto _ : state) {
+                std::vector<long> rss;
+                long threads = 0;
+                const int64_t t0 = NowMs();
+                for (int m = 0; m <= minutes; ++m) {
+                    const int64_t due = t0 + static_cast<int64_t>(m) * 60000;
+                    for (int64_t now = NowMs(); now < due; now = NowMs()) {
+                        rig.pump(static_cast<int>(std::min<int64_t>(1000, due - now)));
+                    }
+                    rss.push_back(StatusKb("VmRSS"));
+                    threads = StatusKb("Threads");
+                    std::fprintf(stderr, "memory minute=%d rss_kb=%ld threads=%ld playing=%d\n", m, rss.back(), threads,
+                                 rig.playing());
+                }
+                state.SetIterationTime(static_cast<double>(NowMs() - t0) / 1000.0);
+                const long afterMinute = rss.size() > 1 ? rss[1] : rss[0];
+                state.counters["rss_mb_first"] = static_cast<double>(rss.front()) / 1024;
+                state.counters["rss_mb_1min"] = static_cast<double>(afterMinute) / 1024;
+                state.counters["rss_mb_last"] = static_cast<double>(rss.back()) / 1024;
+                state.counters["growth_kb_after_1min"] = static_cast<double>(rss.back() - afterMinute);
+                state.counters["threads"] = static_cast<double>(threads);
+                state.counters["playing"] = rig.playing();
+            }
+        },
+        kind);
+}
+
+// Windows, minutes, CIF.
+BENCHMARK(BM_GridMemory)->Args({36, 10, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 // Windows, CIF.
 BENCHMARK(BM_HiddenGridTimer)->Args({36, 1})->Args({36, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_LocalRecordD1)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

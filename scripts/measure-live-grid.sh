@@ -12,7 +12,7 @@
 # and every cell's time strip decoded: the age of the picture shown (its time against the clock).
 #   scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]
 #                                [--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR]
-#                                [--perf FILE] [--shot FILE.png]
+#                                [--perf FILE] [--shot FILE.png] [--minutes N]
 #     --video      the cameras' picture size (default d1)
 #     --windows    cameras and windows (default 36; 16, 9, 4 fill a grid of that size)
 #     --rules      on: the simulated DMS's two rules per camera (its default); off: none
@@ -24,6 +24,11 @@
 #                  that processor from the settled grid to the end (a client short of processor)
 #     --perf FILE  also records the frame-timer threads' profile over the period (perf record -g)
 #     --shot FILE  saves the client's window at the end (to see the rules drawn)
+#     --minutes N  measures the client's memory instead (no bare decode, no CPU period): from the
+#                  moment every window plays, its resident memory (VmRSS) and threads every minute
+#                  for N minutes, one line "memory minute=M rss_kb=K threads=T" each, then the
+#                  threads by name ("threads NAME=COUNT ...") and "memory result windows=...
+#                  first_kb=... after_1min_kb=... last_kb=... growth_after_1min_kb=... threads=..."
 # Output lines: "bare ...", "client cores=...", "platform cores=...", one "group NAME cores=C share=S
 # wakeups_per_s=W" per group (decoding, frame-timer, ui, network, other), the busiest threads, "age
 # samples=... median_ms=... max_ms=...", and the summary "result video=... windows=... rules=...
@@ -38,7 +43,8 @@ source scripts/release-tree.sh
 
 usage() {
   echo "usage: scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]" \
-    "[--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" >&2
+    "[--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" \
+    "[--minutes N]" >&2
   exit 2
 }
 build=build-release
@@ -51,6 +57,7 @@ perffile=
 shotfile=
 cameras=36
 starve=off
+minutes=0
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -64,6 +71,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build="$2" ;;
     --perf) perffile="$2" ;;
     --shot) shotfile="$2" ;;
+    --minutes) minutes="$2" ;;
     *) usage ;;
   esac
   shift 2
@@ -75,9 +83,15 @@ case "$cameras" in '' | *[!0-9]* | 0) usage ;; esac
 clientcpus=$cpus
 [ "$starve" = off ] || clientcpus=${cpus%%,*}
 case "$seconds" in '' | *[!0-9]* | 0) usage ;; esac
+case "$minutes" in '' | *[!0-9]*) usage ;; esac
 command -v Xvfb >/dev/null || { echo "measure-live-grid: Xvfb is needed" >&2; exit 2; }
 
-release_tree_build "$build" QelClient qel-simplatform livegrid_bench
+# The bare decode is livegrid_bench's; a memory series needs none.
+if [ "$minutes" -gt 0 ]; then
+  release_tree_build "$build" QelClient qel-simplatform
+else
+  release_tree_build "$build" QelClient qel-simplatform livegrid_bench
+fi
 client="$build/client/app/QelClient"
 sim="$build/tools/simplatform/qel-simplatform"
 bench="$build/bench/livegrid_bench"
@@ -107,7 +121,10 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-# The bare decode first, alone on the same processors.
+# The bare decode first, alone on the same processors (not for a memory series).
+bareline=
+barecores=0
+[ "$minutes" -gt 0 ] || {
 mkfifo "$work/bare-input"
 exec {bareinput}<>"$work/bare-input"
 taskset -c "$cpus" "$bench" --bare-decode "$cameras" "$video" <&"$bareinput" >"$work/bare.log" 2>&1 &
@@ -130,6 +147,7 @@ bareline=$(grep '^bare cpu=' "$work/bare.log" || true)
 [ -n "$bareline" ] || { echo "measure-live-grid: the bare decode gave no figures:" >&2; cat "$work/bare.log" >&2; exit 1; }
 echo "$bareline"
 barecores=$(echo "$bareline" | awk '{for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } printf "%.3f", v["cpu"] / v["wall"]}')
+}
 
 # A screen of its own: Xvfb picks a free display and names it on a pipe.
 mkfifo "$work/display"
@@ -183,6 +201,29 @@ for _ in $(seq 1 60); do
   case "$cellsline" in *" cells=$cameras "*) break ;; esac
 done
 echo "playing: $cellsline"
+if [ "$minutes" -gt 0 ]; then
+  # The memory series: every minute from the moment every window plays (each sample waits for its
+  # minute on the clock, whatever the reading took).
+  start=$(date +%s)
+  for m in $(seq 0 "$minutes"); do
+    while [ "$(date +%s)" -lt $((start + m * 60)) ]; do sleep 1; done
+    kill -0 "$clientpid" 2>/dev/null || { echo "measure-live-grid: the client ended:" >&2; tail -20 "$work/client.log" >&2; exit 1; }
+    rss=$(awk '/^VmRSS:/ { print $2 }' /proc/"$clientpid"/status)
+    threads=$(awk '/^Threads:/ { print $2 }' /proc/"$clientpid"/status)
+    echo "memory minute=$m rss_kb=$rss threads=$threads load=$(cut -d' ' -f1 /proc/loadavg)" | tee -a "$work/memory.log"
+  done
+  # The threads by name (a name's trailing number left out).
+  echo "threads $(cat /proc/"$clientpid"/task/*/comm | sed 's/[0-9]*$//' | sort | uniq -c | awk '{ printf "%s%s=%s", (NR > 1 ? " " : ""), $2, $1 }')"
+  [ -z "$shotfile" ] || $x11 shot "$title" "$shotfile"
+  awk -v video="$video" -v windows="$cameras" '
+    { for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } rss[v["minute"]] = v["rss_kb"]; last = v["minute"]; threads = v["threads"] }
+    END {
+      after = (1 in rss) ? rss[1] : rss[0]
+      printf "memory result video=%s windows=%s first_kb=%s after_1min_kb=%s last_kb=%s growth_after_1min_kb=%d threads=%s\n",
+        video, windows, rss[0], after, rss[last], rss[last] - after, threads
+    }' "$work/memory.log"
+  exit 0
+fi
 # Settled: every camera's first key frames made, the rules asked for and drawn, buffers filled. Up to
 # three minutes for nearly 25 pictures a second in every window (a platform or a client that cannot
 # keep up never gets there), then measured as it is.

@@ -23,8 +23,10 @@ constexpr int kMaxSpeed = 4;
 // Decoded input chunks kept for the next input: a live stream's chunks cost no allocation.
 constexpr size_t kMaxSpareChunks = 4;
 constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
-// Decoded units of a live stream kept for their buffers.
-constexpr size_t kMaxSpareUnits = 64;
+// Decoded units of a live stream kept for their buffers: enough for the few a steady stream has
+// in flight. Each buffer grows to the largest unit it held (a key frame), so more spares would hold
+// a key frame's bytes each, more of them the further a burst reached, for as long as the port lives.
+constexpr size_t kMaxSpareUnits = 8;
 
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
 thread_local const DecodedPicture* handedPicture = nullptr;

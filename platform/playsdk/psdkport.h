@@ -121,6 +121,8 @@ public:
     uint64_t decodedPictures() const;
     // Pictures of a live stream dropped before decoding, since the port was made.
     uint64_t droppedPictures() const;
+    // Decoded units a live stream keeps for their buffers; read while the port is stopped.
+    size_t spareUnits() const { return spareUnits_.size(); }
 
 private:
     struct Chunk {

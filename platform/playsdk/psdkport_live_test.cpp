@@ -178,6 +178,8 @@ TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFram
         EXPECT_EQ(sdk->droppedPictures() - droppedBefore, c.dropped);
         EXPECT_EQ(RDZ_GetSourceBufferRemain(c.port), 0);
         RDZ_Stop(c.port);
+        // Of the units the burst took, a few are kept for their buffers, not one per picture.
+        EXPECT_LE(sdk->spareUnits(), 8u);
         RDZ_CloseStream(c.port);
     }
 }

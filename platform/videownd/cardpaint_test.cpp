@@ -327,16 +327,24 @@ std::string RunSelf(const std::vector<std::string>& extra)
 
 namespace {
 
-// A program that does not allow it is refused a context that draws on the processor (Mesa's
-// llvmpipe under the virtual display), and told so: its windows paint in software.
+// A program that does not allow it is refused a context that draws on the processor, and told so:
+// its windows paint in software. The virtual display offers no direct rendering, so no context is
+// made at all: no GL driver is loaded and no thread is started. Made all the same, the context
+// (Mesa's llvmpipe) is refused for its renderer.
 TEST(CardPathWindows, SoftwareGlIsRefusedUnlessAllowed)
 {
     if (!virtualDisplay) {
         GTEST_SKIP() << "no virtual display (Xvfb) to run the card path on";
     }
     const std::string printed = RunSelf({"--probe"});
-    EXPECT_NE(printed.find("card 0: the OpenGL context draws on the processor (llvmpipe"), std::string::npos)
+    EXPECT_NE(printed.find("card 0: the display offers no direct rendering: OpenGL would draw on the processor\n"),
+              std::string::npos)
         << printed;
+    EXPECT_NE(printed.find("GL driver loaded: no, threads started: 0\n"), std::string::npos) << printed;
+
+    const std::string made = RunSelf({"--probe", "any-display"});
+    EXPECT_NE(made.find("card 0: the OpenGL context draws on the processor (llvmpipe"), std::string::npos) << made;
+    EXPECT_NE(made.find("GL driver loaded: yes"), std::string::npos) << made;
 }
 
 // The system's GL stack is not built with the sanitizers, and what it loses when the card path
@@ -487,6 +495,18 @@ bool GlDriverLoaded()
     return loaded;
 }
 
+// The threads of this process.
+int ThreadCount()
+{
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
 // A leak of the program's own, on a thread of its own as above.
 void PlantOwnLeak()
 {
@@ -520,13 +540,22 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         qel::ui::InitializeUiLayer();
         if (probe) {
+            if (argc >= 3 && std::string(argv[2]) == "any-display") {
+                CardPainter::ProbeAnyDisplay();
+            }
+            const int threads = ThreadCount();
             std::string reason;
             const bool available = CardPainter::Available(&reason);
             std::printf("card %d: %s\n", available ? 1 : 0, reason.c_str());
+            std::printf("GL driver loaded: %s, threads started: %d\n", GlDriverLoaded() ? "yes" : "no",
+                        ThreadCount() - threads);
             std::fflush(stdout);
             return 0;
         }
         if (!plant.empty()) {
+            // The probe makes its context and refuses it, as the client's does on a display that
+            // offers direct rendering through a driver that draws on the processor.
+            CardPainter::ProbeAnyDisplay();
             CardPainter::Available();
             if (plant == "gl") {
                 PlantGlLibraryLeak();

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/videownd/directrendering.h"
+
 namespace qel::videownd {
 
 namespace {
@@ -72,6 +74,7 @@ struct CardContext {
     std::string reason;
     std::string refused;         // tests
     bool allowSoftware = false;  // tests
+    bool anyDisplay = false;     // tests: the display is not asked about direct rendering
 
     bool makeCurrent() { return made && context->makeCurrent(surface); }
 };
@@ -123,6 +126,13 @@ bool MakeCard(CardContext& card)
 {
     if (QGuiApplication::instance() == nullptr) {
         card.reason = "no window system";
+        return false;
+    }
+    // Without direct rendering the context would draw on the processor and be refused below; made
+    // only to be refused, it would leave the GL driver and its compiler loaded (some 60 MB) and the
+    // rasteriser's threads (two a processor) running for the rest of the process.
+    if (!card.allowSoftware && !card.anyDisplay && DisplayDirectRendering() == DirectRendering::kNotOffered) {
+        card.reason = "the display offers no direct rendering: OpenGL would draw on the processor";
         return false;
     }
     auto context = std::make_unique<QOpenGLContext>();
@@ -245,6 +255,11 @@ void CardPainter::Release()
 void CardPainter::AllowSoftwareGl()
 {
     Card().allowSoftware = true;
+}
+
+void CardPainter::ProbeAnyDisplay()
+{
+    Card().anyDisplay = true;
 }
 
 void CardPainter::RefuseContext(const std::string& reason)

@@ -6,8 +6,10 @@
 // ShownPart). Composed (RGB32) frames are the window's software painter's.
 //
 // One OpenGL context serves every window of the process; where none can be made (the offscreen
-// platform, a display without GL), or the one made draws on the processor (Mesa's llvmpipe and
-// the like, slower than the software painter), Available() says why and windows paint in software.
+// platform, a display without GL), where the display offers no direct rendering (no context is
+// made then: it would draw on the processor), or where the one made draws on the processor
+// (Mesa's llvmpipe and the like, slower than the software painter), Available() says why and
+// windows paint in software.
 //
 // Threads: the UI thread only (after the QGuiApplication is made).
 #pragma once
@@ -37,6 +39,9 @@ public:
     static void Release();
     // Tests: take a context that draws on the processor too (before the first Available()).
     static void AllowSoftwareGl();
+    // Tests: make the context whatever the display offers, to look at its renderer (before the
+    // first Available()).
+    static void ProbeAnyDisplay();
     // Tests: refuse the context with this reason as a display without GL does (empty: no longer).
     static void RefuseContext(const std::string& reason);
 
