@@ -28,7 +28,8 @@
 #include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
-#include "model/datastore/datacenter.h"
+#include "model/datastore/mediarecordstore.h"
+#include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -62,7 +63,7 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
     switch (playbackrules::RouteAnswer(answer.id)) {
         case AnswerRoute::RecordQuery:
             OnRecordQueryAnswer(request, answer);
-            host_.Parts().recordSearch->EndWait();
+            links_.recordSearch->EndWait();
             break;
         case AnswerRoute::Start:
             OnStartAnswer(request, answer);
@@ -86,7 +87,7 @@ void CPlaybackAnswerHandler::OnLogicAnswer(const LOGIC_COMMAND& request, const L
             break;
         case AnswerRoute::AlarmQuery:
             OnAlarmQueryAnswer(request, answer);
-            host_.Parts().alarmSearch->EndWait();
+            links_.alarmSearch->EndWait();
             break;
         case AnswerRoute::RecordsByAlarm:
             OnRecordsByAlarmAnswer(request, answer);
@@ -116,10 +117,10 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
             OnStreamEvent(record);
             break;
         case NotifyRoute::DownloadPartClosed:
-            host_.Parts().downloadList->OnPartClosed(record);
+            links_.downloadList->OnPartClosed(record);
             break;
         case NotifyRoute::DownloadTempFile:
-            host_.Parts().downloadList->OnTempFileChanged(record);
+            links_.downloadList->OnTempFileChanged(record);
             break;
         case NotifyRoute::Ignore:
             break;
@@ -132,13 +133,13 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
     const int32_t mode = asked.mode;
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     if (mode == IPlaybackWindowHost::kDownloadFile || mode == IPlaybackWindowHost::kDownloadTime) {
         OnDownloadStartAnswer(request, answer);
         return;
     }
-    CDataCenter& store = *host_.Client().store;
+    CQueryStore& store = *links_.queries;
     const bool byTime = mode == IPlaybackWindowHost::kByTime;
     int window = -1;
     if (byTime) {
@@ -186,18 +187,18 @@ void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request,
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
     if (answer.result == LR_OK) {
-        host_.Parts().downloadList->SetState(id, 2, "");
+        links_.downloadList->SetState(id, 2, "");
         return;
     }
     const std::string text = records::PlaybackAnswerText::Read(answer).text;
     QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
     if (asked.mode == IPlaybackWindowHost::kDownloadFile)
-        host_.Client().store->RemoveFilePlayback(id);
+        links_.queries->RemoveFilePlayback(id);
     else
-        host_.Client().store->RemoveTimePlayback(id);
+        links_.queries->RemoveTimePlayback(id);
     const bool stopped =
         records::PlaybackAnswer::Read(answer).value == kRefusedCode || answer.result == kStoppedFailure;
-    host_.Parts().downloadList->SetState(id, stopped ? 1 : 5, text);
+    links_.downloadList->SetState(id, stopped ? 1 : 5, text);
     // The option's low word 1 resumes a file that is there already.
     if (!stopped && static_cast<int32_t>(asked.option) != 1 && answer.result != kFileExists)
         RemoveFailedDownloadFile(id);
@@ -209,8 +210,7 @@ void CPlaybackAnswerHandler::RemoveFailedDownloadFile(int32_t id)
     // inside the record folder. The answer's texts are error texts on a failure.
     std::string folder;
     std::string name;
-    if (!host_.Parts().downloadList->DownloadFile(id, &folder, &name) || name.empty() ||
-        host_.Client().recordFolder.empty())
+    if (!links_.downloadList->DownloadFile(id, &folder, &name) || name.empty() || host_.Client().recordFolder.empty())
         return;
     namespace fs = std::filesystem;
     std::error_code error;
@@ -226,7 +226,7 @@ void CPlaybackAnswerHandler::RemoveFailedDownloadFile(int32_t id)
 void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     (void)answer;
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     const records::PlayRequest asked = records::PlayRequest::Read(request);
     const int32_t id = asked.playbackId;
@@ -237,13 +237,13 @@ void CPlaybackAnswerHandler::OnStopAnswer(const LOGIC_COMMAND& request, const LO
             [[fallthrough]];
         case IPlaybackWindowHost::kDownloadFile:
             if (ends)
-                host_.Client().store->RemoveFilePlayback(id);
+                links_.queries->RemoveFilePlayback(id);
             break;
         case IPlaybackWindowHost::kByTime:
             host_.Grid().Repaint(asked.window);
             [[fallthrough]];
         case IPlaybackWindowHost::kDownloadTime:
-            host_.Client().store->RemoveTimePlayback(id);
+            links_.queries->RemoveTimePlayback(id);
             break;
         default:
             break;
@@ -261,7 +261,7 @@ void CPlaybackAnswerHandler::OnSeekAnswer(const LOGIC_COMMAND& request, const LO
 
 void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     const records::PlaybackEventNote note = records::PlaybackEventNote::Read(record);
     const int32_t event = note.event;
@@ -275,7 +275,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
     if (mode == IPlaybackWindowHost::kByTime) {
         if (event == kEventProgress || event == kEventPositions || event == kEventTime)
             return;
-        auto held = host_.Client().store->GetTimePlayback(id);
+        auto held = links_.queries->GetTimePlayback(id);
         if (!held)
             return;
         const int window = windowOf(playbackreq::Window(*held));
@@ -289,7 +289,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
         return;
     }
     if (mode == IPlaybackWindowHost::kByFile) {
-        auto held = host_.Client().store->GetFilePlayback(id);
+        auto held = links_.queries->GetFilePlayback(id);
         if (!held || held->fileIndex != fileIndex)
             return;
         const int window = playbackreq::Window(*held);
@@ -323,93 +323,92 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
         if (event == kEventProgress) {
             int64_t sizeKb = 0;
             if (mode == IPlaybackWindowHost::kDownloadTime) {
-                if (auto held = host_.Client().store->GetTimePlayback(id))
+                if (auto held = links_.queries->GetTimePlayback(id))
                     sizeKb = playbackreq::SizeKb(*held);
-            } else if (auto held = host_.Client().store->GetFilePlayback(id)) {
+            } else if (auto held = links_.queries->GetFilePlayback(id)) {
                 if (held->fileIndex >= 0 && static_cast<size_t>(held->fileIndex) < held->files.size())
                     sizeKb = held->files[static_cast<size_t>(held->fileIndex)].fileLength;
             }
-            host_.Parts().downloadList->SetProgress(
+            links_.downloadList->SetProgress(
                 id, playbackrules::DownloadPercent(static_cast<int64_t>(static_cast<uint32_t>(bytes)), sizeKb));
             return;
         }
         if (event == kEventEnded) {
-            host_.Parts().downloadList->SetState(id, 3, "");
+            links_.downloadList->SetState(id, 3, "");
         } else {
             QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] error[%s]", static_cast<long>(id), text.c_str());
-            host_.Parts().downloadList->SetState(id, 4, text);
+            links_.downloadList->SetState(id, 4, text);
         }
-        host_.Parts().downloadList->EndDownload(id);
+        links_.downloadList->EndDownload(id);
     }
 }
 
 void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     if (records::TagVideoQuery::Read(request).marker == records::kTagVideoMarker) {
-        if (host_.Parts().tagSearchAnswer)
-            host_.Parts().tagSearchAnswer(request, answer);
+        if (links_.tagSearchAnswer)
+            links_.tagSearchAnswer(request, answer);
         return;
     }
     const records::PlayQueryRecord asked = records::PlayQueryRecord::Read(request);
     const int32_t sequence = asked.queryId;
     const int64_t mode = asked.mode;
     RECORD_QUERY query{};
-    const bool haveQuery = host_.Client().store->GetRecordQuery(sequence, &query) == 0;
+    const bool haveQuery = links_.queries->GetRecordQuery(sequence, &query) == 0;
     std::string caption;
     if (haveQuery) {
-        char title[256] = {};
-        host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+        const std::string title = links_.title ? links_.title(query.id, query.wholeDevice != 0) : std::string();
         caption = "   " + Text(query.id, sizeof(query.id)) + "_" + title + "   ";
     }
     auto drop = [this, sequence] {
-        host_.Client().store->RemoveRecordQuery(sequence);
-        host_.Client().store->RemoveRecordQueryResult(sequence);
+        links_.queries->RemoveRecordQuery(sequence);
+        links_.queries->RemoveRecordQueryResult(sequence);
     };
-    if (sequence != host_.Parts().recordSearch->PendingSequence()) {
+    if (sequence != links_.recordSearch->PendingSequence()) {
         drop();
         return;
     }
-    host_.Parts().recordSearch->EndWait();
+    links_.recordSearch->EndWait();
     RECORD_QUERY_RESULT result;
-    const bool readable = answer.result == LR_OK && host_.Client().store->GetRecordQueryResult(sequence, &result) == 0;
+    const bool readable = answer.result == LR_OK && links_.queries->GetRecordQueryResult(sequence, &result) == 0;
     if (!readable) {
         if (answer.result != LR_OK)
             host_.Box(caption + (host_.Client().eventText ? host_.Client().eventText(answer)
                                                           : records::PlaybackAnswerText::Read(answer).text),
                       MB_OK);
         drop();
-        host_.Parts().recordSearch->QueryNext();
+        links_.recordSearch->QueryNext();
         return;
     }
     const bool withRecords = result.entries && !result.entries->empty();
-    if (sequence == host_.Parts().recordSearch->CurrentSequence()) {
+    if (sequence == links_.recordSearch->CurrentSequence()) {
         if (withRecords) {
-            host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), result);
-            host_.Parts().recordList->Fill(result, host_.TypeFilter());
-            if (host_.Parts().recordList->RowCount() == 0)
+            links_.timeLine->SetData(sequence, host_.TypeFilter(), result);
+            links_.recordList->Fill(result, host_.TypeFilter());
+            if (links_.recordList->RowCount() == 0)
                 host_.Box(caption + host_.Client().translate(host_.TypeFilter() != playbackrules::kFilterAll
                                                                  ? "Select type no record"
                                                                  : "No record"),
                           MB_OK);
         } else {
-            host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), RECORD_QUERY_RESULT{});
+            links_.timeLine->SetData(sequence, host_.TypeFilter(), RECORD_QUERY_RESULT{});
             host_.Box(caption + host_.Client().translate("No record"), MB_OK);
         }
     }
     if (!withRecords) {
         drop();
-        host_.Parts().recordSearch->QueryNext();
+        links_.recordSearch->QueryNext();
         return;
     }
     int64_t nextStart = 0;
     if (haveQuery && playbackrules::NeedsNextPage(result, query, &nextStart)) {
-        host_.Client().store->SetRecordQueryBeginTime(sequence, static_cast<int32_t>(nextStart));
-        host_.Parts().recordSearch->SendRecordQuery(sequence, query.visitor, static_cast<int32_t>(mode));
+        links_.queries->SetRecordQueryBeginTime(sequence, static_cast<int32_t>(nextStart));
+        links_.recordSearch->SendRecordQuery(sequence, query.visitor, static_cast<int32_t>(mode));
         return;
     }
-    host_.Parts().recordSearch->QueryNext();
+    links_.recordSearch->QueryNext();
     if (mode == 1) {
         downloads_.AddTimeSpanDownload(sequence);
         drop();
@@ -418,11 +417,11 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
 
 void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.tags == nullptr)
         return;
     VIDEO_TAG_SAVE_REQUEST tag{};
     const int32_t key = records::KeyedRequest::Read(request).key;
-    if (host_.Client().store->GetSaveVideoTag(key, &tag) != 0)
+    if (links_.tags->GetSaveVideoTag(key, &tag) != 0)
         return;
     const bool failed = answer.result != LR_OK;
     switch (tag.operation) {
@@ -434,33 +433,33 @@ void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const
             break;
         case VIDEO_TAG_UPDATE:
             host_.SetTagSaveState(failed ? 2 : 1);
-            if (!failed && host_.Parts().tagListRefresh)
-                host_.Parts().tagListRefresh();
+            if (!failed && links_.tagListRefresh)
+                links_.tagListRefresh();
             host_.Box(host_.Client().translate(failed ? "Update tag failed,Please try again."
                                                       : "Tag has been updated successfully."),
                       MB_OK);
             break;
         case VIDEO_TAG_DELETE:
-            if (host_.Parts().tagSearchIdle)
-                host_.Parts().tagSearchIdle();
+            if (links_.tagSearchIdle)
+                links_.tagSearchIdle();
             if (failed)
                 host_.Box(host_.Client().translate("Video tag has not been deleted,Please try again."), MB_OK);
-            else if (host_.Parts().tagRowRemoved)
-                host_.Parts().tagRowRemoved(tag.id);
+            else if (links_.tagRowRemoved)
+                links_.tagRowRemoved(tag.id);
             break;
         default:
             break;
     }
-    host_.Client().store->RemoveSaveVideoTag(key);
+    links_.tags->RemoveSaveVideoTag(key);
 }
 
 void CPlaybackAnswerHandler::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     const int32_t sequence = records::KeyedRequest::Read(request).key;
     ALARM_QUERY query{};
-    const bool known = host_.Client().store->GetAlarmQuery(sequence, &query) == 0;
+    const bool known = links_.queries->GetAlarmQuery(sequence, &query) == 0;
     if (known && query.queryKind == kAlarmRecordsInWindow) {
         // The records of an alarm a window plays stay while the window plays them.
         for (int w = 0; w < kGridWindows; ++w) {
@@ -468,62 +467,62 @@ void CPlaybackAnswerHandler::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, co
             if (r != nullptr && r->alarmQuerySeq == sequence)
                 return;
         }
-        host_.Client().store->RemoveAlarmQueryResult(sequence);
+        links_.queries->RemoveAlarmQueryResult(sequence);
         return;
     }
-    const int32_t current = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
+    const int32_t current = links_.alarmSequence ? links_.alarmSequence() : 0;
     if (sequence == 0 || sequence != current) {
-        host_.Client().store->RemoveAlarmQueryResult(sequence);
+        links_.queries->RemoveAlarmQueryResult(sequence);
         return;
     }
-    host_.Parts().alarmSearch->StopTimeout();
+    links_.alarmSearch->StopTimeout();
     ALARM_QUERY_RESULT result;
-    if (answer.result == LR_OK && host_.Client().store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
+    if (answer.result == LR_OK && links_.queries->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
         !result.records->empty())
-        host_.Parts().alarmSearch->AddResult(sequence, query, result);
+        links_.alarmSearch->AddResult(sequence, query, result);
 }
 
 void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     const int32_t sequence = records::KeyedRequest::Read(request).key;
-    if (sequence == 0 || sequence != host_.Parts().recordList->PendingAlarmSequence()) {
-        host_.Client().store->RemoveRecordQueryResult(sequence);
+    if (sequence == 0 || sequence != links_.recordList->PendingAlarmSequence()) {
+        links_.queries->RemoveRecordQueryResult(sequence);
         return;
     }
-    host_.Parts().recordList->EndAlarmWait();
+    links_.recordList->EndAlarmWait();
     bool keep = false;
     if (answer.result != LR_OK) {
         const std::string text = host_.Client().eventText ? host_.Client().eventText(answer)
                                                           : records::PlaybackAnswerText::Read(answer).text;
         host_.Box(text, MB_OK);
-        host_.Parts().recordList->SetAlarmStatus(text);
+        links_.recordList->SetAlarmStatus(text);
     } else {
         RECORD_QUERY_RESULT result;
-        if (host_.Client().store->GetRecordQueryResult(sequence, &result) == 0 && result.entries &&
+        if (links_.queries->GetRecordQueryResult(sequence, &result) == 0 && result.entries &&
             !result.entries->empty()) {
-            host_.Parts().recordList->SetAlarmStatus("");
-            host_.Parts().recordList->FillAlarmRecords(result);
+            links_.recordList->SetAlarmStatus("");
+            links_.recordList->FillAlarmRecords(result);
             keep = true;
         } else {
             const int32_t status = records::PlaybackAnswer::Read(answer).value;
             const char* text = status == kCenterQueryFailed   ? "No record, but query center failed"
                                : status == kDeviceQueryFailed ? "No record, but query PU failed"
                                                               : "No record";
-            host_.Parts().recordList->SetAlarmStatus(host_.Client().translate(text));
+            links_.recordList->SetAlarmStatus(host_.Client().translate(text));
         }
     }
     if (!keep) {
-        host_.Client().store->RemoveRecordByAlarmQuery(sequence);
-        host_.Client().store->RemoveRecordQueryResult(sequence);
+        links_.queries->RemoveRecordByAlarmQuery(sequence);
+        links_.queries->RemoveRecordQueryResult(sequence);
     }
 }
 
 void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     if (answer.result != LR_OK) {
-        host_.Parts().tagSearch->EndWait();
+        links_.tagSearch->EndWait();
         host_.Box(host_.Client().translate("Failed to search tag.") +
                       (host_.Client().eventText ? host_.Client().eventText(answer)
                                                 : records::PlaybackAnswerText::Read(answer).text),
@@ -531,19 +530,19 @@ void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, cons
         return;
     }
     const int32_t sequence = records::KeyedRequest::Read(request).key;
-    if (host_.Client().store == nullptr || sequence == 0)
+    if (links_.tags == nullptr || sequence == 0)
         return;
-    if (sequence != host_.Parts().tagSearch->CurrentSequence()) {
+    if (sequence != links_.tagSearch->CurrentSequence()) {
         // An older search's answer: its result goes, the pending search goes on.
-        host_.Client().store->RemoveVideoTagResult(sequence);
-        host_.Client().store->RemoveQueryVideoTags(sequence);
+        links_.tags->RemoveVideoTagResult(sequence);
+        links_.tags->RemoveQueryVideoTags(sequence);
         return;
     }
     VIDEO_TAG_RESULT result;
     const bool withTags =
-        host_.Client().store->GetVideoTagResult(sequence, &result) == 0 && result.entries && !result.entries->empty();
-    host_.Parts().tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
-    host_.Parts().tagSearch->EndWait();
+        links_.tags->GetVideoTagResult(sequence, &result) == 0 && result.entries && !result.entries->empty();
+    links_.tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
+    links_.tagSearch->EndWait();
     if (!withTags)
         host_.Box(host_.Client().translate("No tag record found"), MB_OK);
 }

@@ -127,11 +127,61 @@ CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
         parts_.localSearch = &noLocalSearch_;
     if (parts_.tagSearch == nullptr)
         parts_.tagSearch = &noTagSearch_;
-    starter_ = std::make_unique<CPlaybackStarter>(*this);
-    seeker_ = std::make_unique<CPlaybackSeeker>(*this, *starter_);
-    downloads_ = std::make_unique<CPlaybackDownloads>(*this);
-    answers_ = std::make_unique<CPlaybackAnswerHandler>(*this, *starter_, *seeker_, *downloads_);
-    layout_ = std::make_unique<CPlaybackLayout>(*this);
+    IPlaybackWindowHost& host = *this;
+    CDataCenter* const store = services_.store;
+    auto deviceInfo = [store](const std::string& deviceId, DEVICE_INFO* out) {
+        return store != nullptr && store->GetDeviceInfo(deviceId.c_str(), out) == 0;
+    };
+    auto title = [store](const char* id, bool isDevice) {
+        char text[256] = {};
+        if (store != nullptr)
+            store->GetTitle(id, isDevice, text, sizeof(text));
+        return std::string(text);
+    };
+    std::function<bool(const std::string&, bool)> playbackRight = services_.playbackRight;
+    if (!playbackRight)
+        playbackRight = [store](const std::string& id, bool isDevice) {
+            return store != nullptr && store->CheckPlaybackRight(id.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
+        };
+    starter_ = std::make_unique<CPlaybackStarter>(host, PlaybackStarterLinks{.queries = store,
+                                                                             .deviceInfo = deviceInfo,
+                                                                             .playbackRight = std::move(playbackRight),
+                                                                             .alarmSequence = parts_.alarmSequence,
+                                                                             .recordSearch = parts_.recordSearch,
+                                                                             .timeLine = parts_.timeLine,
+                                                                             .recordList = parts_.recordList,
+                                                                             .slider = parts_.slider,
+                                                                             .controlBar = parts_.controlBar});
+    seeker_ = std::make_unique<CPlaybackSeeker>(
+        host, *starter_,
+        PlaybackSeekerLinks{.queries = store, .timeLine = parts_.timeLine, .controlBar = parts_.controlBar});
+    downloads_ = std::make_unique<CPlaybackDownloads>(host, PlaybackDownloadLinks{.queries = store,
+                                                                                  .deviceInfo = deviceInfo,
+                                                                                  .title = title,
+                                                                                  .alarmSequence = parts_.alarmSequence,
+                                                                                  .recordSearch = parts_.recordSearch,
+                                                                                  .downloadList = parts_.downloadList});
+    answers_ = std::make_unique<CPlaybackAnswerHandler>(host,
+                                                        PlaybackAnswerLinks{.queries = store,
+                                                                            .tags = store,
+                                                                            .title = title,
+                                                                            .alarmSequence = parts_.alarmSequence,
+                                                                            .tagSearchAnswer = parts_.tagSearchAnswer,
+                                                                            .tagListRefresh = parts_.tagListRefresh,
+                                                                            .tagSearchIdle = parts_.tagSearchIdle,
+                                                                            .tagRowRemoved = parts_.tagRowRemoved,
+                                                                            .timeLine = parts_.timeLine,
+                                                                            .recordSearch = parts_.recordSearch,
+                                                                            .recordList = parts_.recordList,
+                                                                            .downloadList = parts_.downloadList,
+                                                                            .alarmSearch = parts_.alarmSearch,
+                                                                            .tagSearch = parts_.tagSearch},
+                                                        *starter_, *seeker_, *downloads_);
+    layout_ = std::make_unique<CPlaybackLayout>(host, PlaybackLayoutLinks{.recordSearch = parts_.recordSearch,
+                                                                          .alarmSearch = parts_.alarmSearch,
+                                                                          .localSearch = parts_.localSearch,
+                                                                          .tagSearch = parts_.tagSearch,
+                                                                          .recordList = parts_.recordList});
     RegisterTemplate();
 }
 

@@ -51,10 +51,12 @@ class CVideoWndCtrl;
 class CPlaybackDlg : public CMyDialog,
                      public ILogicEventSink,
                      public qel::component::IEventSink,
-                     public IPlaybackWindowHost {
+                     private IPlaybackWindowHost {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackDlg)
     static constexpr int kDecodeChannels = 64;
+    // The id of the seek timer (OnTimer).
+    using IPlaybackWindowHost::kSeekTimer;
 
     // What the window asks of the rest of the client; DefaultServices wires the process's.
     using Services = PlaybackServices;
@@ -150,7 +152,6 @@ public:
 
     // ---- State the panels read ----
     WND_VIDEO_INFO* Record(int window) override;
-    playbackrules::SegmentMap& Segments() override { return segments_; }
     bool SeekTimerRunning() const;
     // A switch to the next record file waits for its start answer.
     bool FileSwitchPending() const;
@@ -172,7 +173,6 @@ private:
 
     // What the window's helpers ask of it.
     const PlaybackServices& Client() const override { return services_; }
-    const PlaybackParts& Parts() const override { return parts_; }
     CWnd& Window() override { return *this; }
     int Box(const std::string& text, UINT style) override;
     int32_t NextNumber() override;
@@ -204,7 +204,6 @@ private:
     bool enlarged_ = false;
     bool downloadListShown_ = false;
     int typeFilter_ = playbackrules::kFilterAll;
-    playbackrules::SegmentMap segments_;
     std::mutex tagLock_;
     int tagSaveState_ = 0;  // guarded by tagLock_
 

@@ -21,8 +21,8 @@
 #include "logic/core/logicmdl.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
-#include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
+#include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -35,25 +35,23 @@ using playbackwnd::Text;
 
 bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return false;
     PlaybackDownloadTask base;
     if (source == 2) {
-        const int32_t sequence = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
+        const int32_t sequence = links_.alarmSequence ? links_.alarmSequence() : 0;
         ALARM_QUERY alarm{};
-        if (sequence == 0 || host_.Client().store->GetAlarmQuery(sequence, &alarm) != 0 || request.files.empty())
+        if (sequence == 0 || links_.queries->GetAlarmQuery(sequence, &alarm) != 0 || request.files.empty())
             return false;
         const RECORD_FILE_ENTRY& first = request.files.front();
         auto device = std::make_unique<DEVICE_INFO>();
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
-        if (host_.Client().store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+        if (!links_.deviceInfo || !links_.deviceInfo(deviceId, device.get())) {
             if (host_.Client().main != nullptr)
                 host_.Client().main->ShowNotice(host_.Client().translate("device is not exist!"));
             return false;
         }
-        char title[256] = {};
-        host_.Client().store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
-        base.cameraTitle = title;
+        base.cameraTitle = links_.title ? links_.title(deviceId.c_str(), true) : std::string();
         if (device->deviceType == DEVICE_TYPE_IPC) {
             base.cameraId = deviceId;
             base.isDevice = 1;
@@ -62,11 +60,9 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         }
     } else {
         RECORD_QUERY query{};
-        if (host_.Client().store->GetRecordQuery(host_.Parts().recordSearch->CurrentSequence(), &query) != 0)
+        if (links_.queries->GetRecordQuery(links_.recordSearch->CurrentSequence(), &query) != 0)
             return false;
-        char title[256] = {};
-        host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
-        base.cameraTitle = title;
+        base.cameraTitle = links_.title ? links_.title(query.id, query.wholeDevice != 0) : std::string();
         base.cameraId = Text(query.id, sizeof(query.id));
         base.isDevice = query.wholeDevice;
         base.visitor = query.visitor;
@@ -77,7 +73,7 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         task.files = {entry};
         task.totalSizeKb = entry.fileLength;
         task.fileIndex = host_.Client().takeFileIndex ? host_.Client().takeFileIndex() : 0;
-        if (!host_.Parts().downloadList->AddTask(task) && host_.Client().returnFileIndex)
+        if (!links_.downloadList->AddTask(task) && host_.Client().returnFileIndex)
             host_.Client().returnFileIndex();
     }
     host_.ShowDownloadList();
@@ -86,18 +82,15 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
 
 bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return false;
     RECORD_QUERY query{};
     RECORD_QUERY_RESULT result;
-    if (host_.Client().store->GetRecordQuery(sequence, &query) != 0 ||
-        host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
-        result.entries->empty())
+    if (links_.queries->GetRecordQuery(sequence, &query) != 0 ||
+        links_.queries->GetRecordQueryResult(sequence, &result) != 0 || !result.entries || result.entries->empty())
         return false;
     PlaybackDownloadTask task;
-    char title[256] = {};
-    host_.Client().store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
-    task.cameraTitle = title;
+    task.cameraTitle = links_.title ? links_.title(query.id, query.wholeDevice != 0) : std::string();
     task.cameraId = Text(query.id, sizeof(query.id));
     task.byTime = 1;
     task.startTime = query.beginTime;
@@ -121,7 +114,7 @@ bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
     }
     task.totalSizeKb = playbackrules::SpanSizeKb(*counted, task.startTime, task.endTime);
     task.fileIndex = host_.Client().takeFileIndex ? host_.Client().takeFileIndex() : 0;
-    if (!host_.Parts().downloadList->AddTask(task))
+    if (!links_.downloadList->AddTask(task))
         return false;
     host_.ShowDownloadList();
     return true;

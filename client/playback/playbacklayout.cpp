@@ -120,54 +120,54 @@ void CPlaybackLayout::ShowTypeButtons(bool change, bool types)
 
 void CPlaybackLayout::ShowRecordSearch()
 {
-    host_.Parts().alarmSearch->Show(false);
-    host_.Parts().localSearch->Show(false);
-    host_.Parts().tagSearch->Show(false);
-    host_.Parts().recordSearch->SetFilter(searchCaption_, filterMode_);
-    host_.Parts().recordSearch->Show(true);
+    links_.alarmSearch->Show(false);
+    links_.localSearch->Show(false);
+    links_.tagSearch->Show(false);
+    links_.recordSearch->SetFilter(searchCaption_, filterMode_);
+    links_.recordSearch->Show(true);
     searchMode_ = 1;
-    host_.Parts().recordList->SetMode(1);
+    links_.recordList->SetMode(1);
     host_.SetSliderShown(false);
     ShowTypeButtons(true, true);
 }
 
 void CPlaybackLayout::ShowAlarmSearch()
 {
-    host_.Parts().recordSearch->Show(false);
-    host_.Parts().localSearch->Show(false);
-    host_.Parts().tagSearch->Show(false);
-    host_.Parts().alarmSearch->SetFilter(searchCaption_, filterMode_);
-    host_.Parts().alarmSearch->SetDateNow();
-    host_.Parts().alarmSearch->Show(true);
+    links_.recordSearch->Show(false);
+    links_.localSearch->Show(false);
+    links_.tagSearch->Show(false);
+    links_.alarmSearch->SetFilter(searchCaption_, filterMode_);
+    links_.alarmSearch->SetDateNow();
+    links_.alarmSearch->Show(true);
     searchMode_ = 2;
-    host_.Parts().recordList->SetMode(2);
+    links_.recordList->SetMode(2);
     host_.SetSliderShown(true);
     ShowTypeButtons(false, false);
 }
 
 void CPlaybackLayout::ShowLocalRecordSearch()
 {
-    host_.Parts().recordSearch->Show(false);
-    host_.Parts().alarmSearch->Show(false);
-    host_.Parts().tagSearch->Show(false);
-    host_.Parts().localSearch->SetFilter(searchCaption_, filterMode_);
-    host_.Parts().localSearch->SetDateNow();
-    host_.Parts().localSearch->Show(true);
+    links_.recordSearch->Show(false);
+    links_.alarmSearch->Show(false);
+    links_.tagSearch->Show(false);
+    links_.localSearch->SetFilter(searchCaption_, filterMode_);
+    links_.localSearch->SetDateNow();
+    links_.localSearch->Show(true);
     searchMode_ = 3;
-    host_.Parts().recordList->SetMode(3);
+    links_.recordList->SetMode(3);
     host_.SetSliderShown(true);
     ShowTypeButtons(false, false);
-    host_.Parts().localSearch->Opened();
+    links_.localSearch->Opened();
 }
 
 void CPlaybackLayout::ShowTagSearch()
 {
-    host_.Parts().recordSearch->Show(false);
-    host_.Parts().alarmSearch->Show(false);
-    host_.Parts().localSearch->Show(false);
-    host_.Parts().tagSearch->Show(true);
+    links_.recordSearch->Show(false);
+    links_.alarmSearch->Show(false);
+    links_.localSearch->Show(false);
+    links_.tagSearch->Show(true);
     searchMode_ = 1;
-    host_.Parts().recordList->SetMode(1);
+    links_.recordList->SetMode(1);
     ShowTypeButtons(false, true);
 }
 

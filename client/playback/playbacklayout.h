@@ -2,7 +2,8 @@
 // buttons with their legend squares and the close and "Change" buttons at the skin's places, the
 // window's background and title, and the switch between the search pages. It keeps the search
 // page shown, the search box's caption and filter mode handed from page to page and the legend
-// squares; it reaches the window through IPlaybackWindowHost. UI thread only.
+// squares; it is handed the search pages and the record list it switches between and reaches the
+// window through IPlaybackWindowHost. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,19 @@
 #include "client/playback/playbackwindowhost.h"
 #include "platform/ui/wintypes.h"
 
+// The panels the layout shows and hides with the search pages; each is set (the window's harmless
+// default where none was handed).
+struct PlaybackLayoutLinks {
+    IPlaybackRecordSearch* recordSearch = nullptr;
+    IPlaybackAlarmSearch* alarmSearch = nullptr;
+    IPlaybackSearchPage* localSearch = nullptr;
+    IPlaybackTagSearch* tagSearch = nullptr;
+    IPlaybackRecordList* recordList = nullptr;
+};
+
 class CPlaybackLayout {
 public:
-    explicit CPlaybackLayout(IPlaybackWindowHost& host) : host_(host) {}
+    CPlaybackLayout(IPlaybackWindowHost& host, PlaybackLayoutLinks links) : host_(host), links_(links) {}
     // The type filter of a type button (0 All .. 5 Video Cover); -1 for another control.
     static int FilterOfButton(UINT id);
     void Layout();
@@ -40,6 +51,7 @@ public:
 
 private:
     IPlaybackWindowHost& host_;
+    PlaybackLayoutLinks links_;
     int searchMode_ = 1;  // 1 record search, 2 alarm search, 3 local record search
     std::string searchCaption_;
     int filterMode_ = 1;

@@ -214,20 +214,19 @@ void CPlaybackTimeLinePanel::Show(bool show)
 void CPlaybackTimeLinePanel::ClearSegments()
 {
     if (window_ != nullptr)
-        window_->Segments().clear();
+        segments_.clear();
 }
 
 void CPlaybackTimeLinePanel::AddSegment(int64_t start, int64_t end)
 {
     if (window_ == nullptr)
         return;
-    playbackrules::SegmentMap& segments = window_->Segments();
-    segments[static_cast<int32_t>(segments.size())] = {start, end};
+    segments_[static_cast<int32_t>(segments_.size())] = {start, end};
 }
 
 bool CPlaybackTimeLinePanel::HasSegments()
 {
-    return window_ != nullptr && !window_->Segments().empty();
+    return window_ != nullptr && !segments_.empty();
 }
 
 void CPlaybackTimeLinePanel::SeekPlayByTime(int hour, int minute, int second)

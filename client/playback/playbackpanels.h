@@ -67,6 +67,7 @@ public:
     void ShowStart(int secondOfDay) override;
     void StopClock() override;
     void Show(bool show) override;
+    const playbackrules::SegmentMap& Segments() override { return segments_; }
 
     void ClearSegments() override;
     void AddSegment(int64_t start, int64_t end) override;
@@ -79,6 +80,7 @@ public:
 private:
     CPlaybackDlg* window_ = nullptr;
     std::function<bool()> hasQuery_;
+    playbackrules::SegmentMap segments_;  // filled by the graphics as it draws a query's records
     CPlaybackGrapicsDlg graphics_;
 };
 

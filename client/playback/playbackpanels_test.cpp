@@ -289,8 +289,8 @@ TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheTimeLineAndItsSegments)
     EXPECT_NE(graphics.Table().At(36000), empty);
     EXPECT_NE(graphics.Table().At(36600), graphics.Table().At(36000));  // motion over normal
     EXPECT_EQ(graphics.Table().At(37800), empty);
-    // The time line filled the window's segments, which its seeks snap to.
-    EXPECT_EQ(window_->Segments().size(), 2u);
+    // The time line filled its segments, which the window's seeks snap to.
+    EXPECT_EQ(panels_->TimeLine().Segments().size(), 2u);
     EXPECT_TRUE(panels_->TimeLine().HasSegments());
     EXPECT_FALSE(panels_->TimeLine().HasQueryToPlay());  // no search hook was given
     int start = -1, end = -1;

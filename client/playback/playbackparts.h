@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/playback/playbackanswers.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/wintypes.h"
@@ -93,6 +94,13 @@ public:
     virtual void ShowStart(int secondOfDay) { (void)secondOfDay; }
     virtual void StopClock() {}
     virtual void Show(bool show) { (void)show; }
+    // The record segments the time line shows, in record order: a time played or sought lands on
+    // them.
+    virtual const playbackrules::SegmentMap& Segments()
+    {
+        static const playbackrules::SegmentMap none;
+        return none;
+    }
 };
 
 // The record search panel: its queries (at most four for playback in step) and their wait.

@@ -22,7 +22,7 @@
 #include "logic/core/logicmdl.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
-#include "model/datastore/datacenter.h"
+#include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -36,7 +36,7 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
 {
     const int selected = host_.Grid().SelectedWindow();
     WND_VIDEO_INFO* sel = host_.Record(selected);
-    if (sel == nullptr || sel->busy != 2 || sel->byTime == 0 || host_.Client().store == nullptr)
+    if (sel == nullptr || sel->busy != 2 || sel->byTime == 0 || links_.queries == nullptr)
         return;
     if (useTimer) {
         pendingHour_ = hour;
@@ -65,7 +65,7 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
     for (int w : windows) {
         WND_VIDEO_INFO* r = host_.Record(w);
         if (r->overFiles != 0) {
-            auto request = host_.Client().store->GetFilePlayback(r->playNumber);
+            auto request = links_.queries->GetFilePlayback(r->playNumber);
             if (!request)
                 continue;
             const int file =
@@ -82,15 +82,15 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
             }
             continue;
         }
-        auto held = host_.Client().store->GetTimePlayback(r->playNumber);
+        auto held = links_.queries->GetTimePlayback(r->playNumber);
         if (!held)
             continue;
         PLAYBACK_TIME_REQUEST copy = *held;
         copy.beginTime = target;
         lastPlayedTime_ = target;
         if (CDecodeChannel* channel = host_.ChannelOf(w))
-            channel->SetUserData(
-                static_cast<int64_t>(static_cast<uint32_t>(playbackrules::SnapToSegment(host_.Segments(), target))));
+            channel->SetUserData(static_cast<int64_t>(
+                static_cast<uint32_t>(playbackrules::SnapToSegment(links_.timeLine->Segments(), target))));
         const WND_VIDEO_INFO kept = *r;
         QEL_LOG(LOG_INFO, "QelClient seektime stopPlayback[%ld]", static_cast<long>(r->playNumber));
         starter_.StopTimePlayback(r->playNumber, false);
@@ -108,7 +108,7 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
         r->playState = 1;
         r->playSpeed = kNormalSpeed;
         copy.playbackId = id;
-        host_.Client().store->SetTimePlayback(id, copy);
+        links_.queries->SetTimePlayback(id, copy);
         starter_.SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByTime, 0, w, false);
     }
     lastSeekTick_ = host_.Client().tick ? host_.Client().tick() : 1;
@@ -177,7 +177,7 @@ void CPlaybackSeeker::RestoreSpeed(int window)
     r->playSpeed = r->savedSpeed;
     r->savedSpeed = kNormalSpeed;
     if (window == host_.Grid().SelectedWindow())
-        host_.Parts().controlBar->ShowSpeed(r->playSpeed);
+        links_.controlBar->ShowSpeed(r->playSpeed);
 }
 
 void CPlaybackSeeker::CancelPendingSeek()

@@ -1,7 +1,8 @@
 // CPlaybackSeeker: the playback window's seeks by time of day (at once or after the seek timer),
 // the played time read back from the decode channel, and the speed restored after a file switch.
 // It keeps the seek timer's state, the time it will seek to, the tick of the last seek and the last
-// played time; it starts again through the starter and reaches the window through
+// played time; it is handed the playback requests, the time line (whose record segments a seek
+// lands on) and the control bar, starts again through the starter and reaches the window through
 // IPlaybackWindowHost. UI thread only.
 #pragma once
 
@@ -12,10 +13,22 @@
 #include "client/playback/playbackwindowhost.h"
 
 class CPlaybackStarter;
+class CQueryStore;
+
+// What the seeker is handed besides its window and the starter; the panels are set (the window's
+// default where none was handed), the store entries none without a data store.
+struct PlaybackSeekerLinks {
+    CQueryStore* queries = nullptr;  // the playback requests
+    IPlaybackTimeLine* timeLine = nullptr;
+    IPlaybackControlBar* controlBar = nullptr;
+};
 
 class CPlaybackSeeker {
 public:
-    CPlaybackSeeker(IPlaybackWindowHost& host, CPlaybackStarter& starter) : host_(host), starter_(starter) {}
+    CPlaybackSeeker(IPlaybackWindowHost& host, CPlaybackStarter& starter, PlaybackSeekerLinks links)
+        : host_(host), starter_(starter), links_(links)
+    {
+    }
     // The seek timer fired: the time last asked for is sought.
     void OnSeekTimer();
     void SeekPlayByTime(int hour, int minute, int second, bool useTimer);
@@ -28,6 +41,7 @@ public:
 private:
     IPlaybackWindowHost& host_;
     CPlaybackStarter& starter_;
+    PlaybackSeekerLinks links_;
     bool seekTimer_ = false;
     int pendingHour_ = 0;
     int pendingMinute_ = 0;

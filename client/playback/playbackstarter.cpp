@@ -22,8 +22,8 @@
 #include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
-#include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
+#include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -87,24 +87,20 @@ void CPlaybackStarter::SendSeek(int32_t playbackId, int64_t target, int64_t end,
 
 bool CPlaybackStarter::HasPlaybackRight(const std::string& id, bool isDevice)
 {
-    if (host_.Client().playbackRight)
-        return host_.Client().playbackRight(id, isDevice);
-    if (host_.Client().store == nullptr)
-        return false;
-    return host_.Client().store->CheckPlaybackRight(id.c_str(), isDevice, false) == RIGHT_CHECK_GRANTED;
+    return links_.playbackRight && links_.playbackRight(id, isDevice);
 }
 
 void CPlaybackStarter::RemoveAlarmQueryOf(WND_VIDEO_INFO* record)
 {
-    if (record == nullptr || record->alarmQuerySeq == 0 || host_.Client().store == nullptr)
+    if (record == nullptr || record->alarmQuerySeq == 0 || links_.queries == nullptr)
         return;
-    host_.Client().store->RemoveAlarmQuery(record->alarmQuerySeq);
-    host_.Client().store->RemoveRecordQueryResult(record->alarmQuerySeq);
+    links_.queries->RemoveAlarmQuery(record->alarmQuerySeq);
+    links_.queries->RemoveRecordQueryResult(record->alarmQuerySeq);
 }
 
 void CPlaybackStarter::StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return;
     for (int w = 0; w < kGridWindows; ++w) {
         WND_VIDEO_INFO* r = host_.Record(w);
@@ -112,11 +108,11 @@ void CPlaybackStarter::StopPlaybacksOfId(const std::string& id, bool isDevice, b
             continue;
         bool stopped = false;
         if (r->byTime == 0 || r->overFiles != 0) {
-            auto file = host_.Client().store->GetFilePlayback(r->playNumber);
+            auto file = links_.queries->GetFilePlayback(r->playNumber);
             if (file && (file->wholeDevice != 0) == isDevice && Text(file->id, sizeof(file->id)) == id)
                 stopped = StopPlayback(r->playNumber, true, -1);
         } else {
-            auto time = host_.Client().store->GetTimePlayback(r->playNumber);
+            auto time = links_.queries->GetTimePlayback(r->playNumber);
             if (time && (time->wholeDevice != 0) == isDevice && Text(time->id, sizeof(time->id)) == id)
                 stopped = StopTimePlayback(r->playNumber, true);
         }
@@ -127,21 +123,21 @@ void CPlaybackStarter::StopPlaybacksOfId(const std::string& id, bool isDevice, b
 
 bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset)
 {
-    if (host_.Client().store == nullptr || request.files.empty())
+    if (links_.queries == nullptr || request.files.empty())
         return false;
     std::string cameraId;
     int32_t isDevice = 0;
     int32_t visitor = 0;
     int32_t recordSource = 0;
     if (source == 2) {
-        const int32_t sequence = host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0;
+        const int32_t sequence = links_.alarmSequence ? links_.alarmSequence() : 0;
         ALARM_QUERY alarm{};
-        if (sequence == 0 || host_.Client().store->GetAlarmQuery(sequence, &alarm) != 0)
+        if (sequence == 0 || links_.queries->GetAlarmQuery(sequence, &alarm) != 0)
             return false;
         const RECORD_FILE_ENTRY& first = request.files.front();
         auto device = std::make_unique<DEVICE_INFO>();
         const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
-        if (host_.Client().store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+        if (!links_.deviceInfo || !links_.deviceInfo(deviceId, device.get())) {
             if (host_.Client().main != nullptr)
                 host_.Client().main->ShowNotice(host_.Client().translate("device is not exist!"));
             return false;
@@ -157,7 +153,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
         }
     } else {
         RECORD_QUERY query{};
-        if (host_.Client().store->GetRecordQuery(host_.Parts().recordSearch->CurrentSequence(), &query) != 0)
+        if (links_.queries->GetRecordQuery(links_.recordSearch->CurrentSequence(), &query) != 0)
             return false;
         cameraId = Text(query.id, sizeof(query.id));
         isDevice = query.wholeDevice;
@@ -192,10 +188,10 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     r->playLength = request.files[index].fileLength;
     r->playPosition = 0;
     r->playStarted = 0;
-    r->alarmQuerySeq = source == 2 ? (host_.Parts().alarmSequence ? host_.Parts().alarmSequence() : 0) : 0;
+    r->alarmQuerySeq = source == 2 ? (links_.alarmSequence ? links_.alarmSequence() : 0) : 0;
     BindChannel(window);
     host_.SetSliderShown(true);
-    host_.Parts().slider->UpdateForWindow(window, r);
+    links_.slider->UpdateForWindow(window, r);
     PLAYBACK_FILE_REQUEST stored = request;
     stored.playbackId = id;
     stored.fileIndex = static_cast<int32_t>(index);
@@ -203,7 +199,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     stored.wholeDevice = isDevice;
     playbackreq::SetWindow(stored, window);
     playbackreq::SetDirect(stored, visitor);
-    host_.Client().store->SetFilePlayback(id, stored);
+    links_.queries->SetFilePlayback(id, stored);
     SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByFile, 0, window, false);
     return true;
 }
@@ -213,10 +209,10 @@ bool CPlaybackStarter::StartMultiPlay()
     host_.CancelPendingSeek();
     int startSecond = 0;
     int endSecond = 86399;
-    host_.Parts().timeLine->ChosenTimes(&startSecond, &endSecond);
-    host_.Parts().timeLine->ShowStart(startSecond);
-    const int count = host_.Parts().recordSearch->QueryCount();
-    if (count <= 0 || host_.Client().store == nullptr)
+    links_.timeLine->ChosenTimes(&startSecond, &endSecond);
+    links_.timeLine->ShowStart(startSecond);
+    const int count = links_.recordSearch->QueryCount();
+    if (count <= 0 || links_.queries == nullptr)
         return true;
     std::vector<std::pair<int, int32_t>> plays;  // (window, sequence)
     if (count == 1) {
@@ -225,22 +221,22 @@ bool CPlaybackStarter::StartMultiPlay()
             host_.Box(host_.Client().translate("Please select a window!"), MB_OK);
             return false;
         }
-        plays.emplace_back(window, host_.Parts().recordSearch->CurrentSequence());
+        plays.emplace_back(window, links_.recordSearch->CurrentSequence());
     } else {
         for (int row = 0; row < std::min(count, kGridWindows); ++row)
-            plays.emplace_back(row, host_.Parts().recordSearch->QuerySequence(row));
+            plays.emplace_back(row, links_.recordSearch->QuerySequence(row));
     }
     const bool synchronous = count > 1;
     for (const auto& [window, sequence] : plays) {
         RECORD_QUERY_RESULT result;
-        if (host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
+        if (links_.queries->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
             result.entries->empty()) {
             CloseWindowPlayback(window);
             host_.ShowWindowTextTr(window, "No Record");
             continue;
         }
         RECORD_QUERY query{};
-        if (host_.Client().store->GetRecordQuery(sequence, &query) != 0)
+        if (links_.queries->GetRecordQuery(sequence, &query) != 0)
             continue;
         const int64_t start = playbackrules::TimeOnDayOf(query.beginTime, startSecond);
         const int64_t end = playbackrules::TimeOnDayOf(query.beginTime, endSecond);
@@ -254,7 +250,7 @@ bool CPlaybackStarter::StartMultiPlay()
         line.total = result.total;
         line.startTime = start;
         line.endTime = end;
-        r->recordSource = host_.Parts().recordSearch->SourceChoice();
+        r->recordSource = links_.recordSearch->SourceChoice();
         if (!ClosePlaybackFirst(window))
             continue;
         const std::string cameraId = Text(query.id, sizeof(query.id));
@@ -264,7 +260,7 @@ bool CPlaybackStarter::StartMultiPlay()
         r->cameraId = cameraId;
         r->isDeviceId = query.wholeDevice;
         if (!StartWindowPlayback(window, query, *result.entries, start, end, synchronous,
-                                 host_.Parts().recordSearch->SourceChoice() + 1))
+                                 links_.recordSearch->SourceChoice() + 1))
             host_.ShowWindowTextTr(window, "No Record");
     }
     return true;
@@ -276,15 +272,15 @@ WND_VIDEO_INFO* CPlaybackStarter::RecordToStop(int window, int32_t playbackId)
     if (r == nullptr)
         return nullptr;
     if (r->localRecord != 0)
-        host_.Parts().controlBar->StopLocalRecord(window);
+        links_.controlBar->StopLocalRecord(window);
     return r->playNumber == playbackId ? r : nullptr;
 }
 
 bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return false;
-    auto request = host_.Client().store->GetFilePlayback(playbackId);
+    auto request = links_.queries->GetFilePlayback(playbackId);
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
@@ -302,8 +298,7 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     host_.SendCommand(stop);
     if (!ends) {
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));
-        host_.Client().store->UpdateFilePlayback(playbackId,
-                                                 [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
+        links_.queries->UpdateFilePlayback(playbackId, [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
         r->savedSpeed = r->playSpeed;
         r->playSpeed = kNormalSpeed;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
@@ -325,9 +320,9 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
 
 bool CPlaybackStarter::StopTimePlayback(int32_t playbackId, bool refresh)
 {
-    if (host_.Client().store == nullptr)
+    if (links_.queries == nullptr)
         return false;
-    auto request = host_.Client().store->GetTimePlayback(playbackId);
+    auto request = links_.queries->GetTimePlayback(playbackId);
     if (!request)
         return false;
     const int window = playbackreq::Window(*request);
@@ -355,11 +350,11 @@ bool CPlaybackStarter::StopSynchronousPlaybacks()
             host_.Grid().SetText(w, "");
             continue;
         }
-        if (host_.Client().store == nullptr)
+        if (links_.queries == nullptr)
             continue;
         const bool overFiles = r->overFiles != 0;
-        const bool held = overFiles ? host_.Client().store->GetFilePlayback(r->playNumber) != nullptr
-                                    : host_.Client().store->GetTimePlayback(r->playNumber) != nullptr;
+        const bool held = overFiles ? links_.queries->GetFilePlayback(r->playNumber) != nullptr
+                                    : links_.queries->GetTimePlayback(r->playNumber) != nullptr;
         if (!held)
             continue;
         SendPlay(LOT_Play_Stop, r->playNumber, overFiles ? IPlaybackWindowHost::kByFile : IPlaybackWindowHost::kByTime,
@@ -398,27 +393,26 @@ void CPlaybackStarter::CloseWindowPlayback(int window)
 
 bool CPlaybackStarter::StartTagVideo(int window, int32_t sequence, int64_t start, int source)
 {
-    if (host_.Client().store == nullptr || window < 0 || window >= kGridWindows)
+    if (links_.queries == nullptr || window < 0 || window >= kGridWindows)
         return false;
     host_.CancelPendingSeek();
     RECORD_QUERY_RESULT result;
-    if (host_.Client().store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
-        result.entries->empty()) {
+    if (links_.queries->GetRecordQueryResult(sequence, &result) != 0 || !result.entries || result.entries->empty()) {
         QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
         CloseWindowPlayback(window);
         host_.ShowWindowTextTr(window, "No Record");
         return false;
     }
     RECORD_QUERY query{};
-    if (host_.Client().store->GetRecordQuery(sequence, &query) != 0) {
+    if (links_.queries->GetRecordQuery(sequence, &query) != 0) {
         QEL_LOG(LOG_FINE, "Qel GetQueryRecord < 0");
         return false;
     }
     host_.ResetTypeFilter();
-    host_.Parts().timeLine->SetData(sequence, host_.TypeFilter(), result);
+    links_.timeLine->SetData(sequence, host_.TypeFilter(), result);
     const int64_t end = playbackrules::TimeOnDayOf(start, 86399);
     const int64_t dayStart = playbackrules::TimeOnDayOf(start, 0);
-    host_.Parts().timeLine->ShowStart(static_cast<int>(start - dayStart));
+    links_.timeLine->ShowStart(static_cast<int>(start - dayStart));
     host_.SetSliderShown(false);
     if (host_.Window().GetSafeHwnd() != 0)
         host_.Window().Invalidate();
@@ -493,7 +487,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
         if (channel != nullptr)
             channel->SetUserData(0);
         BindChannel(window);
-        host_.Client().store->SetFilePlayback(id, files);
+        links_.queries->SetFilePlayback(id, files);
         SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByFile, 1, window, false);
         return true;
     }
@@ -510,7 +504,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
     r->playSpeed = kNormalSpeed;
     r->playStarted = 0;
     if (channel != nullptr) {
-        const int64_t snapped = playbackrules::SnapToSegment(host_.Segments(), start);
+        const int64_t snapped = playbackrules::SnapToSegment(links_.timeLine->Segments(), start);
         channel->SetUserData(static_cast<int64_t>(static_cast<uint32_t>(snapped)));
     }
     BindChannel(window);
@@ -524,7 +518,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
     time.channel = query.channel;
     time.wholeDevice = query.wholeDevice;
     playbackreq::SetWindow(time, window);
-    host_.Client().store->SetTimePlayback(id, time);
+    links_.queries->SetTimePlayback(id, time);
     SendPlay(LOT_Play_Start, id, IPlaybackWindowHost::kByTime, 0, window, false);
     return true;
 }
@@ -597,9 +591,9 @@ bool CPlaybackStarter::CloseLocalFile(int window, bool stopOnly)
     if (stopOnly)
         return false;
     // The file ended: the record list plays its next row.
-    const int rows = host_.Parts().recordList->RowCount();
+    const int rows = links_.recordList->RowCount();
     for (int i = 0; i < rows; ++i) {
-        const int result = host_.Parts().recordList->PlayCurrentRow();
+        const int result = links_.recordList->PlayCurrentRow();
         if (result == 0) {
             host_.UpdatePanels();
             return true;

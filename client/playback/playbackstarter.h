@@ -3,18 +3,37 @@
 // step, a local file, the tag search's video; it stops them one by one or all of a camera, and
 // sends the start, stop and seek requests. It keeps what starting changes: the records each grid
 // window's time line shows, the switch to the next record file waiting for its start answer and
-// the local files each window opened. It reaches the window through IPlaybackWindowHost. UI
-// thread only.
+// the local files each window opened. It is handed the data store's entries and the panels it
+// uses (PlaybackStarterLinks) and reaches the window through IPlaybackWindowHost. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/playback/playbackwindowhost.h"
 #include "model/datastore/datastorerecords.h"
 
+class CQueryStore;
 struct WND_VIDEO_INFO;
+
+// What the starter is handed besides its window. Each panel is set (the window's harmless
+// default where none was handed); the store entries are none without a data store.
+struct PlaybackStarterLinks {
+    CQueryStore* queries = nullptr;  // the record and alarm queries and the playback requests
+    // A device's record: false when the device is not known.
+    std::function<bool(const std::string& deviceId, DEVICE_INFO* out)> deviceInfo;
+    // The playback right of a camera (false without a store).
+    std::function<bool(const std::string& id, bool isDevice)> playbackRight;
+    std::function<int32_t()> alarmSequence;  // the alarm search's current query (0 none)
+    IPlaybackRecordSearch* recordSearch = nullptr;
+    IPlaybackTimeLine* timeLine = nullptr;
+    IPlaybackRecordList* recordList = nullptr;
+    IPlaybackSlider* slider = nullptr;
+    IPlaybackControlBar* controlBar = nullptr;
+};
 
 // The records a grid window's time line shows and the span of its playback.
 struct PlaybackTimeLine {
@@ -26,7 +45,7 @@ struct PlaybackTimeLine {
 
 class CPlaybackStarter {
 public:
-    explicit CPlaybackStarter(IPlaybackWindowHost& host) : host_(host) {}
+    CPlaybackStarter(IPlaybackWindowHost& host, PlaybackStarterLinks links) : host_(host), links_(std::move(links)) {}
     // Closes the window's playback before a start; false when it still waits for its start answer.
     bool ClosePlaybackFirst(int window);
     void BindChannel(int window);
@@ -69,6 +88,7 @@ private:
     // the window is gone or plays another playback.
     WND_VIDEO_INFO* RecordToStop(int window, int32_t playbackId);
     IPlaybackWindowHost& host_;
+    PlaybackStarterLinks links_;
     PlaybackTimeLine timeLines_[playbackrules::kGridWindows];
     int fileSwitchPending_ = 0;
     uint32_t localOpenings_[playbackrules::kGridWindows] = {};  // per grid window: local files opened so far

@@ -1,8 +1,8 @@
 // IPlaybackWindowHost: what the playback window's helpers (the starter, the seeker, the answer
 // handler, the downloads and the layout) ask of the window that owns them. Each helper keeps the
-// state it changes; the window keeps what several of them read (the grid, the panels, the type
-// filter, the record segments) and hands it out only through this interface. The window
-// implements it; UI thread only.
+// state it changes and is handed the data store's entries and the panels it uses when it is made;
+// the window keeps what several of them read (the grid, the window records, the type filter) and
+// hands it out only through this interface. The window implements it privately; UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,6 @@ public:
 
     // The rest of the client, as the window was handed it.
     virtual const PlaybackServices& Client() const = 0;
-    // The panels the window hosts (each set: a harmless default where none was handed).
-    virtual const PlaybackParts& Parts() const = 0;
     virtual IPlaybackGrid& Grid() = 0;
     // The window itself, for its handle, timers, controls and painting.
     virtual CWnd& Window() = 0;
@@ -47,7 +45,6 @@ public:
     virtual int TypeFilter() const = 0;
     // Back to "All" without a repaint of the buttons (the tag search's video).
     virtual void ResetTypeFilter() = 0;
-    virtual playbackrules::SegmentMap& Segments() = 0;
     virtual void ShowDownloadList() = 0;
     // The window's operations an answer or a notification leads to.
     virtual void ClearResource() = 0;

@@ -68,17 +68,17 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
     if (state == LIVE_PLAYING) {
         LOGIC_COMMAND rule = NewCommand(LOT_Ptz_IvsRule, LK_REQUEST);
         records::PtzIvsRule{.live = 1, .detail = live.detail, .window = handle, .cameraId = camera}.Write(rule);
-        host_.Send(rule);
+        wiring_.Send(rule);
     }
     int window = -1;
     int sub = -1;
-    if (host_.Sink() == nullptr || host_.Sink()->FindWindowByHandle(handle, &window, &sub) != 0) {
+    if (wiring_.sink == nullptr || wiring_.sink->FindWindowByHandle(handle, &window, &sub) != 0) {
         return;  // the alarm-video window's stream
     }
     if (sub >= 0) {
         return;
     }
-    WND_VIDEO_INFO* r = host_.Record(window);
+    WND_VIDEO_INFO* r = wiring_.Record(window);
     if (r == nullptr || r->playState != 1 || r->cameraId != camera) {
         return;
     }
@@ -86,21 +86,21 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
         OnLivePlaying(window, *r);
         return;
     }
-    host_.SetState(window, TRUE);
-    host_.Repaint(window);
+    wiring_.SetState(window, TRUE);
+    wiring_.Repaint(window);
     bool showInWindow = true;
     switch (r->kind) {
         case KIND_LIVE:
             if (r->reopen != 0 && state != LIVE_NO_RIGHT && state != LIVE_UNKNOWN_CAMERA) {
-                host_.Sink()->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
+                wiring_.sink->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
             } else {
                 r->Reset();
             }
             break;
         case KIND_ALARM:
-            host_.KillMainTimer(window);
+            wiring_.KillMainTimer(window);
             if (!r->restoreCameraId.empty()) {
-                host_.ReopenRestoreCamera(*r);
+                opener_.ReopenRestoreCamera(*r);
                 showInWindow = false;
             } else {
                 r->Reset();
@@ -117,16 +117,16 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
 
 void CMonitorEvents::OnLivePlaying(int window, WND_VIDEO_INFO& r)
 {
-    if (host_.Main() != nullptr) {
-        host_.Main()->ClearWindowTitle(window);
-    } else if (host_.Control() != nullptr) {
-        host_.Control()->SetWindowText(window, "");
+    if (wiring_.main != nullptr) {
+        wiring_.main->ClearWindowTitle(window);
+    } else if (wiring_.control != nullptr) {
+        wiring_.control->SetWindowText(window, "");
     }
-    host_.SetState(window, FALSE);
+    wiring_.SetState(window, FALSE);
     livePlayed_ = true;
     r.reopen = 0;
-    if (r.audioOn != 0 && host_.Control() != nullptr && host_.Control()->GetSelectedWindow() == window) {
-        host_.OpenSound(r);
+    if (r.audioOn != 0 && wiring_.control != nullptr && wiring_.control->GetSelectedWindow() == window) {
+        opener_.OpenSound(r);
     }
 }
 
@@ -141,24 +141,24 @@ void CMonitorEvents::ShowStreamState(const LOGIC_COMMAND& n, int window, bool sh
                                  .showInWindow = showInWindow ? 1 : 0,
                                  .windowIndex = window,
                                  .cameraId = live.cameraId};
-    if (host_.Store() != nullptr) {
+    if (wiring_.store != nullptr) {
         char title[512] = {0};
-        host_.Store()->GetTitle(camera.c_str(), live.deviceFlag != 0, title, sizeof(title));
+        wiring_.store->GetTitle(camera.c_str(), live.deviceFlag != 0, title, sizeof(title));
         shown.title = title;
     }
     shown.Write(copy);
     std::string text;
-    if (host_.Store() != nullptr) {
-        const CInitLanguage* language = host_.Context() != nullptr ? &host_.Context()->Language() : nullptr;
-        CDataStoreEventTextContext context(*host_.Store(), language);
+    if (wiring_.store != nullptr) {
+        const CInitLanguage* language = wiring_.context != nullptr ? &wiring_.context->Language() : nullptr;
+        CDataStoreEventTextContext context(*wiring_.store, language);
         text = FormatEventText(copy, context);
     }
     if (showInWindow) {
-        if (host_.Control() != nullptr) {
-            host_.Control()->SetWindowText(window, text);
+        if (wiring_.control != nullptr) {
+            wiring_.control->SetWindowText(window, text);
         }
-    } else if (host_.Main() != nullptr) {
-        host_.Main()->AddInfoText(text);
+    } else if (wiring_.main != nullptr) {
+        wiring_.main->AddInfoText(text);
     }
 }
 
@@ -181,36 +181,36 @@ bool CMonitorEvents::PrepareReopen(WND_VIDEO_INFO& r)
 void CMonitorEvents::ReopenWindow(WND_VIDEO_INFO& r)
 {
     r.reopen = 1;
-    host_.RequestOpenVideo(r.cameraId, r.streamType, host_.IsIpcCamera(r.cameraId, r.isDeviceId) ? 1 : 0,
-                           r.windowIndex);
-    host_.SetState(r.windowIndex, FALSE);
+    opener_.RequestOpenVideo(r.cameraId, r.streamType, wiring_.IsIpcCamera(r.cameraId, r.isDeviceId) ? 1 : 0,
+                             r.windowIndex);
+    wiring_.SetState(r.windowIndex, FALSE);
 }
 
 void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
 {
     const records::DeviceStatus status = records::DeviceStatus::Read(n);
-    if (status.status == 1 || status.fromDevice != 1 || host_.Store() == nullptr) {
+    if (status.status == 1 || status.fromDevice != 1 || wiring_.store == nullptr) {
         return;
     }
     const std::string deviceId = status.deviceId;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = host_.Record(w);
+        WND_VIDEO_INFO* r = wiring_.Record(w);
         if (r == nullptr || r->busy == 0 || r->reopen != 0) {
             continue;
         }
         DEVICE_INFO device{};
-        if (host_.Store()->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, &device) != 0 ||
+        if (wiring_.store->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, &device) != 0 ||
             deviceId != device.deviceId) {
             continue;
         }
-        host_.StopVideo(r->cameraId, r->streamType, w);
+        opener_.StopVideo(r->cameraId, r->streamType, w);
         const bool alarmWithoutRestore = r->kind == KIND_ALARM && r->restoreCameraId.empty();
         const bool reopen = PrepareReopen(*r);
         if (alarmWithoutRestore) {
-            host_.ShowText(w, host_.Translate(kTextDeviceWasOffline), host_.TextColour());
+            wiring_.ShowText(w, wiring_.translate(kTextDeviceWasOffline), wiring_.textColour);
         }
-        host_.SetState(w, TRUE);
-        host_.Repaint(w);
+        wiring_.SetState(w, TRUE);
+        wiring_.Repaint(w);
         if (reopen) {
             ReopenWindow(*r);
         }
@@ -220,13 +220,13 @@ void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
 void CMonitorEvents::ReopenCamera(const std::string& cameraId)
 {
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = host_.Record(w);
+        WND_VIDEO_INFO* r = wiring_.Record(w);
         if (r == nullptr || r->busy == 0 || r->reopen != 0 || r->cameraId != cameraId) {
             continue;
         }
         const bool reopen = PrepareReopen(*r);
-        host_.SetState(w, TRUE);
-        host_.Repaint(w);
+        wiring_.SetState(w, TRUE);
+        wiring_.Repaint(w);
         if (reopen) {
             ReopenWindow(*r);
         }
@@ -237,18 +237,18 @@ bool CMonitorEvents::CloseCameraWithText(const std::string& cameraId, const std:
 {
     bool found = false;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = host_.Record(w);
+        WND_VIDEO_INFO* r = wiring_.Record(w);
         if (r == nullptr || r->busy == 0 || r->cameraId != cameraId) {
             continue;
         }
         found = true;
-        host_.SetState(w, TRUE);
-        host_.Repaint(w);
+        wiring_.SetState(w, TRUE);
+        wiring_.Repaint(w);
         if (r->kind == KIND_ALARM && !r->restoreCameraId.empty()) {
-            host_.ReopenRestoreCamera(*r);
-            host_.KillMainTimer(w);
+            opener_.ReopenRestoreCamera(*r);
+            wiring_.KillMainTimer(w);
         } else {
-            host_.ShowText(w, text, 0);
+            wiring_.ShowText(w, text, 0);
             r->Reset();
         }
     }
@@ -269,7 +269,7 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
     const int32_t reason = ended.reason;
     const std::string camera = ended.cameraId;
     const bool known = reason >= 0 && reason < 8;
-    const std::string text = known ? host_.Translate(kReasonTexts[reason]) : std::string();
+    const std::string text = known ? wiring_.translate(kReasonTexts[reason]) : std::string();
     switch (reason) {
         case LIVE_END_SERVER_GONE:
         case LIVE_END_STOPPED:
@@ -277,7 +277,9 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
             ReopenCamera(camera);
             break;
         case LIVE_END_NO_RIGHT:
-            host_.ReleasePtzCamera(camera);
+            if (releasePtzCamera_) {
+                releasePtzCamera_(camera);
+            }
             CloseCameraWithText(camera, text);
             break;
         case LIVE_END_NO_SECOND_RIGHT:
@@ -293,12 +295,12 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
 
 void CMonitorEvents::OnReopenTimer(int window)
 {
-    WND_VIDEO_INFO* r = host_.Record(window);
+    WND_VIDEO_INFO* r = wiring_.Record(window);
     if (r == nullptr || r->reopen == 0 || r->cameraId.empty()) {
         return;
     }
-    host_.RequestOpenVideo(r->cameraId, r->streamType, r->isDeviceId, window);
-    host_.SetState(window, FALSE);
+    opener_.RequestOpenVideo(r->cameraId, r->streamType, r->isDeviceId, window);
+    wiring_.SetState(window, FALSE);
 }
 
 int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
@@ -312,7 +314,7 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                     records::PtzIvsRule::Read(answer).live != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw,
                     LK_REQUEST);
                 records::LiveIvsDraw{.window = rule.window, .cameraId = rule.cameraId}.Write(c);
-                host_.Send(c);
+                wiring_.Send(c);
             }
             break;
         case LOT_Live_CloseWindow:
@@ -322,21 +324,21 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 int window = closed.windowIndex;
                 int sub = -1;
                 if (request.id == LOT_Live_CloseWindow && closed.remove == 0) {
-                    if (host_.Sink() == nullptr ||
-                        host_.Sink()->FindWindowByHandle(closed.window, &window, &sub) != 0) {
+                    if (wiring_.sink == nullptr ||
+                        wiring_.sink->FindWindowByHandle(closed.window, &window, &sub) != 0) {
                         break;
                     }
                 }
                 if (sub < 0) {
-                    host_.Repaint(window);
+                    wiring_.Repaint(window);
                 }
             }
             break;
         case LOT_Live_ExchangeWindows:
             for (int w : {records::LiveExchange::Read(request).indexA, records::LiveExchange::Read(request).indexB}) {
-                if (host_.Control() != nullptr && w >= 0 && w < kWindows) {
-                    host_.Control()->SetWindowText(w, "");
-                    host_.Control()->RepaintWindow(w);
+                if (wiring_.control != nullptr && w >= 0 && w < kWindows) {
+                    wiring_.control->SetWindowText(w, "");
+                    wiring_.control->RepaintWindow(w);
                 }
             }
             break;
@@ -350,8 +352,8 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     // window's stop only while the camera's stream is really gone.
     if (request.id == LOT_Live_StopRecord || request.id == LOT_Live_CloseCamera ||
         (request.id == LOT_Live_CloseWindow &&
-         (host_.Store() == nullptr ||
-          host_.Store()->GetChannelLiveState(records::LiveWindow::Read(request).cameraId.c_str()) == 1))) {
+         (wiring_.store == nullptr ||
+          wiring_.store->GetChannelLiveState(records::LiveWindow::Read(request).cameraId.c_str()) == 1))) {
         // The three requests carry the camera in the same place.
         recorder_.CompleteRecords(records::LiveWindow::Read(request).cameraId.c_str());
     }
@@ -360,64 +362,66 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
 
 void CMonitorEvents::OnAlarmVideoTimer(int window)
 {
-    WND_VIDEO_INFO* r = host_.Record(window);
+    WND_VIDEO_INFO* r = wiring_.Record(window);
     if (r == nullptr || r->busy != 1 || r->kind != KIND_ALARM) {
         return;
     }
-    host_.StopSoundIfSelected(*r);
+    opener_.StopSoundIfSelected(*r);
     if (!r->restoreCameraId.empty()) {
-        host_.StopVideo(r->cameraId, r->streamType, window);
-        host_.ReopenRestoreCamera(*r);
+        opener_.StopVideo(r->cameraId, r->streamType, window);
+        opener_.ReopenRestoreCamera(*r);
     } else if (r->cameraId.empty()) {
         r->Reset();
-        if (host_.Control() != nullptr) {
-            host_.Control()->SetWindowText(window, "");
+        if (wiring_.control != nullptr) {
+            wiring_.control->SetWindowText(window, "");
         }
     } else {
-        host_.StopVideo(r->cameraId, r->streamType, window);
+        opener_.StopVideo(r->cameraId, r->streamType, window);
         r->Reset();
-        host_.SetState(window, TRUE);
+        wiring_.SetState(window, TRUE);
     }
-    host_.Repaint(window);
-    if (host_.Sink() != nullptr) {
-        host_.Sink()->GrowLayoutToFit();
+    wiring_.Repaint(window);
+    if (wiring_.sink != nullptr) {
+        wiring_.sink->GrowLayoutToFit();
     }
 }
 
 void CMonitorEvents::OnCmsDisconnected()
 {
-    host_.RunnerConnectionLost();
-    const bool projectRuns = host_.ProjectRuns();
-    if (!projectRuns && livePlayed_ && host_.Sink() != nullptr) {
+    if (runnerConnectionLost_) {
+        runnerConnectionLost_();
+    }
+    const bool projectRuns = projectState_ && projectState_() == 3;
+    if (!projectRuns && livePlayed_ && wiring_.sink != nullptr) {
         savedWindows_.Clear();
         savedFirstWindow_ = -1;
-        if (host_.Sink()->FillTaskFromShownWindows(&savedWindows_, &savedFirstWindow_) == 0) {
+        if (wiring_.sink->FillTaskFromShownWindows(&savedWindows_, &savedFirstWindow_) == 0) {
             savedWindows_.Clear();
         }
     }
     QEL_LOG(LOG_INFO, "live windows saved before the reconnect: %d", static_cast<int>(savedWindows_.items.size()));
-    host_.CloseAllVideo();
+    opener_.CloseAllVideo();
 }
 
 void CMonitorEvents::OnRelogin()
 {
     if (!savedWindows_.items.empty() && savedFirstWindow_ >= 0) {
         const int first = savedFirstWindow_;
-        if (host_.Control() != nullptr && host_.Control()->GetSelectedWindow() != first) {
-            host_.Control()->SelectWindow(first);
+        if (wiring_.control != nullptr && wiring_.control->GetSelectedWindow() != first) {
+            wiring_.control->SelectWindow(first);
         }
-        if (host_.Sink() != nullptr) {
-            host_.Sink()->SetLayout(savedWindows_.windowCount, 1);
+        if (wiring_.sink != nullptr) {
+            wiring_.sink->SetLayout(savedWindows_.windowCount, 1);
         }
         for (size_t k = 0; k < savedWindows_.items.size(); ++k) {
             const MonitorWindowsTask::Item& item = savedWindows_.items[k];
             const int w = first + static_cast<int>(k);
-            WND_VIDEO_INFO* r = host_.Record(w);
+            WND_VIDEO_INFO* r = wiring_.Record(w);
             if (r == nullptr || item.cameraId.empty()) {
                 continue;
             }
-            const int ipc = host_.IsIpcCamera(item.cameraId, 0) ? 1 : 0;
-            host_.RequestOpenVideo(item.cameraId, item.streamType, ipc, w);
+            const int ipc = wiring_.IsIpcCamera(item.cameraId, 0) ? 1 : 0;
+            opener_.RequestOpenVideo(item.cameraId, item.streamType, ipc, w);
             r->Reset();
             r->cameraId = item.cameraId;
             r->isDeviceId = ipc;
@@ -426,11 +430,13 @@ void CMonitorEvents::OnRelogin()
             r->kind = KIND_LIVE;
             r->reopen = 1;
             r->streamType = item.streamType;
-            host_.SetState(w, FALSE);
+            wiring_.SetState(w, FALSE);
         }
     }
     savedWindows_.Clear();
     savedFirstWindow_ = -1;
     livePlayed_ = false;
-    host_.RunnerRelogin();
+    if (runnerRelogin_) {
+        runnerRelogin_();
+    }
 }

@@ -1,44 +1,55 @@
 // CMonitorEvents: the live-video handler's answers and notifications: stream states and device
 // states, windows reopened or closed with their text, the platform connection lost and regained,
 // the alarm video's timer. It owns what is kept across a reconnect (the windows' cameras, whether
-// live video played since); it reaches the handler only through the host it is handed, and the
-// recorder for the recordings an answer starts or ends. UI thread only.
+// live video played since) and the hooks of the PTZ windows and of the monitor-project runner it
+// calls. It is handed what the handler is wired to, the handler's opening and closing of windows
+// (IMonitorOpener) and the recorder for the recordings an answer starts or ends. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
-#include "client/video/monitorhost.h"
+#include "client/video/monitorwiring.h"
 
 class CMonitorRecorder;
 
+// What the events ask of the live-video handler's opening and closing of windows.
+class IMonitorOpener {
+public:
+    virtual int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window) = 0;
+    virtual int StopVideo(const std::string& cameraId, int streamType, int window) = 0;
+    virtual void ReopenRestoreCamera(WND_VIDEO_INFO& record) = 0;
+    virtual void CloseAllVideo() = 0;
+    virtual void OpenSound(const WND_VIDEO_INFO& record) = 0;
+    // The sound stops when the record's window is the selected one and its sound was on.
+    virtual void StopSoundIfSelected(const WND_VIDEO_INFO& record) = 0;
+
+protected:
+    virtual ~IMonitorOpener() = default;
+};
+
 class CMonitorEvents {
 public:
-    class IHost : public IMonitorHost {
-    public:
-        // The colour of the texts the handler writes into windows.
-        virtual COLORREF TextColour() = 0;
-        virtual void SetState(int window, BOOL showBackground) = 0;
-        virtual void Repaint(int window) = 0;
-        virtual void ShowText(int window, const std::string& text, COLORREF colour) = 0;
-        virtual void KillMainTimer(int window) = 0;
-        virtual void OpenSound(const WND_VIDEO_INFO& record) = 0;
-        virtual void StopSoundIfSelected(const WND_VIDEO_INFO& record) = 0;
-        virtual bool IsIpcCamera(const std::string& cameraId, int isDevice) = 0;
-        virtual int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window) = 0;
-        virtual int StopVideo(const std::string& cameraId, int streamType, int window) = 0;
-        virtual void ReopenRestoreCamera(WND_VIDEO_INFO& record) = 0;
-        virtual void CloseAllVideo() = 0;
-        // The PTZ windows let go of a camera the system closed everywhere.
-        virtual void ReleasePtzCamera(const std::string& cameraId) = 0;
-        // True while a monitor project runs.
-        virtual bool ProjectRuns() = 0;
-        // The monitor-project runner told of the connection lost and of the relogin.
-        virtual void RunnerConnectionLost() = 0;
-        virtual void RunnerRelogin() = 0;
-    };
+    CMonitorEvents(const MonitorWiring& wiring, IMonitorOpener& opener, CMonitorRecorder& recorder)
+        : wiring_(wiring), opener_(opener), recorder_(recorder)
+    {
+    }
 
-    CMonitorEvents(IHost& host, CMonitorRecorder& recorder) : host_(host), recorder_(recorder) {}
+    // The hooks (each may be empty): the PTZ windows let go of a camera the system closed
+    // everywhere; the monitor-project state (3 while a project runs); the monitor-project runner
+    // told of the connection lost and of the relogin.
+    void SetReleasePtzCamera(std::function<void(const std::string& cameraId)> release)
+    {
+        releasePtzCamera_ = std::move(release);
+    }
+    void SetProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+    void SetRunnerHooks(std::function<void()> connectionLost, std::function<void()> relogin)
+    {
+        runnerConnectionLost_ = std::move(connectionLost);
+        runnerRelogin_ = std::move(relogin);
+    }
 
     int OnLogicNotify(const LOGIC_COMMAND& n);
     void OnStreamState(const LOGIC_COMMAND& n);
@@ -67,8 +78,13 @@ private:
     // information list.
     void ShowStreamState(const LOGIC_COMMAND& n, int window, bool showInWindow);
 
-    IHost& host_;
+    const MonitorWiring& wiring_;
+    IMonitorOpener& opener_;
     CMonitorRecorder& recorder_;
+    std::function<void(const std::string&)> releasePtzCamera_;
+    std::function<int()> projectState_;
+    std::function<void()> runnerConnectionLost_;
+    std::function<void()> runnerRelogin_;
     MonitorWindowsTask savedWindows_;
     int savedFirstWindow_ = -1;
     bool livePlayed_ = false;

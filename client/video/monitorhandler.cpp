@@ -63,73 +63,17 @@ void CMonitorHandler::ReleaseInstance()
     g_instance = nullptr;
 }
 
-int CMonitorHandler::Send(LOGIC_COMMAND& command)
-{
-    if (main_ != nullptr) {
-        return main_->SendCommand(command);
-    }
-    CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr;
-    return ui != nullptr ? ui->SendCommand(command) : -1;
-}
-
-CLocalDataBase* CMonitorHandler::LocalDataBase() const
-{
-    if (localDataBase_ != nullptr)
-        return localDataBase_;
-    return context_ != nullptr ? &context_->Config().GetLocalDataBase() : nullptr;
-}
-
-void CMonitorHandler::SetState(int window, BOOL showBackground)
-{
-    if (control_ != nullptr) {
-        control_->SetWindowState(window, showBackground);
-    }
-}
-
-void CMonitorHandler::Repaint(int window)
-{
-    if (control_ != nullptr) {
-        control_->RepaintWindow(window);
-    }
-}
-
-void CMonitorHandler::ShowText(int window, const std::string& text, COLORREF colour)
-{
-    if (control_ != nullptr) {
-        control_->SetWindowTextColor(window, text, colour);
-    }
-}
-
 void CMonitorHandler::StopSoundIfSelected(const WND_VIDEO_INFO& record)
 {
-    if (record.audioOn != 0 && control_ != nullptr && control_->GetSelectedWindow() == record.windowIndex) {
+    if (record.audioOn != 0 && wiring_.control != nullptr &&
+        wiring_.control->GetSelectedWindow() == record.windowIndex) {
         COvelaPlayer::closeSound();
     }
 }
 
-void CMonitorHandler::KillMainTimer(int window)
-{
-    if (main_ != nullptr) {
-        main_->KillTimer(static_cast<UINT_PTR>(window));
-    }
-}
-
-bool CMonitorHandler::IsIpcCamera(const std::string& cameraId, int isDevice) const
-{
-    if (store_ == nullptr) {
-        return isDevice != 0;
-    }
-    auto device = std::make_unique<DEVICE_INFO>();
-    int32_t number = 0;
-    if (store_->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
-        return isDevice != 0;
-    }
-    return device->deviceType == DEVICE_TYPE_IPC && cameraId == device->deviceId;
-}
-
 int64_t CMonitorHandler::TransportValue() const
 {
-    return store_ != nullptr ? static_cast<int64_t>(store_->TcpTransportFlag()) : 0;
+    return wiring_.store != nullptr ? static_cast<int64_t>(wiring_.store->TcpTransportFlag()) : 0;
 }
 
 int CMonitorHandler::OpenCamera(const std::string& cameraId, int isDevice, const std::string& cameraName, int window,
@@ -140,46 +84,46 @@ int CMonitorHandler::OpenCamera(const std::string& cameraId, int isDevice, const
     }
     std::string refusal;
     if (cameraId.empty()) {
-        refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
-    } else if (store_ != nullptr) {
+        refusal = Format(wiring_.translate(kTextCameraRemoved), {cameraName, cameraId});
+    } else if (wiring_.store != nullptr) {
         auto device = std::make_unique<DEVICE_INFO>();
         int32_t number = 0;
-        if (store_->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
-            refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
+        if (wiring_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
+            refusal = Format(wiring_.translate(kTextCameraRemoved), {cameraName, cameraId});
         } else {
-            switch (store_->CheckMonitorRight(cameraId.c_str(), isDevice != 0, false)) {
+            switch (wiring_.store->CheckMonitorRight(cameraId.c_str(), isDevice != 0, false)) {
                 case RIGHT_CHECK_GRANTED:
                     break;
                 case RIGHT_CHECK_DENIED:
-                    refusal = Format(translate_(kTextNoMonitorRight), {cameraName, cameraId});
+                    refusal = Format(wiring_.translate(kTextNoMonitorRight), {cameraName, cameraId});
                     break;
                 case RIGHT_CHECK_OFFLINE: {
                     char title[512] = {0};
-                    store_->GetTitle(device->deviceId, true, title, sizeof(title));
-                    refusal = Format(translate_(kTextDeviceOffline), {std::string(title), cameraName, cameraId});
+                    wiring_.store->GetTitle(device->deviceId, true, title, sizeof(title));
+                    refusal = Format(wiring_.translate(kTextDeviceOffline), {std::string(title), cameraName, cameraId});
                     break;
                 }
                 case RIGHT_CHECK_NO_SECOND:
-                    refusal = Format(translate_(kTextNoDevVisitorRight), {cameraName, cameraId});
+                    refusal = Format(wiring_.translate(kTextNoDevVisitorRight), {cameraName, cameraId});
                     break;
                 default:
-                    refusal = Format(translate_(kTextCameraRemoved), {cameraName, cameraId});
+                    refusal = Format(wiring_.translate(kTextCameraRemoved), {cameraName, cameraId});
                     break;
             }
         }
     }
     if (refusal.empty()) {
-        if (OpenVideo(cameraId, isDevice, window, streamType) == 0 && sink_ != nullptr) {
-            sink_->SelectNextWindow();
+        if (OpenVideo(cameraId, isDevice, window, streamType) == 0 && wiring_.sink != nullptr) {
+            wiring_.sink->SelectNextWindow();
         }
         return 1;
     }
     CloseVideo(window);
-    SetState(window, TRUE);
-    Repaint(window);
-    ShowText(window, refusal, 0);
-    if (sink_ != nullptr) {
-        sink_->SelectNextWindow();
+    wiring_.SetState(window, TRUE);
+    wiring_.Repaint(window);
+    wiring_.ShowText(window, refusal, 0);
+    if (wiring_.sink != nullptr) {
+        wiring_.sink->SelectNextWindow();
     }
     return 0;
 }
@@ -200,7 +144,7 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
                 break;
             case KIND_ALARM:
                 StopVideo(r->cameraId, r->streamType, window);
-                KillMainTimer(window);
+                wiring_.KillMainTimer(window);
                 if (!r->restoreCameraId.empty() && r->restoreCameraId != cameraId) {
                     StopVideo(r->restoreCameraId, r->restoreStreamType, window);
                 }
@@ -229,8 +173,8 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
     r->busy = 1;
     r->playState = 1;
     r->kind = KIND_LIVE;
-    SetState(window, TRUE);
-    ShowText(window, translate_(kTextOpeningVideo), textColour_);
+    wiring_.SetState(window, TRUE);
+    wiring_.ShowText(window, wiring_.translate(kTextOpeningVideo), wiring_.textColour);
     if (videoChanged_) {
         videoChanged_(window);
     }
@@ -245,38 +189,22 @@ int CMonitorHandler::RequestOpenVideo(const std::string& cameraId, int streamTyp
     LOGIC_COMMAND c = NewCommand(LOT_Live_Open, LK_NOTIFY);
     records::LiveOpen{.isDevice = isDevice,
                       .streamType = streamType,
-                      .window = control_ != nullptr ? control_->GetRenderHandle(window) : 0,
+                      .window = wiring_.control != nullptr ? wiring_.control->GetRenderHandle(window) : 0,
                       .transport = TransportValue(),
                       .cameraId = cameraId}
         .Write(c);
-    Send(c);
-    return 0;
-}
-
-int CMonitorHandler::SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1)
-{
-    if (cameraId.empty()) {
-        return -1;
-    }
-    LOGIC_COMMAND c = NewCommand(code, LK_REQUEST);
-    records::LiveWindow{.remove = slot1,
-                        .streamType = streamType,
-                        .window = control_ != nullptr ? control_->GetRenderHandle(window) : 0,
-                        .cameraId = cameraId,
-                        .windowIndex = window}
-        .Write(c);
-    Send(c);
+    wiring_.Send(c);
     return 0;
 }
 
 int CMonitorHandler::StopVideo(const std::string& cameraId, int streamType, int window)
 {
-    return SendStop(LOT_Live_CloseWindow, cameraId, streamType, window, 0);
+    return wiring_.SendStop(LOT_Live_CloseWindow, cameraId, streamType, window, 0);
 }
 
 int CMonitorHandler::StopProjectVideo(const std::string& cameraId, int streamType, int window, int flag)
 {
-    return SendStop(LOT_Live_PauseWindow, cameraId, streamType, window, flag);
+    return wiring_.SendStop(LOT_Live_PauseWindow, cameraId, streamType, window, flag);
 }
 
 void CMonitorHandler::CloseVideo(int window)
@@ -286,22 +214,22 @@ void CMonitorHandler::CloseVideo(int window)
         return;
     }
     if (r->busy == 0) {
-        if (control_ != nullptr) {
-            control_->SetWindowText(window, "");
+        if (wiring_.control != nullptr) {
+            wiring_.control->SetWindowText(window, "");
         }
-        Repaint(window);
+        wiring_.Repaint(window);
         return;
     }
     if (r->busy != 1) {
         return;
     }
-    if (control_ != nullptr) {
-        control_->SetSimulateMode(window, 0);
-        control_->SetSitMode(window, 0);
+    if (wiring_.control != nullptr) {
+        wiring_.control->SetSimulateMode(window, 0);
+        wiring_.control->SetSitMode(window, 0);
     }
     StopSoundIfSelected(*r);
-    if (r->reopen != 0 && sink_ != nullptr) {
-        sink_->KillWindowTimer(static_cast<UINT_PTR>(window));
+    if (r->reopen != 0 && wiring_.sink != nullptr) {
+        wiring_.sink->KillWindowTimer(static_cast<UINT_PTR>(window));
     }
     if (ptzVideoClosed_) {
         ptzVideoClosed_(window, r->cameraId);
@@ -313,7 +241,7 @@ void CMonitorHandler::CloseVideo(int window)
                 StopVideo(r->restoreCameraId, r->restoreStreamType, window);
             }
             r->Reset();
-            KillMainTimer(window);
+            wiring_.KillMainTimer(window);
             break;
         case KIND_GROUP:
             CloseGroup(window);
@@ -324,13 +252,13 @@ void CMonitorHandler::CloseVideo(int window)
             r->Reset();
             break;
     }
-    if (main_ != nullptr) {
-        main_->ClearWindowTitle(window);
-    } else if (control_ != nullptr) {
-        control_->SetWindowText(window, "");
+    if (wiring_.main != nullptr) {
+        wiring_.main->ClearWindowTitle(window);
+    } else if (wiring_.control != nullptr) {
+        wiring_.control->SetWindowText(window, "");
     }
-    SetState(window, TRUE);
-    Repaint(window);
+    wiring_.SetState(window, TRUE);
+    wiring_.Repaint(window);
     if (videoChanged_) {
         videoChanged_(window);
     }
@@ -350,7 +278,7 @@ void CMonitorHandler::CloseAllWindows()
         if (r != nullptr && r->busy == 1 && r->kind == KIND_PROJECT) {
             StopProjectVideo(r->cameraId, r->streamType, w, 1);
             r->Reset();
-            SetState(w, TRUE);
+            wiring_.SetState(w, TRUE);
         } else {
             CloseVideo(w);
         }
@@ -366,8 +294,8 @@ void CMonitorHandler::CloseProjectVideo()
         }
         if (r->busy == 1 && r->kind == KIND_PROJECT) {
             CloseVideo(w);
-        } else if (r->busy == 0 && control_ != nullptr) {
-            control_->SetWindowText(w, "");
+        } else if (r->busy == 0 && wiring_.control != nullptr) {
+            wiring_.control->SetWindowText(w, "");
         }
     }
 }
@@ -381,11 +309,11 @@ void CMonitorHandler::CloseCameraEverywhere(const std::string& cameraId, int val
         if (r == nullptr || r->busy == 0 || r->cameraId != cameraId) {
             continue;
         }
-        SetState(w, TRUE);
-        if (control_ != nullptr) {
-            control_->SetWindowText(w, "");
+        wiring_.SetState(w, TRUE);
+        if (wiring_.control != nullptr) {
+            wiring_.control->SetWindowText(w, "");
         }
-        Repaint(w);
+        wiring_.Repaint(w);
         StopSoundIfSelected(*r);
         if (r->kind == KIND_ALARM && !r->restoreCameraId.empty() && r->restoreCameraId != cameraId) {
             restore.push_back(w);
@@ -396,7 +324,7 @@ void CMonitorHandler::CloseCameraEverywhere(const std::string& cameraId, int val
     }
     LOGIC_COMMAND c = NewCommand(LOT_Live_CloseCamera, LK_REQUEST);
     records::LiveCloseCamera{.value = value, .mask = static_cast<int64_t>(mask), .cameraId = cameraId}.Write(c);
-    Send(c);
+    wiring_.Send(c);
     for (int w : restore) {
         ReopenRestoreCamera(*Record(w));
     }
@@ -407,26 +335,26 @@ void CMonitorHandler::CloseCameraEverywhere(const std::string& cameraId, int val
 
 void CMonitorHandler::ExchangeWindows(WND_VIDEO_INFO& a, WND_VIDEO_INFO& b)
 {
-    SetState(b.windowIndex, a.busy == 0 ? TRUE : FALSE);
-    SetState(a.windowIndex, b.busy == 0 ? TRUE : FALSE);
+    wiring_.SetState(b.windowIndex, a.busy == 0 ? TRUE : FALSE);
+    wiring_.SetState(a.windowIndex, b.busy == 0 ? TRUE : FALSE);
     LOGIC_COMMAND c = NewCommand(LOT_Live_ExchangeWindows, LK_REQUEST);
     records::LiveExchange{.indexA = a.windowIndex,
                           .indexB = b.windowIndex,
-                          .windowA = control_ != nullptr ? control_->GetRenderHandle(a.windowIndex) : 0,
-                          .windowB = control_ != nullptr ? control_->GetRenderHandle(b.windowIndex) : 0,
+                          .windowA = wiring_.control != nullptr ? wiring_.control->GetRenderHandle(a.windowIndex) : 0,
+                          .windowB = wiring_.control != nullptr ? wiring_.control->GetRenderHandle(b.windowIndex) : 0,
                           .streamTypeA = a.streamType,
                           .streamTypeB = b.streamType,
                           .cameraA = a.cameraId,
                           .cameraB = b.cameraId}
         .Write(c);
-    Send(c);
+    wiring_.Send(c);
 }
 
 void CMonitorHandler::OpenSound(const WND_VIDEO_INFO& record)
 {
     LOGIC_COMMAND c = NewCommand(LOT_Live_OpenSound, LK_NOTIFY);
     records::LivePlayer{.streamType = record.streamType, .cameraId = record.cameraId}.Write(c);
-    Send(c);
+    wiring_.Send(c);
 }
 
 int CMonitorHandler::OpenGroupMember(const std::string& cameraId, const std::string& groupId, int window, int sub,
@@ -443,7 +371,7 @@ int CMonitorHandler::OpenGroupMember(const std::string& cameraId, const std::str
                 break;
             case KIND_ALARM:
                 StopVideo(r->cameraId, r->streamType, window);
-                KillMainTimer(window);
+                wiring_.KillMainTimer(window);
                 if (!r->restoreCameraId.empty() && r->restoreCameraId != groupId) {
                     StopVideo(r->restoreCameraId, r->restoreStreamType, window);
                 }
@@ -465,11 +393,11 @@ int CMonitorHandler::OpenGroupMember(const std::string& cameraId, const std::str
         }
     }
     StopSoundIfSelected(*r);
-    if (r->groupOpenCount < 1 && control_ != nullptr) {
-        control_->SplitWindow(window, count);
+    if (r->groupOpenCount < 1 && wiring_.control != nullptr) {
+        wiring_.control->SplitWindow(window, count);
         r->Reset();
     }
-    const int32_t handle = control_ != nullptr ? control_->GetSubRenderHandle(window, sub) : 0;
+    const int32_t handle = wiring_.control != nullptr ? wiring_.control->GetSubRenderHandle(window, sub) : 0;
     if (handle == 0) {
         return -1;
     }
@@ -477,14 +405,14 @@ int CMonitorHandler::OpenGroupMember(const std::string& cameraId, const std::str
     records::LiveOpen{
         .isDevice = 0, .streamType = 2, .window = handle, .transport = TransportValue(), .cameraId = cameraId}
         .Write(c);
-    Send(c);
+    wiring_.Send(c);
     r->groupValue = count;
     r->busy = 1;
     r->kind = KIND_GROUP;
     r->groupId = groupId;
     r->groupOpenCount += 1;
     r->SetSubItem(sub, handle, cameraId);
-    SetState(window, FALSE);
+    wiring_.SetState(window, FALSE);
     return 0;
 }
 
@@ -499,10 +427,10 @@ int CMonitorHandler::CloseGroup(int window)
         records::LiveWindow{
             .streamType = 2, .window = item.first, .cameraId = item.second, .windowIndex = r->GetSubItemCount()}
             .Write(c);
-        Send(c);
+        wiring_.Send(c);
     }
-    if (control_ != nullptr) {
-        control_->EndSplit(window);
+    if (wiring_.control != nullptr) {
+        wiring_.control->EndSplit(window);
     }
     return 0;
 }
@@ -513,7 +441,7 @@ void CMonitorHandler::ReopenRestoreCamera(WND_VIDEO_INFO& r)
     r.RestoreCamera();
     r.ClearRestoreCamera();
     r.kind = KIND_LIVE;
-    SetState(r.windowIndex, FALSE);
+    wiring_.SetState(r.windowIndex, FALSE);
 }
 
 // ---- answers and notifications ----
@@ -521,111 +449,41 @@ void CMonitorHandler::ReopenRestoreCamera(WND_VIDEO_INFO& r)
 void CMonitorHandler::TogglePlayMode(int window)
 {
     WND_VIDEO_INFO* r = Record(window);
-    if (r == nullptr || r->busy == 0 || store_ == nullptr) {
+    if (r == nullptr || r->busy == 0 || wiring_.store == nullptr) {
         return;
     }
-    const int32_t mode = store_->GetPlayMode(r->cameraId.c_str()) == 2 ? 1 : 2;
+    const int32_t mode = wiring_.store->GetPlayMode(r->cameraId.c_str()) == 2 ? 1 : 2;
     LOGIC_COMMAND c = NewCommand(LOT_Live_SetModel, LK_NOTIFY);
     records::LivePlayer{.value = mode, .streamType = r->streamType, .cameraId = r->cameraId}.Write(c);
-    Send(c);
-    store_->SetPlayMode(r->cameraId.c_str(), mode);
+    wiring_.Send(c);
+    wiring_.store->SetPlayMode(r->cameraId.c_str(), mode);
 }
 
-// The parts' hosts: the handler's own members handed over through the parts' interfaces.
-template <class Interface>
-class CMonitorHandler::PartHost : public Interface {
-public:
-    explicit PartHost(CMonitorHandler& handler) : h_(handler) {}
-    IMonitorSink* Sink() override { return h_.sink_; }
-    CDrelmarctrl1* Control() override { return h_.control_; }
-    IMainWindowServices* Main() override { return h_.main_; }
-    CDataCenter* Store() override { return h_.store_; }
-    const ClientContext* Context() override { return h_.context_; }
-    WND_VIDEO_INFO* Record(int window) override { return h_.Record(window); }
-    std::string Translate(const std::string& text) override { return h_.translate_(text); }
-    int Send(LOGIC_COMMAND& command) override { return h_.Send(command); }
-    void ShowNotice(const std::string& text) override { h_.ShowNotice(text); }
-    void AddInfoText(const std::string& text) override { h_.AddInfoText(text); }
-
-protected:
-    CMonitorHandler& h_;
-};
-
-class CMonitorHandler::RecorderHost : public PartHost<CMonitorRecorder::IHost> {
-public:
-    using PartHost::PartHost;
-    CLocalDataBase* LocalDataBase() override { return h_.LocalDataBase(); }
-    int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1) override
-    {
-        return h_.SendStop(code, cameraId, streamType, window, slot1);
-    }
-};
-
-class CMonitorHandler::EventsHost : public PartHost<CMonitorEvents::IHost> {
-public:
-    using PartHost::PartHost;
-    COLORREF TextColour() override { return h_.textColour_; }
-    void SetState(int window, BOOL showBackground) override { h_.SetState(window, showBackground); }
-    void Repaint(int window) override { h_.Repaint(window); }
-    void ShowText(int window, const std::string& text, COLORREF colour) override { h_.ShowText(window, text, colour); }
-    void KillMainTimer(int window) override { h_.KillMainTimer(window); }
-    void OpenSound(const WND_VIDEO_INFO& record) override { h_.OpenSound(record); }
-    void StopSoundIfSelected(const WND_VIDEO_INFO& record) override { h_.StopSoundIfSelected(record); }
-    bool IsIpcCamera(const std::string& cameraId, int isDevice) override { return h_.IsIpcCamera(cameraId, isDevice); }
-    int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window) override
-    {
-        return h_.RequestOpenVideo(cameraId, streamType, isDevice, window);
-    }
-    int StopVideo(const std::string& cameraId, int streamType, int window) override
-    {
-        return h_.StopVideo(cameraId, streamType, window);
-    }
-    void ReopenRestoreCamera(WND_VIDEO_INFO& record) override { h_.ReopenRestoreCamera(record); }
-    void CloseAllVideo() override { h_.CloseAllVideo(); }
-    void ReleasePtzCamera(const std::string& cameraId) override
-    {
-        if (h_.ptzReleaseCamera_)
-            h_.ptzReleaseCamera_(cameraId);
-    }
-    bool ProjectRuns() override { return h_.projectState_ && h_.projectState_() == 3; }
-    void RunnerConnectionLost() override
-    {
-        if (h_.runnerConnectionLost_)
-            h_.runnerConnectionLost_();
-    }
-    void RunnerRelogin() override
-    {
-        if (h_.runnerRelogin_)
-            h_.runnerRelogin_();
-    }
-};
-
 CMonitorHandler::CMonitorHandler()
-    : recorderHost_(std::make_unique<RecorderHost>(*this)),
-      recorder_(std::make_unique<CMonitorRecorder>(*recorderHost_)),
-      eventsHost_(std::make_unique<EventsHost>(*this)),
-      events_(std::make_unique<CMonitorEvents>(*eventsHost_, *recorder_))
+    : recorder_(std::make_unique<CMonitorRecorder>(wiring_)),
+      events_(std::make_unique<CMonitorEvents>(wiring_, static_cast<IMonitorOpener&>(*this), *recorder_))
 {
+    wiring_.records = &ownRecords_;
 }
 
 CMonitorHandler::~CMonitorHandler() = default;
 
-void CMonitorHandler::ShowNotice(const std::string& text)
+void CMonitorHandler::SetMonitorProjectState(std::function<int()> state)
 {
-    if (main_ != nullptr) {
-        main_->ShowNotice(text);
-    } else if (CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr) {
-        ui->ShowNotice(text);
-    }
+    events_->SetProjectState(std::move(state));
 }
 
-void CMonitorHandler::AddInfoText(const std::string& text)
+void CMonitorHandler::SetPtzCleanup(std::function<void(int window, const std::string& cameraId)> videoClosed,
+                                    std::function<void(const std::string& cameraId)> releaseCamera)
 {
-    if (main_ != nullptr) {
-        main_->AddInfoText(text);
-    } else if (CUIDepFun* ui = context_ != nullptr ? context_->Ui() : nullptr) {
-        ui->AddInfoText(text);
-    }
+    ptzVideoClosed_ = std::move(videoClosed);
+    ptzReleaseCamera_ = releaseCamera;
+    events_->SetReleasePtzCamera(std::move(releaseCamera));
+}
+
+void CMonitorHandler::SetRunnerHooks(std::function<void()> connectionLost, std::function<void()> relogin)
+{
+    events_->SetRunnerHooks(std::move(connectionLost), std::move(relogin));
 }
 
 const std::map<std::string, LOCAL_FILE_INFO>& CMonitorHandler::RunningRecords() const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientcontext.h"
 #include "client/video/drelmarctrl.h"
+#include "client/video/monitorevents.h"
 #include "client/video/monitorsink.h"
 #include "client/video/monitortexts.h"
+#include "client/video/monitorwiring.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 
@@ -27,10 +30,9 @@ class CDataCenter;
 class IMainWindowServices;
 struct DEVICE_INFO;
 
-class CMonitorEvents;
 class CMonitorRecorder;
 
-class CMonitorHandler {
+class CMonitorHandler : private IMonitorOpener {
 public:
     // What the handler asks of the video grid.
     using ISink = IMonitorSink;
@@ -39,74 +41,66 @@ public:
     static void ReleaseInstance();
 
     CMonitorHandler();
-    ~CMonitorHandler();
+    ~CMonitorHandler() override;
     CMonitorHandler(const CMonitorHandler&) = delete;
     CMonitorHandler& operator=(const CMonitorHandler&) = delete;
 
     // Wiring: the grid sets its sink and control; the program the rest.
-    void SetSink(ISink* sink) { sink_ = sink; }
-    ISink* Sink() const { return sink_; }
-    void SetControl(CDrelmarctrl1* control) { control_ = control; }
-    CDrelmarctrl1* Control() const { return control_; }
-    void SetRecords(CVideoWindowRecords* records) { records_ = records; }
-    // The live records in use: the ones set, else the handler's own.
-    CVideoWindowRecords* Records() { return records_ != nullptr ? records_ : &ownRecords_; }
-    void SetMainWindow(IMainWindowServices* main) { main_ = main; }
-    void SetDataStore(CDataCenter* store) { store_ = store; }
-    CDataCenter* DataStore() const { return store_; }
+    void SetSink(ISink* sink) { wiring_.sink = sink; }
+    ISink* Sink() const { return wiring_.sink; }
+    void SetControl(CDrelmarctrl1* control) { wiring_.control = control; }
+    CDrelmarctrl1* Control() const { return wiring_.control; }
+    // The live records in use: the ones set, else (none set) the handler's own.
+    void SetRecords(CVideoWindowRecords* records) { wiring_.records = records != nullptr ? records : &ownRecords_; }
+    CVideoWindowRecords* Records() { return wiring_.records; }
+    void SetMainWindow(IMainWindowServices* main) { wiring_.main = main; }
+    void SetDataStore(CDataCenter* store) { wiring_.store = store; }
+    CDataCenter* DataStore() const { return wiring_.store; }
     // Submits a command as the handler's own go (the main window's SendCommand); a request gets
     // its sequence there.
-    int SendCommand(LOGIC_COMMAND& command) { return Send(command); }
+    int SendCommand(LOGIC_COMMAND& command) { return wiring_.Send(command); }
     // A notice of the main window's notifier.
-    void ShowNotice(const std::string& text);
-    void SetTranslator(Translator translate) { translate_ = std::move(translate); }
+    void ShowNotice(const std::string& text) { wiring_.ShowNotice(text); }
+    void SetTranslator(Translator translate) { wiring_.translate = std::move(translate); }
     // The client context: the configuration (record and picture folders, time-outs, the local
     // database, the operator), the language of event texts and the program's notices and
     // commands when no main window is set. None: no folders, texts as they are, nothing shown.
-    void SetContext(const ClientContext* context) { context_ = context; }
-    const ClientContext* Context() const { return context_; }
+    void SetContext(const ClientContext* context) { wiring_.context = context; }
+    const ClientContext* Context() const { return wiring_.context; }
     // The colour of the texts the handler writes into windows ("Opening the video").
-    void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
+    void SetWindowTextColour(COLORREF colour) { wiring_.textColour = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
-    void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+    void SetMonitorProjectState(std::function<int()> state);
     // Told the window whose video has just opened or closed (the colour panel follows it).
     void SetVideoChangeListener(std::function<void(int window)> listener) { videoChanged_ = std::move(listener); }
     // The PTZ windows' clean-up (each may be empty): a window's live video ends (called before its
     // record is reset), and the system closed a camera's video everywhere.
     void SetPtzCleanup(std::function<void(int window, const std::string& cameraId)> videoClosed,
-                       std::function<void(const std::string& cameraId)> releaseCamera)
-    {
-        ptzVideoClosed_ = std::move(videoClosed);
-        ptzReleaseCamera_ = std::move(releaseCamera);
-    }
+                       std::function<void(const std::string& cameraId)> releaseCamera);
 
     // The monitor-project runner's: told when the CMS connection is lost (before the windows
     // close) and after a relogin (after the kept windows are opened again). Each may be empty.
-    void SetRunnerHooks(std::function<void()> connectionLost, std::function<void()> relogin)
-    {
-        runnerConnectionLost_ = std::move(connectionLost);
-        runnerRelogin_ = std::move(relogin);
-    }
+    void SetRunnerHooks(std::function<void()> connectionLost, std::function<void()> relogin);
 
-    WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
+    WND_VIDEO_INFO* Record(int window) { return wiring_.Record(window); }
 
     // Opening and closing.
     int OpenCamera(const std::string& cameraId, int isDevice, const std::string& cameraName, int window,
                    int streamType);
     int OpenVideo(const std::string& cameraId, int isDevice, int window, int streamType);
-    int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window);
-    int StopVideo(const std::string& cameraId, int streamType, int window);
+    int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window) override;
+    int StopVideo(const std::string& cameraId, int streamType, int window) override;
     int StopProjectVideo(const std::string& cameraId, int streamType, int window, int flag);
     void CloseVideo(int window);
-    void CloseAllVideo();
+    void CloseAllVideo() override;
     void CloseAllWindows();
     void CloseProjectVideo();
     void CloseCameraEverywhere(const std::string& cameraId, int value);
     void ExchangeWindows(WND_VIDEO_INFO& a, WND_VIDEO_INFO& b);
-    void OpenSound(const WND_VIDEO_INFO& record);
+    void OpenSound(const WND_VIDEO_INFO& record) override;
     int OpenGroupMember(const std::string& cameraId, const std::string& groupId, int window, int sub, int count);
     int CloseGroup(int window);
-    void ReopenRestoreCamera(WND_VIDEO_INFO& record);
+    void ReopenRestoreCamera(WND_VIDEO_INFO& record) override;
 
     // Answers and notifications.
     int OnLogicNotify(const LOGIC_COMMAND& notification);
@@ -121,8 +115,8 @@ public:
 
     // The local database the handler files into: the one set, else the configuration's (none
     // without a context).
-    CLocalDataBase* LocalDataBase() const;
-    void SetLocalDataBase(CLocalDataBase* database) { localDataBase_ = database; }
+    CLocalDataBase* LocalDataBase() const { return wiring_.LocalDataBase(); }
+    void SetLocalDataBase(CLocalDataBase* database) { wiring_.localDataBase = database; }
     // Files a record or picture row in the local database: InsertLocalFile's result.
     int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
 
@@ -144,42 +138,16 @@ public:
     bool LivePlayedSinceReconnect() const;
 
 private:
-    int Send(LOGIC_COMMAND& command);
-    void SetState(int window, BOOL showBackground);
-    void Repaint(int window);
-    void ShowText(int window, const std::string& text, COLORREF colour);
-    void StopSoundIfSelected(const WND_VIDEO_INFO& record);
-    void KillMainTimer(int window);
-    bool IsIpcCamera(const std::string& cameraId, int isDevice) const;
+    void StopSoundIfSelected(const WND_VIDEO_INFO& record) override;
     int64_t TransportValue() const;
-    int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1);
-    void AddInfoText(const std::string& text);
 
-    // The parts: each owns its state and reaches the handler through the host it is handed (the
-    // hosts are the handler's own, in monitorhandler.cpp).
-    template <class Interface>
-    class PartHost;
-    class RecorderHost;
-    class EventsHost;
-    std::unique_ptr<RecorderHost> recorderHost_;
-    std::unique_ptr<CMonitorRecorder> recorder_;
-    std::unique_ptr<EventsHost> eventsHost_;
-    std::unique_ptr<CMonitorEvents> events_;
-
-    ISink* sink_ = nullptr;
-    CDrelmarctrl1* control_ = nullptr;
-    CVideoWindowRecords* records_ = nullptr;
+    // What the handler is wired to; its parts are handed it, the events also the handler's
+    // opening and closing (IMonitorOpener) and the recorder.
+    MonitorWiring wiring_;
     CVideoWindowRecords ownRecords_;
-    IMainWindowServices* main_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    CLocalDataBase* localDataBase_ = nullptr;
-    Translator translate_;
-    const ClientContext* context_ = nullptr;
-    std::function<int()> projectState_;
-    std::function<void()> runnerConnectionLost_;
-    std::function<void()> runnerRelogin_;
+    std::unique_ptr<CMonitorRecorder> recorder_;
+    std::unique_ptr<CMonitorEvents> events_;
     std::function<void(int)> videoChanged_;
     std::function<void(int, const std::string&)> ptzVideoClosed_;
     std::function<void(const std::string&)> ptzReleaseCamera_;
-    COLORREF textColour_ = 0x438F32;
 };

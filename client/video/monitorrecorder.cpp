@@ -32,12 +32,12 @@ bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_I
                                            std::string* channelName)
 {
     int32_t number = 0;
-    if (host_.Store() == nullptr || host_.Store()->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 ||
+    if (wiring_.store == nullptr || wiring_.store->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 ||
         number < 0 || number >= kDeviceTableSlots) {
         return false;
     }
     auto channel = std::make_unique<CHANNEL_INFO>();
-    if (host_.Store()->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
+    if (wiring_.store->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
         return false;
     }
     *channelId = device->channelIds[number];
@@ -48,12 +48,12 @@ bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_I
 
 int CMonitorRecorder::ToggleLocalRecord(int window)
 {
-    WND_VIDEO_INFO* r = host_.Record(window);
-    if (r == nullptr || r->busy == 0 || host_.Store() == nullptr) {
+    WND_VIDEO_INFO* r = wiring_.Record(window);
+    if (r == nullptr || r->busy == 0 || wiring_.store == nullptr) {
         return -1;
     }
     const std::string cameraId = r->cameraId;
-    const int32_t recording = host_.Store()->GetLocalRecordFlag(cameraId.c_str());
+    const int32_t recording = wiring_.store->GetLocalRecordFlag(cameraId.c_str());
     auto device = std::make_unique<DEVICE_INFO>();
     std::string channelId;
     std::string channelName;
@@ -65,15 +65,15 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     }
     const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
     if (recording != 0) {
-        host_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
-        host_.ShowNotice(Format(host_.Translate(kTextStopRecord), {deviceTitle, channelName}));
-        host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 0);
+        wiring_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
+        wiring_.ShowNotice(Format(wiring_.translate(kTextStopRecord), {deviceTitle, channelName}));
+        wiring_.store->SetLocalRecordFlag(cameraId.c_str(), 0);
         return 0;
     }
-    CLocalDataBase* database = host_.LocalDataBase();
-    if (host_.Context() == nullptr || database == nullptr)
+    CLocalDataBase* database = wiring_.LocalDataBase();
+    if (wiring_.context == nullptr || database == nullptr)
         return -1;  // no record folder or database without a context
-    const std::string root = host_.Context()->Config().RecordFolder();
+    const std::string root = wiring_.context->Config().RecordFolder();
     const std::tm t = LocalNow();
     const char* extension = device->manufacturer == 1 ? ".kvr" : ".hav";
     char name[320];
@@ -102,15 +102,15 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     LOGIC_COMMAND c = NewCommand(LOT_Live_StartRecord, LK_REQUEST);
     records::LivePlayer{.value = 0,
                         .streamType = r->streamType,
-                        .window = host_.Control() != nullptr ? host_.Control()->GetRenderHandle(window) : 0,
+                        .window = wiring_.control != nullptr ? wiring_.control->GetRenderHandle(window) : 0,
                         .cameraId = cameraId,
                         .path = path,
                         .windowIndex = window}
         .Write(c);
-    host_.Send(c);
-    host_.ShowNotice(Format(host_.Translate(kTextBeginRecord), {deviceTitle, channelName}));
+    wiring_.Send(c);
+    wiring_.ShowNotice(Format(wiring_.translate(kTextBeginRecord), {deviceTitle, channelName}));
     recordings_.emplace(channelId, row);
-    host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 1);
+    wiring_.store->SetLocalRecordFlag(cameraId.c_str(), 1);
     return 0;
 }
 
@@ -118,21 +118,21 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
 {
     const std::string cameraId = records::LivePlayer::Read(request).cameraId;
     if (answer.result != LR_OK) {
-        if (host_.Store() != nullptr) {
-            host_.Store()->SetLocalRecordFlag(cameraId.c_str(), 0);
+        if (wiring_.store != nullptr) {
+            wiring_.store->SetLocalRecordFlag(cameraId.c_str(), 0);
         }
         std::string title;
-        if (host_.Store() != nullptr) {
+        if (wiring_.store != nullptr) {
             char text[256] = {};
-            if (host_.Store()->GetTitle(cameraId.c_str(), host_.Store()->IsDeviceIPC(cameraId.c_str()) != 0, text,
+            if (wiring_.store->GetTitle(cameraId.c_str(), wiring_.store->IsDeviceIPC(cameraId.c_str()) != 0, text,
                                         sizeof text) == 0) {
                 title = text;
             }
         }
         char line[700];
-        std::snprintf(line, sizeof line, host_.Translate(kTextRecordStartFailed).c_str(), cameraId.c_str(),
+        std::snprintf(line, sizeof line, wiring_.translate(kTextRecordStartFailed).c_str(), cameraId.c_str(),
                       title.c_str());
-        host_.AddInfoText(line);
+        wiring_.AddInfoText(line);
         // Nothing was recorded: the row goes, so that the camera's next recording gets its own.
         auto device = std::make_unique<DEVICE_INFO>();
         std::string channelId;
@@ -144,9 +144,9 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
         }
         return;
     }
-    if (recordingCount_ < 1 && host_.Sink() != nullptr) {
-        const int interval = host_.Context() != nullptr ? host_.Context()->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
-        host_.Sink()->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
+    if (recordingCount_ < 1 && wiring_.sink != nullptr) {
+        const int interval = wiring_.context != nullptr ? wiring_.context->Config().TimeOuts()[TO_Disk_Size_Check] : 0;
+        wiring_.sink->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
     }
     ++recordingCount_;
 }
@@ -176,8 +176,8 @@ void CMonitorRecorder::CompleteRecords(const std::string& cameraId)
         CompleteRecord(std::move(row));
         if (--recordingCount_ <= 0) {
             recordingCount_ = 0;
-            if (host_.Sink() != nullptr) {
-                host_.Sink()->KillWindowTimer(kDiskCheckTimer);
+            if (wiring_.sink != nullptr) {
+                wiring_.sink->KillWindowTimer(kDiskCheckTimer);
             }
         }
     }
@@ -206,12 +206,12 @@ void CMonitorRecorder::CompleteRecord(LOCAL_FILE_INFO row)
 
 void CMonitorRecorder::CheckRecordDisk()
 {
-    if (host_.Store() == nullptr || host_.Sink() == nullptr) {
+    if (wiring_.store == nullptr || wiring_.sink == nullptr) {
         return;
     }
     bool stopped = false;
     for (int w = 0; w < kWindows; ++w) {
-        WND_VIDEO_INFO* r = host_.Record(w);
+        WND_VIDEO_INFO* r = wiring_.Record(w);
         if (r == nullptr || r->busy == 0) {
             continue;
         }
@@ -222,20 +222,20 @@ void CMonitorRecorder::CheckRecordDisk()
             continue;
         }
         auto it = recordings_.find(channelId);
-        if (it == recordings_.end() || host_.Sink()->CheckDiskSpace(it->second.strFilePath) != 0) {
+        if (it == recordings_.end() || wiring_.sink->CheckDiskSpace(it->second.strFilePath) != 0) {
             continue;
         }
-        host_.SendStop(LOT_Live_StopRecord, r->cameraId, r->streamType, w, 0);
-        host_.Store()->SetLocalRecordFlag(r->cameraId.c_str(), 0);
+        wiring_.SendStop(LOT_Live_StopRecord, r->cameraId, r->streamType, w, 0);
+        wiring_.store->SetLocalRecordFlag(r->cameraId.c_str(), 0);
         stopped = true;
     }
     if (stopped) {
-        host_.ShowNotice(host_.Translate(kTextDiskFull));
+        wiring_.ShowNotice(wiring_.translate(kTextDiskFull));
     }
 }
 
 int CMonitorRecorder::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)
 {
-    CLocalDataBase* database = host_.LocalDataBase();
+    CLocalDataBase* database = wiring_.LocalDataBase();
     return database != nullptr ? database->InsertLocalFile(info) : -1;
 }

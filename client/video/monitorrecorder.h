@@ -1,7 +1,8 @@
 // CMonitorRecorder: the local recording of live windows: a window's recording started and
 // stopped, its rows completed in the local database, the disk checked. It owns the running
-// recordings and their count; it reaches the live-video handler only through the host it is
-// handed. UI thread only.
+// recordings and their count; it is handed what the live-video handler is wired to (the grid,
+// the control, the data store, the context, the local database, the command and notice routes).
+// UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +10,13 @@
 #include <string>
 
 #include "client/localdb/localdatabase.h"
-#include "client/video/monitorhost.h"
+#include "client/video/monitorwiring.h"
 
 struct DEVICE_INFO;
 
 class CMonitorRecorder {
 public:
-    class IHost : public IMonitorHost {
-    public:
-        // The local database rows are filed into (null: none).
-        virtual CLocalDataBase* LocalDataBase() = 0;
-        // Sends a window's stop (1002, 1005, 1007) for the camera.
-        virtual int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1) = 0;
-    };
-
-    explicit CMonitorRecorder(IHost& host) : host_(host) {}
+    explicit CMonitorRecorder(const MonitorWiring& wiring) : wiring_(wiring) {}
 
     // The camera's device, channel number and channel record; false when any is missing.
     bool ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
@@ -41,7 +34,7 @@ public:
     int RecordingCount() const { return recordingCount_; }
 
 private:
-    IHost& host_;
+    const MonitorWiring& wiring_;
     std::map<std::string, LOCAL_FILE_INFO> recordings_;
     int recordingCount_ = 0;
 };
