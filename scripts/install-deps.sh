@@ -22,6 +22,7 @@ packages=(
   fonts-wqy-microhei  # the interface's CJK punctuation ("【Talking...】")
   # windows (Qt 6 Widgets)
   qt6-base-dev
+  libx11-dev  # the video windows ask the X server whether it offers direct rendering
   libopencore-amrnb-dev
   libsecret-1-dev  # the desktop keyring for a remembered password
   xvfb xauth  # the demo under a virtual display (its test)
