@@ -32,18 +32,6 @@ int TPBind(TPSocket s, uint32_t address, uint16_t port)
     return ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
 }
 
-bool TPUdpPortIsFree(uint32_t address, uint16_t port)
-{
-    if (port == 0)
-        return true;
-    TPSocket probe = TP_INVALID_SOCKET;
-    if (!TPOpenSocket(probe, SOCK_DGRAM))
-        return false;
-    const bool free = TPBind(probe, address, port) == 0;
-    ::close(probe);
-    return free;
-}
-
 int32_t TPSendTo(TPSocket s, uint32_t address, uint16_t port, const char* data, int32_t length)
 {
     const sockaddr_in to = TPIpv4Address(address, port);

@@ -18,10 +18,6 @@ bool TPOpenSocket(TPSocket& s, int type);
 // Binds s to the address and port; 0 on success, as ::bind.
 int TPBind(TPSocket s, uint32_t address, uint16_t port);
 
-// True when no socket holds the UDP port on the address: a plain bind (without address reuse)
-// of a throw-away socket succeeds. A port of 0 is always free.
-bool TPUdpPortIsFree(uint32_t address, uint16_t port);
-
 // One datagram to the address and port: bytes sent, or negative. Never raises SIGPIPE.
 int32_t TPSendTo(TPSocket s, uint32_t address, uint16_t port, const char* data, int32_t length);
 

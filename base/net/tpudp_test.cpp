@@ -4,8 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/net/tp_test_support.h"
 #include "base/net/tpudpclient.h"
@@ -26,6 +30,14 @@ struct UdpServer {
         EXPECT_GE(server.listen("127.0.0.1", 0), 0);
         port = server.getBoundPort();
     }
+};
+
+// A server that is not listening yet.
+struct IdleUdpServer {
+    RecordingListener listener;
+    DepthMutex* lock = new DepthMutex();
+    TPUDPServer server{1, &listener, lock};
+    IdleUdpServer() { listener.lock = lock; }
 };
 
 // A plain datagram socket bound to address:port (0 = any port); -1 when the port is taken.
@@ -293,4 +305,48 @@ TEST(TPUDP, AServerRefusesAPortAnotherSocketHoldsButItsClientMaySendFromIt)
     EXPECT_LT(second.listen("127.0.0.1", port), 0);
     ::close(held);
     EXPECT_GE(second.listen("127.0.0.1", port), 0);
+}
+
+// Receivers that pick the same free port at the same moment (two programs on one machine opening
+// their streams together): exactly one of them has it, the others are refused and try another.
+TEST(TPUDP, ServersRacingForOneFreePortLeaveItToExactlyOne)
+{
+    constexpr int kRacers = 6;
+    int rounds = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int probe = boundSocket("127.0.0.1", 0);
+        ASSERT_GE(probe, 0);
+        const int32_t port = portOf(probe);
+        ::close(probe);
+        std::vector<std::unique_ptr<IdleUdpServer>> racers;
+        for (int i = 0; i < kRacers; ++i) {
+            racers.push_back(std::make_unique<IdleUdpServer>());
+        }
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::atomic<int> won{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kRacers; ++i) {
+            threads.emplace_back([&, i] {
+                ready.fetch_add(1);
+                while (!go.load()) {
+                    std::this_thread::yield();
+                }
+                if (racers[static_cast<size_t>(i)]->server.listen("127.0.0.1", port) >= 0) {
+                    won.fetch_add(1);
+                }
+            });
+        }
+        while (ready.load() < kRacers) {
+            std::this_thread::yield();
+        }
+        go.store(true);
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        // None when another program took the port between the probe and the race.
+        EXPECT_LE(won.load(), 1) << "round " << round << ", port " << port;
+        rounds += won.load();
+    }
+    EXPECT_GT(rounds, 0);
 }

@@ -29,18 +29,15 @@ int32_t TPUDPServer::listen(const char* address, int32_t port)
         return -1;
     }
     port_ = htons(static_cast<uint16_t>(port));
-    // Address reuse lets the session's UDP client share this port, but on Linux it would also let a
-    // second receiver (another session, another program) join the port and take part of its
-    // datagrams: a port that any socket already holds is refused, so the caller tries another.
-    if (!TPUdpPortIsFree(address_, port_)) {
-        close();
-        return -1;
-    }
+    // The port is bound without address reuse, so the bind itself refuses a port that any socket
+    // holds (another session, another program) and two receivers that pick the same free port at
+    // once cannot both have it. Reuse is allowed only once the port is this socket's: the
+    // session's UDP client then shares the port to send from it.
     if (!TPOpenSocket(socket_, SOCK_DGRAM))
         return -1;
     const int on = 1;
-    if (::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0 || makeNonBlocking(socket_) != 0 ||
-        TPBind(socket_, address_, port_) != 0) {
+    if (makeNonBlocking(socket_) != 0 || TPBind(socket_, address_, port_) != 0 ||
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
         close();
         return -1;
     }
