@@ -100,7 +100,7 @@ void BM_FirstPicture(benchmark::State& state)
     ChildProcess platform;
     if (!platform.Start(QEL_SIMPLATFORM_PATH,
                         {"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1", "--video", "d1",
-                         "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+                         "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPortRange(2) - 1)},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;

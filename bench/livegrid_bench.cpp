@@ -324,7 +324,7 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
                                   "--clip-seconds",
                                   "1",
                                   "--device-port-base",
-                                  std::to_string(FreeLoopbackPort() - 1)};
+                                  std::to_string(FreeLoopbackPortRange(2 * devices) - 1)};
     if (!platform.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;

@@ -36,7 +36,7 @@ void BM_LiveStreamRate(benchmark::State& state)
     ChildProcess platform;
     if (!platform.Start(QEL_SIMPLATFORM_PATH,
                         {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "cif",
-                         "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+                         "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPortRange(4) - 1)},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("qel-simplatform did not start");
         return;

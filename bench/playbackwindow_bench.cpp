@@ -117,7 +117,7 @@ public:
         if (!platform_.Start(QEL_SIMPLATFORM_PATH,
                              {"--groups", "1", "--departments", "1", "--devices", "1", "--channels",
                               std::to_string(kCameras), "--video", "d1", "--clip-seconds", "1", "--record-day", "120",
-                              "--device-port-base", std::to_string(FreeLoopbackPort() - 1), "--control"},
+                              "--device-port-base", std::to_string(FreeLoopbackPortRange(2) - 1), "--control"},
                              {std::string("QEL_SIM_PASSWORD=") + kPassword}))
             return "the simulated platform did not start";
         std::string line;

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <random>
 
 // 127.0.0.1:port.
 inline sockaddr_in LoopbackAddress(int32_t port)
@@ -105,4 +108,40 @@ inline int32_t FreeUDPPortPair()
         }
     }
     return -1;
+}
+
+// The first of `count` TCP ports on 127.0.0.1 that were all free a moment ago, for a program that
+// listens on a run of ports (the simulated devices and their stream proxies). The run lies below
+// the system's range of ports for outgoing connections: a port from that range that is free now
+// may be the local port of a connection made a moment later, before the program listens on it.
+// Where the run starts differs from one call to the next, so tests side by side rarely probe the
+// same one. 0 when none turned up.
+inline int32_t FreeLoopbackPortRange(int32_t count)
+{
+    int32_t outgoingFirst = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    range >> outgoingFirst;
+    constexpr int32_t kLowest = 10000;
+    const int32_t starts = (outgoingFirst < 1024 ? 65536 : outgoingFirst) - kLowest - count;
+    if (count <= 0 || starts <= 0) {
+        return 0;
+    }
+    std::minstd_rand pick(static_cast<uint32_t>(::getpid()) ^
+                          static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int32_t first = kLowest + static_cast<int32_t>(pick() % static_cast<uint32_t>(starts));
+        bool free = true;
+        for (int32_t port = first; free && port < first + count; ++port) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in sa = LoopbackAddress(port);
+            free = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) == 0;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (free) {
+            return first;
+        }
+    }
+    return 0;
 }

@@ -73,7 +73,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
     const int simPort = qel::app::testing::StartProgramPlatform(
         sim, QEL_SIMPLATFORM_PATH, kPassword,
         {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "4", "--video", "qcif",
-         "--clip-seconds", "1", "--fps", "5", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+         "--clip-seconds", "1", "--fps", "5", "--device-port-base", std::to_string(FreeLoopbackPortRange(4) - 1)},
         kStartMs);
     ASSERT_NE(simPort, 0);
     const std::string port = std::to_string(simPort);

@@ -82,7 +82,7 @@ protected:
                                                                   "--clip-seconds",
                                                                   "1",
                                                                   "--device-port-base",
-                                                                  std::to_string(FreeLoopbackPort() - 1),
+                                                                  std::to_string(FreeLoopbackPortRange(2) - 1),
                                                                   "--record-day",
                                                                   std::to_string(kEvery),
                                                                   "--record-day-length",

@@ -92,7 +92,7 @@ protected:
                                                  "--clip-seconds",
                                                  "1",
                                                  "--device-port-base",
-                                                 std::to_string(FreeLoopbackPort() - 1),
+                                                 std::to_string(FreeLoopbackPortRange(2) - 1),
                                                  "--record-day",
                                                  "120"};
         if (!platform_.Start(QEL_SIMPLATFORM_PATH, arguments, {"QEL_SIM_PASSWORD=" + password_}))

@@ -64,8 +64,8 @@ public:
     SimPlatformClient(const SimPlatformClient&) = delete;
     SimPlatformClient& operator=(const SimPlatformClient&) = delete;
 
-    // Starts qel-simplatform with the shape, its control input, the device ports after a free
-    // loopback port and the password; waits until its CMS listens (port_) and, as the shape asks,
+    // Starts qel-simplatform with the shape, its control input, the device ports on a run of free
+    // loopback ports and the password; waits until its CMS listens (port_) and, as the shape asks,
     // until its media server does.
     std::string StartSimPlatform(const PlatformShape& shape)
     {
@@ -74,7 +74,8 @@ public:
                     {"--devices", std::to_string(shape.devices), "--channels", std::to_string(shape.channels)});
         args.insert(args.end(), {"--video", shape.video, "--clip-seconds", "1", "--fps", std::to_string(shape.fps)});
         args.insert(args.end(), shape.options.begin(), shape.options.end());
-        args.insert(args.end(), {"--control", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)});
+        args.insert(args.end(),
+                    {"--control", "--device-port-base", std::to_string(FreeLoopbackPortRange(2 * shape.devices) - 1)});
         const size_t from = platform_.Lines().size();  // a platform started again keeps its lines
         if (!platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPlatformPassword}))
             return "the simulated platform did not start";

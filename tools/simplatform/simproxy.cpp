@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -201,6 +202,9 @@ int32_t CSimProxy::Start(std::string*)
         sa.sin_port = htons(static_cast<uint16_t>(p.device.port));
         inet_pton(AF_INET, impl_->address.c_str(), &sa.sin_addr);
         if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(fd, 8) != 0) {
+            // As with a device: the rest of the platform goes on, and the one left out is said.
+            std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d for the stream proxy of device %s\n",
+                         impl_->address.c_str(), p.device.port, p.device.id.c_str());
             if (fd >= 0) {
                 ::close(fd);
             }

@@ -26,7 +26,8 @@ public:
     CSimProxy(const CSimProxy&) = delete;
     CSimProxy& operator=(const CSimProxy&) = delete;
 
-    // Listens on every proxy's port (one that cannot be had is left out) and starts the thread; 0.
+    // Listens on every proxy's port (one that cannot be had is left out, and said on stderr) and
+    // starts the thread; 0.
     int32_t Start(std::string* error);
     void Stop();
 

@@ -498,4 +498,26 @@ TEST(SimPlatformPorts, ASecondPlatformTakesFreeDevicePortsAndSaysSoOnce)
     EXPECT_EQ(saidInUse, 1);
 }
 
+// A stream proxy whose port is taken (by another program) is left out, and said, as a device would
+// be: a proxy open to that device then fails for a reason the platform's lines give.
+TEST(SimPlatformPorts, AStreamProxyWhosePortIsTakenIsSaidAndItsDeviceStillServes)
+{
+    const int32_t first = FreeLoopbackPortRange(4);
+    ASSERT_GT(first, 0);
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in proxyAddress = LoopbackAddress(first + 1);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&proxyAddress), sizeof(proxyAddress)), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH,
+                          {"--port", "0", "--groups", "1", "--departments", "1", "--devices", "2", "--channels", "1",
+                           "--video", "qcif", "--device-port-base", std::to_string(first - 1)},
+                          {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    EXPECT_TRUE(sim.WaitForText(
+        "cannot listen on 127.0.0.1:" + std::to_string(first + 1) + " for the stream proxy of device dev1_1",
+        kStartMs));
+    EXPECT_TRUE(sim.WaitForText("qel-simplatform: device dev1_1 on 127.0.0.1:" + std::to_string(first), kStartMs));
+    ::close(holder);
+}
+
 }  // namespace

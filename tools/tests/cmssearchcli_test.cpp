@@ -92,7 +92,7 @@ protected:
                                  "--record-day",
                                  "3600",
                                  "--device-port-base",
-                                 std::to_string(FreeLoopbackPort() - 1)},
+                                 std::to_string(FreeLoopbackPortRange(2) - 1)},
                                 {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(sim_->WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));

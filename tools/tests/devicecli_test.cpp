@@ -15,7 +15,7 @@ class DeviceCliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const int32_t first = FreeLoopbackPort();
+        const int32_t first = FreeLoopbackPortRange(4);
         ASSERT_TRUE(platform_.Start(
             QEL_SIMPLATFORM_PATH,
             {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         cmsPort_ = FreeLoopbackPort();
-        devicePortBase_ = FreeLoopbackPort() - 1;
+        devicePortBase_ = FreeLoopbackPortRange(4) - 1;
         StartPlatform();
         cli_ = std::make_unique<ChildProcess>();
         ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(cmsPort_), "--user",

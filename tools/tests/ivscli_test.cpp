@@ -25,7 +25,7 @@ TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
     ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH,
                           {"--control", "--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1",
                            "--video", "cif", "--clip-seconds", "1", "--analytics-channels", "1", "--device-port-base",
-                           std::to_string(FreeLoopbackPort() - 1)},
+                           std::to_string(FreeLoopbackPortRange(2) - 1)},
                           {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));

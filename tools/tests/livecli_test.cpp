@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,20 +31,38 @@ std::map<int, double> Rates(const std::string& line)
     return out;
 }
 
+// On a failure, what both programs said is printed with it.
+struct SaidOnFailure {
+    const ChildProcess& platform;
+    const ChildProcess& cli;
+    ~SaidOnFailure()
+    {
+        if (!::testing::Test::HasFailure()) {
+            return;
+        }
+        for (const auto& [name, child] : {std::pair{"platform", &platform}, std::pair{"cli", &cli}}) {
+            for (const std::string& text : child->Lines()) {
+                std::cerr << name << ": " << text << "\n";
+            }
+        }
+    }
+};
+
 TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeIntoTheirWindows)
 {
     ChildProcess platform;
-    ASSERT_TRUE(platform.Start(
-        QEL_SIMPLATFORM_PATH,
-        {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
-         "--clip-seconds", "1", "--record-hours", "0", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
-        {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
+                               {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
+                                "qcif", "--clip-seconds", "1", "--record-hours", "0", "--device-port-base",
+                                std::to_string(FreeLoopbackPortRange(4) - 1)},
+                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     ASSERT_TRUE(platform.WaitForText("media server on", kWaitMs));
 
     ChildProcess cli;
+    const SaidOnFailure said{platform, cli};
     ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
                                          "--timeout", "30000", "--commands", "--decode"}));
     ASSERT_TRUE(cli.WriteLine(kPassword));

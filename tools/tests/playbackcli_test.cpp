@@ -139,7 +139,7 @@ protected:
                                      "--record-dir",
                                      (dir_ / "records").string(),
                                      "--device-port-base",
-                                     std::to_string(FreeLoopbackPort() - 1)},
+                                     std::to_string(FreeLoopbackPortRange(4) - 1)},
                                     {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));

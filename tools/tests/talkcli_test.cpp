@@ -44,7 +44,7 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
     ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
                                {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
                                 "qcif", "--clip-seconds", "1", "--docs-dir", docs.path(), "--device-port-base",
-                                std::to_string(FreeLoopbackPort() - 1)},
+                                std::to_string(FreeLoopbackPortRange(4) - 1)},
                                {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
