@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,46 +170,116 @@ bool ReadConfig(SimCmsConfig& config, const std::string& path)
     return true;
 }
 
-// True when every port the devices listen on, and the one above each (its stream proxy's), can be
-// bound on the address now.
-bool DevicePortsFree(const std::string& address, const std::vector<SimDeviceShape>& devices)
-{
-    for (const SimDeviceShape& device : devices) {
-        for (const int32_t port : {device.port, device.port + 1}) {
-            if (port <= 0 || port > 65535) {
-                return false;
-            }
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0) {
-                return false;
-            }
-            const int one = 1;
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-            sockaddr_in sa{};
-            sa.sin_family = AF_INET;
-            sa.sin_port = htons(static_cast<uint16_t>(port));
-            const bool bound = inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1 &&
-                               ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+// Listening sockets on the devices' ports and their stream proxies' (the port above each), held
+// from the moment the ports are found free until the devices and the proxies listen on them: a
+// platform starting at the same moment finds them taken and looks further.
+struct HeldDevicePorts {
+    std::vector<int> devices;
+    std::vector<int> proxies;
+
+    static void Release(std::vector<int>& fds)
+    {
+        for (const int fd : fds) {
             ::close(fd);
-            if (!bound) {
-                return false;
-            }
         }
+        fds.clear();
     }
+    ~HeldDevicePorts()
+    {
+        Release(devices);
+        Release(proxies);
+    }
+};
+
+// A listening socket on address:port (address reuse on, as the devices' own); -1 when taken.
+int HoldPort(const std::string& address, int32_t port)
+{
+    if (port <= 0 || port > 65535) {
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Holds every port the devices listen on and the one above each; false, holding none, when one
+// is taken.
+bool HoldDevicePorts(const std::string& address, const std::vector<SimDeviceShape>& devices, HeldDevicePorts* held)
+{
+    HeldDevicePorts taken;
+    for (const SimDeviceShape& device : devices) {
+        const int own = HoldPort(address, device.port);
+        if (own >= 0) {
+            taken.devices.push_back(own);
+        }
+        const int proxy = own >= 0 ? HoldPort(address, device.port + 1) : -1;
+        if (proxy < 0) {
+            return false;
+        }
+        taken.proxies.push_back(proxy);
+    }
+    std::swap(held->devices, taken.devices);
+    std::swap(held->proxies, taken.proxies);
     return true;
 }
 
-// The devices' ports follow from a base. Another platform on this machine (the demo's) holds the
-// default ones: the first base whose ports are all free is taken instead, and said once. The
+// Bases to try after the given one: first places below the system's range of ports for outgoing
+// connections (a port there is not taken a moment later as a connection's own), from a start that
+// differs from one platform to the next; then the given one 10,000 and 20,000 above and below.
+std::vector<int32_t> OtherDevicePortBases(int32_t given, int32_t span)
+{
+    std::vector<int32_t> bases;
+    int32_t outgoingFirst = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    range >> outgoingFirst;
+    constexpr int32_t kLowest = 10000;
+    const int32_t room = outgoingFirst - kLowest - span;
+    if (room > 0) {
+        std::minstd_rand pick(static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(std::time(nullptr)));
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            bases.push_back(kLowest + static_cast<int32_t>(pick() % static_cast<uint32_t>(room)));
+        }
+    }
+    for (const int32_t away : {10000, -10000, 20000, -20000}) {
+        bases.push_back(given + away);
+    }
+    return bases;
+}
+
+// The devices' ports follow from a base. Another platform on this machine (the demo's, or a test's
+// starting beside it) holds the default ones: the first base whose ports are all free is taken
+// instead, and said once. Its ports are held (`held`) until the devices and proxies listen. The
 // given base when none is free.
-int32_t FreeDevicePortBase(const SimCmsConfig& config)
+int32_t FreeDevicePortBase(const SimCmsConfig& config, HeldDevicePorts* held)
 {
     const int32_t given = config.shape.devicePortBase;
-    for (const int32_t base : {given, given + 10000, given - 10000, given + 20000, given - 20000}) {
-        const std::vector<SimDeviceShape> devices =
-            DevicesOfShape(config.groups, config.shape.departments, config.shape.devicesPerDepartment,
-                           config.shape.channelsPerDevice, base);
-        if (base > 0 && DevicePortsFree(config.address, devices)) {
+    const auto devicesFrom = [&](int32_t base) {
+        return DevicesOfShape(config.groups, config.shape.departments, config.shape.devicesPerDepartment,
+                              config.shape.channelsPerDevice, base);
+    };
+    const int32_t span =
+        (config.groups - 1) * 1000 + 2 * config.shape.departments * config.shape.devicesPerDepartment + 2;
+    std::vector<int32_t> bases{given};
+    // A site too large for the port numbers leaves its later devices without one wherever it starts.
+    if (given + span <= 65535) {
+        for (const int32_t other : OtherDevicePortBases(given, span)) {
+            bases.push_back(other);
+        }
+    }
+    for (const int32_t base : bases) {
+        if (base > 0 && HoldDevicePorts(config.address, devicesFrom(base), held)) {
             if (base != given) {
                 std::printf(
                     "qel-simplatform: the device ports from %d are in use (another qel-simplatform?): the "
@@ -346,8 +418,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    HeldDevicePorts heldPorts;
     if (withDevices && config.orgFile.empty() && !devicePortBaseGiven) {
-        config.shape.devicePortBase = FreeDevicePortBase(config);
+        config.shape.devicePortBase = FreeDevicePortBase(config, &heldPorts);
     }
 
     // The simulated DMSs first: the CMS's grants name their addresses.
@@ -402,6 +475,7 @@ int main(int argc, char** argv)
                                              config.shape.channelsPerDevice, config.shape.devicePortBase)
                             : std::vector<SimDeviceShape>{});
     std::string deviceError;
+    HeldDevicePorts::Release(heldPorts.devices);
     if (devices.Start(&deviceError) != 0) {
         std::fprintf(stderr, "qel-simplatform: %s\n", deviceError.c_str());
         return 1;
@@ -453,6 +527,7 @@ int main(int argc, char** argv)
         }
     }
     CSimProxy proxies(deviceConfig.address, proxyDevices);
+    HeldDevicePorts::Release(heldPorts.proxies);
     proxies.Start(&mediaError);
     // The map pictures, on a port of their own.
     pictureConfig.address = config.address;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -518,6 +520,37 @@ TEST(SimPlatformPorts, AStreamProxyWhosePortIsTakenIsSaidAndItsDeviceStillServes
         kStartMs));
     EXPECT_TRUE(sim.WaitForText("qel-simplatform: device dev1_1 on 127.0.0.1:" + std::to_string(first), kStartMs));
     ::close(holder);
+}
+
+// Platforms started at the same moment (tests side by side) each take device ports of their own:
+// none leaves a device out because another took its port between looking and listening.
+TEST(SimPlatformPorts, PlatformsStartedTogetherEachHaveAllTheirDevices)
+{
+    const std::vector<std::string> args = {"--port",     "0", "--groups", "1", "--departments", "1",   "--devices", "2",
+                                           "--channels", "1", "--dms",    "1", "--video",       "qcif"};
+    constexpr int kPlatforms = 4;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> sims;
+        for (int i = 0; i < kPlatforms; ++i) {
+            sims.push_back(std::make_unique<ChildProcess>());
+            ASSERT_TRUE(sims.back()->Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        }
+        std::set<std::string> ports;
+        for (auto& sim : sims) {
+            for (const char* device : {"dev1_1", "dev1_2"}) {
+                std::string line;
+                ASSERT_TRUE(sim->WaitForText(
+                    std::string("qel-simplatform: device ") + device + " on 127.0.0.1:", kStartMs, &line))
+                    << "round " << round << ": " << ::testing::PrintToString(sim->Lines());
+                ports.insert(line.substr(line.find("127.0.0.1:")));
+            }
+            ASSERT_TRUE(sim->WaitForText("media server on", kStartMs));
+            for (const std::string& line : sim->Lines()) {
+                EXPECT_EQ(line.find("cannot listen"), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(ports.size(), size_t{2 * kPlatforms});
+    }
 }
 
 }  // namespace
