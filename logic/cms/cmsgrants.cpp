@@ -82,6 +82,14 @@ void CCmsGrants::Pass()
     if (store == nullptr) {
         return;
     }
+    // A walk the in-flight bound held back past this tick goes on where it stopped: starting
+    // again from the first device would ask the refused ones near the front again and again while
+    // the ones at the back waited. Its unanswered requests give up their places.
+    if (passStarted_ && passLeft_ > 0) {
+        passInFlight_.clear();
+        Fill();
+        return;
+    }
     // The walk counts from 0 and stops when the count exceeds the limit: limit + 1 devices.
     const int32_t limit = store->GrantPerNum();
     EndPass();

@@ -3,8 +3,9 @@
 // (one per address set), and asks again for the devices of a DMS session that fails or goes.
 // A pass keeps at most kInFlight of its requests unanswered: the next device of the pass is asked
 // for as an answer comes, so a site of tens of thousands of devices never queues a request per
-// device at once. A request of the pass that is still unanswered at the next pass no longer holds
-// its place.
+// device at once. A pass not through its walk at the next tick goes on from where it stopped (a new
+// walk from the first device starts once it is through); a request still unanswered at a tick no
+// longer holds its place.
 //
 // Threads: the CMS session's thread only.
 #pragma once
@@ -33,8 +34,9 @@ public:
 
     // Every device of the organisation is to be asked for; the pass timer runs.
     void Start();
-    // One pass: up to the store's GrantPerNum devices are asked for, in device-id order, at most
-    // kInFlight of them unanswered at a time.
+    // One tick: a walk still under way goes on; otherwise a new walk asks for up to the store's
+    // GrantPerNum + 1 devices, in device-id order. At most kInFlight of its requests are
+    // unanswered at a time.
     void Pass();
     // A grant of a door controller, alarm host or PE device asked for by a requester (the status
     // right alone); 1 for an unknown one.

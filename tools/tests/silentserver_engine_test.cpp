@@ -120,6 +120,10 @@ TEST_F(SilentServerTest, ALongRunOfUnansweredRequestsLeavesNothingBehind)
     CCMSCommMdl::SetAnswerTimeoutMs(1);
     ASSERT_TRUE(WaitUntil([&] { return Cms()->InFlightCount() == 0; }));
     Control("unsilent cuQueryRecord");
+    // The short deadlines were for the silent run: an answered request may take longer on a
+    // loaded machine.
+    playback->SetPendingTimeoutMs(0);
+    CCMSCommMdl::SetAnswerTimeoutMs(0);
     EXPECT_EQ(Ask(Request(LOT_Play_QueryRecord, records::PlayQueryRecord{.queryId = 7})).result, LR_OK);
     EXPECT_EQ(playback->PendingCount(), 0u);
     EXPECT_EQ(playback->KeptCount(), 0u);
