@@ -4,13 +4,18 @@
 // What goes to the CMS session straight from the UI (a TV-wall start) is answered so at the
 // session's answer time-out, and a grant of the session's own cycle that gets no answer is asked
 // for again.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/ov_api/ov_os.h"
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/records/records.h"
@@ -23,6 +28,13 @@
 #include "tools/tests/cmsenginefixture.h"
 
 namespace {
+
+// The deadline clock of the hour-long run: it moves only when the test moves it.
+std::atomic<int64_t> g_simulatedMs{0};
+int64_t SimulatedNowMs()
+{
+    return g_simulatedMs.load();
+}
 
 // The download list's number of the download the tests start.
 constexpr int32_t kDownloadId = 41;
@@ -51,6 +63,21 @@ protected:
 
     CProcessorBase* Processor(int32_t module) { return logic_.Imp()->ProcessorOf(module); }
     CCMSCommMdl* Cms() { return static_cast<CCMSCommMdl*>(Processor(LM_CMS)); }
+    // A task of the pending decoder tasks, as the TV-wall window hands the decoder (the monitor
+    // scheme the server gives first); its id.
+    int32_t TvWallTask()
+    {
+        EXPECT_EQ(Ask(Command(LOT_Cms_GetMonitorScheme)).result, LR_OK);
+        int32_t taskId = 0;
+        store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
+            MonitorTask* task = pending.AddTask("", 1);
+            ASSERT_NE(task, nullptr);
+            ASSERT_EQ(task->CreateWindows(1), 0);
+            task->GetWindow(0)->AddItem("ch1_2_1", 1, 10, -1);
+            taskId = task->id;
+        });
+        return taskId;
+    }
     CPlaybackProcessor* Playback() { return static_cast<CPlaybackProcessor*>(Processor(LM_PLAYBACK)); }
 
     TempDir folder_;
@@ -142,17 +169,8 @@ TEST_F(SilentServerTest, ARequestTheServerNeverAnswersIsAnsweredTimedOutAndTheNe
 // session's answer time-out, and the session serves the next one.
 TEST_F(SilentServerTest, ATvWallStartTheServerNeverAnswersIsAnsweredTimedOutAndTheNextIsServed)
 {
-    ASSERT_EQ(Ask(Command(LOT_Cms_GetMonitorScheme)).result, LR_OK);
-    int32_t taskId = 0;
-    store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
-        MonitorTask* task = pending.AddTask("", 1);
-        ASSERT_NE(task, nullptr);
-        ASSERT_EQ(task->CreateWindows(1), 0);
-        task->GetWindow(0)->AddItem("ch1_2_1", 1, 10, -1);
-        taskId = task->id;
-    });
-    const LOGIC_COMMAND start =
-        Command(LOT_Cms_StartMatrix, records::CmsStartMatrix{.outputs = 0x1, .taskId = taskId, .decoderId = "dec1_1"});
+    const LOGIC_COMMAND start = Command(
+        LOT_Cms_StartMatrix, records::CmsStartMatrix{.outputs = 0x1, .taskId = TvWallTask(), .decoderId = "dec1_1"});
     CCMSCommMdl::SetAnswerTimeoutMs(300);
     Control("silent cuStartMatrix");
     const LOGIC_MESSAGE timedOut = Ask(start);
@@ -223,6 +241,104 @@ TEST_F(SilentServerTest, ALongRunOfUnansweredRequestsLeavesNothingBehind)
     EXPECT_EQ(playback->PendingCount(), 0u);
     EXPECT_EQ(playback->KeptCount(), 0u);
     EXPECT_EQ(AnswersOf(LOT_Play_QueryRecord).size(), static_cast<size_t>(kRequests + 1));
+}
+
+// An hour of a silent server on a simulated clock (no real waiting): a record query, a tag
+// search, a PTZ preset query and a TV-wall start every 30 s, none of them ever answered by the
+// server. Each is answered with the time-out within a minute and a half of its sending, so what the
+// processors hold pending, what the CMS session holds in flight and the requests the UI still
+// waits for (what it keeps a copy of) stay within the last deadline's worth of requests for the
+// whole hour, and all go once the clock has moved past the last deadline.
+TEST_F(SilentServerTest, AnHourOfASilentServerLeavesThePendingRequestsAndTheCopiesFlat)
+{
+    struct ClockGuard {
+        ClockGuard()
+        {
+            g_simulatedMs.store(OV_GetMilliseconds());
+            SetDeadlineClock(&SimulatedNowMs);
+        }
+        ~ClockGuard() { SetDeadlineClock(nullptr); }
+    } clock;
+    const LOGIC_COMMAND asked[] = {
+        Request(LOT_Play_QueryRecord, records::PlayQueryRecord{.queryId = 7}),
+        Request(LOT_Play_QueryTags, records::KeyedRequest{.key = 6}),
+        Request(LOT_Ptz_QueryPoint, records::PtzQuery{.cameraId = "ch1_1_2"}),
+        Request(LOT_Cms_StartMatrix,
+                records::CmsStartMatrix{.outputs = 0x1, .taskId = TvWallTask(), .decoderId = "dec1_1"}),
+    };
+    const char* const operations[] = {"cuQueryRecord", "cuQueryVideoTag", "cuQueryPoint", "cuStartMatrix"};
+    for (const char* operation : operations)
+        Control(std::string("silent ") + operation);
+
+    constexpr int64_t kStepMs = 30000;
+    constexpr int kSteps = 120;  // an hour
+    // The longest a request waits for its answer: the session's answer time-out, then the
+    // processor's deadline (which follows it).
+    constexpr int64_t kLongestWaitMs = CProcessorBase::kPendingTimeoutMs;
+    constexpr size_t kPerStep = std::size(asked);
+    constexpr size_t kBound = kPerStep * (kLongestWaitMs / kStepMs + 1);
+
+    std::set<int32_t> waiting;  // the UI's requests not answered yet, by sequence number
+    size_t seen = answers_.Count();
+    const auto takeAnswers = [&] {
+        for (const size_t count = answers_.Count(); seen < count; ++seen) {
+            const LOGIC_MESSAGE m = answers_.Message(seen);
+            if (m.kind == LK_RESPONSE && waiting.erase(m.seq) != 0)
+                EXPECT_EQ(m.result, LR_TIMED_OUT) << m.id;
+        }
+    };
+    std::vector<int64_t> sentAt;  // simulated time of each request, by sequence number - kFirstSeq
+    constexpr int32_t kFirstSeq = 100000;
+    size_t mostWaiting = 0;
+    size_t mostPending = 0;
+    size_t mostInFlight = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        for (LOGIC_COMMAND command : asked) {
+            command.seq = kFirstSeq + static_cast<int32_t>(sentAt.size());
+            sentAt.push_back(g_simulatedMs.load());
+            waiting.insert(command.seq);
+            ASSERT_EQ(logic_.PostRequest(command), 0);
+        }
+        // The clock moves on only once the requests are on their way to the server, so each is
+        // held from the time it was sent.
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::all_of(std::begin(operations), std::end(operations), [&](const char* operation) {
+                return sim_->ReceivedOf(operation).size() == static_cast<size_t>(step) + 1;
+            });
+        })) << "step "
+            << step;
+        g_simulatedMs.fetch_add(kStepMs);
+        // Every request whose longest wait has passed is answered.
+        const int64_t now = g_simulatedMs.load();
+        ASSERT_TRUE(WaitUntil([&] {
+            takeAnswers();
+            return std::none_of(waiting.begin(), waiting.end(),
+                                [&](int32_t seq) { return now - sentAt[seq - kFirstSeq] > kLongestWaitMs; });
+        })) << "step "
+            << step << ": " << waiting.size() << " waiting, " << Cms()->InFlightCount() << " in flight, "
+            << Processor(LM_PLAYBACK)->PendingCount() << "+" << Processor(LM_PTZ)->PendingCount() << " pending";
+        const size_t pending = Processor(LM_PLAYBACK)->PendingCount() + Processor(LM_PTZ)->PendingCount();
+        mostWaiting = std::max(mostWaiting, waiting.size());
+        mostPending = std::max(mostPending, pending);
+        mostInFlight = std::max(mostInFlight, Cms()->InFlightCount());
+        ASSERT_LE(waiting.size(), kBound) << "step " << step;
+        ASSERT_LE(pending, kBound) << "step " << step;
+        ASSERT_LE(Cms()->InFlightCount(), kBound) << "step " << step;
+        ASSERT_LE(Processor(LM_PLAYBACK)->KeptCount() + Processor(LM_PTZ)->KeptCount(), kBound) << "step " << step;
+    }
+    g_simulatedMs.fetch_add(kLongestWaitMs + kStepMs);
+    EXPECT_TRUE(WaitUntil([&] {
+        takeAnswers();
+        return waiting.empty() && Cms()->InFlightCount() == 0 && Processor(LM_PLAYBACK)->PendingCount() == 0 &&
+               Processor(LM_PTZ)->PendingCount() == 0;
+    })) << waiting.size()
+        << " waiting";
+    EXPECT_EQ(Processor(LM_PLAYBACK)->KeptCount() + Processor(LM_PTZ)->KeptCount(), 0u);
+    EXPECT_EQ(sentAt.size(), kPerStep * kSteps);
+    EXPECT_GT(mostWaiting, 0u);
+    RecordProperty("most_waiting", static_cast<int>(mostWaiting));
+    RecordProperty("most_pending", static_cast<int>(mostPending));
+    RecordProperty("most_in_flight", static_cast<int>(mostInFlight));
 }
 
 }  // namespace
