@@ -237,6 +237,10 @@ TEST_F(SilentServerTest, ALongRunOfUnansweredRequestsLeavesNothingBehind)
     CCMSCommMdl::SetAnswerTimeoutMs(1);
     ASSERT_TRUE(WaitUntil([&] { return Cms()->InFlightCount() == 0; }));
     Control("unsilent cuQueryRecord");
+    // The answered request has the usual deadlines: on a loaded machine the server's answer may
+    // take longer than the short ones above.
+    CCMSCommMdl::SetAnswerTimeoutMs(0);
+    playback->SetPendingTimeoutMs(0);
     EXPECT_EQ(Ask(Request(LOT_Play_QueryRecord, records::PlayQueryRecord{.queryId = 7})).result, LR_OK);
     EXPECT_EQ(playback->PendingCount(), 0u);
     EXPECT_EQ(playback->KeptCount(), 0u);
