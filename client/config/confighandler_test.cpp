@@ -433,6 +433,9 @@ TEST_F(ConfigHandlerTest, MatrixOutputsSetTheStatusBitsAndAFailedStartClearsThem
     failed.result = LR_TIMED_OUT;
     handler_->OnMainAnswer(request, failed);
     EXPECT_EQ(store_->GetStatusBits("decoder-9") & 0x5, 0);
+    // A start the server never answered reads as any failed one in the information centre.
+    ASSERT_FALSE(info_.lines.empty());
+    EXPECT_EQ(info_.lines.back(), "Failed to map matrix!");
 
     handler_->SendMatrixOutput("decoder-9", 0x1, 4, "wall project");
     const records::CmsStartMatrix byProject = records::CmsStartMatrix::Read(Sent().back());

@@ -158,7 +158,7 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     if (current)
         r->playStarted = 1;
     if (answer.result != LR_OK) {
-        const std::string text = records::PlaybackAnswerText::Read(answer).text;
+        const std::string text = FailureText(answer);
         QEL_LOG(LOG_WARNING, "QelClient %s ID[%ld] failed, error=[%s]", byTime ? "TimePlayback" : "Playback",
                 static_cast<long>(id), text.c_str());
         if (current) {
@@ -182,6 +182,13 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     host_.UpdatePanels();
 }
 
+std::string CPlaybackAnswerHandler::FailureText(const LOGIC_COMMAND& answer) const
+{
+    // The words of the failure by its result (a time-out, a refusal with the server's number, ...);
+    // the answer's own texts are what its request carried.
+    return host_.Client().eventText ? host_.Client().eventText(answer) : records::PlaybackAnswerText::Read(answer).text;
+}
+
 void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     const records::PlayRequest asked = records::PlayRequest::Read(request);
@@ -190,7 +197,7 @@ void CPlaybackAnswerHandler::OnDownloadStartAnswer(const LOGIC_COMMAND& request,
         links_.downloadList->SetState(id, 2, "");
         return;
     }
-    const std::string text = records::PlaybackAnswerText::Read(answer).text;
+    const std::string text = FailureText(answer);
     QEL_LOG(LOG_WARNING, "QelClient Download ID[%ld] failed, error=[%s]", static_cast<long>(id), text.c_str());
     if (asked.mode == IPlaybackWindowHost::kDownloadFile)
         links_.queries->RemoveFilePlayback(id);

@@ -65,6 +65,8 @@ public:
 private:
     // A download's start answer: its row's state, and on a failure the file it began removed.
     void OnDownloadStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    // The event text of a failed answer, shown and logged for a start that failed.
+    std::string FailureText(const LOGIC_COMMAND& answer) const;
     void RemoveFailedDownloadFile(int32_t id);
     IPlaybackWindowHost& host_;
     PlaybackAnswerLinks links_;

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "base/ov_api/ov_path.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
@@ -133,7 +135,11 @@ public:
         tasks.push_back(task);
         return accept;
     }
-    void SetState(int32_t id, int state, const std::string&) override { states[id] = state; }
+    void SetState(int32_t id, int state, const std::string& text) override
+    {
+        states[id] = state;
+        texts[id] = text;
+    }
     bool DownloadFile(int32_t id, std::string* folder, std::string* name) override
     {
         auto it = files.find(id);
@@ -145,6 +151,7 @@ public:
     }
     std::vector<PlaybackDownloadTask> tasks;
     std::map<int32_t, int> states;
+    std::map<int32_t, std::string> texts;
     std::map<int32_t, std::pair<std::string, std::string>> files;
     bool accept = true;
 };
@@ -170,6 +177,10 @@ protected:
         s.killTimer = [](UINT_PTR) {};
         s.playbackRight = [](const std::string& id, bool) { return id != "forbidden"; };
         s.recordFolder = folder_.path();
+        s.eventText = [this](const LOGIC_COMMAND& answer) {
+            CDataStoreEventTextContext context(store_, nullptr);
+            return FormatEventText(answer, context);
+        };
         PlaybackParts parts;
         parts.recordSearch = &search_;
         parts.timeLine = &timeLine_;
@@ -605,6 +616,43 @@ TEST_F(PlaybackWindow, AFailedDownloadStartDeletesOnlyItsOwnFileInsideTheRecordF
     EXPECT_TRUE(fs::exists(folder_.path()));
     EXPECT_TRUE(fs::exists(outside));
     fs::remove(outside);
+}
+
+// A start the logic module answered with the time-out (the server never named the media route):
+// the playback's notice and the download's state carry the words of the failure, the window and
+// the download are free again, and the next start plays.
+TEST_F(PlaybackWindow, AStartThatTimedOutSaysSoAndTheNextStartPlays)
+{
+    search_.sequences = {Query("cam-a", 2, {})};
+    PLAYBACK_FILE_REQUEST request;
+    request.files = {Entry(LocalTime(10, 0, 0), LocalTime(10, 20, 0))};
+    grid_.selected = 1;
+    ASSERT_TRUE(dlg_->StartFilePlayback(request, 1, -1));
+    std::vector<LOGIC_COMMAND> sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    Answer(sent[0], LR_TIMED_OUT);
+    EXPECT_EQ(main_.notices, std::vector<std::string>{"Timeout,please check the net work!"});
+    EXPECT_EQ(dlg_->Record(1)->busy, 0);
+
+    grid_.selected = 1;
+    ASSERT_TRUE(dlg_->StartFilePlayback(request, 1, -1));
+    sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    Answer(sent[0]);
+    EXPECT_EQ(dlg_->Record(1)->busy, 2);
+    EXPECT_EQ(main_.notices.size(), 1u);
+
+    // A download start: the list's row is refused with the words (and starts it again later).
+    const int32_t id = ++counter_;
+    PLAYBACK_TIME_REQUEST span;
+    store_.SetTimePlayback(id, span);
+    LOGIC_COMMAND start{};
+    start.id = LOT_Play_Start;
+    records::PlayRequest{.playbackId = id, .mode = 3, .folder = folder_.path()}.Write(start);
+    Answer(start, LR_TIMED_OUT);
+    EXPECT_EQ(downloads_.states[id], 5);
+    EXPECT_EQ(downloads_.texts[id], "Timeout,please check the net work!");
+    EXPECT_FALSE(store_.GetTimePlayback(id));
 }
 
 TEST_F(PlaybackWindow, ClosingAsksOnlyWhilePlaybacksRunAndTheOperatorIsLoggedIn)

@@ -301,6 +301,33 @@ TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
     EXPECT_EQ(list->StatusText(0), "Downloading");
 }
 
+// A start the logic module answered with the time-out (the playback window refuses the row with
+// the words of the failure): the row waits, the check starts it again, and that start runs.
+TEST_F(DownloadListTest, AStartThatTimedOutWaitsAndIsStartedAgain)
+{
+    auto list = Make();
+    ASSERT_TRUE(list->AddTask(FileTask("cam-h1", File(1330938423 - 3600, 1330938423 - 3000, 300), 1)));
+    ASSERT_TRUE(list->AddTask(FileTask("cam-h2", File(1330938423 - 7200, 1330938423 - 6600, 300), 2)));
+    const int32_t id = list->TaskAt(0)->downloadId;
+    list->SetTaskState(id, kDownloadRefused, "Timeout,please check the net work!");
+    EXPECT_EQ(list->StatusText(0), "Waiting");
+    list->SetTaskState(list->TaskAt(1)->downloadId, kDownloadRunning, "");
+    list->UpdateProgress(list->TaskAt(1)->downloadId, 30);
+    list->MoveWindow(0, 0, 800, 120);
+    list->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("download-list-timed-out")));
+
+    const size_t before = Sent(LOT_Play_Start).size();
+    list->CheckTasks();
+    ASSERT_EQ(Sent(LOT_Play_Start).size(), before + 1);
+    // The new start goes under a number of its own.
+    const int32_t again = list->TaskAt(0)->downloadId;
+    EXPECT_EQ(records::PlayRequest::Read(Sent(LOT_Play_Start).back()).playbackId, again);
+    list->SetTaskState(again, kDownloadRunning, "");
+    EXPECT_EQ(list->StatusText(0), "Downloading");
+}
+
 TEST_F(DownloadListTest, AWithdrawnRightFailsAtOnceWithoutRetry)
 {
     auto list = Make();

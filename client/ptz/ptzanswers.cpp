@@ -131,12 +131,11 @@ void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND
         return;
     commands_.StartLockTimer();
     const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
-    if (record != nullptr && record->cameraId == lock.cameraId)
-        if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_LOCK); b != nullptr) {
-            b->ToggleFixedState();
-            if (b->GetSafeHwnd() != 0)
-                b->Invalidate();
-        }
+    if (record != nullptr && record->cameraId == lock.cameraId) {
+        lockButton_.ToggleFixedState();
+        if (lockButton_.GetSafeHwnd() != 0)
+            lockButton_.Invalidate();
+    }
 }
 
 void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)

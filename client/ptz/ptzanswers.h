@@ -1,21 +1,24 @@
 // CPtzAnswers: the PTZ panel's answers and notifications: presets and cruises queried, a preset
 // set or gone to, control and lock answers, a camera locked by another operator. It keeps which
-// camera the panel's preset list belongs to, and reaches the panel through IPtzPanelHost and the
-// parts the panel hands it. UI thread only.
+// camera the panel's preset list belongs to. It is handed the panel's Lock button and the parts it
+// drives, and reaches the rest of the panel through IPtzPanelHost. UI thread only.
 #pragma once
 
 #include <string>
 
 #include "client/ptz/ptzpanelhost.h"
 
+class CxSkinButton;
 class CPtzCommands;
 class CPtzCruiseRunner;
 class CPtzSubDialogs;
 
 class CPtzAnswers {
 public:
-    CPtzAnswers(IPtzPanelHost& host, CPtzSubDialogs& dialogs, CPtzCruiseRunner& cruises, CPtzCommands& commands)
-        : host_(host), dialogs_(dialogs), cruises_(cruises), commands_(commands)
+    // lockButton: the panel's.
+    CPtzAnswers(IPtzPanelHost& host, CPtzSubDialogs& dialogs, CPtzCruiseRunner& cruises, CPtzCommands& commands,
+                CxSkinButton& lockButton)
+        : host_(host), dialogs_(dialogs), cruises_(cruises), commands_(commands), lockButton_(lockButton)
     {
     }
 
@@ -41,6 +44,7 @@ private:
     CPtzSubDialogs& dialogs_;
     CPtzCruiseRunner& cruises_;
     CPtzCommands& commands_;
+    CxSkinButton& lockButton_;
     // The camera whose presets the last successful preset query filled.
     std::string presetsLoadedFor_;
 };

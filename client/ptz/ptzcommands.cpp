@@ -97,9 +97,9 @@ void CPtzCommands::SendLensControl(int code, int sense, int phase, int stop, boo
 void CPtzCommands::OnMoveTo()
 {
     std::string text;
-    const int selection = host_.Skin().m_cmbPoint.GetCurSel();
+    const int selection = presetList_.GetCurSel();
     if (selection >= 0)
-        host_.Skin().m_cmbPoint.GetLBText(selection, text);
+        presetList_.GetLBText(selection, text);
     if (text.empty()) {
         host_.Helper().MessageBox("Please select an item!");
         return;
@@ -256,8 +256,7 @@ void CPtzCommands::OnSimulate()
         record->sitMode = 0;
         host_.SetPressed(IDC_PTZ_SIT, false);
     }
-    if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_SIMULATE))
-        b->ToggleFixedState();
+    simulateButton_.ToggleFixedState();
     record->simulateMode = record->simulateMode != 0 ? 0 : 1;
     if (s.setSimulateMode)
         s.setSimulateMode(window, record->simulateMode != 0);
@@ -284,8 +283,7 @@ void CPtzCommands::OnSit()
         record->simulateMode = 0;
         host_.SetPressed(IDC_PTZ_SIMULATE, false);
     }
-    if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_SIT))
-        b->ToggleFixedState();
+    sitButton_.ToggleFixedState();
     record->sitMode = record->sitMode != 0 ? 0 : 1;
     if (s.setSitMode)
         s.setSitMode(window, record->sitMode != 0);

@@ -1,7 +1,8 @@
 // CPtzCommands: the PTZ panel's control commands: directions, lens, presets, light, wiper, auto
 // flip, the lock and its time-outs, the Simulate and Sit modes, the mouse on the video and the
-// box position. It keeps the auto-flip state and the lock time-out pass's timer, and reaches the
-// panel through IPtzPanelHost. UI thread only.
+// box position. It keeps the auto-flip state and the lock time-out pass's timer. It is handed the
+// panel's preset list and its Simulate and Sit buttons, and reaches the rest of the panel through
+// IPtzPanelHost. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,17 @@
 
 #include "client/ptz/ptzpanelhost.h"
 
+class CSkinCbx;
+class CxSkinButton;
 struct WND_VIDEO_INFO;
 
 class CPtzCommands {
 public:
-    explicit CPtzCommands(IPtzPanelHost& host) : host_(host) {}
+    // presetList, simulateButton, sitButton: the panel's.
+    CPtzCommands(IPtzPanelHost& host, CSkinCbx& presetList, CxSkinButton& simulateButton, CxSkinButton& sitButton)
+        : host_(host), presetList_(presetList), simulateButton_(simulateButton), sitButton_(sitButton)
+    {
+    }
 
     // Request 1410 (go to preset) when the advanced right allows it.
     void GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify);
@@ -42,6 +49,9 @@ public:
 
 private:
     IPtzPanelHost& host_;
+    CSkinCbx& presetList_;
+    CxSkinButton& simulateButton_;
+    CxSkinButton& sitButton_;
     int autoFlip_ = 0;
     UINT_PTR lockTimer_ = 0;
 };

@@ -43,9 +43,9 @@ CPTZControlDlg::CPTZControlDlg(CPtzHelper* helper) : CMyDialog(IDD_PTZ_CONTROL, 
     RegisterTemplate();
     IPtzPanelHost& host = *this;
     subDialogs_ = std::make_unique<CPtzSubDialogs>(host, MakeDialogServices());
-    cruises_ = std::make_unique<CPtzCruiseRunner>(host, *subDialogs_);
-    commands_ = std::make_unique<CPtzCommands>(host);
-    answers_ = std::make_unique<CPtzAnswers>(host, *subDialogs_, *cruises_, *commands_);
+    cruises_ = std::make_unique<CPtzCruiseRunner>(host, *subDialogs_, skin_.m_cmbLoop, skin_.m_btnOnLoop);
+    commands_ = std::make_unique<CPtzCommands>(host, skin_.m_cmbPoint, skin_.m_btnSimulate, skin_.m_btnSit);
+    answers_ = std::make_unique<CPtzAnswers>(host, *subDialogs_, *cruises_, *commands_, skin_.m_btnLock);
 }
 
 PtzDialogServices CPTZControlDlg::MakeDialogServices()

@@ -147,7 +147,8 @@ public:
     std::string ButtonText(UINT id);
     std::vector<std::string> CruiseEntries() const;
     int SelectedCruiseEntry() const;
-    CPTZControlBackBmp& Skin() override { return skin_; }
+    // The panel's controls, for the tests that drive them.
+    CPTZControlBackBmp& Skin() { return skin_; }
     bool IsPanelVisible() const override;
 
     // ---- The hosted sub-dialogs (none until first made) ----

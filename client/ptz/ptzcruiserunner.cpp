@@ -15,14 +15,18 @@
 
 using ptzpanel::EntryText;
 
-CPtzCruiseRunner::CPtzCruiseRunner(IPtzPanelHost& host, CPtzSubDialogs& dialogs) : host_(host), dialogs_(dialogs) {}
+CPtzCruiseRunner::CPtzCruiseRunner(IPtzPanelHost& host, CPtzSubDialogs& dialogs, CSkinCbx& cruiseList,
+                                   CxSkinButton& startButton)
+    : host_(host), dialogs_(dialogs), cruiseList_(cruiseList), startButton_(startButton)
+{
+}
 
 CPtzCruiseRunner::~CPtzCruiseRunner() = default;
 
 std::vector<std::string> CPtzCruiseRunner::CruiseEntries() const
 {
     std::vector<std::string> out;
-    auto& combo = host_.Skin().m_cmbLoop;
+    const CSkinCbx& combo = cruiseList_;
     for (int i = 0; combo.GetSafeHwnd() != 0 && i < combo.GetCount(); ++i) {
         std::string text;
         combo.GetLBText(i, text);
@@ -33,14 +37,14 @@ std::vector<std::string> CPtzCruiseRunner::CruiseEntries() const
 
 int CPtzCruiseRunner::SelectedCruiseEntry() const
 {
-    return host_.Skin().m_cmbLoop.GetSafeHwnd() != 0 ? host_.Skin().m_cmbLoop.GetCurSel() : -1;
+    return cruiseList_.GetSafeHwnd() != 0 ? cruiseList_.GetCurSel() : -1;
 }
 
 int CPtzCruiseRunner::FillCruiseList(const std::string& cameraId)
 {
-    if (host_.Skin().m_cmbLoop.GetSafeHwnd() == 0)
+    if (cruiseList_.GetSafeHwnd() == 0)
         return 0;
-    host_.Skin().m_cmbLoop.ResetContent();
+    cruiseList_.ResetContent();
     CDataCenter* store = host_.Helper().Store();
     if (cameraId.empty() || store == nullptr)
         return 0;
@@ -48,7 +52,7 @@ int CPtzCruiseRunner::FillCruiseList(const std::string& cameraId)
     if (!document)
         return 0;
     for (PtzCruise* c = document->GetFirstCruise(); c != nullptr; c = document->GetNextCruise())
-        host_.Skin().m_cmbLoop.AddString(EntryText(c->id, c->name));
+        cruiseList_.AddString(EntryText(c->id, c->name));
     return 0;
 }
 
@@ -58,7 +62,7 @@ void CPtzCruiseRunner::SelectCruiseEntry(int cruiseId)
     const std::vector<std::string> entries = CruiseEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].compare(0, prefix.size(), prefix) == 0) {
-            host_.Skin().m_cmbLoop.SetCurSel(static_cast<int>(i));
+            cruiseList_.SetCurSel(static_cast<int>(i));
             return;
         }
     }
@@ -72,9 +76,9 @@ void CPtzCruiseRunner::OnStartStopCruise()
         return;
     if (store->RunningCruise(record->cameraId.c_str()) == 0) {
         std::string text;
-        const int selection = host_.Skin().m_cmbLoop.GetCurSel();
+        const int selection = cruiseList_.GetCurSel();
         if (selection >= 0)
-            host_.Skin().m_cmbLoop.GetLBText(selection, text);
+            cruiseList_.GetLBText(selection, text);
         if (text.empty()) {
             host_.Helper().MessageBox("please select an item!");
             return;
@@ -85,19 +89,17 @@ void CPtzCruiseRunner::OnStartStopCruise()
         StopCruise(record->cameraId);
         host_.SetText(IDC_PTZ_START_CRUISE, "Start");
     }
-    if (CxSkinButton* b = host_.Skin().Button(IDC_PTZ_START_CRUISE)) {
-        b->ToggleFixedState();
-        if (b->GetSafeHwnd() != 0)
-            b->Invalidate();
-    }
+    startButton_.ToggleFixedState();
+    if (startButton_.GetSafeHwnd() != 0)
+        startButton_.Invalidate();
 }
 
 void CPtzCruiseRunner::StartCruise(const std::string& cameraId, int32_t isDeviceId)
 {
     std::string text;
-    const int selection = host_.Skin().m_cmbLoop.GetCurSel();
+    const int selection = cruiseList_.GetCurSel();
     if (selection >= 0)
-        host_.Skin().m_cmbLoop.GetLBText(selection, text);
+        cruiseList_.GetLBText(selection, text);
     if (StartCruiseById(cameraId, isDeviceId, EntryNumber(text)))
         host_.SetText(IDC_PTZ_START_CRUISE, "Stop");
 }

@@ -1,7 +1,8 @@
 // CPtzCruiseRunner: the PTZ panel's cruises: the cruise list filled and chosen, a cruise started
 // and stepped from preset to preset on its timer, and stopped. It keeps the cruises it runs (a
-// copy of each camera's document with its run cursor) and their timers, and reaches the panel
-// through IPtzPanelHost. UI thread only.
+// copy of each camera's document with its run cursor) and their timers. It is handed the panel's
+// cruise list and its Start button, and reaches the rest of the panel through IPtzPanelHost. UI
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,16 @@
 #include "client/ptz/ptzpanelhost.h"
 
 class CPtzSubDialogs;
+class CSkinCbx;
+class CxSkinButton;
 class PtzCruise;
 class XMLCruiseConfigParser;
 struct PtzCruisePoint;
 
 class CPtzCruiseRunner {
 public:
-    CPtzCruiseRunner(IPtzPanelHost& host, CPtzSubDialogs& dialogs);
+    // cruiseList: the panel's cruise list; startButton: its Start / Stop button (both the panel's).
+    CPtzCruiseRunner(IPtzPanelHost& host, CPtzSubDialogs& dialogs, CSkinCbx& cruiseList, CxSkinButton& startButton);
     ~CPtzCruiseRunner();
 
     // The cruise list's entries ("%d  %s") and its selection (-1 none).
@@ -54,6 +58,8 @@ private:
 
     IPtzPanelHost& host_;
     CPtzSubDialogs& dialogs_;
+    CSkinCbx& cruiseList_;
+    CxSkinButton& startButton_;
     std::map<int, std::string> timers_;
     int timerCounter_ = 0;
     std::map<std::string, Run> running_;

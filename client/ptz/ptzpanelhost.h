@@ -1,7 +1,8 @@
 // IPtzPanelHost: what the PTZ panel hands its parts (the answers, the commands, the cruise runs,
-// the sub-dialogs): the helper with the client's services, the panel's window and skin, and the
-// few things the panel decides for all of them. Each part keeps its own state and reaches the
-// panel only through this. UI thread only.
+// the sub-dialogs): the helper with the client's services, the panel's window, and the few things
+// the panel decides for all of them (buttons pressed, texts, repaints by control id). The controls
+// a part works itself (a list, a button it toggles) it is handed when the panel makes it. Each
+// part keeps its own state and reaches the panel only through this and those. UI thread only.
 #pragma once
 
 #include <string>
@@ -17,8 +18,6 @@ public:
     virtual CPtzHelper& Helper() const = 0;
     // The panel's window: its timers, its parent, the parent of the sub-dialogs.
     virtual CWnd& PanelWindow() = 0;
-    // Every control of the panel.
-    virtual CPTZControlBackBmp& Skin() = 0;
     // Whether the selected window's camera may be steered from the panel.
     virtual bool IsPanelEnabled() const = 0;
     // A skin button's pressed look and its text (translated).

@@ -21,6 +21,7 @@ constexpr Row kResults[] = {
     {20, "Device talking session is opened"},
     {21, "Open audio collection failed"},
     {22, "Open decode port failed"},
+    {LR_TIMED_OUT, texttable::kTimedOut},
 };
 
 // LR_HTTP_STATUS: the server refused; the answer's status is its error number.

@@ -27,6 +27,8 @@ TEST(AnswerError, EachResultHasItsTextAndTheRestAreUnknown)
         {Answer(20), "Device talking session is opened"},
         {Answer(21), "Open audio collection failed"},
         {Answer(22), "Open decode port failed"},
+        {Answer(9), "RTP listen failed"},
+        {Answer(LR_TIMED_OUT), "Timeout,please check the net work!"},
         {Answer(11, 521), "MTS is reconnecting device"},
         {Answer(11, 404), "RTSP setup failed"},
         {Answer(6, 549), "Other user is talking"},

@@ -234,7 +234,7 @@ std::string LiveOpenFailed(const Builder& b)
         {8, "Device was removed"},    {9, "RTP listen failed"},    {10, "RTSP connect failed"},
         {13, "RTP connect failed"},   {14, "Play port use out"},   {19, "No right to monitor"},
         {24, "Device was offline"},   {29, "Login device failed"}, {33, "No devVisitor right to monitor"},
-        {34, "Connect proxy failed"}, {35, "No channel to use"},
+        {34, "Connect proxy failed"}, {35, "No channel to use"},   {LR_TIMED_OUT, texttable::kTimedOut},
     };
     static const Row kServer[] = {
         {432, "Not found device"},       {433, "Media session existed"},  {525, "No MTS to use"},
@@ -274,6 +274,7 @@ std::string PlaybackOpenFailed(const Builder& b)
         {19, "No right to playback"},
         {32, "Device is not logined"},
         {33, "No devVisitor right to playback"},
+        {LR_TIMED_OUT, texttable::kTimedOut},
     };
     static const Row kServer[] = {
         {427, "Camera playback is opened"},
@@ -325,7 +326,12 @@ std::string PlaybackEnded(const Builder& b)
 
 std::string RecordQueryFailed(const Builder& b)
 {
-    static const Row kCodes[] = {{29, "Login device failed"}, {30, "PU query timeout"}, {31, "PU query failed"}};
+    static const Row kCodes[] = {
+        {29, "Login device failed"},
+        {30, "PU query timeout"},
+        {31, "PU query failed"},
+        {LR_TIMED_OUT, texttable::kTimedOut},
+    };
     static const Row kServer[] = {
         {432, "Not found device"},         {527, "SS is reconnecting CMS, check the servers and try again"},
         {528, "Login device failed"},      {545, "No SS to use"},

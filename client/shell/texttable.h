@@ -6,6 +6,10 @@
 
 namespace texttable {
 
+// The words of a request that got no answer within its deadline (LR_TIMED_OUT), in every table of
+// failure texts.
+inline constexpr const char* kTimedOut = "Timeout,please check the net work!";
+
 struct Row {
     int32_t key;
     const char* text;

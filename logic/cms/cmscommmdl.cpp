@@ -8,6 +8,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/cms/cmsoperationshelpers.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/records/records.h"
 #include "logic/text/logictext.h"
@@ -77,17 +78,24 @@ int CCMSCommMdl::run()
     }
     udpEcho_->poll();
     tcpEcho_->poll();
-    ExpireInFlight(OV_GetMilliseconds());
+    ExpireInFlight(DeadlineNowMs());
     return 0;
 }
 
 void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
 {
-    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_TIMED_OUT);
-        WipeSecrets(answer);
-        AnswerMsg(answer);
-    });
+    std::vector<RUD_IN_FLIGHT> expired;
+    TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
+    for (const RUD_IN_FLIGHT& sent : expired) {
+        if (sent.hasRequester) {
+            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
+            WipeSecrets(answer);
+            AnswerMsg(answer);
+        } else if (sent.operation == RUDOP_cuDeviceGrant) {
+            // A grant of the cycle the server never answered: its device is asked for again.
+            grants_.OnUnanswered(sent.sequence);
+        }
+    }
 }
 
 void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)

@@ -155,6 +155,7 @@ public:
     // after the first "|" of text goes, and its devices are asked for again.
     void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
     size_t ToGrantCount() const { return grants_.ToGrantCount(); }
+    size_t PendingGrantCount() const { return grants_.PendingCount(); }
 
 private:
     std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store

@@ -267,6 +267,26 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
     logic_->GetDataCenter()->SetDmsRoute(deviceId.c_str(), route);
 }
 
+void CCmsGrants::OnUnanswered(uint32_t sequence)
+{
+    auto pending = pending_.find(sequence);
+    if (pending == pending_.end()) {
+        return;
+    }
+    const std::string deviceId = pending->second.first;
+    Entry entry = pending->second.second;
+    pending_.erase(pending);
+    ++entry.failures;
+    entry.lastResult = LR_TIMED_OUT;
+    entry.lastStatus = 0;
+    toGrant_[deviceId] = entry;
+    QEL_LOG(LOG_WARNING, "grants: %s unanswered (%d time(s)); asked for again next pass", deviceId.c_str(),
+            entry.failures);
+    if (passInFlight_.erase(sequence) != 0) {
+        Fill();
+    }
+}
+
 void CCmsGrants::OnDmsConnectAnswer(const LOGIC_MESSAGE& answer)
 {
     if (answer.result == LR_OK) {

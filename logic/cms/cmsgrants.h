@@ -43,6 +43,10 @@ public:
     int32_t AskFor(const LOGIC_MESSAGE& msg);
     // A grant answer that no requester waits for.
     void OnAnswer(RUDMessage* message);
+    // A grant request of the cycle got no answer within the session's answer time-out: it is
+    // counted as a failure and its device goes back to the to-grant list (asked for again next
+    // pass). An answer that comes later finds no pending grant: a success is cancelled.
+    void OnUnanswered(uint32_t sequence);
     // A DMS session's answer to its connect request; a DMS connection that is gone.
     void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
     void OnDmsGone(int64_t key);
@@ -67,7 +71,7 @@ private:
     struct Entry {
         int64_t requestTime = 0;  // seconds, when the last grant request went out
         int32_t failures = 0;     // refused answers so far
-        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
+        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal, LR_TIMED_OUT after no answer
         int32_t lastStatus = 0;
     };
     // Asks for the pass's next devices while fewer than kInFlight of its requests are unanswered.

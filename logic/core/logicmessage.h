@@ -44,12 +44,15 @@ enum LogicResult : int32_t {
     LR_BAD_ANSWER = 7,
     LR_PTZ_UNRESOLVED = 8,
     LR_PROXY_UNKNOWN = 8,  // no stream proxy is known at that address
-    LR_TIMED_OUT = 9,      // the server sent no answer within the session's answer time-out
     LR_RTSP_NOT_CONNECTED = 10,
     LR_RTSP_STATUS = 11,
     LR_PROXY_UNREACHABLE = 34,
     LR_PROXY_REFUSED = 35,
     LR_NO_DMS_ROUTE = 36,
+    // No answer came within the deadline (the session's answer time-out or the sender's pending
+    // one). A number of its own: the media layer's 9 (RTP listen failed) and every other code the
+    // windows' failure tables read stay what they are.
+    LR_TIMED_OUT = 37,
 };
 
 // An address inside the logic module: the module and, for modules with many instances (DMS

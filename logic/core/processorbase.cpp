@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/log/clogger.h"
-#include "base/ov_api/ov_os.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/records/corerecords.h"
 
 CProcessorBase::CProcessorBase(CProcessorBase* parent, const char* name, int32_t routerFlag)
@@ -35,7 +35,7 @@ int32_t CProcessorBase::PutMessage(const LOGIC_MESSAGE& msg)
 int32_t CProcessorBase::DispatchOne()
 {
     if (nextDeadlineMs_.load() != INT64_MAX) {
-        const int64_t now = OV_GetMilliseconds();
+        const int64_t now = DeadlineNowMs();
         if (now >= nextDeadlineMs_.load()) {
             ExpirePending(now);
         }
@@ -138,7 +138,7 @@ uint32_t CProcessorBase::IdleWaitMs(uint32_t limitMs) const
     if (next == INT64_MAX) {
         return limitMs;
     }
-    const int64_t left = next - OV_GetMilliseconds();
+    const int64_t left = next - DeadlineNowMs();
     return static_cast<uint32_t>(std::clamp<int64_t>(left, 1, limitMs));
 }
 
@@ -168,7 +168,7 @@ int32_t CProcessorBase::SendRequest(CProcessorBase* target, LOGIC_MESSAGE msg)
 
 void CProcessorBase::StorePending(const LOGIC_MESSAGE& msg)
 {
-    const int64_t deadline = OV_GetMilliseconds() + pendingTimeoutMs_.load();
+    const int64_t deadline = DeadlineNowMs() + pendingTimeoutMs_.load();
     OV_Guard<OV_Mutex> guard(pendingLock_);
     pending_[msg.seq] = Pending{msg, deadline};
     if (deadline < nextDeadlineMs_.load()) {

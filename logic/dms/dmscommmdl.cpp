@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
 #include "logic/core/records/devicerecords.h"
@@ -117,7 +118,7 @@ int CDMSCommMdl::run()
     if (idle == 1 && polled != 0) {
         WaitForMessage(kIdlePollMs);
     }
-    ExpireInFlight(OV_GetMilliseconds());
+    ExpireInFlight(DeadlineNowMs());
     return 0;
 }
 

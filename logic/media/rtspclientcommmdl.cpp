@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/records/records.h"
 #include "logic/text/logictext.h"
 
@@ -219,7 +220,7 @@ int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     pending.seq = seq;
     records::KeptRequest{.origin = PushOriginalMsg(msg)}.Write(pending);
     StorePending(pending);
-    deadlines_[seq] = OV_GetMilliseconds() + g_answerTimeoutMs.load();
+    deadlines_[seq] = DeadlineNowMs() + g_answerTimeoutMs.load();
     return 0;
 }
 
@@ -310,7 +311,7 @@ int CRTSPClientCommMdl::run()
         }
     }
     if (!deadlines_.empty()) {
-        ExpireUnanswered(OV_GetMilliseconds());
+        ExpireUnanswered(DeadlineNowMs());
     }
     if (empty && idle) {
         WaitForMessage(kRtspIdleMs);

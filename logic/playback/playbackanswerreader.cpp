@@ -117,7 +117,9 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
         return;
     }
     if (answer.result != LR_OK || route == nullptr) {
-        ctx_.Answer(original, PBR_CMS_REFUSED, records::AnswerStatus::Read(answer).status);
+        // A route that never came is no refusal: the requester hears that it timed out.
+        const int32_t result = answer.result == LR_TIMED_OUT ? int32_t{LR_TIMED_OUT} : int32_t{PBR_CMS_REFUSED};
+        ctx_.Answer(original, result, records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
         return;
     }

@@ -6,6 +6,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 
@@ -105,7 +106,7 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESS
         return LR_QUEUE_FAILED;
     }
     sentRequests_[sendId] = SentRequest{std::move(held), std::move(text)};
-    inFlight_.Add(request->header.sequence, request->header.operation, requester, OV_GetMilliseconds());
+    inFlight_.Add(request->header.sequence, request->header.operation, requester, DeadlineNowMs());
     return 0;
 }
 
@@ -139,7 +140,7 @@ int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t
     }
     sentBuffers_[sendId] = std::move(buffer);
     if (operation != 0) {
-        inFlight_.Add(sequence, operation, requester, OV_GetMilliseconds());
+        inFlight_.Add(sequence, operation, requester, DeadlineNowMs());
     }
     return 0;
 }
