@@ -56,9 +56,9 @@ void DrainSurfaceRepaints(SurfaceRepaintDrain& drain)
         }
         for (HWND hwnd : due) {
             // The handle is looked up again: the window may be gone.
-            CWnd* wnd = CWnd::FromHandle(hwnd);
+            auto* wnd = dynamic_cast<CVideoSurfaceWnd*>(CWnd::FromHandle(hwnd));
             if (wnd != nullptr && wnd->GetWidget() != nullptr)
-                wnd->GetWidget()->update();
+                wnd->OnNewPicture();
         }
         due.clear();
     }

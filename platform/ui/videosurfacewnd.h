@@ -41,6 +41,9 @@ public:
     uint64_t FramesShown() const { return framesShown_; }
     // Repaints asked for by the surface (on publishing threads).
     uint64_t RepaintRequests() const { return requests_->load(); }
+    // The surface has a new picture (UI thread, the repaint the surface asked for): the window
+    // repaints. A window that shows its pictures another way takes them from the surface itself.
+    virtual void OnNewPicture() { GetWidget()->update(); }
 
 protected:
     void OnPaint() override;
