@@ -2,7 +2,8 @@
 // (GetRenderHandle, a VideoSurfaceRegistry id) and its own window handle (HandleTable::Surface)
 // both lead to the surface from any thread. The renderer publishes frames; the window paints the
 // newest one scaled to its client area (I420 converted, with its source rectangle), black when
-// there is none. Repaints are queued to the UI thread, at most one at a time (the surface's rule).
+// there is none. Repaints are queued to the UI thread, at most one at a time (the surface's rule),
+// the windows with a new picture handed over together once per display tick.
 #pragma once
 
 #include <QImage>
