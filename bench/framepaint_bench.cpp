@@ -124,7 +124,14 @@ void GridCells(benchmark::internal::Benchmark* b)
     b->Args({958, 538})->Args({638, 358})->Args({478, 268})->Args({318, 178})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_PaintD1FromMemory)->Args({238, 178})->Args({358, 268})->Apply(GridCells);
+// Also the cells of the client's own grid on a 1920 x 1080 screen, beside its device tree: 36 and
+// 16 windows (scripts/measure-live-grid.sh).
+BENCHMARK(BM_PaintD1FromMemory)
+    ->Args({238, 178})
+    ->Args({358, 268})
+    ->Args({265, 159})
+    ->Args({400, 240})
+    ->Apply(GridCells);
 BENCHMARK(BM_LibyuvFromMemory)->Apply(GridCells);
 BENCHMARK(BM_LibyuvBoxFromMemory)->Apply(GridCells);
 BENCHMARK(BM_SwscaleFromMemory)->Apply(GridCells);

@@ -12,7 +12,8 @@
 # and every cell's time strip decoded: the age of the picture shown (its time against the clock).
 #   scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]
 #                                [--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR]
-#                                [--perf FILE] [--shot FILE.png] [--minutes N]
+#                                [--perf FILE] [--perf-threads frame-timer|ui] [--shot FILE.png]
+#                                [--minutes N] [--client FILE]
 #     --video      the cameras' picture size (default d1)
 #     --windows    cameras and windows (default 36; 16, 9, 4 fill a grid of that size)
 #     --rules      on: the simulated DMS's two rules per camera (its default); off: none
@@ -23,7 +24,11 @@
 #     --starve     on: the client runs on the first of --cpus alone, with a busy loop beside it on
 #                  that processor from the settled grid to the end (a client short of processor)
 #     --perf FILE  also records the frame-timer threads' profile over the period (perf record -g)
+#     --perf-threads  the threads --perf records: frame-timer (default) or ui (the UI thread and
+#                  the X event queue's thread)
 #     --shot FILE  saves the client's window at the end (to see the rules drawn)
+#     --client FILE  the client program measured instead of the tree's (another build of it, for
+#                  runs in turns; its libraries are found as the environment says: LD_LIBRARY_PATH)
 #     --minutes N  measures the client's memory instead (no bare decode, no CPU period): from the
 #                  moment every window plays, its resident memory (VmRSS) and threads every minute
 #                  for N minutes, one line "memory minute=M rss_kb=K threads=T" each, then the
@@ -33,8 +38,9 @@
 # wakeups_per_s=W" per group (decoding, frame-timer, ui, network, other), the busiest threads, "age
 # samples=... median_ms=... max_ms=...", and the summary "result video=... windows=... rules=...
 # starve=... client_cores=... bare_cores=... ratio=... decoding_cores=... decoding_ratio=...
-# frame_timer_share=... ui_share=... shown_per_window=... age_median_ms=... age_max_ms=...
-# platform_cores=...".
+# frame_timer_share=... ui_share=... ui_us_per_picture=... shown_per_window=... age_median_ms=...
+# age_max_ms=... age_unreadable=U/N platform_cores=..." (ui_us_per_picture: the UI group's processor
+# time per picture shown, in microseconds; age_unreadable: the strip readings that failed of all).
 # It builds what is missing in the Release tree (scripts/release-tree.sh; QEL_JOBS=N caps the jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,8 +49,8 @@ source scripts/release-tree.sh
 
 usage() {
   echo "usage: scripts/measure-live-grid.sh [--video d1|cif] [--windows N] [--rules on|off] [--seconds N]" \
-    "[--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR] [--perf FILE] [--shot FILE.png]" \
-    "[--minutes N]" >&2
+    "[--cpus LIST] [--sim-cpus LIST] [--starve on|off] [--build-dir DIR] [--perf FILE]" \
+    "[--perf-threads frame-timer|ui] [--shot FILE.png] [--minutes N] [--client FILE]" >&2
   exit 2
 }
 build=build-release
@@ -54,6 +60,8 @@ seconds=20
 cpus=4,5
 simcpus=
 perffile=
+perfthreads=frame-timer
+otherclient=
 shotfile=
 cameras=36
 starve=off
@@ -70,8 +78,10 @@ while [ $# -gt 0 ]; do
     --sim-cpus) simcpus="$2" ;;
     --build-dir) build="$2" ;;
     --perf) perffile="$2" ;;
+    --perf-threads) perfthreads="$2" ;;
     --shot) shotfile="$2" ;;
     --minutes) minutes="$2" ;;
+    --client) otherclient="$2" ;;
     *) usage ;;
   esac
   shift 2
@@ -79,6 +89,7 @@ done
 case "$video" in d1) picture=704x576 ;; cif) picture=352x288 ;; *) usage ;; esac
 case "$rules" in on | off) ;; *) usage ;; esac
 case "$starve" in on | off) ;; *) usage ;; esac
+case "$perfthreads" in frame-timer | ui) ;; *) usage ;; esac
 case "$cameras" in '' | *[!0-9]* | 0) usage ;; esac
 clientcpus=$cpus
 [ "$starve" = off ] || clientcpus=${cpus%%,*}
@@ -92,7 +103,7 @@ if [ "$minutes" -gt 0 ]; then
 else
   release_tree_build "$build" QelClient qel-simplatform livegrid_bench
 fi
-client="$build/client/app/QelClient"
+client=${otherclient:-$build/client/app/QelClient}
 sim="$build/tools/simplatform/qel-simplatform"
 bench="$build/bench/livegrid_bench"
 x11="python3 scripts/live-grid-x11.py"
@@ -178,10 +189,11 @@ done
 [ -n "$port" ] || { echo "measure-live-grid: qel-simplatform did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
 [ "$rules" = on ] || echo "ivs-rules 0" >&"$siminput"
 
-# The client, with settings of its own in the work folder (one client runs on a machine at a time:
-# another one running makes this one stop with "Client is running!").
+# The client, with settings of its own in the work folder and a screen of its own; -nocheck: a
+# client of another work tree measured on the same machine at the same time does not stop this one
+# (their processors are another matter: pin them apart).
 mkdir -p "$work/home"
-QEL_HOME="$work/home" taskset -c "$clientcpus" "$client" -i 127.0.0.1 -p "$port" -u admin -wstdin -autologin \
+QEL_HOME="$work/home" taskset -c "$clientcpus" "$client" -i 127.0.0.1 -p "$port" -u admin -wstdin -autologin -nocheck \
   -op monitor -devid dev1_1 <<<"measure" >"$work/client.log" 2>&1 &
 clientpid=$!
 $x11 maximise "$title" || {
@@ -245,7 +257,13 @@ sleep 2
 
 perfpid=
 if [ -n "$perffile" ]; then
-  tids=$(grep -l '^frame-timer' /proc/"$clientpid"/task/*/comm | sed 's|.*/task/\([0-9]*\)/comm|\1|' | paste -sd,)
+  if [ "$perfthreads" = ui ]; then
+    # The program's first thread is the UI thread.
+    tids=$( (echo "$clientpid"; grep -l '^QXcbEventQueue' /proc/"$clientpid"/task/*/comm |
+      sed 's|.*/task/\([0-9]*\)/comm|\1|') | paste -sd,)
+  else
+    tids=$(grep -l '^frame-timer' /proc/"$clientpid"/task/*/comm | sed 's|.*/task/\([0-9]*\)/comm|\1|' | paste -sd,)
+  fi
   perf record -q -g -F 1999 -t "$tids" -o "$perffile" -- sleep "$seconds" >/dev/null 2>&1 &
   perfpid=$!
 fi
@@ -259,7 +277,10 @@ awk -v video="$video" -v windows="$cameras" -v rules="$rules" -v starve="$starve
   END {
     client = w["client cores"]
     decoding = v["group decoding cores"]
-    printf "result video=%s windows=%s rules=%s starve=%s client_cores=%s bare_cores=%s ratio=%.2f decoding_cores=%s decoding_ratio=%.2f frame_timer_share=%s ui_share=%s shown_per_window=%s age_median_ms=%s age_max_ms=%s platform_cores=%s\n",
+    shown = w["damage per_window"] * windows
+    us = (shown > 0) ? v["group ui cores"] * 1e6 / shown : 0
+    printf "result video=%s windows=%s rules=%s starve=%s client_cores=%s bare_cores=%s ratio=%.2f decoding_cores=%s decoding_ratio=%.2f frame_timer_share=%s ui_share=%s ui_us_per_picture=%.0f shown_per_window=%s age_median_ms=%s age_max_ms=%s age_unreadable=%s/%s platform_cores=%s\n",
       video, windows, rules, starve, client, bare, client / bare, decoding, decoding / bare, v["group frame-timer share"],
-      v["group ui share"], w["damage per_window"], w["age median_ms"], w["age max_ms"], w["platform cores"]
+      v["group ui share"], us, w["damage per_window"],
+      w["age median_ms"], w["age max_ms"], w["age unreadable"], w["age unreadable"] + w["age samples"], w["platform cores"]
   }' "$work/measure.log"

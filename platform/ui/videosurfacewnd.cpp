@@ -1,6 +1,10 @@
 #include "platform/ui/videosurfacewnd.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <mutex>
@@ -11,19 +15,33 @@
 
 namespace {
 
-// Repaints asked for by the renderers' threads, queued to the UI thread in batches: a request that
-// finds a batch already on its way joins it instead of posting one more event (a post costs the
-// renderer an allocation and a wake-up of the UI thread).
+// Repaints asked for by the renderers' threads, handed to the UI thread once per display tick: the
+// first request after a quiet tick posts a drain at once; while pictures keep coming, the UI
+// thread drains again a tick later and requests meanwhile only join the batch (no post, no wake-up
+// of the UI thread of their own). So the UI thread wakes once a tick for all the windows that have
+// a new picture, and a window's picture waits at most a tick.
 struct SurfaceRepaintBatch {
     std::mutex lock;
     std::vector<HWND> windows;  // guarded by lock
-    bool posted = false;        // a drain is queued; guarded by lock
+    bool posted = false;        // a drain is queued or a tick is set; guarded by lock
 };
 
 SurfaceRepaintBatch& RepaintBatch()
 {
     static auto* batch = new SurfaceRepaintBatch;  // outlives every window and queued drain
     return *batch;
+}
+
+// The display's refresh period in milliseconds (the primary screen's rate within 30 to 120 a
+// second; 60 a second without one).
+int DisplayTickMs()
+{
+    static const int ms = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal rate = screen != nullptr ? screen->refreshRate() : 60.0;
+        return static_cast<int>(1000.0 / std::clamp(rate, qreal(30), qreal(120)));
+    }();
+    return ms;
 }
 
 // Goes with a queued drain; a drain the queue drops unrun (no UI queue, the program ending)
@@ -44,23 +62,26 @@ void DrainSurfaceRepaints(SurfaceRepaintDrain& drain)
 {
     SurfaceRepaintBatch& batch = RepaintBatch();
     std::vector<HWND> due;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(batch.lock);
-            due.swap(batch.windows);
-            if (due.empty()) {
-                batch.posted = false;
-                drain.ran = true;
-                return;
-            }
+    {
+        std::lock_guard<std::mutex> guard(batch.lock);
+        due.swap(batch.windows);
+        drain.ran = true;
+        if (due.empty() || QCoreApplication::instance() == nullptr) {
+            batch.posted = false;  // a quiet tick: the next request posts at once
         }
-        for (HWND hwnd : due) {
-            // The handle is looked up again: the window may be gone.
-            CWnd* wnd = CWnd::FromHandle(hwnd);
-            if (wnd != nullptr && wnd->GetWidget() != nullptr)
-                wnd->GetWidget()->update();
-        }
-        due.clear();
+    }
+    if (due.empty())
+        return;
+    for (HWND hwnd : due) {
+        // The handle is looked up again: the window may be gone.
+        auto* wnd = dynamic_cast<CVideoSurfaceWnd*>(CWnd::FromHandle(hwnd));
+        if (wnd != nullptr && wnd->GetWidget() != nullptr)
+            wnd->OnNewPicture();
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // The next tick drains what comes meanwhile (a tick that finds nothing ends the run).
+        auto next = std::make_shared<SurfaceRepaintDrain>();
+        QTimer::singleShot(DisplayTickMs(), Qt::PreciseTimer, app, [next] { DrainSurfaceRepaints(*next); });
     }
 }
 

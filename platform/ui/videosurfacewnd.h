@@ -2,7 +2,8 @@
 // (GetRenderHandle, a VideoSurfaceRegistry id) and its own window handle (HandleTable::Surface)
 // both lead to the surface from any thread. The renderer publishes frames; the window paints the
 // newest one scaled to its client area (I420 converted, with its source rectangle), black when
-// there is none. Repaints are queued to the UI thread, at most one at a time (the surface's rule).
+// there is none. Repaints are queued to the UI thread, at most one at a time (the surface's rule),
+// the windows with a new picture handed over together once per display tick.
 #pragma once
 
 #include <QImage>
@@ -41,6 +42,9 @@ public:
     uint64_t FramesShown() const { return framesShown_; }
     // Repaints asked for by the surface (on publishing threads).
     uint64_t RepaintRequests() const { return requests_->load(); }
+    // The surface has a new picture (UI thread, the repaint the surface asked for): the window
+    // repaints. A window that shows its pictures another way takes them from the surface itself.
+    virtual void OnNewPicture() { GetWidget()->update(); }
 
 protected:
     void OnPaint() override;

@@ -178,7 +178,8 @@ public:
 };
 
 // Repaints asked for from a renderer's thread while the UI thread is busy travel together: the
-// windows of one batch cost the UI thread one queued call, each window is repainted with its
+// windows of one batch cost the UI thread at most one queued call (none when they come while the
+// display tick of an earlier batch runs: the tick takes them), each window is repainted with its
 // picture, and a window closed before the batch arrives is left out.
 TEST(VideoSurfaceWnd, RepaintsAskedForMeanwhileReachTheWindowsInOneQueuedCall)
 {
@@ -216,7 +217,7 @@ TEST(VideoSurfaceWnd, RepaintsAskedForMeanwhileReachTheWindowsInOneQueuedCall)
         while (!allShown() && deadline.elapsed() < 60000)
             ProcessPendingMessages(2);
         EXPECT_TRUE(allShown()) << "round " << round;
-        EXPECT_EQ(count.calls, 1) << "round " << round;
+        EXPECT_LE(count.calls, 1) << "round " << round;
     }
     QImage shown = windows.front()->GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(0, 255, 0));

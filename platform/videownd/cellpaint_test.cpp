@@ -2,10 +2,15 @@
 // surface behind each window's render handle (as a player's frame tick does) and the windows'
 // paints are counted. Each picture repaints its window once and is converted once, at the window's
 // size, and every window shows its own camera's picture; pictures of hidden or covered windows are
-// not converted, and a window that comes back shows the newest one.
+// not converted, and a window that comes back shows the newest one. The grid paints the windows
+// with a new picture straight into its top-level window's buffer (what goes to the screen), all at
+// once, without a paint event of each window; a window with a text over it repaints the usual way.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -119,9 +124,114 @@ protected:
         return true;
     }
 
+    // What the top-level window's buffer holds over window w (what the screen shows of it).
+    QImage OnScreen(int w)
+    {
+        QWidget* widget = Cell(w)->GetWidget();
+        QWidget* top = widget->window();
+        auto* buffer = dynamic_cast<QImage*>(top->backingStore()->paintDevice());
+        if (buffer == nullptr) {
+            return QImage();
+        }
+        return buffer->copy(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Whether image is the frame painted at its size.
+    static bool IsPainted(const QImage& image, const VideoFrame& frame)
+    {
+        std::vector<uint32_t> pixels;
+        FramePainter painter;
+        if (image.isNull() || !painter.paint(frame, image.width(), image.height(), &pixels)) {
+            return false;
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if ((row[x] & 0xFFFFFF) != (pixels[static_cast<size_t>(y) * image.width() + x] & 0xFFFFFF)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     CWnd parent_;
     CVideoWndCtrl ctrl_;
 };
+
+// Counts the paint events of the widgets it watches.
+class PaintEvents : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(CellPaintTest, NewPicturesGoStraightToTheScreenBufferWithoutAPaintEventOfEachWindow)
+{
+    constexpr int kTexted = 6;  // a window with a text over its video
+    ctrl_.SetWindowText(kTexted, "Connecting", 0x0000FF);
+    ASSERT_TRUE(PumpUntil([] { return true; }));
+    PaintEvents events;
+    for (int w = 0; w < kWindows; ++w) {
+        if (w != kTexted) {
+            Cell(w)->GetWidget()->installEventFilter(&events);
+        }
+    }
+    std::vector<std::shared_ptr<const VideoFrame>> newest(kWindows);
+    std::vector<uint64_t> shown;
+    for (int w = 0; w < kWindows; ++w) {
+        shown.push_back(Cell(w)->PicturesShown());
+    }
+    for (int picture = 1; picture <= 3; ++picture) {
+        for (int w = 0; w < kWindows; ++w) {
+            newest[static_cast<size_t>(w)] = Publish(w, picture);
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            for (int w = 0; w < kWindows; ++w) {
+                if (Cell(w)->Surface()->repaintPending()) {
+                    return false;
+                }
+            }
+            return true;
+        })) << picture;
+    }
+    EXPECT_EQ(events.count, 0);
+    for (int w = 0; w < kWindows; ++w) {
+        const size_t i = static_cast<size_t>(w);
+        EXPECT_EQ(Cell(w)->PicturesShown() - shown[i], 3u) << w;
+        if (w != kTexted) {
+            EXPECT_TRUE(IsPainted(OnScreen(w), *newest[i])) << w;
+        }
+    }
+    // The text stays over the newest picture of its window.
+    const QImage texted = OnScreen(kTexted);
+    ASSERT_FALSE(texted.isNull());
+    EXPECT_FALSE(IsPainted(texted, *newest[kTexted]));
+    std::vector<uint32_t> picture;
+    FramePainter painter;
+    ASSERT_TRUE(painter.paint(*newest[kTexted], texted.width(), texted.height(), &picture));
+    int textPixels = 0;  // pixels where the picture gave way to the red text
+    for (int y = 0; y < texted.height(); ++y) {
+        for (int x = 0; x < texted.width(); ++x) {
+            const QRgb p = texted.pixel(x, y);
+            if ((p & 0xFFFFFF) != (picture[static_cast<size_t>(y) * texted.width() + x] & 0xFFFFFF) &&
+                qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80) {
+                ++textPixels;
+            }
+        }
+    }
+    EXPECT_GT(textPixels, 10);
+    EXPECT_TRUE(Shows(kTexted, *newest[kTexted]));
+}
 
 TEST_F(CellPaintTest, EachPictureRepaintsItsWindowOnceAtTheWindowsSize)
 {

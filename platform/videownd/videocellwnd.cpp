@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace qel::videownd {
@@ -28,19 +30,22 @@ void CVideoCellWnd::OnShowWindow(BOOL show, UINT status)
     CVideoSurfaceWnd::OnShowWindow(show, status);
 }
 
-void CVideoCellWnd::OnPaint()
+void CVideoCellWnd::OnNewPicture()
 {
-    ++paints_;
-    QWidget* w = GetWidget();
+    if (pictureHandler_) {
+        pictureHandler_();
+    } else {
+        CVideoSurfaceWnd::OnNewPicture();
+    }
+}
+
+const uint32_t* CVideoCellWnd::PicturePixels(int width, int height)
+{
     Surface()->setPaintsOverlays(true);  // a surface set since
     const bool onCard = OfferCardPath();
     std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
-    QPainter painter(w);
-    const int width = w->width();
-    const int height = w->height();
     if (!frame || width <= 0 || height <= 0) {
-        painter.fillRect(0, 0, width, height, Qt::black);
-        return;
+        return nullptr;
     }
     const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
                       width == convertedWidth_ && height == convertedHeight_;
@@ -59,8 +64,7 @@ void CVideoCellWnd::OnPaint()
             pixels_ = painter_.paint(*frame, width, height);
         }
         if (pixels_ == nullptr) {
-            painter.fillRect(0, 0, width, height, Qt::black);
-            return;
+            return nullptr;
         }
         ++conversions_;
         converted_ = frame.get();
@@ -73,8 +77,41 @@ void CVideoCellWnd::OnPaint()
         last_ = frame.get();
         lastSequence_ = frame->sequence;
     }
-    const QImage image(reinterpret_cast<const uchar*>(pixels_), width, height, width * 4, QImage::Format_RGB32);
+    return pixels_;
+}
+
+void CVideoCellWnd::OnPaint()
+{
+    ++paints_;
+    QWidget* w = GetWidget();
+    const int width = w->width();
+    const int height = w->height();
+    const uint32_t* pixels = PicturePixels(width, height);
+    QPainter painter(w);
+    if (pixels == nullptr) {
+        painter.fillRect(0, 0, width, height, Qt::black);
+        return;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
     painter.drawImage(0, 0, image);
+}
+
+void CVideoCellWnd::PaintPicture(uint8_t* target, size_t stride)
+{
+    ++paints_;
+    QWidget* w = GetWidget();
+    const int width = w->width();
+    const int height = w->height();
+    const uint32_t* pixels = PicturePixels(width, height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = target + stride * static_cast<size_t>(y);
+        if (pixels == nullptr) {
+            std::fill_n(reinterpret_cast<uint32_t*>(row), width, 0xFF000000u);
+        } else {
+            std::memcpy(row, pixels + static_cast<size_t>(width) * static_cast<size_t>(y), rowBytes);
+        }
+    }
 }
 
 }  // namespace qel::videownd

@@ -8,10 +8,14 @@
 // has an OpenGL context (CardPainter), the window converts and scales on the video card and its
 // surface says so to the players; elsewhere its surface says why not and it paints in software.
 // A window that is hidden, or lies in one that is (a hidden page, a minimised main window), tells
-// its surface so: its players rest until it shows again.
+// its surface so: its players rest until it shows again. A window in a grid hands its new pictures
+// to the grid, which paints every window with a new picture at once (PaintPicture) straight into
+// the screen's buffer instead of one repaint each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/playsdk/framepaint.h"
@@ -30,6 +34,13 @@ public:
     uint64_t Paints() const { return paints_; }
     uint64_t Conversions() const { return conversions_; }
 
+    // Where its new pictures go instead of a repaint of its own (none: it repaints itself).
+    void SetPictureHandler(std::function<void()> handler) { pictureHandler_ = std::move(handler); }
+    void OnNewPicture() override;
+    // Paints the newest picture (black without one) at the window's size into 32-bit xRGB pixels,
+    // rows of stride bytes from target: what a paint of the window shows. UI thread.
+    void PaintPicture(uint8_t* target, size_t stride);
+
 protected:
     void OnPaint() override;
     void OnShowWindow(BOOL show, UINT status) override;
@@ -37,6 +48,11 @@ protected:
 private:
     // Tells the surface whether this window paints on the card; true when it does.
     bool OfferCardPath();
+    // The newest picture at width x height (the pixels kept when it is the one converted last,
+    // at that size), counted as shown; null when there is none to show.
+    const uint32_t* PicturePixels(int width, int height);
+
+    std::function<void()> pictureHandler_;
 
     FramePainter painter_;
     std::unique_ptr<CardPainter> card_;  // made on the first paint on the card

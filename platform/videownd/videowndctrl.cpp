@@ -1,16 +1,19 @@
 #include "platform/videownd/videowndctrl.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/ov_api/ov_path.h"
 #include "platform/component/dispatchtable.h"
 #include "platform/surface/videosurface.h"
+#include "platform/ui/uiqueue.h"
 #include "platform/videownd/videocellwnd.h"
 
 namespace qel::videownd {
@@ -39,6 +42,46 @@ RECT Rect(int left, int top, int right, int bottom)
 bool IsEmptyRect(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Whether window w shows whole, nothing over it, in its top-level window top: shown, no window of
+// its own lies over it, and at every level up to top it lies within its parent, unmasked, with no
+// shown sibling above it that touches it. Its rectangle in top's coordinates goes to rect.
+bool ShowsWhole(const QWidget* w, const QWidget* top, QRect* rect)
+{
+    if (!w->isVisible() || !w->updatesEnabled() || w->graphicsEffect() != nullptr) {
+        return false;
+    }
+    for (const QObject* child : w->children()) {
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) {
+            return false;
+        }
+    }
+    QRect r = w->rect();
+    const QWidget* at = w;
+    while (at != top) {
+        const QWidget* parent = at->parentWidget();
+        if (parent == nullptr || at->isWindow() || !at->mask().isEmpty()) {
+            return false;
+        }
+        r.translate(at->pos());
+        if (!parent->rect().contains(r)) {
+            return false;
+        }
+        const QObjectList& siblings = parent->children();
+        for (qsizetype k = siblings.indexOf(const_cast<QWidget*>(at)) + 1; k < siblings.size(); ++k) {
+            const QObject* sibling = siblings[k];
+            if (sibling->isWidgetType()) {
+                const auto* s = static_cast<const QWidget*>(sibling);
+                if (!s->isWindow() && s->isVisible() && s->geometry().intersects(r)) {
+                    return false;
+                }
+            }
+        }
+        at = parent;
+    }
+    *rect = r;
+    return true;
 }
 
 // A cell grid of cols x rows in w x h: the rectangle of the cells (c, r) to (c + cw, r + ch).
@@ -149,6 +192,7 @@ HWND CVideoWndCtrl::CreateControlWindow(HWND parent, const RECT& rect, UINT id)
         cell->video = std::make_unique<CVideoCellWnd>();
         cell->video->Create(0, RECT{0, 0, 1, 1}, this, kCellIdBase + static_cast<UINT>(i));
         cell->video->GetWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        HandPicturesTo(*cell->video);
         cell->label = new QLabel(w);
         cell->label->setAttribute(Qt::WA_TransparentForMouseEvents);
         cell->label->setAlignment(Qt::AlignCenter);
@@ -158,6 +202,88 @@ HWND CVideoWndCtrl::CreateControlWindow(HWND parent, const RECT& rect, UINT id)
     }
     Relayout();
     return m_hWnd;
+}
+
+void CVideoWndCtrl::HandPicturesTo(CVideoCellWnd& cell)
+{
+    const HWND window = cell.m_hWnd;
+    cell.SetPictureHandler([this, window] { QueuePicture(window); });
+}
+
+void CVideoWndCtrl::QueuePicture(HWND window)
+{
+    pictures_.push_back(window);
+    if (picturesQueued_) {
+        return;
+    }
+    picturesQueued_ = true;
+    qel::ui::RunOnUiThread([this, life = std::weak_ptr<int>(life_)] {
+        if (!life.expired()) {
+            PaintPictures();
+        }
+    });
+}
+
+void CVideoWndCtrl::PaintPictures()
+{
+    picturesQueued_ = false;
+    std::vector<HWND> due;
+    due.swap(pictures_);
+    QWidget* w = GetWidget();
+    if (w == nullptr) {
+        return;
+    }
+    QWidget* top = w->window();
+    QBackingStore* store = w->backingStore();
+    QWindow* screen = top->windowHandle();
+    const bool direct = store != nullptr && screen != nullptr && screen->isExposed() &&
+                        top->devicePixelRatio() == 1.0 && store->window() == screen;
+    struct Target {
+        CVideoCellWnd* cell;
+        QRect rect;  // in the top-level window
+    };
+    std::vector<Target> targets;
+    QRegion region;
+    for (HWND window : due) {
+        auto* cell = dynamic_cast<CVideoCellWnd*>(CWnd::FromHandle(window));
+        if (cell == nullptr || cell->GetWidget() == nullptr) {
+            continue;
+        }
+        QRect rect;
+        if (direct && ShowsWhole(cell->GetWidget(), top, &rect)) {
+            if (!region.intersects(rect)) {  // a window queued twice is painted once
+                targets.push_back({cell, rect});
+                region += rect;
+            }
+        } else {
+            cell->GetWidget()->update();
+        }
+    }
+    if (targets.empty()) {
+        return;
+    }
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    QImage* image = device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool paints = image != nullptr && image->devicePixelRatio() == 1.0 &&
+                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                         image->format() == QImage::Format_ARGB32_Premultiplied);
+    QRegion painted;
+    for (const Target& target : targets) {
+        if (!paints || !image->rect().contains(target.rect)) {
+            target.cell->GetWidget()->update();
+            continue;
+        }
+        const size_t stride = static_cast<size_t>(image->bytesPerLine());
+        uint8_t* at =
+            image->bits() + stride * static_cast<size_t>(target.rect.y()) + static_cast<size_t>(target.rect.x()) * 4;
+        target.cell->PaintPicture(at, stride);
+        painted += target.rect;
+    }
+    store->endPaint();
+    if (!painted.isEmpty()) {
+        store->flush(painted, screen);
+    }
 }
 
 void CVideoWndCtrl::Fire(VideoWndEventId id, std::vector<Variant> args)
@@ -498,6 +624,7 @@ int CVideoWndCtrl::SplitWindow(int window, int count)
         auto sub = std::make_unique<CVideoCellWnd>();
         sub->Create(0, RECT{0, 0, 1, 1}, this, 0);
         sub->GetWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        HandPicturesTo(*sub);
         cell.subs.push_back(std::move(sub));
     }
     PlaceCell(window, cell.rect);

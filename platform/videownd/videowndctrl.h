@@ -110,6 +110,14 @@ private:
     void PlaceCell(int window, const RECT& rect);
     void PlaceSubWindows(int window);
     void ShowPageOf(int window);
+    // A window of the grid has a new picture (UI thread): it is painted with the others that have
+    // one at the grid's next paint of pictures, queued when none is.
+    void QueuePicture(HWND window);
+    // Paints every window with a new picture straight into the screen's buffer and shows them all
+    // with one flush; a window that something lies over, or a screen buffer this cannot paint
+    // into, repaints the usual way.
+    void PaintPictures();
+    void HandPicturesTo(CVideoCellWnd& cell);
     bool Valid(int window) const { return window >= 0 && window < maxWindows_; }
 
     std::array<std::unique_ptr<Cell>, kMaxWindows> cells_;
@@ -129,6 +137,11 @@ private:
     int pressWindow_ = -1;
     POINT pressPoint_{0, 0};
     bool dragging_ = false;
+    // The windows with a new picture since the last paint of pictures, and whether one is queued.
+    std::vector<HWND> pictures_;
+    bool picturesQueued_ = false;
+    // Lives as long as the control: a queued paint of pictures finds it gone.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace qel::videownd
