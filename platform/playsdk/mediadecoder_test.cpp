@@ -121,6 +121,51 @@ TEST(MediaDecoder, PicturesKeptByReferenceSurviveLaterDecodesAndAreReleased)
     }
 }
 
+// Decodes the clip's units passes times over (each pass begins with its key picture), keeping
+// every picture when kept is given.
+void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr<const HeldPicture>>* kept)
+{
+    MediaUnit unit;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const auto& bytes : clip().units) {
+            unit.reset();
+            unit.codec = AV_CODEC_ID_H264;
+            unit.data = bytes;
+            ASSERT_TRUE(decoder.decode(
+                unit,
+                [kept](const DecodedPicture& picture) {
+                    if (kept != nullptr) {
+                        kept->push_back(KeepDecodedPicture(picture));
+                    }
+                },
+                [](const DecodedSound&) {}));
+        }
+    }
+}
+
+// Pictures held at once (a window fallen behind, a burst) take buffers of the decoder; once they
+// are given back the decoder keeps no more than a stream that never held them.
+TEST(MediaDecoder, ABurstOfHeldPicturesLeavesNoBuffersBehind)
+{
+    MediaDecoder steady;
+    decodePasses(steady, 12, nullptr);
+    const size_t needed = steady.pictureBuffers();
+    ASSERT_GT(needed, 0u);
+
+    MediaDecoder burst;
+    std::vector<std::shared_ptr<const HeldPicture>> kept;
+    decodePasses(burst, 3, &kept);
+    ASSERT_GE(kept.size(), 2 * clip().pictures.size());
+    EXPECT_GE(burst.pictureBuffers(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_NE(kept[i], nullptr) << i;
+        EXPECT_EQ(contiguous(*kept[i]), clip().pictures[i % clip().pictures.size()].i420) << i;
+    }
+    kept.clear();
+    decodePasses(burst, 12, nullptr);
+    EXPECT_LE(burst.pictureBuffers(), needed + 1) << "a stream that needs " << needed;
+}
+
 TEST(MediaDecoder, APictureWithoutADecoderFrameIsNotKept)
 {
     TestPicture source = MakeFlatPicture(16, 16, 1, 2, 3);
