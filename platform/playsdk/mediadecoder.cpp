@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -56,9 +57,10 @@ constexpr size_t kFirstPacketBuffer = 64 * 1024;
 // libavcodec's own allocator lays them out (dimensions aligned for the codec, rows of the alignment
 // it asks for, each plane followed by its padding). libavcodec's own pool keeps every buffer it
 // ever made for as long as the decoder lives: a moment in which many pictures were held at once (a
-// window that fell behind, a snapshot, a burst of input) kept its memory for good. These are spared
-// only as far as the stream needs them: a spare not needed over kTrimPictures pictures is unmapped,
-// and the memory goes back to the system at once.
+// window that fell behind, a burst of input, the decoder's concealment after a gap) kept its memory
+// for good. These are spared only as far as the stream needs them: spares that no picture needed
+// for a whole hold (a minute; a load that comes and goes finds them still there, so the memory
+// does not follow it up and down) are unmapped, all but one, and go back to the system at once.
 class PictureBuffers {
 public:
     // AVCodecContext::get_buffer2, on the decoding thread; the context's opaque is the pool.
@@ -90,6 +92,11 @@ public:
     }
 
     size_t buffers() const { return mapped_.load(); }
+    void setHold(std::chrono::milliseconds hold)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        hold_ = hold;
+    }
 
 private:
     struct Mapping {
@@ -100,7 +107,6 @@ private:
     // Planes start on this boundary and carry as much padding as libavcodec's allocator gives them
     // (16 bytes and the widest SIMD alignment).
     static constexpr size_t kAlign = 64;
-    static constexpr int kTrimPictures = 50;
     static constexpr size_t kMaxBytes = size_t{1} << 30;
 
     bool layOut(AVCodecContext* context, const AVFrame* frame)
@@ -182,14 +188,15 @@ private:
                 spares_.pop_back();
             }
             fewestSpares_ = std::min(fewestSpares_, spares_.size());
-            if (++taken_ >= kTrimPictures) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - holdStart_ >= hold_) {
                 // Spares that no picture needed all this time: all but one go.
                 const size_t extra = fewestSpares_ > 1 ? fewestSpares_ - 1 : 0;
                 for (size_t i = 0; i < extra; ++i) {
                     surplus.push_back(spares_.back());
                     spares_.pop_back();
                 }
-                taken_ = 0;
+                holdStart_ = now;
                 fewestSpares_ = spares_.size();
             }
         }
@@ -261,8 +268,10 @@ private:
     std::vector<Mapping> spares_;  // guarded by lock_
     size_t bytes_ = 0;             // guarded by lock_ (written on the decoding thread only)
     bool closed_ = false;          // guarded by lock_
-    size_t fewestSpares_ = 0;      // guarded by lock_: the fewest spares left by a take since the last trim
-    int taken_ = 0;                // guarded by lock_
+    // The fewest spares a take left since holdStart_; guarded by lock_.
+    size_t fewestSpares_ = 0;
+    std::chrono::steady_clock::time_point holdStart_ = std::chrono::steady_clock::now();  // guarded by lock_
+    std::chrono::milliseconds hold_{60000};                                               // guarded by lock_
     // The layout of the pictures being made; the decoding thread's own.
     int width_ = 0;
     int height_ = 0;
@@ -334,6 +343,16 @@ MediaDecoder::~MediaDecoder()
 size_t MediaDecoder::pictureBuffers() const
 {
     return pictureBuffers_ != nullptr ? pictureBuffers_->buffers() : 0;
+}
+
+void MediaDecoder::setSpareHold(std::chrono::milliseconds hold)
+{
+    if (pictureBuffers_ == nullptr) {
+        pictureBuffers_ = new (std::nothrow) PictureBuffers;
+    }
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->setHold(hold);
+    }
 }
 
 bool MediaDecoder::openVideo(AVCodecID codec)

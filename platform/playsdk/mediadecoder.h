@@ -2,6 +2,7 @@
 // mono PCM. One decoder per port, used only on the port's decoding thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +94,9 @@ public:
     // The picture buffers this decoder has made and not given back: those in use (the decoder's
     // own references, pictures kept) and its spares.
     size_t pictureBuffers() const;
+    // How long spares no picture needed are kept before they are given back (a minute; tests
+    // shorten it).
+    void setSpareHold(std::chrono::milliseconds hold);
 
 private:
     struct CodecDeleter {
