@@ -59,8 +59,10 @@ constexpr size_t kFirstPacketBuffer = 64 * 1024;
 // ever made for as long as the decoder lives: a moment in which many pictures were held at once (a
 // window that fell behind, a burst of input, the decoder's concealment after a gap) kept its memory
 // for good. These are spared only as far as the stream needs them: spares that no picture needed
-// for a whole hold (a minute; a load that comes and goes finds them still there, so the memory
-// does not follow it up and down) are unmapped, all but one, and go back to the system at once.
+// for a whole hold (two seconds: the jitter of a steady stream keeps its few, a window that caught
+// up gives back what it held) are unmapped, all but one, and go back to the system at once. A
+// longer hold only kept the memory of every load peak of the past minute (36 live windows on a
+// loaded machine: 30 MB more, and no flatter).
 class PictureBuffers {
 public:
     // AVCodecContext::get_buffer2, on the decoding thread; the context's opaque is the pool.
@@ -271,7 +273,7 @@ private:
     // The fewest spares a take left since holdStart_; guarded by lock_.
     size_t fewestSpares_ = 0;
     std::chrono::steady_clock::time_point holdStart_ = std::chrono::steady_clock::now();  // guarded by lock_
-    std::chrono::milliseconds hold_{60000};                                               // guarded by lock_
+    std::chrono::milliseconds hold_{2000};                                                // guarded by lock_
     // The layout of the pictures being made; the decoding thread's own.
     int width_ = 0;
     int height_ = 0;

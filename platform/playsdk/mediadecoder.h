@@ -94,7 +94,7 @@ public:
     // The picture buffers this decoder has made and not given back: those in use (the decoder's
     // own references, pictures kept) and its spares.
     size_t pictureBuffers() const;
-    // How long spares no picture needed are kept before they are given back (a minute; tests
+    // How long spares no picture needed are kept before they are given back (two seconds; tests
     // shorten it).
     void setSpareHold(std::chrono::milliseconds hold);
 

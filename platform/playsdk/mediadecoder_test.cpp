@@ -146,8 +146,8 @@ void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr
 }
 
 // Pictures held at once (a window fallen behind, a burst) take buffers of the decoder. Given back,
-// they are spared for the pictures that follow while the hold lasts (memory does not follow a load
-// that comes and goes); after it the decoder keeps no more than a stream that never held them.
+// they are spared for the pictures that follow while the hold lasts; after it the decoder keeps no
+// more than a stream that never held them.
 TEST(MediaDecoder, ABurstOfHeldPicturesLeavesNoBuffersBehindAfterTheHold)
 {
     MediaDecoder steady;
