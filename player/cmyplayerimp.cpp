@@ -184,6 +184,7 @@ int CMyPlayerImp::recreateRing(int n)
     writeIndex_ = 0;
     readIndex_ = 0;
     lastSlot_ = -1;
+    passedSlot_ = -1;
     ring_.clear();
     spares_.clear();
     try {
@@ -251,6 +252,11 @@ void CMyPlayerImp::windowShown()
     }
 }
 
+bool CMyPlayerImp::waiting(int slot) const
+{
+    return (slot - readIndex_ + depth_) % depth_ < available_;
+}
+
 void CMyPlayerImp::keepNewestOnly()
 {
     while (available_ > 1) {
@@ -259,6 +265,22 @@ void CMyPlayerImp::keepNewestOnly()
         readIndex_ = (readIndex_ + 1) % depth_;
         --available_;
     }
+    if (available_ > 0 && passedSlot_ >= 0 && !waiting(passedSlot_)) {
+        ring_[static_cast<size_t>(passedSlot_)].decoded.reset();  // the newest serves snapshots now
+    }
+}
+
+void CMyPlayerImp::passDue()
+{
+    const int passed = readIndex_;
+    --available_;
+    readIndex_ = (readIndex_ + 1) % depth_;
+    // The slot passed before this one is free unless the port wrote a new picture into it; the
+    // windows' frames keep their own references to what they show.
+    if (passedSlot_ >= 0 && passedSlot_ != passed && !waiting(passedSlot_)) {
+        ring_[static_cast<size_t>(passedSlot_)].decoded.reset();
+    }
+    passedSlot_ = passed;
 }
 
 bool CMyPlayerImp::makeContiguous(RingPicture& slot)
@@ -1117,8 +1139,7 @@ void CMyPlayerImp::frameTick(int late, TIMER_ITEM* item)
             entry->renderer->renderFrame(shown, regionSet ? &region_ : nullptr, osd);
         }
     }
-    --available_;
-    readIndex_ = (readIndex_ + 1) % depth_;
+    passDue();
 }
 
 void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_WND_INFO* entry)

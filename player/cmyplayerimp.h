@@ -148,6 +148,11 @@ private:
     void windowShown();
     // Drops every buffered picture but the newest (no window shows them); requires lock_.
     void keepNewestOnly();
+    // The frame tick has passed the picture due (shown or late): the slot passed before it lets go
+    // of its decoder picture unless a new picture waits in it. Requires lock_.
+    void passDue();
+    // Whether the slot holds a picture not yet passed; requires lock_.
+    bool waiting(int slot) const;
     // Makes the slot's contiguous frame from the decoded picture it holds by reference (the
     // picture is to be turned); false without memory. Requires lock_.
     bool makeContiguous(RingPicture& slot);
@@ -178,6 +183,10 @@ private:
     std::vector<RingPicture> ring_;
     std::vector<std::shared_ptr<VideoFrame>> spares_;
     int lastSlot_ = -1;  // ring slot of the newest picture that entered it, -1 none
+    // Ring slot of the picture the frame tick passed last (shown or late), -1 none: it keeps its
+    // decoder picture (snapshots take it when none waits); every slot passed before lets go of its
+    // own, so the decoder's buffers hold the pictures waiting and this one, not the whole ring.
+    int passedSlot_ = -1;
     int available_ = 0;
     int writeIndex_ = 0;
     int readIndex_ = 0;

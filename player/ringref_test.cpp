@@ -101,6 +101,7 @@ TEST_F(RingRefTest, DecodedPicturesAreKeptByReferenceAndShownWithoutACopy)
         EXPECT_EQ(HeldDecodedPictures(), before + 8);
 
         // Shown: the window gets a frame that refers to the decoder's picture; nothing is copied.
+        // The slot passed before it (the hidden one's) lets go of its picture.
         surface_->setSize(352, 288);
         player.frameTick(0);
         ASSERT_EQ(surface_->publishedCount(), 1u);
@@ -108,7 +109,7 @@ TEST_F(RingRefTest, DecodedPicturesAreKeptByReferenceAndShownWithoutACopy)
         EXPECT_TRUE(shown->data.empty());
         EXPECT_TRUE(shown->owner);
         EXPECT_EQ(shown->i420Bytes(), pictures_[1].i420);
-        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+        EXPECT_EQ(HeldDecodedPictures(), before + 7);
         // Painted at a cell's size, with and without a display region, as the same picture copied.
         VideoFrame copy;
         copy.format = VideoFrame::kI420;
@@ -190,6 +191,59 @@ TEST_F(RingRefTest, TurnedPicturesAreThePlayersOwnCopies)
         // the bottom-left source pixel is the top-left one after a quarter turn clockwise
         EXPECT_EQ(frame->i420Planes().plane[0][0], pictures_[0].i420[static_cast<size_t>(287) * 352]);
     }
+    EXPECT_EQ(HeldDecodedPictures(), before);
+}
+
+// A burst decoded faster than it is shown fills the ring; as its pictures are passed, the ring
+// keeps the decoder's pictures still waiting and the one passed last (a snapshot's when none
+// waits), not every slot until the port writes it again: a moment of falling behind does not make
+// the decoder hold its whole ring.
+TEST_F(RingRefTest, PassedSlotsLetGoOfTheirPictures)
+{
+    const size_t before = HeldDecodedPictures();
+    surface_->setSize(352, 288);
+    {
+        CMyPlayerImp player(563, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(0), 0);
+        fill(player);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+        // held: the pictures waiting, the one passed last and, when that one was late, the older
+        // picture the window still shows.
+        struct Step {
+            int late;
+            int waiting;
+            size_t held;
+            size_t shown;  // the picture the window shows
+        };
+        const Step steps[] = {{0, 7, 8, 0}, {0, 6, 7, 1}, {0, 5, 6, 2}, {1, 4, 6, 2},
+                              {0, 3, 4, 4}, {0, 2, 3, 5}, {0, 1, 2, 6}, {0, 0, 1, 7}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "picture " << 8 - step.waiting - 1 << (step.late ? " late" : ""));
+            player.frameTick(step.late);
+            EXPECT_EQ(player.pacing().available, step.waiting);
+            EXPECT_EQ(HeldDecodedPictures(), before + step.held);
+            ASSERT_NE(surface_->latestFrame(), nullptr);
+            EXPECT_EQ(surface_->latestFrame()->i420Bytes(), pictures_[step.shown].i420);
+        }
+        // The picture passed last is still the snapshot's.
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("ringref_test_" + std::to_string(getpid()));
+        const std::string bmp = (dir / "last.bmp").string();
+        ASSERT_EQ(player.snapPicture(bmp.c_str(), OVELA_PIC_BMP), 0);
+        std::ifstream in(bmp, std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> want(352 * 288 * 3);
+        const uint8_t* y = pictures_[7].i420.data();
+        ConvertI420ToBgr24BottomUp(y, y + 352 * 288, y + 352 * 288 * 5 / 4, 352, 288, want.data(), 352 * 3);
+        ASSERT_EQ(file.size(), 54 + want.size());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 54));
+        std::filesystem::remove_all(dir);
+    }
+    // The window's frame keeps the picture it shows.
+    EXPECT_EQ(HeldDecodedPictures(), before + 1);
+    EXPECT_EQ(surface_->latestFrame()->i420Bytes(), pictures_[7].i420);
+    surface_->publish(surface_->acquireFrame());
     EXPECT_EQ(HeldDecodedPictures(), before);
 }
 

@@ -1,16 +1,23 @@
 #include "platform/playsdk/mediadecoder.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "base/log/clogger.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 #include <libswscale/swscale.h>
 }
@@ -45,6 +52,235 @@ namespace {
 std::atomic<size_t> heldPictures{0};
 constexpr size_t kFirstPacketBuffer = 64 * 1024;
 }  // namespace
+
+// The video decoder's picture buffers, one mapping per picture with its planes laid out as
+// libavcodec's own allocator lays them out (dimensions aligned for the codec, rows of the alignment
+// it asks for, each plane followed by its padding). libavcodec's own pool keeps every buffer it
+// ever made for as long as the decoder lives: a moment in which many pictures were held at once (a
+// window that fell behind, a burst of input, the decoder's concealment after a gap) kept its memory
+// for good. These are spared only as far as the stream needs them: spares that no picture needed
+// for a whole hold (two seconds: the jitter of a steady stream keeps its few, a window that caught
+// up gives back what it held) are unmapped, all but one, and go back to the system at once. A
+// longer hold only kept the memory of every load peak of the past minute (36 live windows on a
+// loaded machine: 30 MB more, and no flatter).
+class PictureBuffers {
+public:
+    // AVCodecContext::get_buffer2, on the decoding thread; the context's opaque is the pool.
+    static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+    {
+        auto* pool = static_cast<PictureBuffers*>(context->opaque);
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        if (pool == nullptr || context->codec_type != AVMEDIA_TYPE_VIDEO || desc == nullptr ||
+            (context->codec->capabilities & AV_CODEC_CAP_DR1) == 0 ||
+            (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0 ||
+            context->hw_frames_ctx != nullptr) {
+            return avcodec_default_get_buffer2(context, frame, flags);
+        }
+        return pool->get(context, frame);
+    }
+
+    void close()
+    {
+        std::vector<Mapping> spares;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            closed_ = true;
+            spares.swap(spares_);
+        }
+        for (const Mapping& mapping : spares) {
+            unmap(mapping.base);
+        }
+        unref();
+    }
+
+    size_t buffers() const { return mapped_.load(); }
+    void setHold(std::chrono::milliseconds hold)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        hold_ = hold;
+    }
+
+private:
+    struct Mapping {
+        uint8_t* base;
+    };
+    // The mapping's first bytes hold its size; the planes begin after them.
+    static constexpr size_t kHeader = 64;
+    // Planes start on this boundary and carry as much padding as libavcodec's allocator gives them
+    // (16 bytes and the widest SIMD alignment).
+    static constexpr size_t kAlign = 64;
+    static constexpr size_t kMaxBytes = size_t{1} << 30;
+
+    bool layOut(AVCodecContext* context, const AVFrame* frame)
+    {
+        const auto format = static_cast<AVPixelFormat>(frame->format);
+        if (frame->width == width_ && frame->height == height_ && format == format_ && bytes_ != 0) {
+            return true;
+        }
+        int w = frame->width;
+        int h = frame->height;
+        int align[AV_NUM_DATA_POINTERS] = {};
+        avcodec_align_dimensions2(context, &w, &h, align);
+        int linesize[4] = {};
+        // Rows of one picture keep their ratio (no plane is aligned on its own): the width grows
+        // until every plane's rows are whole multiples of the alignment the codec asks for.
+        for (int tries = 0;; ++tries) {
+            if (w <= 0 || tries > 16 || av_image_fill_linesizes(linesize, format, w) < 0) {
+                return false;
+            }
+            bool unaligned = false;
+            for (int i = 0; i < 4; ++i) {
+                unaligned = unaligned || (align[i] > 0 && linesize[i] % align[i] != 0);
+            }
+            if (!unaligned) {
+                break;
+            }
+            w += w & ~(w - 1);
+        }
+        ptrdiff_t rows[4] = {linesize[0], linesize[1], linesize[2], linesize[3]};
+        size_t sizes[4] = {};
+        if (av_image_fill_plane_sizes(sizes, format, h, rows) < 0) {
+            return false;
+        }
+        size_t at = kHeader;
+        for (int i = 0; i < 4; ++i) {
+            offset_[i] = 0;
+            linesize_[i] = linesize[i];
+            if (sizes[i] == 0) {
+                continue;
+            }
+            if (sizes[i] > kMaxBytes) {
+                return false;
+            }
+            offset_[i] = at;
+            at += (sizes[i] + 16 + kAlign - 1 + kAlign - 1) / kAlign * kAlign;
+        }
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t bytes = (at + page - 1) / page * page;
+        if (bytes > kMaxBytes) {
+            return false;
+        }
+        std::vector<Mapping> stale;
+        {
+            // Spares of the former size fit no picture of this one.
+            std::lock_guard<std::mutex> guard(lock_);
+            stale.swap(spares_);
+            bytes_ = bytes;
+        }
+        for (const Mapping& mapping : stale) {
+            unmap(mapping.base);
+        }
+        width_ = frame->width;
+        height_ = frame->height;
+        format_ = format;
+        return true;
+    }
+
+    int get(AVCodecContext* context, AVFrame* frame)
+    {
+        if (!layOut(context, frame)) {
+            return AVERROR(EINVAL);
+        }
+        uint8_t* base = nullptr;
+        std::vector<Mapping> surplus;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!spares_.empty()) {
+                base = spares_.back().base;
+                spares_.pop_back();
+            }
+            fewestSpares_ = std::min(fewestSpares_, spares_.size());
+            const auto now = std::chrono::steady_clock::now();
+            if (now - holdStart_ >= hold_) {
+                // Spares that no picture needed all this time: all but one go.
+                const size_t extra = fewestSpares_ > 1 ? fewestSpares_ - 1 : 0;
+                for (size_t i = 0; i < extra; ++i) {
+                    surplus.push_back(spares_.back());
+                    spares_.pop_back();
+                }
+                holdStart_ = now;
+                fewestSpares_ = spares_.size();
+            }
+        }
+        for (const Mapping& mapping : surplus) {
+            unmap(mapping.base);
+        }
+        if (base == nullptr) {
+            void* mapped = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) {
+                return AVERROR(ENOMEM);
+            }
+            base = static_cast<uint8_t*>(mapped);
+            memcpy(base, &bytes_, sizeof bytes_);
+            mapped_.fetch_add(1);
+        }
+        refs_.fetch_add(1);
+        frame->buf[0] = av_buffer_create(base + kHeader, bytes_ - kHeader, &PictureBuffers::giveBack, this, 0);
+        if (frame->buf[0] == nullptr) {
+            giveBack(this, base + kHeader);
+            return AVERROR(ENOMEM);
+        }
+        for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+            frame->data[i] = i < 4 && offset_[i] != 0 ? base + offset_[i] : nullptr;
+            frame->linesize[i] = i < 4 && offset_[i] != 0 ? linesize_[i] : 0;
+        }
+        frame->extended_data = frame->data;
+        return 0;
+    }
+
+    // The last reference to a picture's buffer went (on any thread).
+    static void giveBack(void* opaque, uint8_t* data)
+    {
+        auto* pool = static_cast<PictureBuffers*>(opaque);
+        uint8_t* base = data - kHeader;
+        size_t bytes = 0;
+        memcpy(&bytes, base, sizeof bytes);
+        bool spared = false;
+        {
+            std::lock_guard<std::mutex> guard(pool->lock_);
+            if (!pool->closed_ && bytes == pool->bytes_) {
+                pool->spares_.push_back(Mapping{base});
+                spared = true;
+            }
+        }
+        if (!spared) {
+            pool->unmap(base);
+        }
+        pool->unref();
+    }
+
+    void unmap(uint8_t* base)
+    {
+        size_t bytes = 0;
+        memcpy(&bytes, base, sizeof bytes);
+        munmap(base, bytes);
+        mapped_.fetch_sub(1);
+    }
+
+    void unref()
+    {
+        if (refs_.fetch_sub(1) == 1) {
+            delete this;
+        }
+    }
+
+    std::atomic<int> refs_{1};  // the decoder's and one per buffer made
+    std::atomic<size_t> mapped_{0};
+    mutable std::mutex lock_;
+    std::vector<Mapping> spares_;  // guarded by lock_
+    size_t bytes_ = 0;             // guarded by lock_ (written on the decoding thread only)
+    bool closed_ = false;          // guarded by lock_
+    // The fewest spares a take left since holdStart_; guarded by lock_.
+    size_t fewestSpares_ = 0;
+    std::chrono::steady_clock::time_point holdStart_ = std::chrono::steady_clock::now();  // guarded by lock_
+    std::chrono::milliseconds hold_{2000};                                                // guarded by lock_
+    // The layout of the pictures being made; the decoding thread's own.
+    int width_ = 0;
+    int height_ = 0;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    size_t offset_[4] = {};
+    int linesize_[4] = {};
+};
 
 HeldPicture::HeldPicture()
 {
@@ -95,7 +331,31 @@ size_t HeldDecodedPictures()
 
 MediaDecoder::MediaDecoder() : frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
 
-MediaDecoder::~MediaDecoder() = default;
+MediaDecoder::~MediaDecoder()
+{
+    // The decoder lets go of its pictures first; pictures still kept give their buffers back later.
+    video_.reset();
+    parser_.reset();
+    frame_.reset();
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->close();
+    }
+}
+
+size_t MediaDecoder::pictureBuffers() const
+{
+    return pictureBuffers_ != nullptr ? pictureBuffers_->buffers() : 0;
+}
+
+void MediaDecoder::setSpareHold(std::chrono::milliseconds hold)
+{
+    if (pictureBuffers_ == nullptr) {
+        pictureBuffers_ = new (std::nothrow) PictureBuffers;
+    }
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->setHold(hold);
+    }
+}
 
 bool MediaDecoder::openVideo(AVCodecID codec)
 {
@@ -115,6 +375,13 @@ bool MediaDecoder::openVideo(AVCodecID codec)
     }
     // One thread per stream: a grid of many streams spreads over the cores by itself.
     context->thread_count = 1;
+    if (pictureBuffers_ == nullptr) {
+        pictureBuffers_ = new (std::nothrow) PictureBuffers;
+    }
+    if (pictureBuffers_ != nullptr) {
+        context->opaque = pictureBuffers_;
+        context->get_buffer2 = &PictureBuffers::getBuffer;
+    }
     if (avcodec_open2(context.get(), decoder, nullptr) < 0) {
         QEL_LOG(LOG_WARNING, "playsdk: cannot open the decoder of codec %d", static_cast<int>(codec));
         return false;

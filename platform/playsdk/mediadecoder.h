@@ -2,6 +2,7 @@
 // mono PCM. One decoder per port, used only on the port's decoding thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ struct DecodedSound {
     size_t count = 0;
 };
 
+class PictureBuffers;
+
 class MediaDecoder {
 public:
     using PictureSink = std::function<void(const DecodedPicture&)>;
@@ -88,6 +91,12 @@ public:
     // Drains pictures held inside the decoder (end of a file).
     void flush(const PictureSink& pictures);
     uint64_t errors() const { return errors_; }
+    // The picture buffers this decoder has made and not given back: those in use (the decoder's
+    // own references, pictures kept) and its spares.
+    size_t pictureBuffers() const;
+    // How long spares no picture needed are kept before they are given back (two seconds; tests
+    // shorten it).
+    void setSpareHold(std::chrono::milliseconds hold);
 
 private:
     struct CodecDeleter {
@@ -130,6 +139,8 @@ private:
         void operator()(AVBufferPool* p) const;
     };
     std::unique_ptr<AVBufferPool, PoolDeleter> pool_;  // packet buffers of poolSize_ bytes
+    // The video decoder's picture buffers; they outlive the decoder while pictures are kept.
+    PictureBuffers* pictureBuffers_ = nullptr;
     size_t poolSize_ = 0;
     std::vector<uint8_t> converted_;  // pictures that were not 4:2:0 planar
     std::vector<int16_t> pcm_;

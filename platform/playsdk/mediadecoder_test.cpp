@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "base/test/wait_until.h"
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/testclip.h"
 
@@ -118,6 +120,68 @@ TEST(MediaDecoder, PicturesKeptByReferenceSurviveLaterDecodesAndAreReleased)
         }
         kept.clear();
         EXPECT_EQ(HeldDecodedPictures(), before);
+    }
+}
+
+// Decodes the clip's units passes times over (each pass begins with its key picture), keeping
+// every picture when kept is given.
+void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr<const HeldPicture>>* kept)
+{
+    MediaUnit unit;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const auto& bytes : clip().units) {
+            unit.reset();
+            unit.codec = AV_CODEC_ID_H264;
+            unit.data = bytes;
+            ASSERT_TRUE(decoder.decode(
+                unit,
+                [kept](const DecodedPicture& picture) {
+                    if (kept != nullptr) {
+                        kept->push_back(KeepDecodedPicture(picture));
+                    }
+                },
+                [](const DecodedSound&) {}));
+        }
+    }
+}
+
+// Pictures held at once (a window fallen behind, a burst) take buffers of the decoder. Given back,
+// they are spared for the pictures that follow while the hold lasts; after it the decoder keeps no
+// more than a stream that never held them.
+TEST(MediaDecoder, ABurstOfHeldPicturesLeavesNoBuffersBehindAfterTheHold)
+{
+    MediaDecoder steady;
+    steady.setSpareHold(std::chrono::milliseconds(0));
+    decodePasses(steady, 4, nullptr);
+    const size_t needed = steady.pictureBuffers();
+    ASSERT_GT(needed, 0u);
+
+    for (const int holdMs : {60000, 200}) {
+        SCOPED_TRACE(::testing::Message() << "hold " << holdMs << " ms");
+        MediaDecoder burst;
+        burst.setSpareHold(std::chrono::milliseconds(holdMs));
+        std::vector<std::shared_ptr<const HeldPicture>> kept;
+        decodePasses(burst, 3, &kept);
+        ASSERT_GE(kept.size(), 2 * clip().pictures.size());
+        const size_t held = burst.pictureBuffers();
+        EXPECT_GE(held, kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_NE(kept[i], nullptr) << i;
+            EXPECT_EQ(contiguous(*kept[i]), clip().pictures[i % clip().pictures.size()].i420) << i;
+        }
+        kept.clear();
+        decodePasses(burst, 1, nullptr);
+        if (holdMs == 60000) {
+            EXPECT_EQ(burst.pictureBuffers(), held);  // spared, none made anew
+            continue;
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                decodePasses(burst, 1, nullptr);
+                return burst.pictureBuffers() <= needed + 1;
+            },
+            30000))
+            << burst.pictureBuffers() << " buffers, a stream that needs " << needed;
     }
 }
 
