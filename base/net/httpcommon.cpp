@@ -483,8 +483,8 @@ const char* HTTPCommon::encode()
 {
     // The body as written: bodyLength bytes, or up to its terminator when it was filled in place.
     const size_t bodyHeld = body.capacity() > 0 ? body.capacity() - 1 : 0;
-    const size_t written = std::min(std::max(static_cast<size_t>(std::max(bodyLength, 0)), strnlen(body, bodyHeld)),
-                                    bodyHeld);
+    const size_t written =
+        std::min(std::max(static_cast<size_t>(std::max(bodyLength, 0)), strnlen(body, bodyHeld)), bodyHeld);
     body.resize(written, written);
     if (contentLength == 0)
         contentLength = static_cast<int32_t>(strnlen(body, kBodySize));

@@ -179,8 +179,8 @@ public:
     char xAcceptRetransmit[32];
     char xAcceptDynamicRate[4];
     char xDynamicRate[16];
-    char publicMethods[64];    // the "Public" header
-    int32_t tokenHeader;       // the "Token" header
+    char publicMethods[64];  // the "Public" header
+    int32_t tokenHeader;     // the "Token" header
     // At most kBodySize bytes; filled in place through bodyRoom().
     HTTPBuffer body;
     // The message as encode() wrote it: the header part, then the body when it is below
