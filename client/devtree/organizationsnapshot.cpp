@@ -52,7 +52,7 @@ void COrganizationSnapshot::Clear()
 std::string_view COrganizationSnapshot::Keep(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
-        return {};
+        return "";
     // The range that starts last at or before text.
     auto after = std::upper_bound(ranges_.begin(), ranges_.end(), text,
                                   [](const char* at, const std::pair<const char*, const char*>& r) {
@@ -66,7 +66,7 @@ std::string_view COrganizationSnapshot::Keep(const char* text)
 std::string_view COrganizationSnapshot::KeepCopy(std::string_view text)
 {
     if (text.empty())
-        return {};
+        return "";
     return ownTexts_.emplace_back(text);
 }
 

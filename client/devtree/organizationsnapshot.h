@@ -53,7 +53,8 @@ public:
     // What a device, matrix or decoder has beyond its title and id, kept once for the device
     // instead of in every node (a large site has ten channels per device).
     struct DeviceTexts {
-        std::string_view ip, typeText, manufacturer, model, description;
+        // Never null: "" when empty, as every text of the copy.
+        std::string_view ip{""}, typeText{""}, manufacturer{""}, model{""}, description{""};
         // One flag per zero-based number below 256 that is set when that channel or alarm input
         // exists.
         std::bitset<256> channelFlags, alarmInFlags;
@@ -66,7 +67,7 @@ public:
         // counts (the larger of the device's own count and the highest number present + 1).
         int typeCode = 0;
         int channelCount = 0, alarmInCount = 0;
-        std::string_view title, id;
+        std::string_view title{""}, id{""};
         const DeviceTexts* texts = nullptr;  // devices, matrices and decoders; others have none
         const OrgNode* device = nullptr;     // the device, matrix or decoder of a channel
         NodeList departments, devices, matrices, channels, alarmOuts, alarmIns;

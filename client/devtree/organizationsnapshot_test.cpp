@@ -253,6 +253,10 @@ TEST_F(OrganizationSnapshotTest, TextsAreTheResidentTreesOwnAndOutliveItsClearin
         EXPECT_EQ(snapshot_.Title(channel) + "|" + snapshot_.Id(channel), "Camera 5|nvr-1$5") << round;
         EXPECT_EQ(Texts(decoder_), "Wall decoder|nvd-1||NVD|||") << round;
     }
+    // Texts a node lacks are empty, never null: callers pass them on as C strings.
+    EXPECT_STREQ(COrganizationSnapshot::N(snapshot_.DecoderChannel(decoder_, 0))->id.data(), "");
+    EXPECT_STREQ(COrganizationSnapshot::N(root_)->title.data(), "");
+    EXPECT_STREQ(COrganizationSnapshot::N(hall_)->Ip().data(), "");
     snapshot_.Reload();
     EXPECT_EQ(snapshot_.Title(snapshot_.ChildDepartments(snapshot_.Root())[0]), "Lobby");
 }
