@@ -286,6 +286,73 @@ int32_t HTTPHeaderContentLength(const char* data, int headerLength)
     return contentLength;
 }
 
+HTTPBuffer& HTTPBuffer::operator=(const HTTPBuffer& other)
+{
+    if (&other != this) {
+        if (other.capacity_ == 0) {
+            clear();
+        } else {
+            std::unique_ptr<char[]> copy(new char[other.capacity_]);
+            std::memcpy(copy.get(), other.bytes_.get(), other.capacity_);
+            bytes_ = std::move(copy);
+            capacity_ = other.capacity_;
+        }
+    }
+    return *this;
+}
+
+char* HTTPBuffer::room(size_t size)
+{
+    if (size > capacity_) {
+        std::unique_ptr<char[]> grown(new char[size]);
+        if (capacity_ > 0)
+            std::memcpy(grown.get(), bytes_.get(), capacity_);
+        std::memset(grown.get() + capacity_, 0, size - capacity_);
+        bytes_ = std::move(grown);
+        capacity_ = size;
+    }
+    return bytes_.get();
+}
+
+void HTTPBuffer::resize(size_t length, size_t keep)
+{
+    if (length == 0) {
+        clear();
+        return;
+    }
+    keep = std::min({keep, length, capacity_});
+    if (length + 1 == capacity_) {
+        std::memset(bytes_.get() + keep, 0, capacity_ - keep);
+        return;
+    }
+    std::unique_ptr<char[]> fitted(new char[length + 1]);
+    if (keep > 0)
+        std::memcpy(fitted.get(), bytes_.get(), keep);
+    std::memset(fitted.get() + keep, 0, length + 1 - keep);
+    bytes_ = std::move(fitted);
+    capacity_ = length + 1;
+}
+
+void HTTPBuffer::assign(const char* data, size_t length)
+{
+    if (length == 0) {
+        clear();
+        return;
+    }
+    if (length + 1 != capacity_) {
+        bytes_.reset(new char[length + 1]);
+        capacity_ = length + 1;
+    }
+    std::memcpy(bytes_.get(), data, length);
+    bytes_[length] = '\0';
+}
+
+void HTTPBuffer::clear()
+{
+    bytes_.reset();
+    capacity_ = 0;
+}
+
 HTTPCommon::HTTPCommon()
 {
     reset();
@@ -305,10 +372,8 @@ void HTTPCommon::reset()
             h.textField(*this)[0] = '\0';
     uri[0] = '\0';
     contentTypeText[0] = '\0';
-    // The body and the text are read only up to their lengths or their NUL: a message that is
-    // decoded never pays for zeroing 25 KB it does not use.
-    body[0] = '\0';
-    text[0] = '\0';
+    body.clear();
+    text.clear();
     bodyLength = 0;
     textLength = 0;
     messageType = 0;
@@ -333,8 +398,7 @@ int HTTPCommon::decode(const char* data, int length)
             take = length - headerLength;
         if (take > kBodySize)
             take = kBodySize;
-        std::memcpy(body, data + headerLength, static_cast<size_t>(take));
-        body[take] = '\0';
+        body.assign(data + headerLength, static_cast<size_t>(take));
         bodyLength = take;
     }
     return headerLength + bodyLength;
@@ -381,7 +445,7 @@ int HTTPCommon::parseHeaders(const char* headerText)
 
 void HTTPCommon::appendText(const char* piece)
 {
-    OV_AppendString(text, piece, kHeaderTextSize);
+    OV_AppendString(headerRoom(), piece, kHeaderTextSize);
 }
 
 void HTTPCommon::writeHeaders()
@@ -417,25 +481,33 @@ void HTTPCommon::writeHeaders()
 
 const char* HTTPCommon::encode()
 {
-    std::memset(text, 0, sizeof(text));
+    // The body as written: bodyLength bytes, or up to its terminator when it was filled in place.
+    const size_t bodyHeld = body.capacity() > 0 ? body.capacity() - 1 : 0;
+    const size_t written =
+        std::min(std::max(static_cast<size_t>(std::max(bodyLength, 0)), strnlen(body, bodyHeld)), bodyHeld);
+    body.resize(written, written);
     if (contentLength == 0)
         contentLength = static_cast<int32_t>(strnlen(body, kBodySize));
+    headerRoom()[0] = '\0';
     encodeStartLine();
     appendText("\r\n");
-    textLength = static_cast<int32_t>(std::strlen(text));
+    const size_t headerLength = std::strlen(text);
+    textLength = static_cast<int32_t>(headerLength);
+    size_t copied = 0;
     if (contentLength > 0) {
         // A body of 8192 bytes or more is not part of the text: the sender sends it after the
         // header block, and textLength counts it all the same.
         // Only the bytes written into the body are copied; the text is zero after them.
-        if (contentLength < kBodySize) {
-            const size_t length = static_cast<size_t>(contentLength);
-            const size_t written = std::max(static_cast<size_t>(std::max(bodyLength, 0)), strnlen(body, length));
-            std::memcpy(text + textLength, body, std::min(length, written));
-        }
+        if (contentLength < kBodySize)
+            copied = std::min(static_cast<size_t>(contentLength), written);
         // A peer's Content-Length can be anything up to the int32 limit: the sum saturates.
         const int64_t total = static_cast<int64_t>(textLength) + contentLength;
         textLength = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
     }
+    // The text holds every byte a sender reads up to textLength (no more than kTextSize of them).
+    text.resize(std::min(static_cast<size_t>(textLength), static_cast<size_t>(kTextSize)), headerLength);
+    if (copied > 0)
+        std::memcpy(text.room(headerLength + copied) + headerLength, body, copied);
     return text;
 }
 
@@ -481,8 +553,7 @@ int HTTPCommon::setBody(const char* data, int length)
         return -1;
     if (length < 0)
         length = 0;
-    std::memcpy(body, data, static_cast<size_t>(length));
-    body[length] = '\0';
+    body.assign(data, static_cast<size_t>(length));
     bodyLength = length;
     return 0;
 }

@@ -1,10 +1,14 @@
 // The HTTP-style text message shared by HTTP/1.1, SIP/2.0 and RTSP/1.0: a start line, header lines,
 // a blank line and a body. A plain record: callers fill and read the fields directly and call
-// encode() or decode(). Every buffer is inline, so parsing and writing allocate nothing.
+// encode() or decode(). The header fields are inline; the body and the encoded text hold as many
+// bytes as they carry, so a message queued until it is written costs what it says, not the most
+// that a message may say.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "base/ov_api/ov_refcount.h"
 
@@ -46,6 +50,46 @@ enum HTTPContentType : int32_t {
     kContentOctetStream = 5,
 };
 
+// The body or the encoded text of a message: as many bytes as it holds, with a terminator after
+// them. Reads see a terminated text ("" before anything is written). A writer that fills it in
+// place asks for room first; the message cuts it back to its content once it is complete
+// (decode(), encode(), setBody()).
+class HTTPBuffer {
+public:
+    HTTPBuffer() = default;
+    HTTPBuffer(const HTTPBuffer& other) { *this = other; }
+    HTTPBuffer& operator=(const HTTPBuffer& other);
+    HTTPBuffer(HTTPBuffer&& other) noexcept { *this = std::move(other); }
+    HTTPBuffer& operator=(HTTPBuffer&& other) noexcept
+    {
+        bytes_ = std::move(other.bytes_);
+        capacity_ = other.capacity_;
+        other.capacity_ = 0;
+        return *this;
+    }
+    ~HTTPBuffer() = default;
+
+    operator const char*() const { return data(); }  // NOLINT: read as the text it holds
+    const char* data() const { return bytes_ != nullptr ? bytes_.get() : ""; }
+    // The bytes allocated (the terminator's included); 0 before anything is written.
+    size_t capacity() const { return capacity_; }
+
+    // Room for size bytes from the start, for a writer that fills the buffer in place: the bytes
+    // held are kept, the new ones are zero. Throws std::bad_alloc when memory runs out.
+    char* room(size_t size);
+    // Holds length bytes: the first keep of those held (at most length), zero after them, and a
+    // terminator after the length bytes; nothing for a length of 0. Throws std::bad_alloc when
+    // memory runs out.
+    void resize(size_t length, size_t keep);
+    // Holds a copy of length bytes of data (length 0: nothing).
+    void assign(const char* data, size_t length);
+    void clear();
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    size_t capacity_ = 0;
+};
+
 // OV_IAddRefAble is a virtual base so that a message class that is also reference counted
 // through another base (the RUD messages) keeps one count.
 class HTTPCommon : public virtual OV_IAddRefAble {
@@ -76,6 +120,9 @@ public:
     // -2 for a null pointer, -1 for more than 8192 bytes, else copies into body and sets
     // bodyLength (not contentLength) and returns 0.
     int setBody(const char* data, int length);
+    // The body to be filled in place, with room for a whole body (kBodySize bytes and a
+    // terminator) and what it held kept; encode() cuts it back to what was written.
+    char* bodyRoom() { return body.room(kBodySize + 1); }
     const char* getBody() const { return body; }
     int getBodyLength() const { return bodyLength; }
     const char* getContent(int* length) const;
@@ -132,10 +179,13 @@ public:
     char xAcceptRetransmit[32];
     char xAcceptDynamicRate[4];
     char xDynamicRate[16];
-    char publicMethods[64];    // the "Public" header
-    int32_t tokenHeader;       // the "Token" header
-    char body[kBodySize + 1];  // one spare byte keeps a full body terminated
-    char text[kTextSize];
+    char publicMethods[64];  // the "Public" header
+    int32_t tokenHeader;     // the "Token" header
+    // At most kBodySize bytes; filled in place through bodyRoom().
+    HTTPBuffer body;
+    // The message as encode() wrote it: the header part, then the body when it is below
+    // kBodySize bytes, zero up to textLength (or kTextSize when textLength is larger).
+    HTTPBuffer text;
     int32_t bodyLength;
     int32_t textLength;
     int32_t messageType;  // 1 request, 2 response
@@ -157,6 +207,8 @@ protected:
     void writeHeaders();
     // Appends to the header part of text (bounded by kHeaderTextSize).
     void appendText(const char* piece);
+    // The header part of text while encode() writes it: kHeaderTextSize bytes of room, terminated.
+    char* headerRoom() { return text.room(kHeaderTextSize); }
 };
 
 // Copies the first line of text (up to the first CR, at most 255 characters) and trims it.

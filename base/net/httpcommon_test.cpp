@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -276,6 +277,67 @@ TEST(HTTPCommon, LongBodyIsCountedButNotCopied)
     const std::string head = "POST /u HTTP/1.1\r\nContent-Length: 20000\r\n\r\n";
     EXPECT_EQ(std::string(r.getText()), head);
     EXPECT_EQ(r.getTextLength(), static_cast<int>(head.size()) + 20000);
+}
+
+// A message holds the bytes it carries, not room for the largest body and text: a site's requests
+// wait in queues by the thousand.
+TEST(HTTPCommon, BodyAndTextHoldTheirContent)
+{
+    HTTPRequest fresh;
+    EXPECT_EQ(fresh.body.capacity(), 0u);
+    EXPECT_EQ(fresh.text.capacity(), 0u);
+    EXPECT_STREQ(fresh.body, "");
+    EXPECT_STREQ(fresh.getText(), "");
+
+    struct Case {
+        const char* name;
+        std::function<void(HTTPRequest&)> fill;
+        const char* wire;
+    } cases[] = {
+        {"set", [](HTTPRequest& r) { r.setBody("a=1", 3); }, "POST /f HTTP/1.1\r\nContent-Length: 3\r\n\r\na=1"},
+        {"in place",
+         [](HTTPRequest& r) {
+             std::strcpy(r.bodyRoom(), "a=1&b=22");
+             r.bodyLength = 8;
+         },
+         "POST /f HTTP/1.1\r\nContent-Length: 8\r\n\r\na=1&b=22"},
+        {"in place, appended",
+         [](HTTPRequest& r) {
+             r.setBody("a=1", 3);
+             std::strcat(r.bodyRoom(), "&b=2");
+         },
+         "POST /f HTTP/1.1\r\nContent-Length: 7\r\n\r\na=1&b=2"},
+        {"declared beyond the body",
+         [](HTTPRequest& r) {
+             r.setBody("ab", 2);
+             r.contentLength = 5;
+         },
+         "POST /f HTTP/1.1\r\nContent-Length: 5\r\n\r\nab\0\0\0"},
+        {"none", [](HTTPRequest&) {}, "POST /f HTTP/1.1\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        HTTPRequest r;
+        r.method = kMethodPost;
+        std::strcpy(r.uri, "/f");
+        c.fill(r);
+        r.encode();
+        const std::string wire(c.wire, std::strlen(c.wire) + (std::strstr(c.name, "declared") ? 3 : 0));
+        EXPECT_EQ(std::string(r.getText(), static_cast<size_t>(r.getTextLength())), wire) << c.name;
+        EXPECT_EQ(r.text.capacity(), wire.size() + 1) << c.name;
+        const size_t body = std::strlen(r.body);
+        EXPECT_EQ(r.body.capacity(), body == 0 ? 0u : body + 1) << c.name;
+        // Encoded again, the same bytes.
+        r.encode();
+        EXPECT_EQ(std::string(r.getText(), static_cast<size_t>(r.getTextLength())), wire) << c.name;
+        r.reset();
+        EXPECT_EQ(r.body.capacity() + r.text.capacity(), 0u) << c.name;
+    }
+
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
+    HTTPResponse decoded;
+    ASSERT_EQ(Decode(decoded, head + std::string(40, 'b')), static_cast<int>(head.size()) + 40);
+    EXPECT_EQ(decoded.body.capacity(), 41u);
+    EXPECT_EQ(decoded.text.capacity(), 0u);
 }
 
 TEST(HTTPCommon, OversizeLinesAreCut)

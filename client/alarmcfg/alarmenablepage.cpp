@@ -220,7 +220,7 @@ bool CAlarmEnablePage::AllSet(const OrgNode* device, AlarmEnableDevice* record, 
 AlarmEnableDevice* CAlarmEnablePage::FindRecord(const OrgNode* device) const
 {
     XMLAlarmEnableParser* document = Document();
-    return document != nullptr && device != nullptr ? document->FindDevice(device->id.c_str()) : nullptr;
+    return document != nullptr && device != nullptr ? document->FindDevice(device->id.data()) : nullptr;
 }
 
 AlarmEnableDevice* CAlarmEnablePage::FindOrCreate(const OrgNode* device, bool* made)
@@ -229,7 +229,7 @@ AlarmEnableDevice* CAlarmEnablePage::FindOrCreate(const OrgNode* device, bool* m
     AlarmEnableDevice* record = FindRecord(device);
     XMLAlarmEnableParser* document = Document();
     if (record == nullptr && document != nullptr && device != nullptr) {
-        record = document->AddDevice(device->id.c_str());
+        record = document->AddDevice(device->id.data());
         *made = record != nullptr;
     }
     return record;
@@ -249,7 +249,7 @@ bool CAlarmEnablePage::DeleteIfEmpty(const OrgNode* device, AlarmEnableDevice* r
     for (int i = 0; i < InputCount(device); ++i)
         if (InputCounts(device, i) && record->outside[i] != 0)
             return false;
-    Document()->DeleteDevice(device->id.c_str());
+    Document()->DeleteDevice(device->id.data());
     return true;
 }
 
@@ -386,7 +386,7 @@ void CAlarmEnablePage::ArmDevice(HTREEITEM item, bool on)
     if (record == nullptr)
         return;
     if (!on) {
-        Document()->DeleteDevice(device->id.c_str());
+        Document()->DeleteDevice(device->id.data());
         return;
     }
     for (int i = 0; i < ChannelCount(device); ++i) {

@@ -88,7 +88,7 @@ namespace {
 std::string OutputIdOf(const COrganizationSnapshot::OrgNode* output)
 {
     char id[64] = {};
-    MakeAlarmOutId(output->device != nullptr ? output->device->id.c_str() : "", output->number, id, sizeof(id));
+    MakeAlarmOutId(output->device != nullptr ? output->device->id.data() : "", output->number, id, sizeof(id));
     return id;
 }
 

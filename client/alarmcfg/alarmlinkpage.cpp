@@ -155,10 +155,10 @@ std::string CAlarmLinkPage::SourceIdOf(const OrgNode* node)
         return {};
     if (node->type == IOrganizationView::kAlarmIn) {
         char id[96];
-        std::snprintf(id, sizeof(id), "%sA%d", node->device != nullptr ? node->device->id.c_str() : "", node->number);
+        std::snprintf(id, sizeof(id), "%sA%d", node->device != nullptr ? node->device->id.data() : "", node->number);
         return id;
     }
-    return node->id;
+    return std::string(node->id);
 }
 
 std::string CAlarmLinkPage::SourceId() const
@@ -180,9 +180,9 @@ int CAlarmLinkPage::ItemColor(IOrganizationView::Node node, COLORREF* color, CMy
             *color = kMagenta;
             return 1;
         case IOrganizationView::kDevice: {
-            bool linked = n->typeCode == DEVICE_TYPE_IPC && document->HasDevice(n->id.c_str());
+            bool linked = n->typeCode == DEVICE_TYPE_IPC && document->HasDevice(n->id.data());
             for (const OrgNode* c : n->channels)
-                linked = linked || document->HasDevice(c->id.c_str());
+                linked = linked || document->HasDevice(c->id.data());
             for (const OrgNode* a : n->alarmIns)
                 linked = linked || document->HasDevice(SourceIdOf(a).c_str());
             if (!linked)
@@ -369,7 +369,7 @@ void CAlarmLinkPage::OnSourceChanged()
         typeBox_.EnableWindow(TRUE);
         FillTypes();
         typeBox_.SetCurSel(remembered < 0 ? 0 : remembered);
-        currentSource_ = document != nullptr ? document->FindDevice(node->id.c_str()) : nullptr;
+        currentSource_ = document != nullptr ? document->FindDevice(node->id.data()) : nullptr;
         currentEntry_ = nullptr;
         OnTypeChanged();
     } else {
@@ -415,7 +415,7 @@ void CAlarmLinkPage::ShowEntry(AlarmLinkTypeEntry* entry)
     }
     for (const std::string& camera : gone) {
         entry->DeletePolicy(camera.c_str());
-        const std::string source = selectedNode_ != nullptr ? selectedNode_->title : SourceId();
+        const std::string source = selectedNode_ != nullptr ? std::string(selectedNode_->title) : SourceId();
         char line[512];
         std::snprintf(line, sizeof(line), "%s %s: %s %s", source.c_str(),
                       services_.translate(TypeKey(entry->type)).c_str(), camera.c_str(),

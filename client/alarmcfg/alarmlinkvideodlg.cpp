@@ -178,6 +178,6 @@ void CAlarmLinkVideoDlg::OnUnlink()
         Warn(this, services_.translate, message);
         return;
     }
-    entry_->DeletePolicy(node->id.c_str());
+    entry_->DeletePolicy(node->id.data());
     linkedTree_.DeleteItem(item);
 }

@@ -42,9 +42,9 @@ using Node = const COrganizationSnapshot::OrgNode*;
 std::string NodeName(Node node)
 {
     if (node->type != IOrganizationView::kAlarmOut || node->device == nullptr)
-        return node->id;
+        return std::string(node->id);
     char id[64] = {};
-    MakeAlarmOutId(node->device->id.c_str(), node->number, id, sizeof(id));
+    MakeAlarmOutId(node->device->id.data(), node->number, id, sizeof(id));
     return id;
 }
 

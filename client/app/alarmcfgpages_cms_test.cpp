@@ -95,7 +95,7 @@ TEST_F(AlarmConfigLive, ArmingAndLinkageGoToTheCmsAndComeBack)
     arming.SetSchemeId(kScheme);
     HTREEITEM device = FirstOfType(arming.Tree(), arming.Tree().GetRootItem(), IOrganizationView::kDevice);
     ASSERT_NE(device, nullptr);
-    const std::string deviceId = reinterpret_cast<Node>(arming.Tree().GetItemData(device))->id;
+    const std::string deviceId(reinterpret_cast<Node>(arming.Tree().GetItemData(device))->id);
     arming.Tree().SetCheck(device, TRUE);
     arming.OnTreeCheck(device, TRUE);
     ASSERT_EQ(arming.SaveArming(), 1);
@@ -107,7 +107,7 @@ TEST_F(AlarmConfigLive, ArmingAndLinkageGoToTheCmsAndComeBack)
     linkage.SetSchemeId(kScheme);
     HTREEITEM channel = FirstOfType(linkage.Tree(), linkage.Tree().GetRootItem(), IOrganizationView::kChannel);
     ASSERT_NE(channel, nullptr);
-    const std::string channelId = reinterpret_cast<Node>(linkage.Tree().GetItemData(channel))->id;
+    const std::string channelId(reinterpret_cast<Node>(linkage.Tree().GetItemData(channel))->id);
     linkage.Tree().SelectItem(channel);
     linkage.OnSourceChanged();
     dynamic_cast<CButton*>(linkage.GetDlgItem(IDC_LINKPAGE_DISABLE_SOUND))->SetCheck(BST_CHECKED);

@@ -1,6 +1,8 @@
 #include "client/devtree/organizationsnapshot.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -42,6 +44,30 @@ void COrganizationSnapshot::Clear()
 {
     nodes_.clear();
     texts_.clear();
+    ownTexts_.clear();
+    ranges_.clear();
+    memory_.reset();
+}
+
+std::string_view COrganizationSnapshot::Keep(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return "";
+    // The range that starts last at or before text.
+    auto after = std::upper_bound(ranges_.begin(), ranges_.end(), text,
+                                  [](const char* at, const std::pair<const char*, const char*>& r) {
+                                      return std::less<const char*>()(at, r.first);
+                                  });
+    if (after != ranges_.begin() && std::less<const char*>()(text, std::prev(after)->second))
+        return text;
+    return KeepCopy(text);
+}
+
+std::string_view COrganizationSnapshot::KeepCopy(std::string_view text)
+{
+    if (text.empty())
+        return "";
+    return ownTexts_.emplace_back(text);
 }
 
 // Devices and matrices share their fields; a matrix is kept apart from the devices.
@@ -49,13 +75,13 @@ const COrganizationSnapshot::OrgNode* COrganizationSnapshot::CopyDevice(RUDDevic
 {
     OrgNode& device = Add(type);
     DeviceTexts& texts = AddTexts(device);
-    device.title = source->title.c_str();
-    device.id = source->id.c_str();
-    texts.ip = source->ip.c_str();
-    texts.typeText = source->type.c_str();
-    texts.manufacturer = source->manufacturer.c_str();
-    texts.model = source->model.c_str();
-    texts.description = source->desc.c_str();
+    device.title = Keep(source->title.c_str());
+    device.id = Keep(source->id.c_str());
+    texts.ip = Keep(source->ip.c_str());
+    texts.typeText = Keep(source->type.c_str());
+    texts.manufacturer = Keep(source->manufacturer.c_str());
+    texts.model = Keep(source->model.c_str());
+    texts.description = Keep(source->desc.c_str());
     device.rights = source->rights;
     device.subStream = source->assiststream;
     device.typeCode = GetDeviceTypeCode(source->type.c_str());
@@ -63,8 +89,8 @@ const COrganizationSnapshot::OrgNode* COrganizationSnapshot::CopyDevice(RUDDevic
     device.alarmInCount = source->alert > 0 ? source->alert : 0;
     for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
         OrgNode& channel = Add(kChannel);
-        channel.title = c->title.c_str();
-        channel.id = c->id.c_str();
+        channel.title = Keep(c->title.c_str());
+        channel.id = Keep(c->id.c_str());
         channel.number = c->number;
         channel.kind = GetCameraKind(c->camera.c_str());
         channel.device = &device;
@@ -76,8 +102,8 @@ const COrganizationSnapshot::OrgNode* COrganizationSnapshot::CopyDevice(RUDDevic
     }
     for (RUDAlarm* a = source->GetFirstAlarm(); a != nullptr; a = source->GetNextAlarm()) {
         OrgNode& in = Add(kAlarmIn);
-        in.title = a->title.c_str();
-        in.id = a->id.c_str();
+        in.title = Keep(a->title.c_str());
+        in.id = Keep(a->id.c_str());
         in.number = a->number;
         in.device = &device;
         device.alarmIns.push_back(&in);
@@ -88,8 +114,8 @@ const COrganizationSnapshot::OrgNode* COrganizationSnapshot::CopyDevice(RUDDevic
     }
     for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
         OrgNode& out = Add(kAlarmOut);
-        out.title = a->title.c_str();
-        out.id = a->id.c_str();
+        out.title = Keep(a->title.c_str());
+        out.id = Keep(a->id.c_str());
         out.number = a->number;
         out.device = &device;
         device.alarmOuts.push_back(&out);
@@ -104,12 +130,15 @@ void COrganizationSnapshot::Reload()
     if (store_ == nullptr)
         return;
     store_->WithResidentTree([this](RUDOrganization& tree) {
+        memory_ = tree.Memory();
+        if (memory_ != nullptr)
+            ranges_ = memory_->Ranges();
         // Departments nest; the walk keeps the organisation's order.
         std::function<void(RUDXmlNode*, OrgNode&)> copyChildren = [&](RUDXmlNode* source, OrgNode& target) {
             for (RUDDepartment* d = source->GetFirstDepartment(); d != nullptr; d = source->GetNextDepartment()) {
                 OrgNode& department = Add(kDepartment);
-                department.title = d->name.c_str();
-                department.id = std::to_string(d->id);
+                department.title = Keep(d->name.c_str());
+                department.id = KeepCopy(std::to_string(d->id));
                 target.departments.push_back(&department);
                 copyChildren(d, department);
             }
@@ -119,13 +148,13 @@ void COrganizationSnapshot::Reload()
                 target.matrices.push_back(CopyDevice(m, kMatrix));
             for (RUDServer* d = source->GetFirstDecoder(); d != nullptr; d = source->GetNextDecoder()) {
                 OrgNode& decoder = Add(kDecoder);
-                decoder.title = d->title.c_str();
-                decoder.id = d->id.c_str();
-                AddTexts(decoder).typeText = d->type.c_str();
+                decoder.title = Keep(d->title.c_str());
+                decoder.id = Keep(d->id.c_str());
+                AddTexts(decoder).typeText = Keep(d->type.c_str());
                 decoder.rights = d->rights;
                 for (RUDChannel* c = d->GetFirstChannel(); c != nullptr; c = d->GetNextChannel()) {
                     OrgNode& output = Add(kChannel);
-                    output.title = c->title.c_str();
+                    output.title = Keep(c->title.c_str());
                     output.number = c->number;
                     output.device = &decoder;
                     decoder.channels.push_back(&output);
@@ -209,6 +238,6 @@ bool COrganizationSnapshot::IsOnline(Node n) const
         return false;
     // A decoder's state comes with the decoder status, not the device status.
     if (N(n)->type == kDecoder)
-        return store_->GetDecoderStatus(N(n)->id.c_str()) == 1;
-    return store_->GetDeviceStatus(N(n)->id.c_str()) == 1;
+        return store_->GetDecoderStatus(N(n)->id.data()) == 1;
+    return store_->GetDeviceStatus(N(n)->id.data()) == 1;
 }

@@ -3,12 +3,20 @@
 // when the trees are rebuilt, so
 // that tree items never point into a tree that the logic thread may replace. Online states and live states are read
 // from the data store when asked. UI thread only.
+//
+// The copy's texts (titles, ids, a device's further texts) are views of the resident tree's own
+// texts where those live in the tree's memory, which the copy keeps until it is cleared or
+// reloaded: a tree that the logic thread replaces or clears (a logout, a relogin, a group's
+// change) leaves that memory and its texts as they were. Other texts are copied into the
+// copy's own store. Every view is of a terminated text.
 #pragma once
 
 #include <bitset>
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/organization/noderights.h"
@@ -16,6 +24,7 @@
 #include "ui/toolkit/devicetree.h"
 
 class CDataCenter;
+class NodeArena;
 class RUDDevice;
 
 class COrganizationSnapshot : public IOrganizationView {
@@ -44,7 +53,8 @@ public:
     // What a device, matrix or decoder has beyond its title and id, kept once for the device
     // instead of in every node (a large site has ten channels per device).
     struct DeviceTexts {
-        std::string ip, typeText, manufacturer, model, description;
+        // Never null: "" when empty, as every text of the copy.
+        std::string_view ip{""}, typeText{""}, manufacturer{""}, model{""}, description{""};
         // One flag per zero-based number below 256 that is set when that channel or alarm input
         // exists.
         std::bitset<256> channelFlags, alarmInFlags;
@@ -57,7 +67,7 @@ public:
         // counts (the larger of the device's own count and the highest number present + 1).
         int typeCode = 0;
         int channelCount = 0, alarmInCount = 0;
-        std::string title, id;
+        std::string_view title{""}, id{""};
         const DeviceTexts* texts = nullptr;  // devices, matrices and decoders; others have none
         const OrgNode* device = nullptr;     // the device, matrix or decoder of a channel
         NodeList departments, devices, matrices, channels, alarmOuts, alarmIns;
@@ -68,11 +78,11 @@ public:
         NodeRights rights;
 
         // The device's texts; empty for any other node.
-        const std::string& Ip() const { return Texts().ip; }
-        const std::string& TypeText() const { return Texts().typeText; }
-        const std::string& Manufacturer() const { return Texts().manufacturer; }
-        const std::string& Model() const { return Texts().model; }
-        const std::string& Description() const { return Texts().description; }
+        std::string_view Ip() const { return Texts().ip; }
+        std::string_view TypeText() const { return Texts().typeText; }
+        std::string_view Manufacturer() const { return Texts().manufacturer; }
+        std::string_view Model() const { return Texts().model; }
+        std::string_view Description() const { return Texts().description; }
         // The device's channel and alarm-input flags; none for any other node.
         const std::bitset<256>& ChannelFlags() const { return Texts().channelFlags; }
         const std::bitset<256>& AlarmInFlags() const { return Texts().alarmInFlags; }
@@ -91,14 +101,14 @@ public:
     static const OrgNode* N(Node n) { return static_cast<const OrgNode*>(n); }
     Node Root() const override { return nodes_.empty() ? nullptr : &nodes_.front(); }
     int Type(Node n) const override { return N(n)->type; }
-    std::string Title(Node n) const override { return N(n)->title; }
-    std::string Id(Node n) const override { return N(n)->id; }
+    std::string Title(Node n) const override { return std::string(N(n)->title); }
+    std::string Id(Node n) const override { return std::string(N(n)->id); }
     std::vector<Node> ChildDepartments(Node n) const override;
     std::vector<Node> ChildDevices(Node n) const override;
     std::vector<Node> ChildMatrices(Node n) const override;
     std::vector<Node> ChildDecoders(Node n) const override;
-    std::string Ip(Node n) const override { return N(n)->Ip(); }
-    std::string TypeText(Node n) const override { return N(n)->TypeText(); }
+    std::string Ip(Node n) const override { return std::string(N(n)->Ip()); }
+    std::string TypeText(Node n) const override { return std::string(N(n)->TypeText()); }
     bool HasRights(Node n) const override { return N(n)->rights->hasRights != 0; }
     bool CarriesRight(Node n, int right) const override;
     bool Grants(Node n, int right, int number) const override;
@@ -114,9 +124,9 @@ public:
     Node DeviceOf(Node n) const override { return N(n)->device; }
     int DecoderChannelCount(Node n) const override { return static_cast<int>(N(n)->channels.size()); }
     Node DecoderChannel(Node n, int i) const override;
-    std::string Manufacturer(Node n) const override { return N(n)->Manufacturer(); }
-    std::string Model(Node n) const override { return N(n)->Model(); }
-    std::string Description(Node n) const override { return N(n)->Description(); }
+    std::string Manufacturer(Node n) const override { return std::string(N(n)->Manufacturer()); }
+    std::string Model(Node n) const override { return std::string(N(n)->Model()); }
+    std::string Description(Node n) const override { return std::string(N(n)->Description()); }
 
 private:
     static const DeviceTexts kNoTexts;
@@ -125,8 +135,15 @@ private:
     DeviceTexts& AddTexts(OrgNode& node);
     // A device or matrix (type) with its channels, alarm inputs and outputs.
     const OrgNode* CopyDevice(RUDDevice* source, int type);
+    // text itself when it lies in the resident tree's memory, else a copy in the own store.
+    std::string_view Keep(const char* text);
+    std::string_view KeepCopy(std::string_view text);
 
     CDataCenter* store_ = nullptr;
-    std::deque<OrgNode> nodes_;      // stable addresses; the first is the root
-    std::deque<DeviceTexts> texts_;  // stable addresses; one for each device, matrix and decoder
+    // The resident tree's memory that the texts point into, and where it lies.
+    std::shared_ptr<const NodeArena> memory_;
+    std::vector<std::pair<const char*, const char*>> ranges_;
+    std::deque<std::string> ownTexts_;  // texts the resident tree keeps elsewhere
+    std::deque<OrgNode> nodes_;         // stable addresses; the first is the root
+    std::deque<DeviceTexts> texts_;     // stable addresses; one for each device, matrix and decoder
 };

@@ -228,4 +228,37 @@ TEST_F(OrganizationSnapshotTest, TheCopyStaysUntilReloadedAndReloadOrClearReplac
     EXPECT_TRUE(storeless.ChildDevices(storeless.Root()).empty());
 }
 
+// The copy reads the resident tree's own texts, not copies of them, and they stay readable
+// after the store drops its trees (a logout) or replaces them, until the copy is reloaded.
+TEST_F(OrganizationSnapshotTest, TextsAreTheResidentTreesOwnAndOutliveItsClearing)
+{
+    const Node channel = snapshot_.Channels(nvr_)[1];
+    store_.WithResidentTree([&](RUDOrganization& tree) {
+        RUDDevice* ipc = tree.FindDevice("ipc-1");
+        ASSERT_NE(ipc, nullptr);
+        EXPECT_EQ(COrganizationSnapshot::N(ipc_)->title.data(), ipc->title.c_str());
+        EXPECT_EQ(COrganizationSnapshot::N(ipc_)->id.data(), ipc->id.c_str());
+        EXPECT_EQ(COrganizationSnapshot::N(ipc_)->Model().data(), ipc->model.c_str());
+    });
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            store_.ClearOrganizationIndex();
+            store_.ClearOrganizations();
+        } else {
+            store_.SetOrganization(1, MakeOrganization("Lobby"));
+            ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+        }
+        EXPECT_EQ(Texts(hall_), "Hall|5|||||") << round;
+        EXPECT_EQ(Texts(nvr_), "Title nvr-1|nvr-1|10.0.0.7|NVR|telvo|NVR-16|east gate") << round;
+        EXPECT_EQ(snapshot_.Title(channel) + "|" + snapshot_.Id(channel), "Camera 5|nvr-1$5") << round;
+        EXPECT_EQ(Texts(decoder_), "Wall decoder|nvd-1||NVD|||") << round;
+    }
+    // Texts a node lacks are empty, never null: callers pass them on as C strings.
+    EXPECT_STREQ(COrganizationSnapshot::N(snapshot_.DecoderChannel(decoder_, 0))->id.data(), "");
+    EXPECT_STREQ(COrganizationSnapshot::N(root_)->title.data(), "");
+    EXPECT_STREQ(COrganizationSnapshot::N(hall_)->Ip().data(), "");
+    snapshot_.Reload();
+    EXPECT_EQ(snapshot_.Title(snapshot_.ChildDepartments(snapshot_.Root())[0]), "Lobby");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class NodeArena {
@@ -33,6 +34,10 @@ public:
     // A block of its own of size bytes for the document a tree is read from, kept as long as the
     // arena so that the tree's texts may point into it; null when memory runs out.
     char* AllocateDocument(size_t size) noexcept;
+
+    // The address ranges [first, second) of the arena's memory (its blocks and documents), by
+    // address: a text of a tree lies in it or not.
+    std::vector<std::pair<const char*, const char*>> Ranges() const;
 
 private:
     // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,

@@ -25,7 +25,7 @@ void RUDOrganization::SwapChildren(RUDOrganization& other)
 NodeArenaScope RUDOrganization::OpenArena()
 {
     if (arena_ == nullptr)
-        arena_ = std::make_unique<NodeArena>();
+        arena_ = std::make_shared<NodeArena>();
     return NodeArenaScope(arena_.get());
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "model/organization/rudxmlnode.h"
 
@@ -31,6 +32,10 @@ public:
     // those Parse makes do (for a tree built by copies and merges). They must end up in this
     // tree: its Clear gives them back.
     NodeArenaScope OpenArena();
+    // The memory this tree's nodes and texts live in (null before any), shared with a holder that
+    // reads texts of the tree: they stay readable, unchanged, for as long as the holder keeps
+    // it, after the tree is cleared or replaced.
+    std::shared_ptr<const NodeArena> Memory() const { return arena_; }
 
     int32_t grade = 0;
     uint64_t modifiedTime = 0;
@@ -38,5 +43,5 @@ public:
 private:
     // The nodes Parse makes live here: one block allocation per megabyte instead of one per
     // node, and the whole tree given back at once.
-    std::unique_ptr<NodeArena> arena_;
+    std::shared_ptr<NodeArena> arena_;
 };

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -190,6 +191,16 @@ void* NodeArena::TakeFromNewBlock(size_t size) noexcept
     next_ = block.memory + size;
     left_ = block.size - size;
     return block.memory;
+}
+
+std::vector<std::pair<const char*, const char*>> NodeArena::Ranges() const
+{
+    std::vector<std::pair<const char*, const char*>> ranges;
+    ranges.reserve(blocks_.size());
+    for (const Block& b : blocks_)
+        ranges.emplace_back(b.memory, b.memory + b.size);
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
 }
 
 char* NodeArena::AllocateDocument(size_t size) noexcept

@@ -127,7 +127,7 @@ TEST(ClientOperations, EverySessionAndClientClassRoundTripsThroughTheFactory)
             if (auto* request = dynamic_cast<RUDMessageRequest*>(back.get())) {
                 OV_CopyString(request->serverAddress, "10.0.0.5");
                 request->serverPort = 9000;
-                request->body[0] = '\0';
+                request->body.clear();
                 request->contentLength = 0;
             }
             if (back->Encode() != 0) {

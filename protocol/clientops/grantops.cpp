@@ -92,8 +92,7 @@ int CFLCUQueryPointResponse::Encode()
 {
     const int count = std::min<int>(pointCount, kMaxPoints);
     const size_t size = static_cast<size_t>(count) * sizeof(PRESET_POINT);
-    std::memcpy(body, points, size);
-    body[size] = '\0';
+    body.assign(reinterpret_cast<const char*>(points), size);
     bodyLength = static_cast<int32_t>(size);
     contentLength = bodyLength;
     contentType = kContentOctetStream;

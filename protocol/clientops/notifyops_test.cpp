@@ -52,7 +52,7 @@ TEST(NotifyRequests, EncodeGoldenBodies)
     alarm->devtype = 1;
     OV_CopyString(alarm->id, "D7");
     OV_CopyString(alarm->message, "door");
-    std::memset(alarm->body, 'x', 100);  // leftovers are cleared first
+    std::memset(alarm->bodyRoom(), 'x', 100);  // leftovers are cleared first
     ASSERT_EQ(alarm->Encode(), 0);
     EXPECT_EQ(SentBody(*alarm), "type=3&status=1&channelno=2&alarmLevel=1&alarmTime=123&devtype=1&id=D7&message=door");
     EXPECT_EQ(StartLine(*alarm), "POST http://10.0.0.5:9000/cuAlarm HTTP/1.1");

@@ -64,8 +64,7 @@ int CFLCUQueryAlarmCountResponse::Encode()
         return -1;
     }
     const size_t copied = std::min(text.size(), static_cast<size_t>(kBodySize - 1));
-    std::memcpy(body, text.data(), copied);
-    body[copied] = '\0';
+    body.assign(text.data(), copied);
     bodyLength = static_cast<int32_t>(copied);
     contentType = kContentXml;
     contentLength = static_cast<int32_t>(copied);

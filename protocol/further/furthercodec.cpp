@@ -436,8 +436,8 @@ int FxRequest::Encode()
         case FxForm::Pairs:
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxClearBody) != 0)
-                std::memset(body, 0, sizeof(body));
-            FxEncodePairs(fields, d.flags, body, HTTPCommon::kBodySize);
+                body.clear();
+            FxEncodePairs(fields, d.flags, bodyRoom(), HTTPCommon::kBodySize);
             FxFinishTextBody(*this);
             break;
         case FxForm::Query:
@@ -447,13 +447,13 @@ int FxRequest::Encode()
             break;
         case FxForm::FillerOnly:
             SetRequestUri(false);
-            OV_FormatString(body, HTTPCommon::kBodySize, "%s=%s", "useless", useless);
+            OV_FormatString(bodyRoom(), HTTPCommon::kBodySize, "%s=%s", "useless", useless);
             FxFinishTextBody(*this);
             break;
         case FxForm::AddressOnly:
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxZeroBody) != 0)
-                std::memset(body, 0, sizeof(body));
+                body.clear();
             if ((d.flags & kFxTypeAsHeld) == 0)
                 contentType = kContentOctetStream;
             if ((d.flags & kFxLengthAsHeld) == 0) {
@@ -526,7 +526,7 @@ int FxResponse::Encode()
     }
     if (d.form == FxForm::Pairs) {
         FxFields fields = Fields();
-        FxEncodePairs(fields, d.flags, body, sizeof(body));
+        FxEncodePairs(fields, d.flags, bodyRoom(), HTTPCommon::kBodySize + 1);
         bodyLength = static_cast<int32_t>(std::strlen(body));
         contentLength = bodyLength;
         if ((d.flags & kFxTypeAsHeld) == 0)

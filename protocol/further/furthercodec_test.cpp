@@ -400,14 +400,14 @@ TEST(FurtherShapes, ListOfTextsOnePairPerItem)
 TEST(FurtherShapes, ClearedBodyAndDecodeOnlyKeys)
 {
     CFLCUWantedAlarmRequest r;
-    std::memset(r.body, 'z', 100);
+    std::memset(r.bodyRoom(), 'z', 100);
     ASSERT_EQ(r.Encode(), 0);
-    const std::string body = r.body;
+    const std::string body = r.body.data();
     EXPECT_EQ(body.rfind("type=0&status=0&channelno=0&", 0), 0u);
     EXPECT_NE(body.find("&isNeedStore=1&"), std::string::npos);
     EXPECT_EQ(body.find("beginDate"), std::string::npos);
     ASSERT_EQ(r.Encode(), 0);
-    EXPECT_EQ(body, r.body);
+    EXPECT_EQ(body, r.body.data());
 
     CFLCUWantedAlarmRequest d;
     const std::string text = Request("cuWantedAlarm", "beginDate=6000000000&img3Path=" + std::string(300, 'p'));

@@ -18,7 +18,7 @@ using namespace wiretest;
 TEST(FurtherAlarmSchemes, BodiesAndKeys)
 {
     RUDGetAlarmSchemeRequest scheme;
-    OV_CopyString(scheme.body, "earlier text");
+    OV_CopyString(scheme.bodyRoom(), "earlier text", HTTPCommon::kBodySize + 1);
     ASSERT_EQ(scheme.Encode(), 0);
     EXPECT_STREQ(scheme.body, "Time=0&SchemeID=0&Type=0");
     RUDQueryAlarmRequest query;
@@ -54,12 +54,12 @@ TEST(FurtherAlarmSchemes, BodiesAndKeys)
 TEST(FurtherAlarmSchemes, AddressOnlyForms)
 {
     RUDSetAlarmEnableRequest enable;
-    OV_CopyString(enable.body, "a=1");
+    OV_CopyString(enable.bodyRoom(), "a=1", HTTPCommon::kBodySize + 1);
     enable.contentLength = 0;
     ASSERT_EQ(enable.Encode(), 0);  // content length as held: 0 takes the body's length
     EXPECT_EQ(enable.contentLength, 3);
     RUDSetAlarmEnableRequest held;
-    OV_CopyString(held.body, "a=1&b=2");
+    OV_CopyString(held.bodyRoom(), "a=1&b=2", HTTPCommon::kBodySize + 1);
     held.contentLength = 3;
     ASSERT_EQ(held.Encode(), 0);
     EXPECT_EQ(held.contentLength, 3);
@@ -72,7 +72,7 @@ TEST(FurtherAlarmSchemes, AddressOnlyForms)
     EXPECT_EQ(patient.value1, 0u);
 
     RUDNotifyReportAlarmCloseRequest close;
-    OV_CopyString(close.body, "old");
+    OV_CopyString(close.bodyRoom(), "old", HTTPCommon::kBodySize + 1);
     ASSERT_EQ(close.Encode(), 0);
     EXPECT_EQ(close.contentLength, 0);
     EXPECT_EQ(close.body[0], '\0');
@@ -164,7 +164,7 @@ TEST(FurtherPictureServer, BodiesAndWideValues)
 {
     RUDNotifyPtsPictureInfoRequest r;
     ASSERT_EQ(r.Encode(), 0);
-    const std::string body = r.body;
+    const std::string body = r.body.data();
     EXPECT_NE(body.find("&isNeedStore=1&isStored=0&"), std::string::npos);
     EXPECT_EQ(body.substr(body.size() - 10), "&img5Path=");
 
@@ -197,7 +197,7 @@ TEST(FurtherStoragePlans, TrailingAmpersandsAndWidths)
     EXPECT_STREQ(del.body, "id=&channelno=0&planId=0&");
     RUDUpdatePlanStorageRequest update;
     ASSERT_EQ(update.Encode(), 0);
-    const std::string body = update.body;
+    const std::string body = update.body.data();
     EXPECT_EQ(body.substr(body.size() - 10), "endtime=0&");
 
     RUDUpdatePlanStorageRequest d;
@@ -213,7 +213,7 @@ TEST(FurtherSurveys, AddRequestBodyAndWidths)
 {
     CFLFUNSingleSurAddRequest add;
     ASSERT_EQ(add.Encode(), 0);
-    const std::string body = add.body;
+    const std::string body = add.body.data();
     EXPECT_EQ(body.rfind("optSurvet=&surveyId=0&", 0), 0u);
     EXPECT_EQ(body.substr(body.size() - 8), "&oriUrl=");
     size_t pairs = 1;
@@ -236,7 +236,7 @@ TEST(FurtherItc, FreshAddRequestWritesEveryChannelSlot)
 {
     RUDAddITCDeviceRequset r;
     ASSERT_EQ(r.Encode(), 0);
-    const std::string body = r.body;
+    const std::string body = r.body.data();
     EXPECT_EQ(body.size(), 3212u);
     EXPECT_EQ(body.rfind("port=0&devtype=0&id=&name=&username=&userpsw=&ip=&chnlname=&chnlname=&", 0), 0u);
     EXPECT_EQ(body.substr(body.size() - 59), "&minSpeed=0&maxSpeed=0&bigminSpeed=0&bigmaxSpeed=0&useless=");

@@ -17,12 +17,13 @@ int RUDMessageNotifyRequest::Encode()
     const uint32_t count = size < kDataSize ? size : kDataSize;
     char head[96];
     OV_FormatString(head, sizeof(head), "%s=%u&%s=%u&data=", "msgtype", msgtype, "size", count);
-    OV_AppendString(body, head, HTTPCommon::kBodySize);
-    const size_t text = strnlen(body, HTTPCommon::kBodySize - 1);
+    char* out = bodyRoom();
+    OV_AppendString(out, head, HTTPCommon::kBodySize);
+    const size_t text = strnlen(out, HTTPCommon::kBodySize - 1);
     const size_t room = HTTPCommon::kBodySize - 1 - text;
     const size_t n = count < room ? count : room;
-    std::memcpy(body + text, data, n);
-    body[text + n] = '\0';
+    std::memcpy(out + text, data, n);
+    out[text + n] = '\0';
     bodyLength = static_cast<int32_t>(text + n);
     contentType = kContentOctetStream;
     contentLength = bodyLength;
@@ -64,7 +65,7 @@ int RUDDdnsConfigNotifyRequest::Encode()
 {
     SetRequestUri(false);
     const size_t before = strnlen(body, HTTPCommon::kBodySize);
-    uint8_t* out = reinterpret_cast<uint8_t*>(body);
+    uint8_t* out = reinterpret_cast<uint8_t*>(bodyRoom());
     for (int i = 0; i < kWords; ++i)
         for (int b = 0; b < 4; ++b)
             out[i * 4 + b] = static_cast<uint8_t>(record[i] >> (8 * b));
@@ -83,7 +84,7 @@ int RUDDdnsConfigNotifyRequest::Decode(const char* bytes, int length)
     // A body shorter than the record is no DDNS notification.
     if (bodyLength < static_cast<int32_t>(sizeof(record)))
         return -1;
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(body);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(body.data());
     for (int i = 0; i < kWords; ++i)
         record[i] = uint32_t{in[i * 4]} | uint32_t{in[i * 4 + 1]} << 8 | uint32_t{in[i * 4 + 2]} << 16 |
                     uint32_t{in[i * 4 + 3]} << 24;

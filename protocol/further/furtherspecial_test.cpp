@@ -46,7 +46,7 @@ TEST(FurtherSessions, FillerOnlyAndFillerPairRequests)
     EXPECT_STREQ(noFiller.useless, "");
 
     RUDLogoutFunServerRequest logout;
-    OV_CopyString(logout.body, "old text that is overwritten");
+    OV_CopyString(logout.bodyRoom(), "old text that is overwritten", HTTPCommon::kBodySize + 1);
     OV_CopyString(logout.useless, "ok");
     ASSERT_EQ(logout.Encode(), 0);
     EXPECT_STREQ(logout.body, "useless=ok");
@@ -300,11 +300,11 @@ TEST(FurtherPlayback, OptionalAndOrderedElements)
 TEST(FurtherInternal, ClearedBodiesAndThePresetPointUri)
 {
     RUDDeviceStatusRequest status;
-    OV_CopyString(status.body, "earlier");
+    OV_CopyString(status.bodyRoom(), "earlier", HTTPCommon::kBodySize + 1);
     ASSERT_EQ(status.Encode(), 0);
     EXPECT_STREQ(status.body, "status=0&id=");
     RUDPtzRequest ptz;
-    OV_CopyString(ptz.body, "earlier");
+    OV_CopyString(ptz.bodyRoom(), "earlier", HTTPCommon::kBodySize + 1);
     ASSERT_EQ(ptz.Encode(), 0);
     EXPECT_STREQ(ptz.body, "earlierdirect=0&step=0&id=");
 

@@ -185,7 +185,7 @@ RUDFormWriter& RUDFormWriter::Text(const char* name, const char* value)
 }
 
 RUDFormBody::RUDFormBody(RUDMessage& message)
-    : RUDFormWriter(message.Http().body, HTTPCommon::kBodySize), http_(message.Http())
+    : RUDFormWriter(message.Http().bodyRoom(), HTTPCommon::kBodySize), http_(message.Http())
 {
 }
 
@@ -249,8 +249,7 @@ int RUDXmlWriter::PrintInto(RUDMessage& message)
     if (size > static_cast<size_t>(HTTPCommon::kBodySize))
         return -1;
     HTTPCommon& http = message.Http();
-    std::memcpy(http.body, printer.CStr(), size);
-    http.body[size] = '\0';
+    http.body.assign(printer.CStr(), size);
     http.bodyLength = static_cast<int32_t>(size);
     http.contentType = kContentXml;
     http.contentLength = static_cast<int32_t>(size);

@@ -89,7 +89,7 @@ protected:
     // uri = "http://serverAddress:serverPort/operationName", with "?" appended for query forms.
     void SetRequestUri(bool withQuestionMark);
     int onUnknownHeader(const char* line) override { return ParseAsynchHeader(line); }
-    void writeExtraHeaders() override { BuildAsynchHeader(text, kHeaderTextSize); }
+    void writeExtraHeaders() override { BuildAsynchHeader(headerRoom(), kHeaderTextSize); }
 };
 
 class RUDMessageResponse : public RUDMessage, public HTTPResponse {
@@ -101,7 +101,7 @@ public:
 
 protected:
     int onUnknownHeader(const char* line) override { return ParseAsynchHeader(line); }
-    void writeExtraHeaders() override { BuildAsynchHeader(text, kHeaderTextSize); }
+    void writeExtraHeaders() override { BuildAsynchHeader(headerRoom(), kHeaderTextSize); }
 };
 
 // The answer to a received request: a new response of the request's operation (or an unknown

@@ -166,7 +166,7 @@ inline std::string ReencodedBody(const RUDMessageRequest& sent)
         return "(not decoded)";
     OV_CopyString(back->serverAddress, sent.serverAddress);
     back->serverPort = sent.serverPort;
-    back->body[0] = '\0';
+    back->body.clear();
     back->contentLength = 0;
     if (back->Encode() != 0)
         return "(not encoded)";
