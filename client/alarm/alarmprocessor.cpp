@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -428,7 +429,8 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             soundAllowed = entry->notice == 0;  // "notice" set: no sound
             show = entry->view == 0;            // "view" set: not in the information window
         }
-        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr) {
+        CAlarmVideoRecords* videos = services_.alarmVideos ? services_.alarmVideos() : nullptr;
+        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr && videos != nullptr) {
             ALARM_VIDEO_INFO info;
             CopyText(info.deviceId, sizeof(info.deviceId), alarm.deviceId, sizeof(info.deviceId) - 1);
             info.channel = alarm.channel;
@@ -437,7 +439,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             LOGIC_COMMAND event{};
             event.id = UEV_AlarmVideo;
             event.kind = LK_NOTIFY;
-            records::AlarmVideoEvent{.videoKey = config->StoreAlarmVideo(std::move(info))}.Write(event);
+            records::AlarmVideoEvent{.videoKey = videos->Store(std::move(info))}.Write(event);
             PostRecord(event);
         }
     }

@@ -38,6 +38,7 @@
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
 
+class CAlarmVideoRecords;
 class CClientConfig;
 class XMLAlarmLinkTvWallParser;
 class AlarmLinkCfgPolicy;
@@ -47,7 +48,9 @@ struct AlarmLinkWindowExtern;
 // What the processor reaches outside itself; set before the thread starts.
 struct AlarmProcessorServices {
     std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
-    std::function<CDataCenter*()> store;     // the data store of the documents in force
+    // Where an alarm's linked live video waits for the alarm video window; none: no video is kept.
+    std::function<CAlarmVideoRecords*()> alarmVideos;
+    std::function<CDataCenter*()> store;  // the data store of the documents in force
     // The event's key to the main window (WM_LOGIC_MESSAGE, the key first, 0 second).
     std::function<void(int key)> postEvent;
     // The main window's command path for TV-wall tasks (decoder, operation, text, length, two numbers).

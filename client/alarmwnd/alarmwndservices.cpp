@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "client/config/confighandler.h"
+#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
@@ -23,7 +24,7 @@ AlarmWindowServices DefaultAlarmWindowServices(const ClientContext& context, IMa
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.takeAlarmVideo = [&context](int key, ALARM_VIDEO_INFO* out) {
-        return out != nullptr && context.Config().TakeAlarmVideo(key, *out) == 0;
+        return out != nullptr && context.AlarmVideos().Take(key, *out) == 0;
     };
     s.sendAlarmOut = [&context](int32_t command, const std::string& deviceId, int32_t number) {
         context.ConfigHandler()->SendAlarmOutControl(command, deviceId, number);

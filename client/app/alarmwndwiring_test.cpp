@@ -12,6 +12,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
@@ -76,8 +77,7 @@ protected:
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmVideo;
         event.kind = LK_NOTIFY;
-        records::AlarmVideoEvent{.videoKey = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info))}.Write(
-            event);
+        records::AlarmVideoEvent{.videoKey = ProgramState().alarmVideos.Store(std::move(info))}.Write(event);
         return event;
     }
     // An alarm record with a looping sound and nothing shown.
@@ -110,7 +110,7 @@ TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWin
     EXPECT_EQ(Deliver(GateAlarmVideo()), 0);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(window->Record(0).cameraId, "gate$0");
-    EXPECT_EQ(CClientConfig::GetInstance()->AlarmVideoCount(), 0u);
+    EXPECT_EQ(ProgramState().alarmVideos.Count(), 0u);
 
     // Shut-down empties the window.
     ASSERT_TRUE(main_.Hooks().stopAlarmVideo);

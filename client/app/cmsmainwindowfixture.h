@@ -15,6 +15,7 @@
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
 #include "logic/login/loginsequence.h"
@@ -88,7 +89,7 @@ protected:
         store_->SetCmsOnline(0);
         window_->DestroyWindow();
         logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         logic_ = nullptr;
         store_ = nullptr;
     }

@@ -13,6 +13,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "logic/core/logicmdl.h"
@@ -147,7 +148,7 @@ TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStor
     store->ClearStatus();
     store->ClearOrganizationIndex();
     if (own)
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
 }
 
 }  // namespace

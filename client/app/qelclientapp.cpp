@@ -24,6 +24,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/serial/serialporthandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
@@ -355,7 +356,7 @@ int CQelClientApp::ExitInstance()
     CAlarmHandler::ReleaseInstance();
     CInitLanguage::ReleaseInstance();
     login_.reset();
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     RemoveHooks();
     CConfigHandler::ReleaseInstance();
     CSerialPortHandler::DeleteInstance();

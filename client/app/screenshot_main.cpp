@@ -43,6 +43,7 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/video/adjustcolordlg.h"
@@ -501,7 +502,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
         login.DestroyWindow();
     }
     logic->Stop();
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     CInitLanguage::ReleaseInstance();
     return code;
 }

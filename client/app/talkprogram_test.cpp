@@ -28,6 +28,7 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -191,7 +192,7 @@ protected:
     static bool InformationHolds(const std::string& text)
     {
         for (int id = 1; id < 1000; ++id)
-            if (INFO_RECORD* record = CClientConfig::GetInstance()->FindInfoRecord(id))
+            if (INFO_RECORD* record = ProgramState().infoRecords.Find(id))
                 if (record->text.find(text) != std::string::npos)
                     return true;
         return false;

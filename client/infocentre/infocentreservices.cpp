@@ -2,6 +2,7 @@
 
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/inforecords.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
@@ -51,7 +52,7 @@ InfoCentreServices DefaultInfoCentreServices(const ClientContext& context)
         return stay;
     };
     s.primaryDomain = [&context] { return context.Config().PrimaryDomain() != 0; };
-    s.releaseRecord = [&context](int32_t id) { context.Config().ReleaseInfoRecord(id); };
+    s.releaseRecord = [&context](int32_t id) { context.InfoRecords().Release(id); };
     s.trackMenu = [](CMenu& menu, POINT screen, CWnd* owner) {
         return static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner));
     };

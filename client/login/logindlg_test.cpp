@@ -66,7 +66,7 @@ public:
     void TearDown() override
     {
         logic->Stop();
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         context.reset();
         store.reset();
     }

@@ -16,6 +16,7 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/soundpanelplace.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -750,7 +751,7 @@ void CQelClientDlg::AddInfoText(const std::string& text)
 {
     if (text.empty() || m_pInfoCentre == nullptr || m_pInfoBox == nullptr)
         return;
-    INFO_RECORD* record = context_.Config().NewInfoRecord();
+    INFO_RECORD* record = context_.InfoRecords().New();
     record->type = ALARM_RECORD_SYSTEM_MESSAGE;
     record->kind = 2;
     record->handled = 0;

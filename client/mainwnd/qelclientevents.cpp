@@ -15,6 +15,7 @@
 #include "client/services/eventline.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/clientrecords.h"
@@ -211,7 +212,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
     const records::AlarmEvent alarm = records::AlarmEvent::Read(record);
     const uint32_t flags = static_cast<uint32_t>(alarm.flags);
     if ((flags & 0xFFFFu) != 0) {
-        INFO_RECORD* info = context_.Config().NewInfoRecord();
+        INFO_RECORD* info = context_.InfoRecords().New();
         std::snprintf(info->deviceId, sizeof(info->deviceId), "%.*s", static_cast<int>(sizeof(info->deviceId) - 1),
                       alarm.deviceId.c_str());
         info->channel = static_cast<uint8_t>(alarm.channel & 0xFF);

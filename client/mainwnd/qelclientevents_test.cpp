@@ -19,6 +19,7 @@
 #include "client/services/servicestesting.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
@@ -298,9 +299,9 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
 
 TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWithoutText)
 {
-    CClientConfig* config = &main_.Context().Config();
-    const int nextId = config->NewInfoRecord()->id;
-    config->ReleaseInfoRecord(nextId);  // handed out again first
+    CInfoRecords& records = main_.Context().InfoRecords();
+    const int nextId = records.New()->id;
+    records.Release(nextId);  // handed out again first
 
     LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY);
     records::AlarmEvent{.channel = 2,
@@ -313,7 +314,7 @@ TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWith
         .Write(alarm);
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(sound_->played.empty());
-    const INFO_RECORD* info = config->FindInfoRecord(nextId);
+    const INFO_RECORD* info = records.Find(nextId);
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->deviceId, "camera 7");
     EXPECT_EQ(info->channel, 2);

@@ -78,14 +78,14 @@ public:
         qel::toolkit::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT style) {
             return boxes_->Show(0, text, caption, style);
         });
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
     }
     ~ProgramFolder()
     {
         qel::toolkit::SetMessageBoxHandler(nullptr);
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMessageBoxHost>());
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         CInitLanguage::ReleaseInstance();
     }
     std::string Root() const { return dir_.path() + "/"; }

@@ -184,7 +184,7 @@ public:
             logic_->Stop();
         }
         if (!ownLogic_)
-            CClientConfig::ReleaseInstance();
+            ReleaseProgramShell();
         logic_ = nullptr;
         store_ = nullptr;
     }

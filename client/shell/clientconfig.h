@@ -1,7 +1,7 @@
 // The client's global settings and the records that travel between the UI and the logic thread.
 // The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
 // their defaults so that an operator finds them in the file. The object coordinates its parts:
-// the record stores (CLogicRecordStore, CInfoRecords, CAlarmVideoRecords), the TV-wall data
+// the record stores (CLogicRecordStore), the TV-wall data
 // (CTvWallOrganizations, CTvWallLinks: decoder windows in use and the mission in force) and the skin (CClientSkin);
 // CSettingsFile reads the file.
 //
@@ -20,10 +20,8 @@
 #include <utility>
 
 #include "client/localdb/localdatabase.h"
-#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
-#include "client/shell/inforecords.h"
 #include "client/shell/logicrecordstore.h"
 #include "client/shell/tvwalllinks.h"
 #include "client/shell/tvwallorganizations.h"
@@ -165,19 +163,6 @@ public:
         return events_.Keep(copy, false);
     }
     int TakeEvent(int key, LOGIC_COMMAND& out) { return events_.Take(key, out); }
-
-    // Information records (UI thread): a released record comes back first (oldest first, with
-    // its id, its content reset), else a new one with the next id; registered under its id.
-    INFO_RECORD* NewInfoRecord() { return infoRecords_.New(); }
-    // Moves the record to the end of the free list; -1 when not registered.
-    int ReleaseInfoRecord(int id) { return infoRecords_.Release(id); }
-    INFO_RECORD* FindInfoRecord(int id) { return infoRecords_.Find(id); }
-
-    // Alarm-video records (own lock): writes the next key into the record and keeps it; the key.
-    int StoreAlarmVideo(ALARM_VIDEO_INFO&& record) { return alarmVideoRecords_.Store(std::move(record)); }
-    // Moves the record (and its link entry) out: 0, or -1 when the key is not kept.
-    int TakeAlarmVideo(int key, ALARM_VIDEO_INFO& out) { return alarmVideoRecords_.Take(key, out); }
-    size_t AlarmVideoCount() { return alarmVideoRecords_.Count(); }
 
     // The decoder windows alarms are using and the TV-wall alarm-link mission in force (one lock
     // for the alarm processor and the main window's expiry).
@@ -372,8 +357,6 @@ private:
 
     CLogicRecordStore requests_;
     CLogicRecordStore events_;
-    CInfoRecords infoRecords_;
-    CAlarmVideoRecords alarmVideoRecords_;
 
     XMLHistoryParser favorites_;
     XMLTVWallSchemeParser tvWallScheme_;

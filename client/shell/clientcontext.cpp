@@ -3,10 +3,17 @@
 #include <utility>
 
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 
 ClientContext::ClientContext(Providers providers) : providers_(std::move(providers)) {}
+
+ClientContext::ClientContext(CClientConfig& config, ClientState& state, const CInitLanguage& language)
+    : ClientContext(config, language)
+{
+    providers_.state = [&state]() -> ClientState& { return state; };
+}
 
 ClientContext::ClientContext(CClientConfig& config, const CInitLanguage& language)
 {
@@ -18,9 +25,26 @@ ClientContext::Providers ProgramShellProviders()
 {
     ClientContext::Providers p;
     p.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+    p.state = []() -> ClientState& { return ProgramState(); };
     p.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
     p.ui = [] { return CUIDepFun::GetInstance(); };
     return p;
+}
+
+void ReleaseProgramShell()
+{
+    ReleaseProgramState();
+    CClientConfig::ReleaseInstance();
+}
+
+CAlarmVideoRecords& ClientContext::AlarmVideos() const
+{
+    return providers_.state().alarmVideos;
+}
+
+CInfoRecords& ClientContext::InfoRecords() const
+{
+    return providers_.state().infoRecords;
 }
 
 bool SelectProgramLanguage(const std::string& root)

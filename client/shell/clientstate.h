@@ -1,0 +1,22 @@
+// The client's state apart from its settings (CClientConfig holds the settings file's values):
+// one object each, owned here together and handed to the parts through the client context
+// (ClientContext::AlarmVideos(), ...), never reached as a global by a panel. The program's state
+// is made on first use and lasts until ReleaseProgramShell(); a test's or tool's comes with its
+// own context (OwnedClientContext). The holder only owns the objects; each keeps its own threading
+// rules (see its header).
+#pragma once
+
+#include "client/shell/alarmvideorecords.h"
+#include "client/shell/inforecords.h"
+
+struct ClientState {
+    // An alarm's linked live video waiting for the alarm video window (own lock).
+    CAlarmVideoRecords alarmVideos;
+    // The information centre's records (UI thread).
+    CInfoRecords infoRecords;
+};
+
+// The program's state, made on first use.
+ClientState& ProgramState();
+// Forgets the program's state; the next ProgramState() makes it afresh.
+void ReleaseProgramState();
