@@ -19,6 +19,7 @@ AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& contex
     AlarmProcessorServices s;
     s.config = [&context] { return &context.Config(); };
     s.alarmVideos = [&context] { return &context.AlarmVideos(); };
+    s.events = [&context] { return &context.LogicCopies(); };
     s.store = [&context]() -> CDataCenter* {
         CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;

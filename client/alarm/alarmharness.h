@@ -109,6 +109,7 @@ public:
         AlarmProcessorServices s;
         s.config = [this] { return &config; };
         s.alarmVideos = [this] { return &state.alarmVideos; };
+        s.events = [this] { return &state.logicCopies; };
         s.store = [this] { return &store; };
         s.postEvent = [this](int key) {
             std::lock_guard lock(lock_);
@@ -165,7 +166,7 @@ public:
         std::vector<TakenEvent> events;
         for (int key : keys) {
             TakenEvent event;
-            if (config.TakeEvent(key, event.record) != 0)
+            if (state.logicCopies.TakeEvent(key, event.record) != 0)
                 continue;
             if (event.record.id == UEV_AlarmVideo)
                 state.alarmVideos.Take(records::AlarmVideoEvent::Read(event.record).videoKey, event.video);

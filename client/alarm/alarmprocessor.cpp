@@ -10,6 +10,7 @@
 #include "base/log/clogger.h"
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logiccopies.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
@@ -617,10 +618,10 @@ bool CAlarmProcessor::LinkTvWallWindow(CDataCenter& store, CClientConfig& config
 
 void CAlarmProcessor::PostRecord(const LOGIC_COMMAND& event)
 {
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
-    if (config == nullptr)
+    CLogicCopies* events = services_.events ? services_.events() : nullptr;
+    if (events == nullptr)
         return;
-    const int key = config->StoreEvent(event);
+    const int key = events->StoreEvent(event);
     if (services_.postEvent)
         services_.postEvent(key);
 }

@@ -40,6 +40,7 @@
 
 class CAlarmVideoRecords;
 class CClientConfig;
+class CLogicCopies;
 class XMLAlarmLinkTvWallParser;
 class AlarmLinkCfgPolicy;
 class AlarmLinkCfgWindow;
@@ -50,6 +51,8 @@ struct AlarmProcessorServices {
     std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
     // Where an alarm's linked live video waits for the alarm video window; none: no video is kept.
     std::function<CAlarmVideoRecords*()> alarmVideos;
+    // Where the events it posts wait for the main window; none: no event is posted.
+    std::function<CLogicCopies*()> events;
     std::function<CDataCenter*()> store;  // the data store of the documents in force
     // The event's key to the main window (WM_LOGIC_MESSAGE, the key first, 0 second).
     std::function<void(int key)> postEvent;

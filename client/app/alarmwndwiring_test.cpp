@@ -59,7 +59,7 @@ protected:
 
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        const int key = ProgramState().logicCopies.StoreEvent(record);
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
 

@@ -18,6 +18,7 @@
 #include "base/test/source_path.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logiccopies.h"
 #include "client/shell/ownedcontext.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/shell/uidepfun.h"
@@ -68,7 +69,7 @@ protected:
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
         handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
-            context_.Config().StoreRequest(command);
+            context_.Context().LogicCopies().StoreRequest(command);
             std::lock_guard lock(sentLock_);
             sent_.push_back(command);
             if (answer_) {
@@ -105,7 +106,7 @@ protected:
             answer.result = 0;
             fill(answer, request);
             LOGIC_COMMAND stored{};
-            if (context_.Config().TakeRequest(answer.seq, stored) == 0)
+            if (context_.Context().LogicCopies().TakeRequest(answer.seq, stored) == 0)
                 handler_->OnAnswer(stored, answer);
         };
     }

@@ -17,6 +17,7 @@
 #include "client/mainwnd/soundpanelplace.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -642,7 +643,7 @@ void CQelClientDlg::ShutDownLogic()
         m_Hooks.stopAlarmProcessor();
     CClientConfig* config = &context_.Config();
     // The session ends: the answers to what it asked will not be taken.
-    config->EndRequestSession();
+    context_.LogicCopies().EndRequestSession();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)
@@ -698,7 +699,7 @@ int CQelClientDlg::SendCommand(LOGIC_COMMAND& command)
 {
     CClientConfig* config = &context_.Config();
     if (command.kind == LK_REQUEST)
-        config->StoreRequest(command);
+        context_.LogicCopies().StoreRequest(command);
     if (CLogicMdl* logic = config->GetCurrentLogicMdl())
         logic->PostRequest(command);
     return 0;

@@ -16,6 +16,7 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/clientrecords.h"
@@ -98,7 +99,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
     CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
     if (main == nullptr)
         return 0;
-    CClientConfig* config = &main->Context().Config();
+    CLogicCopies* copies = &main->Context().LogicCopies();
     switch (record.id) {
         case LOT_Live_Snapshot:
         case LOT_Ptz_SaveCruise:
@@ -112,7 +113,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
         case LOT_Cms_GetServerFile7:
         case LOT_Cms_AlarmUpdate: {
             LOGIC_COMMAND request{};
-            if (config->TakeRequest(record.seq, request) != 0)
+            if (copies->TakeRequest(record.seq, request) != 0)
                 return -1;
             if (CConfigHandler* handler = main->Context().ConfigHandler())
                 handler->OnAnswer(request, record);
@@ -124,7 +125,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
     const HWND hwnd = main->GetSafeHwnd();
     if (hwnd == 0)
         return 0;
-    const int eventKey = config->StoreEvent(record);
+    const int eventKey = copies->StoreEvent(record);
     ::PostMessage(hwnd, WM_LOGIC_MESSAGE, static_cast<WPARAM>(eventKey), 0);
     return 0;
 }
@@ -132,13 +133,13 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
 {
     QEL_ASSERT_UI_THREAD();
-    CClientConfig* config = &context_.Config();
+    CLogicCopies* copies = &context_.LogicCopies();
     LOGIC_COMMAND record{};
-    if (config->TakeEvent(static_cast<int>(key), record) != 0)
+    if (copies->TakeEvent(static_cast<int>(key), record) != 0)
         return 1;
     if (record.kind == LK_RESPONSE) {
         LOGIC_COMMAND request{};
-        if (config->TakeRequest(record.seq, request) != 0)
+        if (copies->TakeRequest(record.seq, request) != 0)
             return 1;
         RouteEvent(request, record, *this);
     } else if (record.kind == LK_NOTIFY) {

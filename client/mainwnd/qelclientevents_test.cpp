@@ -20,6 +20,7 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
@@ -75,7 +76,7 @@ protected:
         config->TimeOuts()[TO_Alarm_Scheme_Check] = 60000;
         config->TimeOuts()[TO_Alarm_LinkTvWall_Check] = 60000;
         main_.Context().ConfigHandler()->SetCommandSender([this](LOGIC_COMMAND& command) {
-            main_.Context().Config().StoreRequest(command);
+            main_.Context().LogicCopies().StoreRequest(command);
             sent_.commands.push_back(command);
             return 0;
         });
@@ -101,14 +102,14 @@ protected:
     // Stores the record as the logic callback would and hands its key to the main window.
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = main_.Context().Config().StoreEvent(record);
+        const int key = main_.Context().LogicCopies().StoreEvent(record);
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
     // An answer to a request that was stored.
     LRESULT DeliverAnswer(int32_t id, int32_t result = 0)
     {
         LOGIC_COMMAND request = Record(id, LK_REQUEST);
-        main_.Context().Config().StoreRequest(request);
+        main_.Context().LogicCopies().StoreRequest(request);
         LOGIC_COMMAND answer = Record(id, LK_RESPONSE);
         answer.seq = request.seq;
         answer.result = result;
@@ -337,11 +338,11 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     EXPECT_EQ(LogicResultCallback(0, &message, 0), -1);
 
     LOGIC_COMMAND request = Record(LOT_Cms_SaveData, LK_REQUEST);
-    main_.Context().Config().StoreRequest(request);
+    main_.Context().LogicCopies().StoreRequest(request);
     message.seq = request.seq;
     EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
     LOGIC_COMMAND left{};
-    EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
+    EXPECT_NE(main_.Context().LogicCopies().TakeRequest(request.seq, left), 0);
 
     std::memset(&message, 0, sizeof(message));
     message.id = LOT_Ui_LiveEnded;
@@ -364,14 +365,14 @@ TEST_F(LogicEventsTest, ATimedOutAnswerTakesTheKeptCopyAndReachesItsWindow)
         SCOPED_TRACE(c.call);
         calls_.clear();
         LOGIC_COMMAND request = Record(c.id, LK_REQUEST);
-        main_.Context().Config().StoreRequest(request);
+        main_.Context().LogicCopies().StoreRequest(request);
         LOGIC_COMMAND answer = Record(c.id, LK_RESPONSE);
         answer.seq = request.seq;
         answer.result = LR_TIMED_OUT;
         EXPECT_EQ(Deliver(answer), 0);
         EXPECT_EQ(calls_, (std::vector<std::string>{c.call}));
         LOGIC_COMMAND left{};
-        EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
+        EXPECT_NE(main_.Context().LogicCopies().TakeRequest(request.seq, left), 0);
         EXPECT_EQ(Deliver(answer), 1);  // late: no copy any more
         EXPECT_EQ(calls_.size(), 1u);
     }

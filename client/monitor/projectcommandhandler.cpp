@@ -6,6 +6,7 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logiccopies.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
@@ -142,7 +143,7 @@ void CClientRunnerUi::ShowStreamTypeError(int window)
     event.id = kStreamTypeEvent;
     event.kind = LK_NOTIFY;
     records::StreamTypeError{.window = window}.Write(event);
-    const int key = context->Config().StoreEvent(event);
+    const int key = context->LogicCopies().StoreEvent(event);
     if (postEvent)
         postEvent(key);
 }

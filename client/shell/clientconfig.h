@@ -1,7 +1,7 @@
 // The client's global settings and the records that travel between the UI and the logic thread.
 // The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
 // their defaults so that an operator finds them in the file. The object coordinates its parts:
-// the record stores (CLogicRecordStore), the TV-wall data
+// the TV-wall data
 // (CTvWallOrganizations, CTvWallLinks: decoder windows in use and the mission in force) and the skin (CClientSkin);
 // CSettingsFile reads the file.
 //
@@ -22,7 +22,6 @@
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
-#include "client/shell/logicrecordstore.h"
 #include "client/shell/tvwalllinks.h"
 #include "client/shell/tvwallorganizations.h"
 #include "logic/core/logicmessage.h"
@@ -148,21 +147,6 @@ public:
     // The one counter of query keys, sequence numbers, playback ids and download ids: every call
     // raises it with an interlocked increment and the new value is the id. Any thread.
     int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-    // Request store: gives the record the next sequence number and keeps a copy under it.
-    void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
-    // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
-    int TakeRequest(int seq, LOGIC_COMMAND& out) { return requests_.Take(seq, out); }
-    // The session the stored requests were sent in has ended (the main window logs out): their
-    // answers will not be taken, and every stored request goes.
-    void EndRequestSession() { requests_.Clear(); }
-    // Event store: keeps a copy under the next key, returned.
-    int StoreEvent(const LOGIC_COMMAND& record)
-    {
-        LOGIC_COMMAND copy = record;
-        return events_.Keep(copy, false);
-    }
-    int TakeEvent(int key, LOGIC_COMMAND& out) { return events_.Take(key, out); }
 
     // The decoder windows alarms are using and the TV-wall alarm-link mission in force (one lock
     // for the alarm processor and the main window's expiry).
@@ -354,9 +338,6 @@ private:
     std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
-
-    CLogicRecordStore requests_;
-    CLogicRecordStore events_;
 
     XMLHistoryParser favorites_;
     XMLTVWallSchemeParser tvWallScheme_;

@@ -447,51 +447,6 @@ TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
     EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
 }
 
-TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
-{
-    CClientConfig config;
-    LOGIC_COMMAND a{}, b{};
-    a.id = 1602;
-    b.id = 1604;
-    config.StoreRequest(a);
-    config.StoreRequest(b);
-    EXPECT_EQ(a.seq, 1);
-    EXPECT_EQ(b.seq, 2);
-    LOGIC_COMMAND out{};
-    out.id = 77;
-    EXPECT_EQ(config.TakeRequest(3, out), -1);
-    EXPECT_EQ(out.id, 77);
-    EXPECT_EQ(config.TakeRequest(2, out), 0);
-    EXPECT_EQ(out.id, 1604);
-    EXPECT_EQ(config.TakeRequest(2, out), -1);
-
-    EXPECT_EQ(config.StoreEvent(a), 1);
-    EXPECT_EQ(config.StoreEvent(b), 2);
-    EXPECT_EQ(config.TakeEvent(1, out), 0);
-    EXPECT_EQ(out.id, 1602);
-    EXPECT_EQ(config.TakeEvent(1, out), -1);
-}
-
-TEST(ClientConfig, EventStoreTakesRecordsFromManyThreads)
-{
-    CClientConfig config;
-    constexpr int kThreads = 4, kEach = 200;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&config, t] {
-            LOGIC_COMMAND r{};
-            r.id = t;
-            for (int i = 0; i < kEach; ++i)
-                config.StoreEvent(r);
-        });
-    for (auto& t : threads)
-        t.join();
-    LOGIC_COMMAND out{};
-    for (int key = 1; key <= kThreads * kEach; ++key)
-        ASSERT_EQ(config.TakeEvent(key, out), 0) << key;
-    EXPECT_EQ(config.TakeEvent(kThreads * kEach + 1, out), -1);
-}
-
 struct ProcessValueCase {
     const char* name;
     const char* file;

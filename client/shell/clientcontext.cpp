@@ -47,6 +47,11 @@ CInfoRecords& ClientContext::InfoRecords() const
     return providers_.state().infoRecords;
 }
 
+CLogicCopies& ClientContext::LogicCopies() const
+{
+    return providers_.state().logicCopies;
+}
+
 bool SelectProgramLanguage(const std::string& root)
 {
     CInitLanguage::ReleaseInstance();

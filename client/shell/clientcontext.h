@@ -24,6 +24,7 @@ class CClientConfig;
 class CConfigHandler;
 class CInfoRecords;
 class CInitLanguage;
+class CLogicCopies;
 class CMonitorHandler;
 class CPtzHelper;
 class CSerialPortHandler;
@@ -59,6 +60,7 @@ public:
     // The objects of the client's state (clientstate.h).
     CAlarmVideoRecords& AlarmVideos() const;
     CInfoRecords& InfoRecords() const;
+    CLogicCopies& LogicCopies() const;
     const CInitLanguage& Language() const { return providers_.language(); }
 
     // The translation of text (the text itself when there is none), as the language gives it.

@@ -8,8 +8,11 @@
 
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
 
 struct ClientState {
+    // The copies of the requests the main window sent and of the events posted to it (own locks).
+    CLogicCopies logicCopies;
     // An alarm's linked live video waiting for the alarm video window (own lock).
     CAlarmVideoRecords alarmVideos;
     // The information centre's records (UI thread).
