@@ -4,6 +4,7 @@
 
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cwnd.h"
 
@@ -20,6 +21,7 @@ AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& contex
     s.config = [&context] { return &context.Config(); };
     s.alarmVideos = [&context] { return &context.AlarmVideos(); };
     s.events = [&context] { return &context.LogicCopies(); };
+    s.decoderWindows = [&context] { return &context.TvWalls().DecoderWindowUses(); };
     s.store = [&context]() -> CDataCenter* {
         CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;

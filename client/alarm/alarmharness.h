@@ -15,6 +15,7 @@
 #include "client/alarm/alarmprocessor.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -110,6 +111,7 @@ public:
         s.config = [this] { return &config; };
         s.alarmVideos = [this] { return &state.alarmVideos; };
         s.events = [this] { return &state.logicCopies; };
+        s.decoderWindows = [this] { return &state.tvWalls.DecoderWindowUses(); };
         s.store = [this] { return &store; };
         s.postEvent = [this](int key) {
             std::lock_guard lock(lock_);

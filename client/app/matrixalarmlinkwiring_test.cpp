@@ -14,6 +14,7 @@
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "logic/core/logicmdl.h"
@@ -27,8 +28,7 @@ namespace {
 
 TEST(MatrixAlarmLinkWiring, PublishingChoosesTheMissionOfTheTimeAgain)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    XMLAlarmLinkTvWallParser& links = config->GetTvWallAlarmLinks();
+    XMLAlarmLinkTvWallParser& links = ProgramState().tvWalls.GetTvWallAlarmLinks();
     links.ClearCfgs();
     links.periods.Clear();
     links.AddCfg(5);
@@ -37,14 +37,14 @@ TEST(MatrixAlarmLinkWiring, PublishingChoosesTheMissionOfTheTimeAgain)
     day->endMinute = 59;
     day->alarmschemeId = 5;
     PublishTvWallAlarmLinks();
-    CTvWallLinks::Mission mission = config->DecoderWindowUses().CurrentMission();
+    CTvWallLinks::Mission mission = ProgramState().tvWalls.DecoderWindowUses().CurrentMission();
     EXPECT_EQ(mission.id, 5);
     ASSERT_NE(mission.document, nullptr);
     EXPECT_NE(mission.document->find("AlarmLinkCfg id=\"5\""), std::string::npos);
 
     links.periods.Clear();  // as Apply with an empty list does
     PublishTvWallAlarmLinks();
-    EXPECT_EQ(config->DecoderWindowUses().CurrentMission().id, 0);
+    EXPECT_EQ(ProgramState().tvWalls.DecoderWindowUses().CurrentMission().id, 0);
     links.ClearCfgs();
 }
 

@@ -21,6 +21,7 @@
 #include "client/shell/logiccopies.h"
 #include "client/shell/ownedcontext.h"
 #include "client/shell/recordingmainwindow.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -461,7 +462,8 @@ TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhe
     };
     auto wallDepartments = [this] {
         size_t count = 0;
-        context_.Config().WithTvWalls([&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
+        context_.Context().TvWalls().WithTvWalls(
+            [&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
         return count;
     };
 

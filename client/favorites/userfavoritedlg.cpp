@@ -16,6 +16,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
@@ -115,7 +116,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
                                                              CVideoDisplayDlg* grid)
 {
     Services s;
-    s.document = &context.Config().GetFavorites();
+    s.document = &context.Favorites();
     s.translate = &context;
     s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {

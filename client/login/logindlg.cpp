@@ -12,9 +12,11 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/profile.h"
@@ -75,11 +77,10 @@ CLoginDlg::CLoginDlg(const ClientContext& context, CWnd* parent, CLogicMdl* logi
 {
     RegisterTemplate();
     skin_.translate = Translator(context_);
-    // The documents the configuration keeps are read straight into it.
-    CClientConfig* config = &context_.Config();
-    documents_->favoritesTarget = &config->GetFavorites();
-    documents_->tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
-    documents_->tvWallSchemeTarget = &config->GetTvWallScheme();
+    // The documents the client's state keeps are read straight into it.
+    documents_->favoritesTarget = &context_.Favorites();
+    documents_->tvWallAlarmLinksTarget = &context_.TvWalls().GetTvWallAlarmLinks();
+    documents_->tvWallSchemeTarget = &context_.TvWalls().GetTvWallScheme();
     if (store_ == nullptr) {
         ownStore_ = MakeDefaultPasswordStore();
         store_ = ownStore_.get();

@@ -21,6 +21,7 @@
 #include "client/shell/passwordstore.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/win/profile.h"
 #include "platform/win/programfolder.h"
 #include "tools/tests/childprocess.h"
@@ -279,7 +280,7 @@ TEST_F(ClientLoginTest, TheFavouritesGoToTheConfiguration)
     StartSim({"--docs-dir", docs.path()});
     FillGood();
     ASSERT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
-    EXPECT_TRUE(g_env->context->Config().GetFavorites().HasDirectory("Entrances"));
+    EXPECT_TRUE(g_env->context->Favorites().HasDirectory("Entrances"));
 }
 
 TEST_F(ClientLoginTest, ADocumentThatDoesNotParseFailsItsStep)

@@ -17,6 +17,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/clientrecords.h"
@@ -342,9 +343,8 @@ void CQelClientDlg::CheckTvWallLinkExpiry(int64_t now)
 {
     // Taken out under the store's lock, so an alarm that refreshes a window meanwhile is either
     // before the check (and keeps the window) or after it (and takes it anew).
-    CClientConfig* config = &context_.Config();
     CConfigHandler* handler = context_.ConfigHandler();
-    for (const DECODER_WINDOW_USE& use : config->DecoderWindowUses().TakeExpired(now)) {
+    for (const DECODER_WINDOW_USE& use : context_.TvWalls().DecoderWindowUses().TakeExpired(now)) {
         if (handler != nullptr)
             handler->SendMatrixTask(use.decoderId, 2, nullptr, 0, use.tvIdx, use.subTvIdx);
     }

@@ -21,6 +21,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
@@ -446,7 +447,7 @@ TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
 
 TEST_F(LogicEventsTest, ExpiredDecoderWindowsAreGivenBackOnceWithOperationTwo)
 {
-    CTvWallLinks& uses = main_.Context().Config().DecoderWindowUses();
+    CTvWallLinks& uses = main_.Context().TvWalls().DecoderWindowUses();
     uses.Clear();
     const int64_t now = 1700000000;
     uses.Enter("decoder-1", 3, 4, now - 5, now - 5, 60);

@@ -23,7 +23,6 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
-#include "model/organization/tvwallorganization.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/listctrlex.h"
 
@@ -392,11 +391,6 @@ bool CClientConfig::WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const 
     return CSettingsFile(fileName).WriteText("LocalSet", "DeviceTabOrder", text);
 }
 
-int CClientConfig::SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization)
-{
-    return tvWallOrganizations_.Set(key, std::move(organization));
-}
-
 void CClientConfig::ApplyProcessValues() const
 {
     LiveViewSettings& live = GetLiveViewSettings();
@@ -404,21 +398,4 @@ void CClientConfig::ApplyProcessValues() const
     live.useProxy.store(m_nUseProxy);
     live.defaultMonitorMode.store(m_nDefaultMonitorMode);
     GetPtzSettings().proxyPtz.store(m_nProxyPTZ);
-}
-
-void CClientConfig::PublishTvWallMission(int32_t missionId)
-{
-    // The document has no size limit of its own: the buffer grows until the text fits.
-    std::string text;
-    for (int size = 64 * 1024; size <= 64 * 1024 * 1024; size *= 4) {
-        std::vector<char> buffer(static_cast<size_t>(size));
-        int length = 0;
-        if (tvWallAlarmLinks_.ToString(buffer.data(), size, &length) == 0) {
-            text.assign(buffer.data(), static_cast<size_t>(length));
-            break;
-        }
-    }
-    if (text.empty())
-        missionId = 0;
-    tvWallLinks_.PublishMission(missionId, std::move(text));
 }

@@ -22,19 +22,13 @@
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
-#include "client/shell/tvwalllinks.h"
-#include "client/shell/tvwallorganizations.h"
 #include "logic/core/logicmessage.h"
-#include "model/documents/xmlalarmlinktvwallparser.h"
-#include "model/documents/xmlhistoryparser.h"
-#include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
 class CFileLogHandler;
 class CLogicMdl;
 class RUDOrganization;
-class TVWallOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -147,28 +141,6 @@ public:
     // The one counter of query keys, sequence numbers, playback ids and download ids: every call
     // raises it with an interlocked increment and the new value is the id. Any thread.
     int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-    // The decoder windows alarms are using and the TV-wall alarm-link mission in force (one lock
-    // for the alarm processor and the main window's expiry).
-    CTvWallLinks& DecoderWindowUses() { return tvWallLinks_; }
-    // UI thread: serialises the TV-wall alarm-link document and publishes it with the mission id
-    // (0 none) for the alarm processor, which never reads the document itself.
-    void PublishTvWallMission(int32_t missionId);
-
-    // The user's favourites and the TV-wall documents (UI thread).
-    XMLHistoryParser& GetFavorites() { return favorites_; }
-    XMLTVWallSchemeParser& GetTvWallScheme() { return tvWallScheme_; }
-    XMLAlarmLinkTvWallParser& GetTvWallAlarmLinks() { return tvWallAlarmLinks_; }
-
-    // TV-wall organisations by group (TV-wall lock): the one stored for the key is replaced.
-    int SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization);
-    // Merges the stored organisations into one; 0, or 1 when none is stored.
-    int RebuildTvWalls() { return tvWallOrganizations_.Rebuild(); }
-    // Runs visit on the merged organisation under the TV-wall lock.
-    void WithTvWalls(const std::function<void(const TVWallOrganization& merged)>& visit)
-    {
-        tvWallOrganizations_.WithMerged(visit);
-    }
 
     // The local database of the login's server and user, in the program folder.
     CLocalDataBase& GetLocalDataBase() { return localDataBase_; }
@@ -338,12 +310,6 @@ private:
     std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
-
-    XMLHistoryParser favorites_;
-    XMLTVWallSchemeParser tvWallScheme_;
-    XMLAlarmLinkTvWallParser tvWallAlarmLinks_;
-    CTvWallOrganizations tvWallOrganizations_;
-    CTvWallLinks tvWallLinks_;
 
     CLocalDataBase localDataBase_;
 };

@@ -52,6 +52,16 @@ CLogicCopies& ClientContext::LogicCopies() const
     return providers_.state().logicCopies;
 }
 
+XMLHistoryParser& ClientContext::Favorites() const
+{
+    return providers_.state().favorites;
+}
+
+CTvWallDocuments& ClientContext::TvWalls() const
+{
+    return providers_.state().tvWalls;
+}
+
 bool SelectProgramLanguage(const std::string& root)
 {
     CInitLanguage::ReleaseInstance();

@@ -30,7 +30,9 @@ class CPtzHelper;
 class CSerialPortHandler;
 class CTalkHandler;
 class CUIDepFun;
+class CTvWallDocuments;
 class CWnd;
+class XMLHistoryParser;
 struct ClientState;
 
 class ClientContext {
@@ -61,6 +63,8 @@ public:
     CAlarmVideoRecords& AlarmVideos() const;
     CInfoRecords& InfoRecords() const;
     CLogicCopies& LogicCopies() const;
+    XMLHistoryParser& Favorites() const;
+    CTvWallDocuments& TvWalls() const;
     const CInitLanguage& Language() const { return providers_.language(); }
 
     // The translation of text (the text itself when there is none), as the language gives it.

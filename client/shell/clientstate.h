@@ -9,6 +9,8 @@
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/tvwalldocuments.h"
+#include "model/documents/xmlhistoryparser.h"
 
 struct ClientState {
     // The copies of the requests the main window sent and of the events posted to it (own locks).
@@ -17,6 +19,10 @@ struct ClientState {
     CAlarmVideoRecords alarmVideos;
     // The information centre's records (UI thread).
     CInfoRecords infoRecords;
+    // The user's favourites (read at login, edited by the favourites page; UI thread).
+    XMLHistoryParser favorites;
+    // The TV-wall documents, organisations, decoder windows in use and mission in force.
+    CTvWallDocuments tvWalls;
 };
 
 // The program's state, made on first use.
