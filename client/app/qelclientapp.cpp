@@ -19,12 +19,14 @@
 #include "client/app/serialwiring.h"
 #include "client/bars/lockdlg.h"
 #include "client/config/confighandler.h"
+#include "client/localdb/localdatabase.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/serial/serialporthandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
@@ -301,10 +303,10 @@ void CQelClientApp::StartAfterLogin(CLogicMdl* logic, const std::string& configF
 bool CQelClientApp::OpenLocalDataBase()
 {
     // Its next file index; start-up goes on without it.
-    CClientConfig* config = CClientConfig::GetInstance();
-    if (config->LoadFileIndex() < 0) {
+    CUserDataBase& userDataBase = ProgramState().userDataBase;
+    if (userDataBase.LoadFileIndex() < 0) {
         // The file, or a table of another version's file, and what is wrong with it.
-        const CLocalDataBase& database = config->GetLocalDataBase();
+        const CLocalDataBase& database = userDataBase.DataBase();
         CLocalDataBase::OpenFailure failure = database.LastOpenFailure();
         if (failure.path.empty())
             failure = {database.LastTableProblem().path, database.LastTableProblem().reason};

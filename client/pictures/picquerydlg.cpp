@@ -10,6 +10,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
+#include "client/shell/userdatabase.h"
 #include "client/skin/checkskin.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/dialogitems.h"
@@ -37,7 +38,7 @@ CPicQueryDlg::Services CPicQueryDlg::DefaultServices(const ClientContext& contex
     CClientConfig* config = &context.Config();
     Services s;
     s.context = &context;
-    s.database = &config->GetLocalDataBase();
+    s.database = &context.UserDataBase().DataBase();
     if (main != nullptr)
         s.notice = [main](const std::string& text) { main->ShowNotice(text); };
     s.translate = [&context](const std::string& text) { return context.Tr(text); };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "client/localdb/localdatabase.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/playback/reclistlayout.h"
 #include "client/services/bartestsupport.h"

@@ -66,38 +66,7 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-namespace {
-
-// The program folder the local database lives in.
-std::string DataBaseFolder()
-{
-    const std::string& root = CInitLanguage::GetInstance()->GetRootPath();
-    return root.empty() ? qel::ProgramFolder() : root;
-}
-
-}  // namespace
-
-CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>())
-{
-    // The database opens in the program folder, named after the login's server and user.
-    localDataBase_.SetLoginSource([this] {
-        CLocalDataBase::LoginPlace place;
-        place.folder = DataBaseFolder();
-        place.serverAddress = m_strServerAddress;
-        place.userId = m_nUserId;
-        return place;
-    });
-}
-
-int CClientConfig::LoadFileIndex()
-{
-    m_nFileIndexId = localDataBase_.GetNextFileIndex();
-    // The user's record file table is made with the other two, so that all three are there from
-    // the start.
-    if (m_nFileIndexId >= 0)
-        localDataBase_.OpenTable(DataBaseFolder(), kRecordFileTable);
-    return m_nFileIndexId;
-}
+CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
 
 CClientConfig::~CClientConfig()
 {

@@ -19,7 +19,6 @@
 #include <string>
 #include <utility>
 
-#include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
 #include "logic/core/logicmessage.h"
@@ -142,12 +141,6 @@ public:
     // raises it with an interlocked increment and the new value is the id. Any thread.
     int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-    // The local database of the login's server and user, in the program folder.
-    CLocalDataBase& GetLocalDataBase() { return localDataBase_; }
-    // Opens the local database, keeps its next file index as the file index counter and returns
-    // it; the database's negative answer unchanged when it fails.
-    int LoadFileIndex();
-
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
@@ -193,8 +186,6 @@ public:
     int EnableDirectMatrix() const { return m_nEnableDirectMatrix; }
     int PrimaryDomain() const { return m_nPrimaryDomain; }
     void SetPrimaryDomain(int value) { m_nPrimaryDomain = value; }
-    // The next download task's file index (LoadFileIndex).
-    int FileIndexId() const { return m_nFileIndexId; }
     int AutoStreamWndRect() const { return m_nAutoStreamWndRect; }
     uint8_t DebugString() const { return m_bDebugString; }
     COLORREF WinTextDefaultColor() const { return m_WinTextDefaultColor; }
@@ -215,9 +206,6 @@ public:
     int TaskEditorOpen() const { return m_nTaskEditorOpen; }
     void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
     int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
-    // The next download task's file index, counted up; a task that is not made gives it back.
-    int TakeFileIndex() { return m_nFileIndexId++; }
-    void ReturnFileIndex() { --m_nFileIndexId; }
     // The values a window shares by address: the alarm scheme in force (the alarm schedule and
     // the scheme pages) and the snapshot folder (the picture query fills it when empty).
     int* ActiveAlarmSchemeSlot() { return &m_nActiveAlarmScheme; }
@@ -277,7 +265,6 @@ private:
     int m_nAlarmMaxWindows = 9;
     int m_nEnableDirectMatrix = 0;
     int m_nPrimaryDomain = 1;
-    int m_nFileIndexId = -1;  // the next download task's file index (LoadFileIndex)
     int m_nAutoStreamWndRect = 24552;
     uint8_t m_bDebugString = 0;
     COLORREF m_WinTextDefaultColor = 0x0000FF;
@@ -310,6 +297,4 @@ private:
     std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
-
-    CLocalDataBase localDataBase_;
 };

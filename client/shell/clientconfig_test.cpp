@@ -173,7 +173,6 @@ TEST(ClientConfig, ConstructedDefaults)
     EXPECT_EQ(c.MaxWindows(), 36);
     EXPECT_EQ(c.DivisionScreen(), 1);
     EXPECT_EQ(c.KeptPictureType(), -1);
-    EXPECT_EQ(c.FileIndexId(), -1);
     EXPECT_EQ(c.WinTextDefaultColor(), 0x0000FFu);
     EXPECT_EQ(c.WinTextColor(), 0x438F32u);
     for (int value : c.TimeOuts())

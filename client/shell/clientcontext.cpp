@@ -62,6 +62,11 @@ CTvWallDocuments& ClientContext::TvWalls() const
     return providers_.state().tvWalls;
 }
 
+CUserDataBase& ClientContext::UserDataBase() const
+{
+    return providers_.state().userDataBase;
+}
+
 bool SelectProgramLanguage(const std::string& root)
 {
     CInitLanguage::ReleaseInstance();

@@ -31,6 +31,7 @@ class CSerialPortHandler;
 class CTalkHandler;
 class CUIDepFun;
 class CTvWallDocuments;
+class CUserDataBase;
 class CWnd;
 class XMLHistoryParser;
 struct ClientState;
@@ -65,6 +66,7 @@ public:
     CLogicCopies& LogicCopies() const;
     XMLHistoryParser& Favorites() const;
     CTvWallDocuments& TvWalls() const;
+    CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }
 
     // The translation of text (the text itself when there is none), as the language gives it.

@@ -6,13 +6,20 @@
 // rules (see its header).
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/tvwalldocuments.h"
+#include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
 
 struct ClientState {
+    // login: the server address and user id the local database opens for (none: "" and 0).
+    explicit ClientState(std::function<CUserDataBase::Login()> login = {}) : userDataBase(std::move(login)) {}
+
     // The copies of the requests the main window sent and of the events posted to it (own locks).
     CLogicCopies logicCopies;
     // An alarm's linked live video waiting for the alarm video window (own lock).
@@ -23,6 +30,8 @@ struct ClientState {
     XMLHistoryParser favorites;
     // The TV-wall documents, organisations, decoder windows in use and mission in force.
     CTvWallDocuments tvWalls;
+    // The local database of the login's server and user, and the next download file index.
+    CUserDataBase userDataBase;
 };
 
 // The program's state, made on first use.

@@ -6,6 +6,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
+#include "client/shell/userdatabase.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandlerparts.h"
 #include "logic/core/records/liverecords.h"
@@ -42,7 +43,7 @@ CLocalDataBase* MonitorWiring::LocalDataBase() const
 {
     if (localDataBase != nullptr)
         return localDataBase;
-    return context != nullptr ? &context->Config().GetLocalDataBase() : nullptr;
+    return context != nullptr ? &context->UserDataBase().DataBase() : nullptr;
 }
 
 void MonitorWiring::SetState(int window, BOOL showBackground) const
