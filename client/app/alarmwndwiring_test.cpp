@@ -13,6 +13,7 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
@@ -27,9 +28,8 @@ class AlarmWindowWiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        ProgramState().logicModules.AddLogicModule(0);
+        store_ = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         auto* organization = new RUDOrganization();

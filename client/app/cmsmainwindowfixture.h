@@ -16,6 +16,8 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
 #include "logic/login/loginsequence.h"
@@ -56,7 +58,7 @@ protected:
         CClientConfig* config = CClientConfig::GetInstance();
         for (int timeout : timeouts)
             config->TimeOuts()[timeout] = waitMs;
-        logic_ = config->AddLogicModule(0);
+        logic_ = ProgramState().logicModules.AddLogicModule(0);
         if (logic_ == nullptr)
             return "no logic module";
         store_ = logic_->GetDataCenter();

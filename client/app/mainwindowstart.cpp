@@ -33,6 +33,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/talkhandler.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
@@ -130,7 +131,7 @@ struct Subsystem {
 void SelectAlarmScheme(MainWindowParts& p)
 {
     CClientConfig* settings = CClientConfig::GetInstance();
-    CLogicMdl* logic = settings->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     AlarmScheduleServices schedule;
     schedule.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();

@@ -25,6 +25,7 @@
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -93,7 +94,7 @@ protected:
         MarkOnline();
         store_->SetDecoderStatus("dec1_1", 1);
         PtzServices ptz;
-        ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+        ptz.store = [] { return ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter(); };
         CPtzHelper::GetInstance()->SetServices(ptz);
 
         main_ = std::make_unique<CQelClientDlg>(ProgramContext());

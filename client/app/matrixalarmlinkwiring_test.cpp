@@ -15,6 +15,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "logic/core/logicmdl.h"
@@ -91,10 +92,9 @@ TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasTher
 TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStore)
 {
     // The program's logic module (made here unless this test program keeps one for all its tests).
-    CClientConfig* config = CClientConfig::GetInstance();
-    const bool own = config->AddLogicModule(0) != nullptr;
-    ASSERT_NE(config->GetCurrentLogicMdl(), nullptr);
-    CDataCenter* store = config->GetCurrentLogicMdl()->GetDataCenter();
+    const bool own = ProgramState().logicModules.AddLogicModule(0) != nullptr;
+    ASSERT_NE(ProgramState().logicModules.GetCurrentLogicMdl(), nullptr);
+    CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
     auto* org = new RUDOrganization();
     auto addDevice = [org](const char* id, const char* type, int32_t assist, std::vector<const char*> cameras) {
         auto* device = new RUDDevice(nullptr);
@@ -127,7 +127,7 @@ TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStor
     CPtzHelper* helper = CPtzHelper::GetInstance();
     const PtzServices before = helper->Services();
     PtzServices ptz;
-    ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+    ptz.store = [] { return ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter(); };
     helper->SetServices(ptz);
 
     const MatrixAlarmLinkServices services = AppMatrixAlarmLinkServices();

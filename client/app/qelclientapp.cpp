@@ -28,6 +28,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "client/tvwall/matrixhandler.h"
@@ -225,9 +226,9 @@ CLogicMdl* CQelClientApp::StartLogicModule()
     // list); before the module starts, so nothing lands in the working folder.
     std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
     CCMSCommMdl::SetProgramFolder(g_programFolderAnsi);
-    CLogicMdl* logic = config->AddLogicModule(0);
+    CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
     if (logic == nullptr)
-        logic = config->GetCurrentLogicMdl();
+        logic = ProgramState().logicModules.GetCurrentLogicMdl();
     config->SetDataStore(logic->GetDataCenter());
     logic->Start();
     // The handlers that windows and the control keyboard reach work in the program's context.

@@ -29,6 +29,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -230,7 +231,7 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
     bool talked = false;
     bool talkEnded = false;
     RunProgram([&](CQelClientDlg& main) {
-        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         store->ForEachDevice([&](const DEVICE_INFO& device) {
             store->SetDeviceStatus(device.deviceId, 1);
             // The platform's odd-numbered devices ("devG_N") answer talks in G.711 A-law.
@@ -362,7 +363,7 @@ TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefused
     auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
     qel::ui::Hosts::Set(files);
     RunProgram([&](CQelClientDlg& main) {
-        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         pair = OddDevices(store);
         ASSERT_GE(pair.size(), 2u);
         pair.resize(2);

@@ -14,6 +14,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/matrixhandler.h"
 #include "client/tvwall/matrixtaskpage.h"
@@ -33,7 +34,7 @@ constexpr UINT kStandInPageTemplate = 0x7E40;
 
 CDataCenter* Store()
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

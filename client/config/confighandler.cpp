@@ -10,6 +10,7 @@
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -276,7 +277,7 @@ void CConfigHandler::ForceStop()
         ui_.sleep(2000);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+    if (CLogicMdl* logic = channel_.Context().LogicModules().GetCurrentLogicMdl())
         logic->Stop();
 }
 

@@ -19,6 +19,7 @@
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/ownedcontext.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/shell/tvwalldocuments.h"
@@ -66,8 +67,8 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &context_.Config();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        context_.Context().LogicModules().AddLogicModule(0);
+        store_ = context_.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
             context_.Context().LogicCopies().StoreRequest(command);

@@ -11,6 +11,7 @@
 #include "client/login/loginrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/uihelpers.h"
@@ -205,7 +206,7 @@ void CLoginDlg::OnBnClickedOk()
         return stopped();
     }
 
-    CLogicMdl* logic = logic_ != nullptr ? logic_ : config->GetCurrentLogicMdl();
+    CLogicMdl* logic = logic_ != nullptr ? logic_ : context_.LogicModules().GetCurrentLogicMdl();
     if (logic == nullptr) {
         QEL_LOG(LOG_SEVERE, "CLoginDlg: no logic module to log in with");
         return stopped();

@@ -18,6 +18,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/passwordstore.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -56,7 +57,7 @@ public:
 
         CCMSCommMdl::SetProgramFolder(folder_.c_str());
         CClientConfig* config = &context->Config();
-        logic = config->AddLogicModule(0);
+        logic = context->LogicModules().AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
         config->SetDataStore(logic->GetDataCenter());
         config->TimeOuts()[TO_Login_Process] = kStepMs;

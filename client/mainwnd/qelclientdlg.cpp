@@ -18,6 +18,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -96,7 +97,7 @@ CQelClientDlg* CQelClientDlg::LogicEventTarget()
 
 CDataCenter* CQelClientDlg::DataStore() const
 {
-    CLogicMdl* logic = context_.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -317,7 +318,7 @@ void CQelClientDlg::StartNotifier()
 void CQelClientDlg::ApplyLocalSettings()
 {
     CClientConfig* config = &context_.Config();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     LocalSettingTargets targets;
     targets.config = config;
     targets.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
@@ -644,7 +645,7 @@ void CQelClientDlg::ShutDownLogic()
     CClientConfig* config = &context_.Config();
     // The session ends: the answers to what it asked will not be taken.
     context_.LogicCopies().EndRequestSession();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)
         return;
@@ -697,10 +698,9 @@ void CQelClientDlg::OnDestroy()
 
 int CQelClientDlg::SendCommand(LOGIC_COMMAND& command)
 {
-    CClientConfig* config = &context_.Config();
     if (command.kind == LK_REQUEST)
         context_.LogicCopies().StoreRequest(command);
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+    if (CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl())
         logic->PostRequest(command);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
@@ -271,8 +272,8 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &main.Context().Config();
-        config->AddLogicModule(0);
-        store = config->GetCurrentLogicMdl()->GetDataCenter();
+        main.Context().LogicModules().AddLogicModule(0);
+        store = main.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         config->TimeOuts()[TO_Save_UserFile_Xml] = 20;
         MainWindowTest::SetUp();
         main.SetVideoControl(&video);

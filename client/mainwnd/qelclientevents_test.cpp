@@ -21,6 +21,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
@@ -69,8 +70,8 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &main_.Context().Config();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        main_.Context().LogicModules().AddLogicModule(0);
+        store_ = main_.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         store_->SetCmsOnline(0);
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });

@@ -7,6 +7,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
@@ -24,7 +25,7 @@ constexpr int32_t kStreamTypeEvent = 30;
 // The data store of the context's current logic module; null without a context.
 CDataCenter* CurrentStore(const ClientContext* context)
 {
-    CLogicMdl* logic = context != nullptr ? context->Config().GetCurrentLogicMdl() : nullptr;
+    CLogicMdl* logic = context != nullptr ? context->LogicModules().GetCurrentLogicMdl() : nullptr;
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

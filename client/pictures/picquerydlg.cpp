@@ -8,6 +8,7 @@
 #include "client/pictures/picturequery.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
 #include "client/shell/userdatabase.h"
@@ -109,7 +110,7 @@ BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
     if (view == nullptr) {
         if (snapshot_.Store() == nullptr) {
             CLogicMdl* logic =
-                services_.context != nullptr ? services_.context->Config().GetCurrentLogicMdl() : nullptr;
+                services_.context != nullptr ? services_.context->LogicModules().GetCurrentLogicMdl() : nullptr;
             snapshot_.SetStore(logic != nullptr ? logic->GetDataCenter() : nullptr);
         }
         view_ = &snapshot_;

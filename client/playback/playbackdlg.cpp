@@ -21,6 +21,7 @@
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/userdatabase.h"
 #include "client/video/wndvideoinfo.h"
@@ -78,7 +79,7 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     Services s;
     s.context = &context;
     s.main = main;
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+    if (CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl())
         s.store = logic->GetDataCenter();
     UseChannelTable(s, channels);
     s.nextNumber = [config] { return config->NextRequestNumber(); };

@@ -14,7 +14,6 @@
 #include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmssettings.h"
-#include "logic/core/logicmdl.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
@@ -70,23 +69,7 @@ CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganizat
 
 CClientConfig::~CClientConfig()
 {
-    logicModules_.clear();
     DropLogHandler();
-}
-
-CLogicMdl* CClientConfig::AddLogicModule(int serverKey)
-{
-    auto& slot = logicModules_[serverKey];
-    if (slot)
-        return nullptr;
-    slot = std::make_unique<CLogicMdl>(serverKey);
-    return slot.get();
-}
-
-CLogicMdl* CClientConfig::GetCurrentLogicMdl()
-{
-    auto it = logicModules_.find(currentServerKey_);
-    return it == logicModules_.end() ? nullptr : it->second.get();
 }
 
 int CClientConfig::ChooseStreamType(const std::string& id, bool isDevice, int window)

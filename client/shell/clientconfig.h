@@ -1,12 +1,9 @@
-// The client's global settings and the records that travel between the UI and the logic thread.
-// The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
-// their defaults so that an operator finds them in the file. The object coordinates its parts:
-// the TV-wall data
-// (CTvWallOrganizations, CTvWallLinks: decoder windows in use and the mission in force) and the skin (CClientSkin);
-// CSettingsFile reads the file.
+// The client's global settings: the values of "Qel_Config.ini" in the program folder; some keys
+// are written back with their defaults so that an operator finds them in the file. CSettingsFile
+// reads the file; the skin of the interface set is CClientSkin. The client's other state (records,
+// copies, documents, the local database, the logic modules) is ClientState's (clientstate.h).
 //
-// Threads: the settings are read and changed on the UI thread only. The request and event stores
-// have their own locks and may be used from any thread.
+// Threads: the settings are read and changed on the UI thread only, unless noted.
 #pragma once
 
 #include <array>
@@ -26,7 +23,6 @@
 
 class CDataCenter;
 class CFileLogHandler;
-class CLogicMdl;
 class RUDOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
@@ -110,11 +106,6 @@ public:
     // [LocalSet] DeviceTabOrder; a value that is not 7 characters long becomes "0,1,2,3", written back.
     static std::string ReadDeviceTabOrder(const std::string& fileName);
     static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
-
-    // The logic module of a server key: made when the key has none (returned); none when it has.
-    CLogicMdl* AddLogicModule(int serverKey);
-    // The module of the current server key; none when that key has no module.
-    CLogicMdl* GetCurrentLogicMdl();
 
     // The client area in pixels (width times height) of a live window's render surface; none when
     // there is no main window, no surface or no area. The main window installs it.
@@ -292,8 +283,6 @@ private:
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;
-    std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
-    int currentServerKey_ = 0;
     std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;

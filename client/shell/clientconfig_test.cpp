@@ -332,18 +332,6 @@ TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
     QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
 }
 
-TEST(ClientConfig, OneLogicModulePerServerKey)
-{
-    CClientConfig config;
-    EXPECT_EQ(config.GetCurrentLogicMdl(), nullptr);
-    CLogicMdl* first = config.AddLogicModule(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(config.AddLogicModule(0), nullptr);
-    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
-    EXPECT_NE(config.AddLogicModule(1), nullptr);
-    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
-}
-
 TEST(ClientConfig, RunningProjectsAndScheduledTasks)
 {
     CDataCenter store;

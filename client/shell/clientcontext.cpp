@@ -67,6 +67,11 @@ CUserDataBase& ClientContext::UserDataBase() const
     return providers_.state().userDataBase;
 }
 
+CLogicModules& ClientContext::LogicModules() const
+{
+    return providers_.state().logicModules;
+}
+
 bool SelectProgramLanguage(const std::string& root)
 {
     CInitLanguage::ReleaseInstance();

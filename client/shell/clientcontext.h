@@ -25,6 +25,7 @@ class CConfigHandler;
 class CInfoRecords;
 class CInitLanguage;
 class CLogicCopies;
+class CLogicModules;
 class CMonitorHandler;
 class CPtzHelper;
 class CSerialPortHandler;
@@ -64,6 +65,7 @@ public:
     CAlarmVideoRecords& AlarmVideos() const;
     CInfoRecords& InfoRecords() const;
     CLogicCopies& LogicCopies() const;
+    CLogicModules& LogicModules() const;
     XMLHistoryParser& Favorites() const;
     CTvWallDocuments& TvWalls() const;
     CUserDataBase& UserDataBase() const;

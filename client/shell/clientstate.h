@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "client/shell/alarmvideorecords.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
@@ -32,6 +34,8 @@ struct ClientState {
     CTvWallDocuments tvWalls;
     // The local database of the login's server and user, and the next download file index.
     CUserDataBase userDataBase;
+    // The logic modules: the last member, so that they stop before the stores they fill go.
+    CLogicModules logicModules;
 };
 
 // The program's state, made on first use.

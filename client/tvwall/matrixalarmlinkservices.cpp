@@ -10,6 +10,7 @@
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -38,7 +39,7 @@ void CollectWalls(TVWallDepartment& department, std::vector<AlarmLinkWall>* wall
 
 CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
@@ -28,7 +29,7 @@ constexpr int kMaxCountPicture = 6;
 
 CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -108,11 +109,11 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(const ClientContext& con
         });
     };
     s.store = [given, &context]() -> CDataCenter* {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         return given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.cameraName = [given, &context](const std::string& id) {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         CDataCenter* store = given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr)
             return std::string();
