@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"

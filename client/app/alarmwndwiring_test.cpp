@@ -11,7 +11,6 @@
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/uieventcodes.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"

@@ -19,7 +19,6 @@
 #include "client/face/matchlist.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "logic/core/records/devicerecords.h"
 #include "player/ovelaplayer.h"

@@ -14,7 +14,6 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picturemanagerdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"

@@ -12,7 +12,6 @@
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"

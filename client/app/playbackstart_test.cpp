@@ -17,7 +17,6 @@
 #include "client/app/qelclientapp.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackrecsearchdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"

@@ -27,7 +27,6 @@
 #include "client/devtree/inputnamedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"
 #include "client/talk/audiosetdlg.h"

@@ -14,7 +14,6 @@
 #include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/devtree/organizationsnapshot.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"

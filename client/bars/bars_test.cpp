@@ -17,6 +17,7 @@
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/ownedcontext.h"
 #include "logic/core/logicmdl.h"

@@ -1,6 +1,5 @@
 #include "client/bars/clientbarhost.h"
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"

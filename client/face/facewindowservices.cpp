@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "client/face/wndsnapmanager.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/uihelpers.h"

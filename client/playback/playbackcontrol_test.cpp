@@ -23,6 +23,7 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skinpalette.h"

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "client/services/barhost.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/ctreectrl.h"

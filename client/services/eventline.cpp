@@ -1,6 +1,5 @@
 #include "client/services/eventline.h"
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "client/services/cmsfoldertestsupport.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"

@@ -7,7 +7,6 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/answererror.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"

@@ -8,7 +8,6 @@
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"

@@ -9,7 +9,6 @@
 #include "base/log/clogger.h"
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "client/localdb/localdatabase.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/userdatabase.h"
