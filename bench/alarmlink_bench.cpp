@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/clientconfig.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "platform/ui/cwnd.h"
@@ -59,8 +59,8 @@ void BM_PublishSnapshot(benchmark::State& state)
 {
     const int missions = 100;
     const int windows = static_cast<int>(state.range(0));
-    CClientConfig config;
-    XMLAlarmLinkTvWallParser& document = config.GetTvWallAlarmLinks();
+    CTvWallDocuments tvWalls;
+    XMLAlarmLinkTvWallParser& document = tvWalls.GetTvWallAlarmLinks();
     for (int m = 1; m <= missions; ++m) {
         AlarmLinkCfg* mission = document.AddCfg(m);
         std::snprintf(mission->name, sizeof mission->name, "Mission %d", m);
@@ -84,8 +84,8 @@ void BM_PublishSnapshot(benchmark::State& state)
     int length = 0;
     document.ToString(text.data(), static_cast<int>(text.size()), &length);
     for (auto _ : state) {
-        config.PublishTvWallMission(1);
-        benchmark::DoNotOptimize(config.DecoderWindowUses().CurrentMission().version);
+        tvWalls.PublishTvWallMission(1);
+        benchmark::DoNotOptimize(tvWalls.DecoderWindowUses().CurrentMission().version);
     }
     state.counters["bytes"] = length;
     state.counters["of_upload_buffer"] = static_cast<double>(length) / kUploadBuffer;

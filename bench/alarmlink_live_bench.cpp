@@ -17,6 +17,7 @@
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -40,8 +41,7 @@ public:
             return "the login failed: " + failed;
 
         // The mission in force: motion on ch1_1_1 puts ch1_2_2 on window 1 of output 0 (split 4).
-        CClientConfig* config = CClientConfig::GetInstance();
-        XMLAlarmLinkTvWallParser& links = config->GetTvWallAlarmLinks();
+        XMLAlarmLinkTvWallParser& links = ProgramState().tvWalls.GetTvWallAlarmLinks();
         const char* mission =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><AlarmLinkTvWall><AlarmLinkCfgs idCreator=\"1\">"
             "<AlarmLinkCfg id=\"1\" tvWallCfgId=\"1\" name=\"Bench\"><MotionDetect><AlarmDevice id=\"ch1_1_1\">"
@@ -51,7 +51,7 @@ public:
             "</AlarmLinkCfgs><AlarmLinkPeriod idCreator=\"0\" /></AlarmLinkTvWall>";
         if (links.ParseString(mission) != 0)
             return "the mission did not parse";
-        config->PublishTvWallMission(1);
+        ProgramState().tvWalls.PublishTvWallMission(1);
 
         main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         WireAlarmSchedule(TvWallLinks::kNone);

@@ -4,6 +4,8 @@
 
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cwnd.h"
 
@@ -18,8 +20,11 @@ AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& contex
 {
     AlarmProcessorServices s;
     s.config = [&context] { return &context.Config(); };
+    s.alarmVideos = [&context] { return &context.AlarmVideos(); };
+    s.events = [&context] { return &context.LogicCopies(); };
+    s.decoderWindows = [&context] { return &context.TvWalls().DecoderWindowUses(); };
     s.store = [&context]() -> CDataCenter* {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.sendMatrixTask = [&context](const std::string& id, int32_t operation, const char* body, int32_t length,

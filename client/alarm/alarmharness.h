@@ -1,5 +1,5 @@
 // A processor with everything around it recorded, for the tests, the fuzz target and the
-// benchmark: an own configuration object (stores, decoder windows, published mission), a small
+// benchmark: an own configuration and state (stores, decoder windows, published mission), a small
 // data store with an organisation, the documents in force edited in place, the events the
 // processor posts (taken back out of the stores in post order), the TV-wall commands, the UI work
 // it posts and the preset moves that work makes. Header only; no window, no thread of its own.
@@ -14,6 +14,8 @@
 
 #include "client/alarm/alarmprocessor.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -107,6 +109,9 @@ public:
     {
         AlarmProcessorServices s;
         s.config = [this] { return &config; };
+        s.alarmVideos = [this] { return &state.alarmVideos; };
+        s.events = [this] { return &state.logicCopies; };
+        s.decoderWindows = [this] { return &state.tvWalls.DecoderWindowUses(); };
         s.store = [this] { return &store; };
         s.postEvent = [this](int key) {
             std::lock_guard lock(lock_);
@@ -163,10 +168,10 @@ public:
         std::vector<TakenEvent> events;
         for (int key : keys) {
             TakenEvent event;
-            if (config.TakeEvent(key, event.record) != 0)
+            if (state.logicCopies.TakeEvent(key, event.record) != 0)
                 continue;
             if (event.record.id == UEV_AlarmVideo)
-                config.TakeAlarmVideo(records::AlarmVideoEvent::Read(event.record).videoKey, event.video);
+                state.alarmVideos.Take(records::AlarmVideoEvent::Read(event.record).videoKey, event.video);
             events.push_back(std::move(event));
         }
         return events;
@@ -185,6 +190,7 @@ public:
     }
 
     CClientConfig config;
+    ClientState state;
     CDataCenter store;
     int64_t clock = 5000;
     std::vector<MatrixCommand> matrix;

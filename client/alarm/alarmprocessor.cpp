@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
@@ -428,7 +431,8 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             soundAllowed = entry->notice == 0;  // "notice" set: no sound
             show = entry->view == 0;            // "view" set: not in the information window
         }
-        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr) {
+        CAlarmVideoRecords* videos = services_.alarmVideos ? services_.alarmVideos() : nullptr;
+        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr && videos != nullptr) {
             ALARM_VIDEO_INFO info;
             CopyText(info.deviceId, sizeof(info.deviceId), alarm.deviceId, sizeof(info.deviceId) - 1);
             info.channel = alarm.channel;
@@ -437,7 +441,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             LOGIC_COMMAND event{};
             event.id = UEV_AlarmVideo;
             event.kind = LK_NOTIFY;
-            records::AlarmVideoEvent{.videoKey = config->StoreAlarmVideo(std::move(info))}.Write(event);
+            records::AlarmVideoEvent{.videoKey = videos->Store(std::move(info))}.Write(event);
             PostRecord(event);
         }
     }
@@ -477,10 +481,10 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
 
 XMLAlarmLinkTvWallParser* CAlarmProcessor::CurrentMission(int32_t* missionId)
 {
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
-    if (config == nullptr)
+    CTvWallLinks* uses = services_.decoderWindows ? services_.decoderWindows() : nullptr;
+    if (uses == nullptr)
         return nullptr;
-    const CTvWallLinks::Mission published = config->DecoderWindowUses().CurrentMission();
+    const CTvWallLinks::Mission published = uses->CurrentMission();
     if (published.version != missionVersion_) {
         missionVersion_ = published.version;
         mission_.reset();
@@ -555,8 +559,8 @@ void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId
         return;
     int32_t missionId = 0;
     XMLAlarmLinkTvWallParser* links = CurrentMission(&missionId);
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
-    if (links == nullptr || missionId == 0 || config == nullptr)
+    CTvWallLinks* uses = services_.decoderWindows ? services_.decoderWindows() : nullptr;
+    if (links == nullptr || missionId == 0 || uses == nullptr)
         return;
     AlarmLinkCfg* mission = links->FindCfg(missionId);
     AlarmLinkCfgType* byType = mission != nullptr ? mission->GetType(alarm.type, false) : nullptr;
@@ -575,19 +579,19 @@ void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId
                 decoder->splitNum > static_cast<int32_t>(TVWallWindow::kMaxSubTvs) || window->subTvIdx < 0 ||
                 window->subTvIdx >= decoder->splitNum)
                 continue;
-            if (!LinkTvWallWindow(store, *config, *decoder, *window, *policy, alarm))
+            if (!LinkTvWallWindow(store, *uses, *decoder, *window, *policy, alarm))
                 return;  // the split of this window has gone; the rest of this alarm's link stops
         }
     }
 }
 
-bool CAlarmProcessor::LinkTvWallWindow(CDataCenter& store, CClientConfig& config, const AlarmLinkWindowExtern& decoder,
+bool CAlarmProcessor::LinkTvWallWindow(CDataCenter& store, CTvWallLinks& uses, const AlarmLinkWindowExtern& decoder,
                                        const AlarmLinkCfgWindow& window, const AlarmLinkCfgPolicy& policy,
                                        const Alarm& alarm)
 {
     const std::string cameraId = BoundedText(policy.cameraId, sizeof(policy.cameraId));
     const std::string decoderId = BoundedText(decoder.decodeId, sizeof(decoder.decodeId));
-    config.DecoderWindowUses().Enter(decoderId, decoder.tvIdx, window.subTvIdx, Now(), alarm.alarmTime, window.stay);
+    uses.Enter(decoderId, decoder.tvIdx, window.subTvIdx, Now(), alarm.alarmTime, window.stay);
     if (services_.sendMatrixTask)
         services_.sendMatrixTask(decoderId, 3, nullptr, 0, decoder.tvIdx, decoder.splitNum);
     XMLTVWallSchemeParser scheme;
@@ -615,10 +619,10 @@ bool CAlarmProcessor::LinkTvWallWindow(CDataCenter& store, CClientConfig& config
 
 void CAlarmProcessor::PostRecord(const LOGIC_COMMAND& event)
 {
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
-    if (config == nullptr)
+    CLogicCopies* events = services_.events ? services_.events() : nullptr;
+    if (events == nullptr)
         return;
-    const int key = config->StoreEvent(event);
+    const int key = events->StoreEvent(event);
     if (services_.postEvent)
         services_.postEvent(key);
 }

@@ -38,7 +38,10 @@
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
 
+class CAlarmVideoRecords;
 class CClientConfig;
+class CLogicCopies;
+class CTvWallLinks;
 class XMLAlarmLinkTvWallParser;
 class AlarmLinkCfgPolicy;
 class AlarmLinkCfgWindow;
@@ -47,7 +50,13 @@ struct AlarmLinkWindowExtern;
 // What the processor reaches outside itself; set before the thread starts.
 struct AlarmProcessorServices {
     std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
-    std::function<CDataCenter*()> store;     // the data store of the documents in force
+    // Where an alarm's linked live video waits for the alarm video window; none: no video is kept.
+    std::function<CAlarmVideoRecords*()> alarmVideos;
+    // Where the events it posts wait for the main window; none: no event is posted.
+    std::function<CLogicCopies*()> events;
+    // The decoder windows alarms use and the TV-wall mission in force; none: no TV-wall link.
+    std::function<CTvWallLinks*()> decoderWindows;
+    std::function<CDataCenter*()> store;  // the data store of the documents in force
     // The event's key to the main window (WM_LOGIC_MESSAGE, the key first, 0 second).
     std::function<void(int key)> postEvent;
     // The main window's command path for TV-wall tasks (decoder, operation, text, length, two numbers).
@@ -154,7 +163,7 @@ private:
     void LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm);
     // One linked window: the decoder window noted as used, split, given the temporary task and the
     // camera's preset called; false when the task's buffer could not be had.
-    bool LinkTvWallWindow(CDataCenter& store, CClientConfig& config, const AlarmLinkWindowExtern& decoder,
+    bool LinkTvWallWindow(CDataCenter& store, CTvWallLinks& uses, const AlarmLinkWindowExtern& decoder,
                           const AlarmLinkCfgWindow& window, const AlarmLinkCfgPolicy& policy, const Alarm& alarm);
     void PostRecord(const LOGIC_COMMAND& event);
     // Appends when there is room (a scheme change always finds it): true when the record is in.

@@ -453,7 +453,7 @@ protected:
     void SetUp() override
     {
         AlarmProcessorTest::SetUp();
-        XMLAlarmLinkTvWallParser& links = h.config.GetTvWallAlarmLinks();
+        XMLAlarmLinkTvWallParser& links = h.state.tvWalls.GetTvWallAlarmLinks();
         links.ClearCfgs();
         AlarmLinkCfg* mission = links.AddCfg(7);
         AlarmLinkSource source;
@@ -463,19 +463,19 @@ protected:
         mission->AddPolicy(source, 5);
         mission->AddWindowLink(source, 1, 2, 1, 30);
         mission->AddWindowExtern(1)->Set("dec-1", 3, 4, 0);
-        h.config.PublishTvWallMission(7);
+        h.state.tvWalls.PublishTvWallMission(7);
     }
 
     void AddWindow(int32_t window, int32_t subTv, int32_t stay, int32_t split)
     {
-        AlarmLinkCfg* mission = h.config.GetTvWallAlarmLinks().FindCfg(7);
+        AlarmLinkCfg* mission = h.state.tvWalls.GetTvWallAlarmLinks().FindCfg(7);
         AlarmLinkSource source;
         std::strcpy(source.deviceId, "nvr$0");
         std::strcpy(source.cameraId, "nvr$1");
         source.type = kMotion;
         mission->AddWindowLink(source, window, subTv, 1, stay);
         mission->AddWindowExtern(window)->Set("dec-2", 9, split, 0);
-        h.config.PublishTvWallMission(7);
+        h.state.tvWalls.PublishTvWallMission(7);
     }
 };
 
@@ -513,7 +513,7 @@ TEST_F(TvWallLinkTest, ABeginningAlarmSplitsPutsTheCameraOnTheWindowAndPostsTheP
     EXPECT_EQ(item->stayTime, 30);
     EXPECT_EQ(item->preset, 5);
 
-    auto uses = h.config.DecoderWindowUses().All();
+    auto uses = h.state.tvWalls.DecoderWindowUses().All();
     ASSERT_EQ(uses.count("dec-1&3&2"), 1u);
     EXPECT_EQ(uses["dec-1&3&2"].start, h.clock);
     EXPECT_EQ(uses["dec-1&3&2"].stay, 30);
@@ -532,13 +532,13 @@ TEST_F(TvWallLinkTest, ASecondAlarmRefreshesTheWindowsEntryInsteadOfAddingOne)
     h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
     h.clock += 20;
     h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
-    auto uses = h.config.DecoderWindowUses().All();
+    auto uses = h.state.tvWalls.DecoderWindowUses().All();
     ASSERT_EQ(uses.size(), 1u);
     EXPECT_EQ(uses.begin()->second.start, h.clock);
     // Given back once, after the second stay.
-    EXPECT_TRUE(h.config.DecoderWindowUses().TakeExpired(h.clock + 29).empty());
-    EXPECT_EQ(h.config.DecoderWindowUses().TakeExpired(h.clock + 30).size(), 1u);
-    EXPECT_TRUE(h.config.DecoderWindowUses().TakeExpired(h.clock + 100).empty());
+    EXPECT_TRUE(h.state.tvWalls.DecoderWindowUses().TakeExpired(h.clock + 29).empty());
+    EXPECT_EQ(h.state.tvWalls.DecoderWindowUses().TakeExpired(h.clock + 30).size(), 1u);
+    EXPECT_TRUE(h.state.tvWalls.DecoderWindowUses().TakeExpired(h.clock + 100).empty());
 }
 
 TEST_F(TvWallLinkTest, EndingAlarmsOtherMissionsAndWindowsOutsideTheTaskSendNothing)
@@ -549,13 +549,13 @@ TEST_F(TvWallLinkTest, EndingAlarmsOtherMissionsAndWindowsOutsideTheTaskSendNoth
     AddWindow(4, 0, 10, 4);    // no window 4 in a task of four
     AddWindow(200, 0, 10, 4);  // nor 200
     AddWindow(2, 4, 10, 4);    // sub-TV 4 of a window split in four
-    h.config.GetTvWallAlarmLinks().FindCfg(7)->RemoveWindowLinksOfWindow(1);
-    h.config.PublishTvWallMission(7);
+    h.state.tvWalls.GetTvWallAlarmLinks().FindCfg(7)->RemoveWindowLinksOfWindow(1);
+    h.state.tvWalls.PublishTvWallMission(7);
     h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
     EXPECT_TRUE(h.matrix.empty());
-    EXPECT_TRUE(h.config.DecoderWindowUses().All().empty());
+    EXPECT_TRUE(h.state.tvWalls.DecoderWindowUses().All().empty());
 
-    h.config.PublishTvWallMission(0);
+    h.state.tvWalls.PublishTvWallMission(0);
     h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
     EXPECT_TRUE(h.matrix.empty());
     EXPECT_TRUE(h.uiWork.empty());
@@ -563,7 +563,7 @@ TEST_F(TvWallLinkTest, EndingAlarmsOtherMissionsAndWindowsOutsideTheTaskSendNoth
 
 TEST_F(TvWallLinkTest, StaysOfZeroAndTheLargestAreEnteredAsGivenAndNoPresetMeansNoMove)
 {
-    AlarmLinkCfg* mission = h.config.GetTvWallAlarmLinks().FindCfg(7);
+    AlarmLinkCfg* mission = h.state.tvWalls.GetTvWallAlarmLinks().FindCfg(7);
     AlarmLinkSource source;
     std::strcpy(source.deviceId, "nvr$0");
     std::strcpy(source.cameraId, "nvr$1");
@@ -574,17 +574,17 @@ TEST_F(TvWallLinkTest, StaysOfZeroAndTheLargestAreEnteredAsGivenAndNoPresetMeans
     mission->AddWindowLink(source, 3, 1, 1, 65535);
     mission->AddWindowExtern(0)->Set("dec-0", 1, 1, 1);
     mission->AddWindowExtern(3)->Set("dec-3", 2, 2, 0);
-    h.config.PublishTvWallMission(7);
+    h.state.tvWalls.PublishTvWallMission(7);
     h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
     EXPECT_EQ(h.matrix.size(), 4u);
     EXPECT_TRUE(h.uiWork.empty());
-    auto uses = h.config.DecoderWindowUses().All();
+    auto uses = h.state.tvWalls.DecoderWindowUses().All();
     EXPECT_EQ(uses["dec-0&1&0"].stay, 0);
     EXPECT_EQ(uses["dec-3&2&1"].stay, 65535);
     // Visitor mode: the decoder gets the camera's login.
     ASSERT_GE(h.matrix.size(), 2u);
     EXPECT_NE(h.matrix[1].body.find("secret"), std::string::npos);
-    const auto expired = h.config.DecoderWindowUses().TakeExpired(h.clock);
+    const auto expired = h.state.tvWalls.DecoderWindowUses().TakeExpired(h.clock);
     ASSERT_EQ(expired.size(), 1u);
     EXPECT_EQ(expired[0].decoderId, "dec-0");
 }
@@ -593,7 +593,7 @@ TEST_F(TvWallLinkTest, StaysOfZeroAndTheLargestAreEnteredAsGivenAndNoPresetMeans
 
 TEST_F(AlarmProcessorTest, DocumentsReplacedWhileThousandsOfAlarmsRunOnTheThread)
 {
-    XMLAlarmLinkTvWallParser& links = h.config.GetTvWallAlarmLinks();
+    XMLAlarmLinkTvWallParser& links = h.state.tvWalls.GetTvWallAlarmLinks();
     AlarmLinkCfg* mission = links.AddCfg(7);
     AlarmLinkSource source;
     std::strcpy(source.deviceId, "nvr$0");
@@ -602,7 +602,7 @@ TEST_F(AlarmProcessorTest, DocumentsReplacedWhileThousandsOfAlarmsRunOnTheThread
     mission->AddPolicy(source, 5);
     mission->AddWindowLink(source, 1, 2, 1, 30);
     mission->AddWindowExtern(1)->Set("dec-1", 3, 4, 0);
-    h.config.PublishTvWallMission(7);
+    h.state.tvWalls.PublishTvWallMission(7);
 
     XMLAlarmEnableParser enable;
     XMLAlarmLinkParser link;
@@ -624,14 +624,14 @@ TEST_F(AlarmProcessorTest, DocumentsReplacedWhileThousandsOfAlarmsRunOnTheThread
                 d.global.CopyFrom(&global);
             });
             if (i % 16 == 0)
-                h.config.PublishTvWallMission(i % 32 == 0 ? 7 : 0);
+                h.state.tvWalls.PublishTvWallMission(i % 32 == 0 ? 7 : 0);
         }
     });
     // As the main window does: events and decoder windows taken while the processor stores them.
     std::thread taker([&] {
         while (!done.load()) {
             h.TakeEvents();
-            h.config.DecoderWindowUses().TakeExpired(h.clock + 1000);
+            h.state.tvWalls.DecoderWindowUses().TakeExpired(h.clock + 1000);
             std::this_thread::yield();
         }
     });

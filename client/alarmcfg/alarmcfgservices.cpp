@@ -6,6 +6,7 @@
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 
 int AlarmConfigServices::Now() const
@@ -43,7 +44,7 @@ AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context)
     AlarmConfigServices s;
     s.context = &context;
     CClientConfig* config = &context.Config();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     s.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     s.schemeInForce = config->ActiveAlarmSchemeSlot();
     s.fetchPart = [&context](uint32_t schemeId, int part) {

@@ -3,8 +3,10 @@
 #include <ctime>
 
 #include "client/config/confighandler.h"
+#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -19,11 +21,11 @@ AlarmWindowServices DefaultAlarmWindowServices(const ClientContext& context, IMa
     s.context = &context;
     s.main = main;
     s.store = [&context] {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.takeAlarmVideo = [&context](int key, ALARM_VIDEO_INFO* out) {
-        return out != nullptr && context.Config().TakeAlarmVideo(key, *out) == 0;
+        return out != nullptr && context.AlarmVideos().Take(key, *out) == 0;
     };
     s.sendAlarmOut = [&context](int32_t command, const std::string& deviceId, int32_t number) {
         context.ConfigHandler()->SendAlarmOutControl(command, deviceId, number);
@@ -44,7 +46,7 @@ AlarmWindowServices DefaultAlarmWindowServices(const ClientContext& context, IMa
     // The hand-over's task goes into the pending decoder tasks, from which the request is built;
     // the configuration handler removes it again when the answer comes.
     s.matrixOutput = [&context](std::unique_ptr<MonitorTask> task, const std::string& decoderId, int32_t outputs) {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr || !task)
             return;

@@ -11,7 +11,8 @@
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/uieventcodes.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
@@ -26,9 +27,8 @@ class AlarmWindowWiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CClientConfig* config = CClientConfig::GetInstance();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        ProgramState().logicModules.AddLogicModule(0);
+        store_ = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         auto* organization = new RUDOrganization();
@@ -58,7 +58,7 @@ protected:
 
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        const int key = ProgramState().logicCopies.StoreEvent(record);
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
 
@@ -76,8 +76,7 @@ protected:
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmVideo;
         event.kind = LK_NOTIFY;
-        records::AlarmVideoEvent{.videoKey = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info))}.Write(
-            event);
+        records::AlarmVideoEvent{.videoKey = ProgramState().alarmVideos.Store(std::move(info))}.Write(event);
         return event;
     }
     // An alarm record with a looping sound and nothing shown.
@@ -110,7 +109,7 @@ TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWin
     EXPECT_EQ(Deliver(GateAlarmVideo()), 0);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(window->Record(0).cameraId, "gate$0");
-    EXPECT_EQ(CClientConfig::GetInstance()->AlarmVideoCount(), 0u);
+    EXPECT_EQ(ProgramState().alarmVideos.Count(), 0u);
 
     // Shut-down empties the window.
     ASSERT_TRUE(main_.Hooks().stopAlarmVideo);

@@ -15,6 +15,9 @@
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
 #include "logic/login/loginsequence.h"
@@ -55,7 +58,7 @@ protected:
         CClientConfig* config = CClientConfig::GetInstance();
         for (int timeout : timeouts)
             config->TimeOuts()[timeout] = waitMs;
-        logic_ = config->AddLogicModule(0);
+        logic_ = ProgramState().logicModules.AddLogicModule(0);
         if (logic_ == nullptr)
             return "no logic module";
         store_ = logic_->GetDataCenter();
@@ -88,7 +91,7 @@ protected:
         store_->SetCmsOnline(0);
         window_->DestroyWindow();
         logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         logic_ = nullptr;
         store_ = nullptr;
     }

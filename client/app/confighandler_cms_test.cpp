@@ -16,6 +16,7 @@
 #include "client/services/cmsfoldertestsupport.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/matrixalarmlinktestsupport.h"
@@ -132,7 +133,7 @@ TEST_F(ConfigHandlerCmsTest, WindowsSavedAsATaskReachTheCmsInTheMonitorScheme)
 TEST_F(ConfigHandlerCmsTest, EditedFavouritesComeBackAfterTheNextLogin)
 {
     ScriptedBoxes boxes;
-    XMLHistoryParser& favorites = CClientConfig::GetInstance()->GetFavorites();
+    XMLHistoryParser& favorites = ProgramState().favorites;
     ASSERT_EQ(favorites.ParseString("<history/>"), 0);
     CWnd parent;
     ASSERT_TRUE(parent.Create("Panel", "", WS_POPUP, RECT{0, 0, 240, 400}, nullptr, 0));
@@ -234,7 +235,7 @@ TEST_F(ConfigHandlerCmsTest, AnAlarmLinkMissionMadeInTheEditorComesBackAfterTheN
     logic_->SetCallback(qel::app::testing::CmsLoginCallback,
                         0);  // the client's answers again, after the login's driver
     ScriptedBoxes boxes;
-    XMLAlarmLinkTvWallParser& links = CClientConfig::GetInstance()->GetTvWallAlarmLinks();
+    XMLAlarmLinkTvWallParser& links = ProgramState().tvWalls.GetTvWallAlarmLinks();
     links.ClearCfgs();
     links.periods.Clear();
     MatrixAlarmLinkServices services = MatrixAlarmLinkServices::Defaults(ProgramContext());

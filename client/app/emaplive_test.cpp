@@ -27,6 +27,7 @@
 #include "client/services/servicestesting.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/records/alarmrecords.h"
@@ -270,7 +271,7 @@ protected:
 
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        const int key = ProgramState().logicCopies.StoreEvent(record);
         return main_->SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
     void Fire(DISPID event, const std::vector<Variant>& args)

@@ -11,7 +11,9 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
@@ -45,7 +47,7 @@ EMapServices CEMapWiring::MapServices()
 {
     EMapServices s;
     s.store = [] {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.translate = &ProgramContext();

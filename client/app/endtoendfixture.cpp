@@ -10,6 +10,7 @@
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 
 namespace qel::client::testing {
 
@@ -39,10 +40,10 @@ void EndToEndClient::WireAlarmSchedule(TvWallLinks links)
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule,
-                                links == TvWallLinks::kNone ? nullptr : &settings->GetTvWallAlarmLinks());
+                                links == TvWallLinks::kNone ? nullptr : &ProgramState().tvWalls.GetTvWallAlarmLinks());
         if (links == TvWallLinks::kPublished) {
             const LinkPeriod* mission = ActiveTvWallLink();
-            settings->PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
+            ProgramState().tvWalls.PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
         }
     };
 }

@@ -19,7 +19,7 @@
 #include "client/face/matchlist.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/records/devicerecords.h"
 #include "player/ovelaplayer.h"
 #include "tools/simplatform/testpattern.h"
@@ -207,7 +207,7 @@ TEST(FaceWiringTest, ARelogInLetsTheClosedListsShowThemselvesAgain)
     main.reset();
     wiring.reset();
     EXPECT_FALSE(CConfigHandler::GetInstance()->Ui().loggedInAgain);
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
 }
 
 }  // namespace

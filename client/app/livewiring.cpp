@@ -14,8 +14,9 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picturemanagerdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/monitorhandler.h"
@@ -33,7 +34,7 @@ constexpr int kTreeWidth = 240;
 
 CDataCenter* DataStore()
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

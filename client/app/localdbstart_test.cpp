@@ -20,6 +20,7 @@
 #include "client/app/programplatformfixture.h"
 #include "client/app/qelclientapp.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "platform/ui/cwnd.h"
 #include "tools/tests/childprocess.h"
 #include "ui/toolkit/skincommon.h"
@@ -62,7 +63,7 @@ protected:
                 return;
             poll.stop();
             mainWindowCame_ = true;
-            fileIndex_ = CClientConfig::GetInstance()->FileIndexId();
+            fileIndex_ = ProgramState().userDataBase.FileIndexId();
             userId_ = CClientConfig::GetInstance()->UserId();
             app.m_pMainDlg->PostMessage(WM_CLOSE);
         });

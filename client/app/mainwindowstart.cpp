@@ -31,7 +31,9 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/talkhandler.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
@@ -129,7 +131,7 @@ struct Subsystem {
 void SelectAlarmScheme(MainWindowParts& p)
 {
     CClientConfig* settings = CClientConfig::GetInstance();
-    CLogicMdl* logic = settings->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     AlarmScheduleServices schedule;
     schedule.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();
@@ -143,11 +145,12 @@ void SelectAlarmScheme(MainWindowParts& p)
         if (CElectricMapDlg* map = emap.Window())
             map->StopAllFlash();
     };
-    SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
+    SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule,
+                            &ProgramState().tvWalls.GetTvWallAlarmLinks());
     // The alarm processor reads the mission in force from what is published here, never the document
     // the windows edit.
     const LinkPeriod* mission = ActiveTvWallLink();
-    settings->PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
+    ProgramState().tvWalls.PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
 }
 
 // The handlers reach the main window through its services while it runs; the live-video handler
@@ -305,14 +308,13 @@ const Subsystem kMainWindowSubsystems[] = {
     {"alarm processor", nullptr, AttachAlarmProcessor, nullptr, StopAlarmProcessor},
 };
 
-// The configuration takes the TV-wall organisations the login loaded.
+// The client state takes the TV-wall organisations the login loaded.
 void TakeTvWallOrganizations(LoginDocuments& documents)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
     for (auto& [group, organization] : documents.tvWallOrganizations)
-        config->SetTvWallOrganization(static_cast<int>(group), std::move(organization));
+        ProgramState().tvWalls.SetTvWallOrganization(static_cast<int>(group), std::move(organization));
     documents.tvWallOrganizations.clear();
-    config->RebuildTvWalls();
+    ProgramState().tvWalls.RebuildTvWalls();
 }
 
 }  // namespace

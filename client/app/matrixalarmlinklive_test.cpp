@@ -24,6 +24,8 @@
 #include "client/monitor/monitortestsupport.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -74,26 +76,25 @@ protected:
         return settings;
     }
 
-    // The login as the login window runs it (the TV-wall documents read into the configuration),
+    // The login as the login window runs it (the TV-wall documents read into the client state),
     // then the main window with the alarm processor and the schedule as the program has them.
     void LogInAndOpenTheMainWindow()
     {
-        CClientConfig* config = CClientConfig::GetInstance();
         LoginDocuments documents;
-        documents.tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
-        documents.tvWallSchemeTarget = &config->GetTvWallScheme();
+        documents.tvWallAlarmLinksTarget = &ProgramState().tvWalls.GetTvWallAlarmLinks();
+        documents.tvWallSchemeTarget = &ProgramState().tvWalls.GetTvWallScheme();
         LogInOptions login;
         login.stepTimeoutMs = Settings().stepTimeoutMs;
         login.documents = &documents;
         login.markOnline = false;
         ASSERT_EQ(LogInToPlatform(login), "");
         for (auto& [group, organization] : documents.tvWallOrganizations)
-            config->SetTvWallOrganization(static_cast<int>(group), std::move(organization));
-        config->RebuildTvWalls();
+            ProgramState().tvWalls.SetTvWallOrganization(static_cast<int>(group), std::move(organization));
+        ProgramState().tvWalls.RebuildTvWalls();
         MarkOnline();
         store_->SetDecoderStatus("dec1_1", 1);
         PtzServices ptz;
-        ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+        ptz.store = [] { return ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter(); };
         CPtzHelper::GetInstance()->SetServices(ptz);
 
         main_ = std::make_unique<CQelClientDlg>(ProgramContext());
@@ -190,7 +191,7 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
     editor.OnSave();
     EXPECT_FALSE(editor.IsWindowVisible());
     AlarmLinkCfg* mission =
-        matrixalarmlink::FindMissionByName(CClientConfig::GetInstance()->GetTvWallAlarmLinks(), "Motion to the wall");
+        matrixalarmlink::FindMissionByName(ProgramState().tvWalls.GetTvWallAlarmLinks(), "Motion to the wall");
     ASSERT_NE(mission, nullptr);
     const int32_t missionId = mission->id;
 
@@ -209,7 +210,7 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
     const size_t beforeApply = PlatformLines().size();
     page_->OnApplyPeriods();
     EXPECT_EQ(boxes_.Texts().size(), 1u);  // the deletion's question only
-    EXPECT_EQ(CClientConfig::GetInstance()->DecoderWindowUses().CurrentMission().id, missionId);
+    EXPECT_EQ(ProgramState().tvWalls.DecoderWindowUses().CurrentMission().id, missionId);
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-cms: saved MatrixAlarmLink.xml"}, beforeApply) > 0; }))
         << LastLines();
 
@@ -235,7 +236,7 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
     })) << LastLines();
     EXPECT_TRUE(PumpUntil([&] { return CountLines({"sim-decoder: dec1_1 out 0 window 1 cameras -"}, from) == 1; }))
         << LastLines();
-    EXPECT_TRUE(CClientConfig::GetInstance()->DecoderWindowUses().All().empty());
+    EXPECT_TRUE(ProgramState().tvWalls.DecoderWindowUses().All().empty());
 
     // The next login reads the mission and its period from the CMS.
     CLogicMdl second(1);

@@ -7,7 +7,7 @@
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -21,11 +21,10 @@ MatrixAlarmLinkServices AppMatrixAlarmLinkServices()
 
 void PublishTvWallAlarmLinks()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
     // The periods may have been replaced: the period in force is chosen again before publishing.
     const LinkPeriod* period =
-        SelectTvWallLinkByTime(LocalMinutesOfDay(std::time(nullptr)), config->GetTvWallAlarmLinks());
-    config->PublishTvWallMission(period != nullptr ? period->alarmschemeId : 0);
+        SelectTvWallLinkByTime(LocalMinutesOfDay(std::time(nullptr)), ProgramState().tvWalls.GetTvWallAlarmLinks());
+    ProgramState().tvWalls.PublishTvWallMission(period != nullptr ? period->alarmschemeId : 0);
 }
 
 void CMatrixAlarmLinkWiring::Attach(CMatrixAlarmLinkTaskPage* page)

@@ -12,7 +12,9 @@
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "logic/core/logicmdl.h"
@@ -26,8 +28,7 @@ namespace {
 
 TEST(MatrixAlarmLinkWiring, PublishingChoosesTheMissionOfTheTimeAgain)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    XMLAlarmLinkTvWallParser& links = config->GetTvWallAlarmLinks();
+    XMLAlarmLinkTvWallParser& links = ProgramState().tvWalls.GetTvWallAlarmLinks();
     links.ClearCfgs();
     links.periods.Clear();
     links.AddCfg(5);
@@ -36,14 +37,14 @@ TEST(MatrixAlarmLinkWiring, PublishingChoosesTheMissionOfTheTimeAgain)
     day->endMinute = 59;
     day->alarmschemeId = 5;
     PublishTvWallAlarmLinks();
-    CTvWallLinks::Mission mission = config->DecoderWindowUses().CurrentMission();
+    CTvWallLinks::Mission mission = ProgramState().tvWalls.DecoderWindowUses().CurrentMission();
     EXPECT_EQ(mission.id, 5);
     ASSERT_NE(mission.document, nullptr);
     EXPECT_NE(mission.document->find("AlarmLinkCfg id=\"5\""), std::string::npos);
 
     links.periods.Clear();  // as Apply with an empty list does
     PublishTvWallAlarmLinks();
-    EXPECT_EQ(config->DecoderWindowUses().CurrentMission().id, 0);
+    EXPECT_EQ(ProgramState().tvWalls.DecoderWindowUses().CurrentMission().id, 0);
     links.ClearCfgs();
 }
 
@@ -90,10 +91,9 @@ TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasTher
 TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStore)
 {
     // The program's logic module (made here unless this test program keeps one for all its tests).
-    CClientConfig* config = CClientConfig::GetInstance();
-    const bool own = config->AddLogicModule(0) != nullptr;
-    ASSERT_NE(config->GetCurrentLogicMdl(), nullptr);
-    CDataCenter* store = config->GetCurrentLogicMdl()->GetDataCenter();
+    const bool own = ProgramState().logicModules.AddLogicModule(0) != nullptr;
+    ASSERT_NE(ProgramState().logicModules.GetCurrentLogicMdl(), nullptr);
+    CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
     auto* org = new RUDOrganization();
     auto addDevice = [org](const char* id, const char* type, int32_t assist, std::vector<const char*> cameras) {
         auto* device = new RUDDevice(nullptr);
@@ -126,7 +126,7 @@ TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStor
     CPtzHelper* helper = CPtzHelper::GetInstance();
     const PtzServices before = helper->Services();
     PtzServices ptz;
-    ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+    ptz.store = [] { return ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter(); };
     helper->SetServices(ptz);
 
     const MatrixAlarmLinkServices services = AppMatrixAlarmLinkServices();
@@ -147,7 +147,7 @@ TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStor
     store->ClearStatus();
     store->ClearOrganizationIndex();
     if (own)
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
@@ -91,7 +92,7 @@ TEST_F(PlatformRestartTest, TheTreesShowTheOrganisationAgainAfterThePlatformIsKi
         // Every device of the organisation in the panel.
         ASSERT_TRUE(PumpUntil([&] {
             int devices = 0;
-            CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+            CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
             store->ForEachDevice([&](const DEVICE_INFO&) { ++devices; });
             return devices == 12 && panel->OrganizationTree().FindDeviceItem("dev2_6") != nullptr;
         }));

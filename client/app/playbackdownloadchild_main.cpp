@@ -26,6 +26,8 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/playbackrecords.h"
@@ -53,7 +55,7 @@ bool Poll(Run& run, CQelClientApp& app)
 {
     auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
     CClientConfig* config = CClientConfig::GetInstance();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     if (main == nullptr || main->GetSafeHwnd() == 0 || logic == nullptr || !main->Hooks().openPlayback)
         return true;
     CDataCenter* store = logic->GetDataCenter();

@@ -17,7 +17,8 @@
 #include "client/app/qelclientapp.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackrecsearchdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -79,7 +80,7 @@ protected:
             seen.playbackShown = playback != nullptr && playback->IsWindowVisible();
             if (item != nullptr)
                 seen.selected = search->Tree().GetItemText(item);
-            CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+            CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
             CHANNEL_INFO channel{};
             if (logic != nullptr && logic->GetDataCenter()->GetChannelInfo(camera.c_str(), &channel) == 0 &&
                 channel.node != nullptr)

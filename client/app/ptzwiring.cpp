@@ -12,7 +12,9 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/sysinfo.h"
@@ -32,7 +34,7 @@ bool CPtzWiring::Start()
     CVideoDisplayDlg* grid = &grid_;
     PtzServices s;
     s.store = []() -> CDataCenter* {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.main = &main_;

@@ -19,12 +19,16 @@
 #include "client/app/serialwiring.h"
 #include "client/bars/lockdlg.h"
 #include "client/config/confighandler.h"
+#include "client/localdb/localdatabase.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/serial/serialporthandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "client/tvwall/matrixhandler.h"
@@ -222,9 +226,9 @@ CLogicMdl* CQelClientApp::StartLogicModule()
     // list); before the module starts, so nothing lands in the working folder.
     std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
     CCMSCommMdl::SetProgramFolder(g_programFolderAnsi);
-    CLogicMdl* logic = config->AddLogicModule(0);
+    CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
     if (logic == nullptr)
-        logic = config->GetCurrentLogicMdl();
+        logic = ProgramState().logicModules.GetCurrentLogicMdl();
     config->SetDataStore(logic->GetDataCenter());
     logic->Start();
     // The handlers that windows and the control keyboard reach work in the program's context.
@@ -300,10 +304,10 @@ void CQelClientApp::StartAfterLogin(CLogicMdl* logic, const std::string& configF
 bool CQelClientApp::OpenLocalDataBase()
 {
     // Its next file index; start-up goes on without it.
-    CClientConfig* config = CClientConfig::GetInstance();
-    if (config->LoadFileIndex() < 0) {
+    CUserDataBase& userDataBase = ProgramState().userDataBase;
+    if (userDataBase.LoadFileIndex() < 0) {
         // The file, or a table of another version's file, and what is wrong with it.
-        const CLocalDataBase& database = config->GetLocalDataBase();
+        const CLocalDataBase& database = userDataBase.DataBase();
         CLocalDataBase::OpenFailure failure = database.LastOpenFailure();
         if (failure.path.empty())
             failure = {database.LastTableProblem().path, database.LastTableProblem().reason};
@@ -355,7 +359,7 @@ int CQelClientApp::ExitInstance()
     CAlarmHandler::ReleaseInstance();
     CInitLanguage::ReleaseInstance();
     login_.reset();
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     RemoveHooks();
     CConfigHandler::ReleaseInstance();
     CSerialPortHandler::DeleteInstance();

@@ -43,7 +43,10 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/passwordstore.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/videodisplaydlg.h"
@@ -349,7 +352,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
     qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
     CCMSCommMdl::SetProgramFolder(folder.c_str());
     CClientConfig* config = CClientConfig::GetInstance();
-    CLogicMdl* logic = config->AddLogicModule(0);
+    CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
     config->SetDataStore(logic->GetDataCenter());
     config->LoadSettings(folder + "Qel_Config.ini");
     config->LoadTimeOutSettings(folder + "Qel_Config.ini");
@@ -501,7 +504,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
         login.DestroyWindow();
     }
     logic->Stop();
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     CInitLanguage::ReleaseInstance();
     return code;
 }

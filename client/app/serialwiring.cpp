@@ -22,8 +22,10 @@
 #include "client/serial/serialportsetdlg.h"
 #include "client/services/keyboardcontext.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -167,7 +169,7 @@ public:
     }
     bool OpenCamera(int window, const std::string& cameraId) override
     {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
         return Grid() != nullptr &&
                OpenTypedCamera(*Grid(), logic != nullptr ? logic->GetDataCenter() : nullptr, window, cameraId);
     }

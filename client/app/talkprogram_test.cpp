@@ -27,7 +27,8 @@
 #include "client/devtree/inputnamedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -191,7 +192,7 @@ protected:
     static bool InformationHolds(const std::string& text)
     {
         for (int id = 1; id < 1000; ++id)
-            if (INFO_RECORD* record = CClientConfig::GetInstance()->FindInfoRecord(id))
+            if (INFO_RECORD* record = ProgramState().infoRecords.Find(id))
                 if (record->text.find(text) != std::string::npos)
                     return true;
         return false;
@@ -229,7 +230,7 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
     bool talked = false;
     bool talkEnded = false;
     RunProgram([&](CQelClientDlg& main) {
-        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         store->ForEachDevice([&](const DEVICE_INFO& device) {
             store->SetDeviceStatus(device.deviceId, 1);
             // The platform's odd-numbered devices ("devG_N") answer talks in G.711 A-law.
@@ -361,7 +362,7 @@ TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefused
     auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
     qel::ui::Hosts::Set(files);
     RunProgram([&](CQelClientDlg& main) {
-        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         pair = OddDevices(store);
         ASSERT_GE(pair.size(), 2u);
         pair.resize(2);

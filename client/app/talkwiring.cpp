@@ -9,8 +9,10 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "logic/core/logicmdl.h"
@@ -25,7 +27,7 @@ constexpr int kAudioDocument = 5;
 
 CDataCenter* DataStore()
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -14,7 +14,7 @@
 #include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/devtree/organizationsnapshot.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
 #include "client/video/livegridfixture.h"
@@ -42,10 +42,9 @@ protected:
         ASSERT_EQ(LogInAgain(&documents), "");
         auto walls = std::make_unique<TVWallOrganization>();
         ASSERT_EQ(walls->CopyFrom(&documents.tvWalls), 0);
-        CClientConfig* config = CClientConfig::GetInstance();
-        config->SetTvWallOrganization(1, std::move(walls));
-        config->RebuildTvWalls();
-        config->GetTvWallScheme().ClearTasks();
+        ProgramState().tvWalls.SetTvWallOrganization(1, std::move(walls));
+        ProgramState().tvWalls.RebuildTvWalls();
+        ProgramState().tvWalls.GetTvWallScheme().ClearTasks();
         // The configuration handler's requests go to the logic module; its answers come back.
         CConfigHandler* handler = CConfigHandler::GetInstance();
         handler->SetCommandSender([this](LOGIC_COMMAND& command) { return client_->SendCommand(command); });
@@ -67,9 +66,9 @@ protected:
         client_->SetLogicThreadAnswers(nullptr);
         CConfigHandler::GetInstance()->SetCommandSender(nullptr);
         CConfigHandler::GetInstance()->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->SetTvWallOrganization(1, nullptr);
-        CClientConfig::GetInstance()->RebuildTvWalls();
-        CClientConfig::GetInstance()->GetTvWallScheme().ClearTasks();
+        ProgramState().tvWalls.SetTvWallOrganization(1, nullptr);
+        ProgramState().tvWalls.RebuildTvWalls();
+        ProgramState().tvWalls.GetTvWallScheme().ClearTasks();
         LiveGridFixture::TearDown();
     }
 

@@ -12,7 +12,8 @@
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/matrixhandler.h"
 #include "client/tvwall/matrixtaskpage.h"
@@ -32,7 +33,7 @@ constexpr UINT kStandInPageTemplate = 0x7E40;
 
 CDataCenter* Store()
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -57,7 +58,7 @@ std::vector<std::pair<std::string, int>> ClientTvWallScreens(int tvWallId)
              child = department.departments.Next())
             walk(*child);
     };
-    CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+    ProgramState().tvWalls.WithTvWalls([&](const TVWallOrganization& merged) {
         auto& organization = const_cast<TVWallOrganization&>(merged);
         for (TVWallDepartment* d = organization.departments.First(); d != nullptr && !found;
              d = organization.departments.Next())
@@ -86,7 +87,7 @@ TvWallTreeDepartment TreeDepartmentOf(TVWallDepartment& department)
 std::vector<TvWallTreeDepartment> ClientTvWallTree()
 {
     std::vector<TvWallTreeDepartment> tree;
-    CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+    ProgramState().tvWalls.WithTvWalls([&](const TVWallOrganization& merged) {
         auto& organization = const_cast<TVWallOrganization&>(merged);
         for (TVWallDepartment* d = organization.departments.First(); d != nullptr; d = organization.departments.Next())
             tree.push_back(TreeDepartmentOf(*d));

@@ -17,6 +17,8 @@
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/ownedcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -743,7 +745,7 @@ TEST(ClientBarHost, TheBarsReadTheCurrentDataStore)
     host.SetContext(&folder.Context());
     EXPECT_FALSE(host.IsOnline());  // no logic module yet
     EXPECT_EQ(host.NetworkLevel(), 0);
-    CLogicMdl* logic = folder.Context().Config().AddLogicModule(0);
+    CLogicMdl* logic = folder.Context().LogicModules().AddLogicModule(0);
     ASSERT_NE(logic, nullptr);
     CDataCenter* store = logic->GetDataCenter();
     store->SetCmsOnline(1);

@@ -1,6 +1,6 @@
 #include "client/bars/clientbarhost.h"
 
-#include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 
@@ -8,7 +8,7 @@ CDataCenter* CClientBarHost::Store() const
 {
     if (context_ == nullptr)
         return nullptr;
-    CLogicMdl* logic = context_->Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context_->LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -19,7 +19,6 @@
 #include "client/services/barhost.h"
 #include "client/services/reviewshot.h"
 #include "client/settings/localsetdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"

@@ -4,6 +4,7 @@
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -45,7 +46,7 @@ CDataCenter* CConfigChannel::Store() const
 {
     if (store_ != nullptr)
         return store_;
-    CLogicMdl* logic = Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = Context().LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
@@ -275,7 +277,7 @@ void CConfigHandler::ForceStop()
         ui_.sleep(2000);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+    if (CLogicMdl* logic = channel_.Context().LogicModules().GetCurrentLogicMdl())
         logic->Stop();
 }
 
@@ -374,7 +376,7 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
     auto organization = std::make_unique<TVWallOrganization>();
     const char* text = body.data != nullptr ? body.data.get() : "";
     if (organization->Parse(text) == 0) {
-        channel_.Config().SetTvWallOrganization(groupId, std::move(organization));
+        channel_.Context().TvWalls().SetTvWallOrganization(groupId, std::move(organization));
         ReloadTvWalls();
     } else {
         QEL_LOG(LOG_WARNING, "TV-wall organisation of group %d does not parse", groupId);
@@ -384,7 +386,7 @@ void CConfigHandler::OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer)
 
 void CConfigHandler::ReloadTvWalls()
 {
-    channel_.Config().RebuildTvWalls();
+    channel_.Context().TvWalls().RebuildTvWalls();
     if (ui_.reloadTvWallEditors)
         ui_.reloadTvWallEditors();
     if (ui_.reloadDeviceTrees)

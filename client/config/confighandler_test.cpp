@@ -18,8 +18,11 @@
 #include "base/test/source_path.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/ownedcontext.h"
 #include "client/shell/recordingmainwindow.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -64,11 +67,11 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &context_.Config();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        context_.Context().LogicModules().AddLogicModule(0);
+        store_ = context_.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         handler_->SetContext(&context_.Context());
         handler_->SetCommandSender([this](LOGIC_COMMAND& command) {
-            context_.Config().StoreRequest(command);
+            context_.Context().LogicCopies().StoreRequest(command);
             std::lock_guard lock(sentLock_);
             sent_.push_back(command);
             if (answer_) {
@@ -105,7 +108,7 @@ protected:
             answer.result = 0;
             fill(answer, request);
             LOGIC_COMMAND stored{};
-            if (context_.Config().TakeRequest(answer.seq, stored) == 0)
+            if (context_.Context().LogicCopies().TakeRequest(answer.seq, stored) == 0)
                 handler_->OnAnswer(stored, answer);
         };
     }
@@ -463,7 +466,8 @@ TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhe
     };
     auto wallDepartments = [this] {
         size_t count = 0;
-        context_.Config().WithTvWalls([&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
+        context_.Context().TvWalls().WithTvWalls(
+            [&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
         return count;
     };
 

@@ -8,8 +8,10 @@
 #include "client/config/configchannel.h"
 #include "client/config/confighelpers.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/records.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlhistoryparser.h"
 
 using namespace qel::config;
 
@@ -61,7 +63,6 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         std::vector<char> buffer(kUserFileBufferSize, '\0');
         int length = 0;
         int written = -1;
-        CClientConfig* config = &channel_.Config();
         switch (kind) {
             case UF_AlarmGlobal:
                 written = store->m_alarmGlobalEdit.ToString(buffer.data(), kUserFileBufferSize, &length);
@@ -82,13 +83,15 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
                 written = store->m_alarmMatrixEdit.ToString(buffer.data(), kUserFileBufferSize, &length);
                 break;
             case UF_Favorites:
-                written = config->GetFavorites().ToString(buffer.data(), kUserFileBufferSize, &length);
+                written = channel_.Context().Favorites().ToString(buffer.data(), kUserFileBufferSize, &length);
                 break;
             case UF_TvWallScheme:
-                written = config->GetTvWallScheme().ToString(buffer.data(), kUserFileBufferSize, &length);
+                written = channel_.Context().TvWalls().GetTvWallScheme().ToString(buffer.data(), kUserFileBufferSize,
+                                                                                  &length);
                 break;
             default:
-                written = config->GetTvWallAlarmLinks().ToString(buffer.data(), kUserFileBufferSize, &length);
+                written = channel_.Context().TvWalls().GetTvWallAlarmLinks().ToString(buffer.data(),
+                                                                                      kUserFileBufferSize, &length);
                 break;
         }
         if (written < 0) {

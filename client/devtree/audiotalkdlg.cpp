@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/log/clogger.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/skin/checkskin.h"
 #include "client/talk/talkhandler.h"

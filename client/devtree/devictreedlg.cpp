@@ -12,6 +12,7 @@
 #include "client/devtree/devictreestatus.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
@@ -39,7 +40,7 @@ constexpr const char* kTabOrderDefault = "0,1,2,3";
 
 CDataCenter* DataStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

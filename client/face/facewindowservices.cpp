@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "client/face/wndsnapmanager.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cdc.h"
@@ -96,7 +96,7 @@ void FillFaceWindowServices(FaceWindowServices* s)
     const ClientContext* context = s->context;
     if (!s->store) {
         s->store = [context]() -> CDataCenter* {
-            CLogicMdl* logic = context != nullptr ? context->Config().GetCurrentLogicMdl() : nullptr;
+            CLogicMdl* logic = context != nullptr ? context->LogicModules().GetCurrentLogicMdl() : nullptr;
             return logic != nullptr ? logic->GetDataCenter() : nullptr;
         };
     }

@@ -11,11 +11,13 @@
 #include "client/favorites/favoriterules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
@@ -35,7 +37,7 @@ constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
 CDataCenter* DataStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -115,7 +117,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
                                                              CVideoDisplayDlg* grid)
 {
     Services s;
-    s.document = &context.Config().GetFavorites();
+    s.document = &context.Favorites();
     s.translate = &context;
     s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {

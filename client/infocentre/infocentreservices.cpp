@@ -2,6 +2,8 @@
 
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
@@ -12,7 +14,7 @@ namespace {
 
 CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -51,7 +53,7 @@ InfoCentreServices DefaultInfoCentreServices(const ClientContext& context)
         return stay;
     };
     s.primaryDomain = [&context] { return context.Config().PrimaryDomain() != 0; };
-    s.releaseRecord = [&context](int32_t id) { context.Config().ReleaseInfoRecord(id); };
+    s.releaseRecord = [&context](int32_t id) { context.InfoRecords().Release(id); };
     s.trackMenu = [](CMenu& menu, POINT screen, CWnd* owner) {
         return static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner));
     };

@@ -11,10 +11,13 @@
 #include "client/login/loginrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/passwordstore.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/dialogtemplates.h"
 #include "platform/win/profile.h"
@@ -75,11 +78,10 @@ CLoginDlg::CLoginDlg(const ClientContext& context, CWnd* parent, CLogicMdl* logi
 {
     RegisterTemplate();
     skin_.translate = Translator(context_);
-    // The documents the configuration keeps are read straight into it.
-    CClientConfig* config = &context_.Config();
-    documents_->favoritesTarget = &config->GetFavorites();
-    documents_->tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
-    documents_->tvWallSchemeTarget = &config->GetTvWallScheme();
+    // The documents the client's state keeps are read straight into it.
+    documents_->favoritesTarget = &context_.Favorites();
+    documents_->tvWallAlarmLinksTarget = &context_.TvWalls().GetTvWallAlarmLinks();
+    documents_->tvWallSchemeTarget = &context_.TvWalls().GetTvWallScheme();
     if (store_ == nullptr) {
         ownStore_ = MakeDefaultPasswordStore();
         store_ = ownStore_.get();
@@ -204,7 +206,7 @@ void CLoginDlg::OnBnClickedOk()
         return stopped();
     }
 
-    CLogicMdl* logic = logic_ != nullptr ? logic_ : config->GetCurrentLogicMdl();
+    CLogicMdl* logic = logic_ != nullptr ? logic_ : context_.LogicModules().GetCurrentLogicMdl();
     if (logic == nullptr) {
         QEL_LOG(LOG_SEVERE, "CLoginDlg: no logic module to log in with");
         return stopped();

@@ -18,9 +18,11 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/passwordstore.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
+#include "model/documents/xmlhistoryparser.h"
 #include "platform/win/profile.h"
 #include "platform/win/programfolder.h"
 #include "tools/tests/childprocess.h"
@@ -55,7 +57,7 @@ public:
 
         CCMSCommMdl::SetProgramFolder(folder_.c_str());
         CClientConfig* config = &context->Config();
-        logic = config->AddLogicModule(0);
+        logic = context->LogicModules().AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
         config->SetDataStore(logic->GetDataCenter());
         config->TimeOuts()[TO_Login_Process] = kStepMs;
@@ -66,7 +68,7 @@ public:
     void TearDown() override
     {
         logic->Stop();
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         context.reset();
         store.reset();
     }
@@ -279,7 +281,7 @@ TEST_F(ClientLoginTest, TheFavouritesGoToTheConfiguration)
     StartSim({"--docs-dir", docs.path()});
     FillGood();
     ASSERT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
-    EXPECT_TRUE(g_env->context->Config().GetFavorites().HasDirectory("Entrances"));
+    EXPECT_TRUE(g_env->context->Favorites().HasDirectory("Entrances"));
 }
 
 TEST_F(ClientLoginTest, ADocumentThatDoesNotParseFailsItsStep)

@@ -12,6 +12,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 
@@ -124,7 +125,7 @@ TEST(LocalSettings, EachSettingHasItsEffect)
             EXPECT_EQ(item.name, e.resumed.substr(e.resumed.find(':') + 1));
         }
     }
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
 }
 
 // Minimize in the program folder's settings: the main window puts its icon into the notification
@@ -138,7 +139,7 @@ TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
     setenv("QEL_HOME", home.path().c_str(), 1);
     auto tray = std::make_shared<qel::ui::ScriptedTray>();
     qel::ui::Hosts::Set(tray);
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     {
         CQelClientDlg main{qel::mainwnd::testing::ProgramLikeContext()};
         ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
@@ -151,7 +152,7 @@ TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
         main.DestroyWindow();
     }
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ITray>());
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     if (previous != nullptr)
         setenv("QEL_HOME", saved.c_str(), 1);
     else

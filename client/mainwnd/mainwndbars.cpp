@@ -10,8 +10,8 @@
 #include "client/config/confighandler.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientconfigrecords.h"
+#include "client/shell/inforecords.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/uithreadcheck.h"
 #include "platform/win/filepath.h"
@@ -142,7 +142,7 @@ void InstallBars(const MainWindowBars& main)
     };
     if (auto* bottom = BarOf<CBottomToolDlg>(main.bottomTool)) {
         if (CSystemInfoDlg* box = bottom->InfoBox()) {
-            box->SetRecordQuery([&context](int id) { return context.Config().FindInfoRecord(id) != nullptr; });
+            box->SetRecordQuery([&context](int id) { return context.InfoRecords().Find(id) != nullptr; });
             InfoBoxSink().SetBox(box);
             main.setInfoBox(&InfoBoxSink());
         }

@@ -16,6 +16,9 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/soundpanelplace.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -94,7 +97,7 @@ CQelClientDlg* CQelClientDlg::LogicEventTarget()
 
 CDataCenter* CQelClientDlg::DataStore() const
 {
-    CLogicMdl* logic = context_.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -315,7 +318,7 @@ void CQelClientDlg::StartNotifier()
 void CQelClientDlg::ApplyLocalSettings()
 {
     CClientConfig* config = &context_.Config();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     LocalSettingTargets targets;
     targets.config = config;
     targets.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
@@ -641,8 +644,8 @@ void CQelClientDlg::ShutDownLogic()
         m_Hooks.stopAlarmProcessor();
     CClientConfig* config = &context_.Config();
     // The session ends: the answers to what it asked will not be taken.
-    config->EndRequestSession();
-    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    context_.LogicCopies().EndRequestSession();
+    CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     if (logic == nullptr || store == nullptr || store->CmsOnline() == 0)
         return;
@@ -695,10 +698,9 @@ void CQelClientDlg::OnDestroy()
 
 int CQelClientDlg::SendCommand(LOGIC_COMMAND& command)
 {
-    CClientConfig* config = &context_.Config();
     if (command.kind == LK_REQUEST)
-        config->StoreRequest(command);
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+        context_.LogicCopies().StoreRequest(command);
+    if (CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl())
         logic->PostRequest(command);
     return 0;
 }
@@ -750,7 +752,7 @@ void CQelClientDlg::AddInfoText(const std::string& text)
 {
     if (text.empty() || m_pInfoCentre == nullptr || m_pInfoBox == nullptr)
         return;
-    INFO_RECORD* record = context_.Config().NewInfoRecord();
+    INFO_RECORD* record = context_.InfoRecords().New();
     record->type = ALARM_RECORD_SYSTEM_MESSAGE;
     record->kind = 2;
     record->handled = 0;

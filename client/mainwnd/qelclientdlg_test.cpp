@@ -10,6 +10,8 @@
 #include "client/mainwnd/mainwndtesting.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
@@ -77,7 +79,7 @@ TEST_F(MainWindowTest, PanelsAreLaidOutAroundTheVideoGridAndTheWindowTakesTheBar
 
 TEST_F(MainWindowTest, SendCommandNumbersAndKeepsRequestsButNotNotifications)
 {
-    CClientConfig* config = &main.Context().Config();
+    CLogicCopies* copies = &main.Context().LogicCopies();
     LOGIC_COMMAND request{};
     request.id = LOT_Cms_DeviceStatus;
     request.kind = LK_REQUEST;
@@ -85,7 +87,7 @@ TEST_F(MainWindowTest, SendCommandNumbersAndKeepsRequestsButNotNotifications)
     EXPECT_EQ(main.Context().Ui()->SendCommand(request), 0);
     EXPECT_NE(request.seq, 0);
     LOGIC_COMMAND kept{};
-    ASSERT_EQ(config->TakeRequest(request.seq, kept), 0);
+    ASSERT_EQ(copies->TakeRequest(request.seq, kept), 0);
     EXPECT_EQ(kept.id, LOT_Cms_DeviceStatus);
 
     LOGIC_COMMAND notice{};
@@ -93,16 +95,16 @@ TEST_F(MainWindowTest, SendCommandNumbersAndKeepsRequestsButNotNotifications)
     notice.kind = LK_NOTIFY;
     notice.seq = 777777;
     EXPECT_EQ(main.SendCommand(notice), 0);
-    EXPECT_NE(config->TakeRequest(777777, kept), 0);
+    EXPECT_NE(copies->TakeRequest(777777, kept), 0);
 }
 
 TEST_F(MainWindowTest, AnEventIsTakenOnceAndAnAnswerWithoutItsRequestIsRefused)
 {
-    CClientConfig* config = &main.Context().Config();
+    CLogicCopies* copies = &main.Context().LogicCopies();
     LOGIC_COMMAND event{};
     event.id = LOT_Ui_MapChanged;
     event.kind = LK_NOTIFY;
-    const int key = config->StoreEvent(event);
+    const int key = copies->StoreEvent(event);
     EXPECT_EQ(main.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0), 0);
     EXPECT_EQ(main.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0), 1);
 
@@ -110,7 +112,7 @@ TEST_F(MainWindowTest, AnEventIsTakenOnceAndAnAnswerWithoutItsRequestIsRefused)
     answer.id = LOT_Live_CloseWindow;
     answer.kind = LK_RESPONSE;
     answer.seq = 888888;
-    EXPECT_EQ(main.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(config->StoreEvent(answer)), 0), 1);
+    EXPECT_EQ(main.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(copies->StoreEvent(answer)), 0), 1);
 }
 
 }  // namespace
@@ -270,8 +272,8 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &main.Context().Config();
-        config->AddLogicModule(0);
-        store = config->GetCurrentLogicMdl()->GetDataCenter();
+        main.Context().LogicModules().AddLogicModule(0);
+        store = main.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         config->TimeOuts()[TO_Save_UserFile_Xml] = 20;
         MainWindowTest::SetUp();
         main.SetVideoControl(&video);
@@ -331,7 +333,7 @@ TEST_F(MainWindowExitTest, ARestartShutsTheLogicDownAndAsksForTheProgramAgain)
 
 TEST_F(MainWindowExitTest, ARequestCopyGoesWithItsAnswerOrWhenTheSessionEnds)
 {
-    CClientConfig* config = &main.Context().Config();
+    CLogicCopies* copies = &main.Context().LogicCopies();
     LOGIC_COMMAND answered{};
     answered.id = LOT_Cms_DeviceStatus;
     answered.kind = LK_REQUEST;
@@ -339,17 +341,17 @@ TEST_F(MainWindowExitTest, ARequestCopyGoesWithItsAnswerOrWhenTheSessionEnds)
     LOGIC_COMMAND waiting = answered;
     main.SendCommand(waiting);
     LOGIC_COMMAND kept{};
-    ASSERT_EQ(config->TakeRequest(answered.seq, kept), 0);  // its answer came
-    EXPECT_NE(config->TakeRequest(answered.seq, kept), 0);
+    ASSERT_EQ(copies->TakeRequest(answered.seq, kept), 0);  // its answer came
+    EXPECT_NE(copies->TakeRequest(answered.seq, kept), 0);
 
     store->SetCmsOnline(1);
     main.SendMessage(WM_RESTART_CLIENT);  // logs out: the session ends
-    EXPECT_NE(config->TakeRequest(waiting.seq, kept), 0);
+    EXPECT_NE(copies->TakeRequest(waiting.seq, kept), 0);
     // What is asked afterwards is kept for its answer again.
     LOGIC_COMMAND later = answered;
     main.SendCommand(later);
     EXPECT_GT(later.seq, waiting.seq);
-    EXPECT_EQ(config->TakeRequest(later.seq, kept), 0);
+    EXPECT_EQ(copies->TakeRequest(later.seq, kept), 0);
 }
 
 TEST_F(MainWindowExitTest, NoticesGoToTheNotifierAndTheWheelToThePtzPanel)

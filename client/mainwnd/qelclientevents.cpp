@@ -15,6 +15,9 @@
 #include "client/services/eventline.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/clientrecords.h"
@@ -97,7 +100,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
     CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
     if (main == nullptr)
         return 0;
-    CClientConfig* config = &main->Context().Config();
+    CLogicCopies* copies = &main->Context().LogicCopies();
     switch (record.id) {
         case LOT_Live_Snapshot:
         case LOT_Ptz_SaveCruise:
@@ -111,7 +114,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
         case LOT_Cms_GetServerFile7:
         case LOT_Cms_AlarmUpdate: {
             LOGIC_COMMAND request{};
-            if (config->TakeRequest(record.seq, request) != 0)
+            if (copies->TakeRequest(record.seq, request) != 0)
                 return -1;
             if (CConfigHandler* handler = main->Context().ConfigHandler())
                 handler->OnAnswer(request, record);
@@ -123,7 +126,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
     const HWND hwnd = main->GetSafeHwnd();
     if (hwnd == 0)
         return 0;
-    const int eventKey = config->StoreEvent(record);
+    const int eventKey = copies->StoreEvent(record);
     ::PostMessage(hwnd, WM_LOGIC_MESSAGE, static_cast<WPARAM>(eventKey), 0);
     return 0;
 }
@@ -131,13 +134,13 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
 {
     QEL_ASSERT_UI_THREAD();
-    CClientConfig* config = &context_.Config();
+    CLogicCopies* copies = &context_.LogicCopies();
     LOGIC_COMMAND record{};
-    if (config->TakeEvent(static_cast<int>(key), record) != 0)
+    if (copies->TakeEvent(static_cast<int>(key), record) != 0)
         return 1;
     if (record.kind == LK_RESPONSE) {
         LOGIC_COMMAND request{};
-        if (config->TakeRequest(record.seq, request) != 0)
+        if (copies->TakeRequest(record.seq, request) != 0)
             return 1;
         RouteEvent(request, record, *this);
     } else if (record.kind == LK_NOTIFY) {
@@ -211,7 +214,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
     const records::AlarmEvent alarm = records::AlarmEvent::Read(record);
     const uint32_t flags = static_cast<uint32_t>(alarm.flags);
     if ((flags & 0xFFFFu) != 0) {
-        INFO_RECORD* info = context_.Config().NewInfoRecord();
+        INFO_RECORD* info = context_.InfoRecords().New();
         std::snprintf(info->deviceId, sizeof(info->deviceId), "%.*s", static_cast<int>(sizeof(info->deviceId) - 1),
                       alarm.deviceId.c_str());
         info->channel = static_cast<uint8_t>(alarm.channel & 0xFF);
@@ -340,9 +343,8 @@ void CQelClientDlg::CheckTvWallLinkExpiry(int64_t now)
 {
     // Taken out under the store's lock, so an alarm that refreshes a window meanwhile is either
     // before the check (and keeps the window) or after it (and takes it anew).
-    CClientConfig* config = &context_.Config();
     CConfigHandler* handler = context_.ConfigHandler();
-    for (const DECODER_WINDOW_USE& use : config->DecoderWindowUses().TakeExpired(now)) {
+    for (const DECODER_WINDOW_USE& use : context_.TvWalls().DecoderWindowUses().TakeExpired(now)) {
         if (handler != nullptr)
             handler->SendMatrixTask(use.decoderId, 2, nullptr, 0, use.tvIdx, use.subTvIdx);
     }

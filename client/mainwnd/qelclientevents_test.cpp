@@ -19,6 +19,10 @@
 #include "client/services/servicestesting.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "logic/core/records/cmsrecords.h"
@@ -66,15 +70,15 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = &main_.Context().Config();
-        config->AddLogicModule(0);
-        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        main_.Context().LogicModules().AddLogicModule(0);
+        store_ = main_.Context().LogicModules().GetCurrentLogicMdl()->GetDataCenter();
         store_->SetCmsOnline(0);
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         config->TimeOuts()[TO_Alarm_Scheme_Check] = 60000;
         config->TimeOuts()[TO_Alarm_LinkTvWall_Check] = 60000;
         main_.Context().ConfigHandler()->SetCommandSender([this](LOGIC_COMMAND& command) {
-            main_.Context().Config().StoreRequest(command);
+            main_.Context().LogicCopies().StoreRequest(command);
             sent_.commands.push_back(command);
             return 0;
         });
@@ -100,14 +104,14 @@ protected:
     // Stores the record as the logic callback would and hands its key to the main window.
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
-        const int key = main_.Context().Config().StoreEvent(record);
+        const int key = main_.Context().LogicCopies().StoreEvent(record);
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
     // An answer to a request that was stored.
     LRESULT DeliverAnswer(int32_t id, int32_t result = 0)
     {
         LOGIC_COMMAND request = Record(id, LK_REQUEST);
-        main_.Context().Config().StoreRequest(request);
+        main_.Context().LogicCopies().StoreRequest(request);
         LOGIC_COMMAND answer = Record(id, LK_RESPONSE);
         answer.seq = request.seq;
         answer.result = result;
@@ -298,9 +302,9 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
 
 TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWithoutText)
 {
-    CClientConfig* config = &main_.Context().Config();
-    const int nextId = config->NewInfoRecord()->id;
-    config->ReleaseInfoRecord(nextId);  // handed out again first
+    CInfoRecords& records = main_.Context().InfoRecords();
+    const int nextId = records.New()->id;
+    records.Release(nextId);  // handed out again first
 
     LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY);
     records::AlarmEvent{.channel = 2,
@@ -313,7 +317,7 @@ TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWith
         .Write(alarm);
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(sound_->played.empty());
-    const INFO_RECORD* info = config->FindInfoRecord(nextId);
+    const INFO_RECORD* info = records.Find(nextId);
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->deviceId, "camera 7");
     EXPECT_EQ(info->channel, 2);
@@ -336,11 +340,11 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     EXPECT_EQ(LogicResultCallback(0, &message, 0), -1);
 
     LOGIC_COMMAND request = Record(LOT_Cms_SaveData, LK_REQUEST);
-    main_.Context().Config().StoreRequest(request);
+    main_.Context().LogicCopies().StoreRequest(request);
     message.seq = request.seq;
     EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
     LOGIC_COMMAND left{};
-    EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
+    EXPECT_NE(main_.Context().LogicCopies().TakeRequest(request.seq, left), 0);
 
     std::memset(&message, 0, sizeof(message));
     message.id = LOT_Ui_LiveEnded;
@@ -363,14 +367,14 @@ TEST_F(LogicEventsTest, ATimedOutAnswerTakesTheKeptCopyAndReachesItsWindow)
         SCOPED_TRACE(c.call);
         calls_.clear();
         LOGIC_COMMAND request = Record(c.id, LK_REQUEST);
-        main_.Context().Config().StoreRequest(request);
+        main_.Context().LogicCopies().StoreRequest(request);
         LOGIC_COMMAND answer = Record(c.id, LK_RESPONSE);
         answer.seq = request.seq;
         answer.result = LR_TIMED_OUT;
         EXPECT_EQ(Deliver(answer), 0);
         EXPECT_EQ(calls_, (std::vector<std::string>{c.call}));
         LOGIC_COMMAND left{};
-        EXPECT_NE(main_.Context().Config().TakeRequest(request.seq, left), 0);
+        EXPECT_NE(main_.Context().LogicCopies().TakeRequest(request.seq, left), 0);
         EXPECT_EQ(Deliver(answer), 1);  // late: no copy any more
         EXPECT_EQ(calls_.size(), 1u);
     }
@@ -444,7 +448,7 @@ TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
 
 TEST_F(LogicEventsTest, ExpiredDecoderWindowsAreGivenBackOnceWithOperationTwo)
 {
-    CTvWallLinks& uses = main_.Context().Config().DecoderWindowUses();
+    CTvWallLinks& uses = main_.Context().TvWalls().DecoderWindowUses();
     uses.Clear();
     const int64_t now = 1700000000;
     uses.Enter("decoder-1", 3, 4, now - 5, now - 5, 60);

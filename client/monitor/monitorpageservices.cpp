@@ -8,6 +8,7 @@
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
@@ -19,7 +20,7 @@ MonitorPageServices MonitorPageServices::Defaults(const ClientContext& context)
     MonitorPageServices s;
     s.context = &context;
     s.dataStore = [&context]() -> CDataCenter* {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.uploadScheme = [&context] { context.ConfigHandler()->UploadUserFile(0, nullptr, 0); };

@@ -15,6 +15,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlmonitorschemeparser.h"
@@ -91,8 +92,9 @@ struct Organisation : FixtureOrganization {
 // the task editor's flag) and an empty language of their own.
 struct SchemeFixture {
     CClientConfig config;
+    ClientState state;
     CInitLanguage language;
-    const ClientContext context{config, language};
+    const ClientContext context{config, state, language};
     CDataCenter store;
     Organisation organisation;
     int uploads = 0;

@@ -6,6 +6,8 @@
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "client/video/wndvideoinfo.h"
@@ -23,7 +25,7 @@ constexpr int32_t kStreamTypeEvent = 30;
 // The data store of the context's current logic module; null without a context.
 CDataCenter* CurrentStore(const ClientContext* context)
 {
-    CLogicMdl* logic = context != nullptr ? context->Config().GetCurrentLogicMdl() : nullptr;
+    CLogicMdl* logic = context != nullptr ? context->LogicModules().GetCurrentLogicMdl() : nullptr;
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -142,7 +144,7 @@ void CClientRunnerUi::ShowStreamTypeError(int window)
     event.id = kStreamTypeEvent;
     event.kind = LK_NOTIFY;
     records::StreamTypeError{.window = window}.Write(event);
-    const int key = context->Config().StoreEvent(event);
+    const int key = context->LogicCopies().StoreEvent(event);
     if (postEvent)
         postEvent(key);
 }

@@ -8,8 +8,10 @@
 #include "client/pictures/picturequery.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
+#include "client/shell/userdatabase.h"
 #include "client/skin/checkskin.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/dialogitems.h"
@@ -37,7 +39,7 @@ CPicQueryDlg::Services CPicQueryDlg::DefaultServices(const ClientContext& contex
     CClientConfig* config = &context.Config();
     Services s;
     s.context = &context;
-    s.database = &config->GetLocalDataBase();
+    s.database = &context.UserDataBase().DataBase();
     if (main != nullptr)
         s.notice = [main](const std::string& text) { main->ShowNotice(text); };
     s.translate = [&context](const std::string& text) { return context.Tr(text); };
@@ -108,7 +110,7 @@ BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
     if (view == nullptr) {
         if (snapshot_.Store() == nullptr) {
             CLogicMdl* logic =
-                services_.context != nullptr ? services_.context->Config().GetCurrentLogicMdl() : nullptr;
+                services_.context != nullptr ? services_.context->LogicModules().GetCurrentLogicMdl() : nullptr;
             snapshot_.SetStore(logic != nullptr ? logic->GetDataCenter() : nullptr);
         }
         view_ = &snapshot_;

@@ -20,6 +20,7 @@
 #include "client/pictures/picturequery.h"
 #include "client/pictures/picturesamples.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/clientconfig.h"
 #include "platform/ui/localmoment.h"
 #include "ui/toolkit/testorganization.h"
 

@@ -15,6 +15,7 @@
 #include "client/pictures/picturesamples.h"
 #include "client/services/bartestsupport.h"
 #include "client/services/reviewshot.h"
+#include "client/shell/clientconfig.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;

@@ -15,7 +15,6 @@
 #include "client/playback/playbackfields.h"
 #include "client/playback/playbackseeker.h"
 #include "client/playback/playbackstarter.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"

@@ -23,6 +23,8 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skinpalette.h"
 
@@ -125,7 +127,7 @@ protected:
     void SetUp() override
     {
         setenv("QEL_HOME", folder_.Root().c_str(), 1);
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
         qel::ui::Hosts::Set(files_);
         host_.camera.manufacturer = 1;

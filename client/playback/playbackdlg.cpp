@@ -21,7 +21,9 @@
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/userdatabase.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
@@ -77,12 +79,13 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     Services s;
     s.context = &context;
     s.main = main;
-    if (CLogicMdl* logic = config->GetCurrentLogicMdl())
+    if (CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl())
         s.store = logic->GetDataCenter();
     UseChannelTable(s, channels);
     s.nextNumber = [config] { return config->NextRequestNumber(); };
-    s.takeFileIndex = [config] { return config->TakeFileIndex(); };
-    s.returnFileIndex = [config] { config->ReturnFileIndex(); };
+    CUserDataBase* userDataBase = &context.UserDataBase();
+    s.takeFileIndex = [userDataBase] { return userDataBase->TakeFileIndex(); };
+    s.returnFileIndex = [userDataBase] { userDataBase->ReturnFileIndex(); };
     s.translate = [&context](const std::string& text) { return context.Tr(text); };
     s.stopAllSound = [] { StopAllSound(); };
     s.eventText = [store = s.store, &context](const LOGIC_COMMAND& answer) {

@@ -11,7 +11,6 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackfields.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"

@@ -2,6 +2,7 @@
 
 #include "client/playback/playbacksearchpanel.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/userdatabase.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataB
     LocalRecordSearchHost h;
     FillSearchPageServices(h, services);
     const ClientContext* context = services.context;
-    h.database = database != nullptr || context == nullptr ? database : &context->Config().GetLocalDataBase();
+    h.database = database != nullptr || context == nullptr ? database : &context->UserDataBase().DataBase();
     // The window was handed its record folder; without one the configuration reads it.
     if (services.recordFolder.empty() && context != nullptr)
         h.loadRecordFolder = [context] { context->Config().RecordFolder(); };

@@ -14,6 +14,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/userdatabase.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -661,7 +662,7 @@ CLocalDataBase* PanelDatabaseOf(const CPlaybackDlg::Services& services, const CP
 {
     if (extras.database != nullptr)
         return extras.database;
-    return services.context != nullptr ? &services.context->Config().GetLocalDataBase() : nullptr;
+    return services.context != nullptr ? &services.context->UserDataBase().DataBase() : nullptr;
 }
 
 }  // namespace

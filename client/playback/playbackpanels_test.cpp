@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "client/localdb/localdatabase.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/playback/reclistlayout.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
@@ -397,7 +399,7 @@ TEST_F(PlaybackPanelsTest, ASnapshotOfAPlaybackWindowGivesAFileAndItsPictureRow)
 {
     // The picture and record folders lie in the temporary program folder.
     setenv("QEL_HOME", program_.Root().c_str(), 1);
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     std::filesystem::create_directories(OV_NativePath(program_.Context().Config().PictureFolder()));
     std::vector<PICTURE_ITEM> pictures;
     CPlaybackPanels::Extras extras;
@@ -440,7 +442,7 @@ TEST_F(PlaybackPanelsTest, ASnapshotOfAPlaybackWindowGivesAFileAndItsPictureRow)
     }
     window_.reset();
     panels_.reset();
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     unsetenv("QEL_HOME");
 }
 

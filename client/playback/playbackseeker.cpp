@@ -12,7 +12,6 @@
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackfields.h"
 #include "client/playback/playbackstarter.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"

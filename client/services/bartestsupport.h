@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "client/services/barhost.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/ctreectrl.h"
@@ -78,14 +77,14 @@ public:
         qel::toolkit::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT style) {
             return boxes_->Show(0, text, caption, style);
         });
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
     }
     ~ProgramFolder()
     {
         qel::toolkit::SetMessageBoxHandler(nullptr);
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMessageBoxHost>());
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
-        CClientConfig::ReleaseInstance();
+        ReleaseProgramShell();
         CInitLanguage::ReleaseInstance();
     }
     std::string Root() const { return dir_.path() + "/"; }

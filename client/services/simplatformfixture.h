@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "client/services/cmsfoldertestsupport.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/logicdriver.h"
 #include "logic/login/loginsequence.h"
@@ -122,7 +123,7 @@ public:
             ownLogic_ = std::make_unique<CLogicMdl>(0);
             logic_ = ownLogic_.get();
         } else {
-            logic_ = ProgramShellProviders().config().AddLogicModule(0);
+            logic_ = ProgramShellProviders().state().logicModules.AddLogicModule(0);
         }
         if (logic_ == nullptr)
             return "no logic module";
@@ -185,7 +186,7 @@ public:
             logic_->Stop();
         }
         if (!ownLogic_)
-            CClientConfig::ReleaseInstance();
+            ReleaseProgramShell();
         logic_ = nullptr;
         store_ = nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
+#include "client/shell/clientconfig.h"
 #include "platform/win/profile.h"
 #include "ui/toolkit/skinpalette.h"
 

@@ -14,7 +14,6 @@
 #include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmssettings.h"
-#include "logic/core/logicmdl.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
@@ -23,7 +22,6 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
-#include "model/organization/tvwallorganization.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/listctrlex.h"
 
@@ -67,58 +65,11 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-namespace {
-
-// The program folder the local database lives in.
-std::string DataBaseFolder()
-{
-    const std::string& root = CInitLanguage::GetInstance()->GetRootPath();
-    return root.empty() ? qel::ProgramFolder() : root;
-}
-
-}  // namespace
-
-CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>())
-{
-    // The database opens in the program folder, named after the login's server and user.
-    localDataBase_.SetLoginSource([this] {
-        CLocalDataBase::LoginPlace place;
-        place.folder = DataBaseFolder();
-        place.serverAddress = m_strServerAddress;
-        place.userId = m_nUserId;
-        return place;
-    });
-}
-
-int CClientConfig::LoadFileIndex()
-{
-    m_nFileIndexId = localDataBase_.GetNextFileIndex();
-    // The user's record file table is made with the other two, so that all three are there from
-    // the start.
-    if (m_nFileIndexId >= 0)
-        localDataBase_.OpenTable(DataBaseFolder(), kRecordFileTable);
-    return m_nFileIndexId;
-}
+CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
 
 CClientConfig::~CClientConfig()
 {
-    logicModules_.clear();
     DropLogHandler();
-}
-
-CLogicMdl* CClientConfig::AddLogicModule(int serverKey)
-{
-    auto& slot = logicModules_[serverKey];
-    if (slot)
-        return nullptr;
-    slot = std::make_unique<CLogicMdl>(serverKey);
-    return slot.get();
-}
-
-CLogicMdl* CClientConfig::GetCurrentLogicMdl()
-{
-    auto it = logicModules_.find(currentServerKey_);
-    return it == logicModules_.end() ? nullptr : it->second.get();
 }
 
 int CClientConfig::ChooseStreamType(const std::string& id, bool isDevice, int window)
@@ -392,11 +343,6 @@ bool CClientConfig::WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const 
     return CSettingsFile(fileName).WriteText("LocalSet", "DeviceTabOrder", text);
 }
 
-int CClientConfig::SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization)
-{
-    return tvWallOrganizations_.Set(key, std::move(organization));
-}
-
 void CClientConfig::ApplyProcessValues() const
 {
     LiveViewSettings& live = GetLiveViewSettings();
@@ -404,21 +350,4 @@ void CClientConfig::ApplyProcessValues() const
     live.useProxy.store(m_nUseProxy);
     live.defaultMonitorMode.store(m_nDefaultMonitorMode);
     GetPtzSettings().proxyPtz.store(m_nProxyPTZ);
-}
-
-void CClientConfig::PublishTvWallMission(int32_t missionId)
-{
-    // The document has no size limit of its own: the buffer grows until the text fits.
-    std::string text;
-    for (int size = 64 * 1024; size <= 64 * 1024 * 1024; size *= 4) {
-        std::vector<char> buffer(static_cast<size_t>(size));
-        int length = 0;
-        if (tvWallAlarmLinks_.ToString(buffer.data(), size, &length) == 0) {
-            text.assign(buffer.data(), static_cast<size_t>(length));
-            break;
-        }
-    }
-    if (text.empty())
-        missionId = 0;
-    tvWallLinks_.PublishMission(missionId, std::move(text));
 }

@@ -1,12 +1,9 @@
-// The client's global settings and the records that travel between the UI and the logic thread.
-// The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
-// their defaults so that an operator finds them in the file. The object coordinates its parts:
-// the record stores (CLogicRecordStore, CInfoRecords, CAlarmVideoRecords), the TV-wall data
-// (CTvWallOrganizations, CTvWallLinks: decoder windows in use and the mission in force) and the skin (CClientSkin);
-// CSettingsFile reads the file.
+// The client's global settings: the values of "Qel_Config.ini" in the program folder; some keys
+// are written back with their defaults so that an operator finds them in the file. CSettingsFile
+// reads the file; the skin of the interface set is CClientSkin. The client's other state (records,
+// copies, documents, the local database, the logic modules) is ClientState's (clientstate.h).
 //
-// Threads: the settings are read and changed on the UI thread only. The request and event stores
-// have their own locks and may be used from any thread.
+// Threads: the settings are read and changed on the UI thread only, unless noted.
 #pragma once
 
 #include <array>
@@ -19,25 +16,14 @@
 #include <string>
 #include <utility>
 
-#include "client/localdb/localdatabase.h"
-#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
-#include "client/shell/inforecords.h"
-#include "client/shell/logicrecordstore.h"
-#include "client/shell/tvwalllinks.h"
-#include "client/shell/tvwallorganizations.h"
 #include "logic/core/logicmessage.h"
-#include "model/documents/xmlalarmlinktvwallparser.h"
-#include "model/documents/xmlhistoryparser.h"
-#include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
 class CFileLogHandler;
-class CLogicMdl;
 class RUDOrganization;
-class TVWallOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -121,11 +107,6 @@ public:
     static std::string ReadDeviceTabOrder(const std::string& fileName);
     static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
 
-    // The logic module of a server key: made when the key has none (returned); none when it has.
-    CLogicMdl* AddLogicModule(int serverKey);
-    // The module of the current server key; none when that key has no module.
-    CLogicMdl* GetCurrentLogicMdl();
-
     // The client area in pixels (width times height) of a live window's render surface; none when
     // there is no main window, no surface or no area. The main window installs it.
     using WindowAreaProvider = std::function<std::optional<int64_t>(int window)>;
@@ -150,62 +131,6 @@ public:
     // The one counter of query keys, sequence numbers, playback ids and download ids: every call
     // raises it with an interlocked increment and the new value is the id. Any thread.
     int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-    // Request store: gives the record the next sequence number and keeps a copy under it.
-    void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
-    // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
-    int TakeRequest(int seq, LOGIC_COMMAND& out) { return requests_.Take(seq, out); }
-    // The session the stored requests were sent in has ended (the main window logs out): their
-    // answers will not be taken, and every stored request goes.
-    void EndRequestSession() { requests_.Clear(); }
-    // Event store: keeps a copy under the next key, returned.
-    int StoreEvent(const LOGIC_COMMAND& record)
-    {
-        LOGIC_COMMAND copy = record;
-        return events_.Keep(copy, false);
-    }
-    int TakeEvent(int key, LOGIC_COMMAND& out) { return events_.Take(key, out); }
-
-    // Information records (UI thread): a released record comes back first (oldest first, with
-    // its id, its content reset), else a new one with the next id; registered under its id.
-    INFO_RECORD* NewInfoRecord() { return infoRecords_.New(); }
-    // Moves the record to the end of the free list; -1 when not registered.
-    int ReleaseInfoRecord(int id) { return infoRecords_.Release(id); }
-    INFO_RECORD* FindInfoRecord(int id) { return infoRecords_.Find(id); }
-
-    // Alarm-video records (own lock): writes the next key into the record and keeps it; the key.
-    int StoreAlarmVideo(ALARM_VIDEO_INFO&& record) { return alarmVideoRecords_.Store(std::move(record)); }
-    // Moves the record (and its link entry) out: 0, or -1 when the key is not kept.
-    int TakeAlarmVideo(int key, ALARM_VIDEO_INFO& out) { return alarmVideoRecords_.Take(key, out); }
-    size_t AlarmVideoCount() { return alarmVideoRecords_.Count(); }
-
-    // The decoder windows alarms are using and the TV-wall alarm-link mission in force (one lock
-    // for the alarm processor and the main window's expiry).
-    CTvWallLinks& DecoderWindowUses() { return tvWallLinks_; }
-    // UI thread: serialises the TV-wall alarm-link document and publishes it with the mission id
-    // (0 none) for the alarm processor, which never reads the document itself.
-    void PublishTvWallMission(int32_t missionId);
-
-    // The user's favourites and the TV-wall documents (UI thread).
-    XMLHistoryParser& GetFavorites() { return favorites_; }
-    XMLTVWallSchemeParser& GetTvWallScheme() { return tvWallScheme_; }
-    XMLAlarmLinkTvWallParser& GetTvWallAlarmLinks() { return tvWallAlarmLinks_; }
-
-    // TV-wall organisations by group (TV-wall lock): the one stored for the key is replaced.
-    int SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization);
-    // Merges the stored organisations into one; 0, or 1 when none is stored.
-    int RebuildTvWalls() { return tvWallOrganizations_.Rebuild(); }
-    // Runs visit on the merged organisation under the TV-wall lock.
-    void WithTvWalls(const std::function<void(const TVWallOrganization& merged)>& visit)
-    {
-        tvWallOrganizations_.WithMerged(visit);
-    }
-
-    // The local database of the login's server and user, in the program folder.
-    CLocalDataBase& GetLocalDataBase() { return localDataBase_; }
-    // Opens the local database, keeps its next file index as the file index counter and returns
-    // it; the database's negative answer unchanged when it fails.
-    int LoadFileIndex();
 
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
@@ -252,8 +177,6 @@ public:
     int EnableDirectMatrix() const { return m_nEnableDirectMatrix; }
     int PrimaryDomain() const { return m_nPrimaryDomain; }
     void SetPrimaryDomain(int value) { m_nPrimaryDomain = value; }
-    // The next download task's file index (LoadFileIndex).
-    int FileIndexId() const { return m_nFileIndexId; }
     int AutoStreamWndRect() const { return m_nAutoStreamWndRect; }
     uint8_t DebugString() const { return m_bDebugString; }
     COLORREF WinTextDefaultColor() const { return m_WinTextDefaultColor; }
@@ -274,9 +197,6 @@ public:
     int TaskEditorOpen() const { return m_nTaskEditorOpen; }
     void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
     int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
-    // The next download task's file index, counted up; a task that is not made gives it back.
-    int TakeFileIndex() { return m_nFileIndexId++; }
-    void ReturnFileIndex() { --m_nFileIndexId; }
     // The values a window shares by address: the alarm scheme in force (the alarm schedule and
     // the scheme pages) and the snapshot folder (the picture query fills it when empty).
     int* ActiveAlarmSchemeSlot() { return &m_nActiveAlarmScheme; }
@@ -336,7 +256,6 @@ private:
     int m_nAlarmMaxWindows = 9;
     int m_nEnableDirectMatrix = 0;
     int m_nPrimaryDomain = 1;
-    int m_nFileIndexId = -1;  // the next download task's file index (LoadFileIndex)
     int m_nAutoStreamWndRect = 24552;
     uint8_t m_bDebugString = 0;
     COLORREF m_WinTextDefaultColor = 0x0000FF;
@@ -364,22 +283,7 @@ private:
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;
-    std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
-    int currentServerKey_ = 0;
     std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
-
-    CLogicRecordStore requests_;
-    CLogicRecordStore events_;
-    CInfoRecords infoRecords_;
-    CAlarmVideoRecords alarmVideoRecords_;
-
-    XMLHistoryParser favorites_;
-    XMLTVWallSchemeParser tvWallScheme_;
-    XMLAlarmLinkTvWallParser tvWallAlarmLinks_;
-    CTvWallOrganizations tvWallOrganizations_;
-    CTvWallLinks tvWallLinks_;
-
-    CLocalDataBase localDataBase_;
 };

@@ -173,7 +173,6 @@ TEST(ClientConfig, ConstructedDefaults)
     EXPECT_EQ(c.MaxWindows(), 36);
     EXPECT_EQ(c.DivisionScreen(), 1);
     EXPECT_EQ(c.KeptPictureType(), -1);
-    EXPECT_EQ(c.FileIndexId(), -1);
     EXPECT_EQ(c.WinTextDefaultColor(), 0x0000FFu);
     EXPECT_EQ(c.WinTextColor(), 0x438F32u);
     for (int value : c.TimeOuts())
@@ -333,18 +332,6 @@ TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
     QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
 }
 
-TEST(ClientConfig, OneLogicModulePerServerKey)
-{
-    CClientConfig config;
-    EXPECT_EQ(config.GetCurrentLogicMdl(), nullptr);
-    CLogicMdl* first = config.AddLogicModule(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(config.AddLogicModule(0), nullptr);
-    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
-    EXPECT_NE(config.AddLogicModule(1), nullptr);
-    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
-}
-
 TEST(ClientConfig, RunningProjectsAndScheduledTasks)
 {
     CDataCenter store;
@@ -445,51 +432,6 @@ TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
     config.SetAutoStreamByWnd(1);
     EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
     EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
-}
-
-TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
-{
-    CClientConfig config;
-    LOGIC_COMMAND a{}, b{};
-    a.id = 1602;
-    b.id = 1604;
-    config.StoreRequest(a);
-    config.StoreRequest(b);
-    EXPECT_EQ(a.seq, 1);
-    EXPECT_EQ(b.seq, 2);
-    LOGIC_COMMAND out{};
-    out.id = 77;
-    EXPECT_EQ(config.TakeRequest(3, out), -1);
-    EXPECT_EQ(out.id, 77);
-    EXPECT_EQ(config.TakeRequest(2, out), 0);
-    EXPECT_EQ(out.id, 1604);
-    EXPECT_EQ(config.TakeRequest(2, out), -1);
-
-    EXPECT_EQ(config.StoreEvent(a), 1);
-    EXPECT_EQ(config.StoreEvent(b), 2);
-    EXPECT_EQ(config.TakeEvent(1, out), 0);
-    EXPECT_EQ(out.id, 1602);
-    EXPECT_EQ(config.TakeEvent(1, out), -1);
-}
-
-TEST(ClientConfig, EventStoreTakesRecordsFromManyThreads)
-{
-    CClientConfig config;
-    constexpr int kThreads = 4, kEach = 200;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&config, t] {
-            LOGIC_COMMAND r{};
-            r.id = t;
-            for (int i = 0; i < kEach; ++i)
-                config.StoreEvent(r);
-        });
-    for (auto& t : threads)
-        t.join();
-    LOGIC_COMMAND out{};
-    for (int key = 1; key <= kThreads * kEach; ++key)
-        ASSERT_EQ(config.TakeEvent(key, out), 0) << key;
-    EXPECT_EQ(config.TakeEvent(kThreads * kEach + 1, out), -1);
 }
 
 struct ProcessValueCase {

@@ -1,4 +1,4 @@
-// The records CClientConfig keeps for the windows: information-centre records, alarm-video
+// The records the client state keeps for the windows: information-centre records, alarm-video
 // records and the decoder windows alarms are using.
 #pragma once
 

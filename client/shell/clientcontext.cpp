@@ -3,10 +3,17 @@
 #include <utility>
 
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 
 ClientContext::ClientContext(Providers providers) : providers_(std::move(providers)) {}
+
+ClientContext::ClientContext(CClientConfig& config, ClientState& state, const CInitLanguage& language)
+    : ClientContext(config, language)
+{
+    providers_.state = [&state]() -> ClientState& { return state; };
+}
 
 ClientContext::ClientContext(CClientConfig& config, const CInitLanguage& language)
 {
@@ -18,9 +25,51 @@ ClientContext::Providers ProgramShellProviders()
 {
     ClientContext::Providers p;
     p.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+    p.state = []() -> ClientState& { return ProgramState(); };
     p.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
     p.ui = [] { return CUIDepFun::GetInstance(); };
     return p;
+}
+
+void ReleaseProgramShell()
+{
+    ReleaseProgramState();
+    CClientConfig::ReleaseInstance();
+}
+
+CAlarmVideoRecords& ClientContext::AlarmVideos() const
+{
+    return providers_.state().alarmVideos;
+}
+
+CInfoRecords& ClientContext::InfoRecords() const
+{
+    return providers_.state().infoRecords;
+}
+
+CLogicCopies& ClientContext::LogicCopies() const
+{
+    return providers_.state().logicCopies;
+}
+
+XMLHistoryParser& ClientContext::Favorites() const
+{
+    return providers_.state().favorites;
+}
+
+CTvWallDocuments& ClientContext::TvWalls() const
+{
+    return providers_.state().tvWalls;
+}
+
+CUserDataBase& ClientContext::UserDataBase() const
+{
+    return providers_.state().userDataBase;
+}
+
+CLogicModules& ClientContext::LogicModules() const
+{
+    return providers_.state().logicModules;
 }
 
 bool SelectProgramLanguage(const std::string& root)

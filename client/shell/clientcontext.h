@@ -1,5 +1,6 @@
 // What a part of the client is handed instead of looking the program's singletons up: the
-// configuration (CClientConfig), the language (translated texts and dialogs), the folders of the
+// configuration (CClientConfig), the client's state apart from its settings (ClientState: each
+// object handed on its own), the language (translated texts and dialogs), the folders of the
 // program and of the interface set, and the handlers client/app makes (configuration, talk,
 // PTZ, live video, alarms, serial keyboard, the main window's services).
 // client/app makes the program's context once and hands it down with every services struct; a
@@ -18,20 +19,29 @@
 #include <utility>
 
 class CAlarmHandler;
+class CAlarmVideoRecords;
 class CClientConfig;
 class CConfigHandler;
+class CInfoRecords;
 class CInitLanguage;
+class CLogicCopies;
+class CLogicModules;
 class CMonitorHandler;
 class CPtzHelper;
 class CSerialPortHandler;
 class CTalkHandler;
 class CUIDepFun;
+class CTvWallDocuments;
+class CUserDataBase;
 class CWnd;
+class XMLHistoryParser;
+struct ClientState;
 
 class ClientContext {
 public:
     struct Providers {
         std::function<CClientConfig&()> config;
+        std::function<ClientState&()> state;
         std::function<const CInitLanguage&()> language;
         std::function<CUIDepFun*()> ui;
         std::function<CConfigHandler*()> configHandler;
@@ -42,12 +52,23 @@ public:
         std::function<CSerialPortHandler*()> serialPortHandler;
     };
 
-    // config and language are required; the handlers may be left empty.
+    // config and language are required, and state for a part that uses it; the handlers may be
+    // left empty.
     explicit ClientContext(Providers providers);
-    // A context over a configuration and a language only (tests, tools).
+    // A context over a configuration, a state and a language only (tests, tools); without a state,
+    // for a part that uses none.
+    ClientContext(CClientConfig& config, ClientState& state, const CInitLanguage& language);
     ClientContext(CClientConfig& config, const CInitLanguage& language);
 
     CClientConfig& Config() const { return providers_.config(); }
+    // The objects of the client's state (clientstate.h).
+    CAlarmVideoRecords& AlarmVideos() const;
+    CInfoRecords& InfoRecords() const;
+    CLogicCopies& LogicCopies() const;
+    CLogicModules& LogicModules() const;
+    XMLHistoryParser& Favorites() const;
+    CTvWallDocuments& TvWalls() const;
+    CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }
 
     // The translation of text (the text itself when there is none), as the language gives it.
@@ -84,10 +105,13 @@ private:
     Providers providers_;
 };
 
-// The providers of the program's configuration, language and main-window way (the singletons of
-// this folder), the handlers left empty for the caller to fill (client/app fills them all; a test
+// The providers of the program's configuration, state, language and main-window way (the
+// singletons of this folder), the handlers left empty for the caller to fill (client/app fills them all; a test
 // adds the few it needs).
 ClientContext::Providers ProgramShellProviders();
+// Forgets the program's state and configuration (the state first: its logic modules stop before
+// the stores they fill go); the next use makes each afresh.
+void ReleaseProgramShell();
 
 // The program's language made afresh over a program folder (root, with its trailing separator),
 // the interface set of the folder's settings file selected: false when they name none. For test

@@ -220,7 +220,7 @@ TEST(InitLanguage, ATranslatorTranslatesAsItWasMade)
 // in are there. The program's shell providers give the program's own singletons.
 TEST(InitLanguage, AnOwnedContextKeepsToItsOwnConfigurationAndLanguage)
 {
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     CInitLanguage::ReleaseInstance();
     {
         OwnedClientContext owned;
@@ -255,7 +255,7 @@ TEST(InitLanguage, AnOwnedContextKeepsToItsOwnConfigurationAndLanguage)
     EXPECT_EQ(&program.Language(), CInitLanguage::GetInstance());
     EXPECT_EQ(program.Ui(), CUIDepFun::GetInstance());
     EXPECT_EQ(program.ConfigHandler(), nullptr);
-    CClientConfig::ReleaseInstance();
+    ReleaseProgramShell();
     CInitLanguage::ReleaseInstance();
 }
 

@@ -1,7 +1,7 @@
-// A client context that owns its configuration and its language, made in memory: a test's or a
+// A client context that owns its configuration, its state and its language, made in memory: a test's or a
 // tool's, with no settings file written or read. The language has no folder until it is asked to
 // find one (Language().Init), so texts stay as they are; the handlers a part needs are handed in
-// as providers (the configuration and language providers given are replaced by the owned ones).
+// as providers (the configuration, state and language providers given are replaced by the owned ones).
 // Not copied or moved: the context's providers point into the object.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 
 class OwnedClientContext {
@@ -18,6 +19,7 @@ public:
     OwnedClientContext& operator=(const OwnedClientContext&) = delete;
 
     CClientConfig& Config() { return config_; }
+    ClientState& State() { return state_; }
     CInitLanguage& Language() { return language_; }
     const ClientContext& Context() const { return context_; }
     operator const ClientContext&() const { return context_; }
@@ -26,11 +28,13 @@ private:
     ClientContext::Providers Own(ClientContext::Providers providers)
     {
         providers.config = [this]() -> CClientConfig& { return config_; };
+        providers.state = [this]() -> ClientState& { return state_; };
         providers.language = [this]() -> const CInitLanguage& { return language_; };
         return providers;
     }
 
     CClientConfig config_;
+    ClientState state_{[this] { return CUserDataBase::Login{config_.ServerAddress(), config_.UserId()}; }};
     CInitLanguage language_;
     ClientContext context_;
 };

@@ -7,8 +7,8 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/answererror.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
 #include "client/talk/audioformats.h"
@@ -50,7 +50,7 @@ CTalkHandler::Services CTalkHandler::DefaultServices(const ClientContext& contex
         ShowMessageBoxEx(main != nullptr ? main->Window() : nullptr, text, caption, MB_ICONEXCLAMATION);
     };
     s.eventText = [&context](const LOGIC_COMMAND& answer) {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         if (logic == nullptr || logic->GetDataCenter() == nullptr)
             return std::string();
         CDataStoreEventTextContext context(*logic->GetDataCenter(), nullptr);
@@ -58,7 +58,7 @@ CTalkHandler::Services CTalkHandler::DefaultServices(const ClientContext& contex
     };
     s.translate = context;
     s.firstBroadcastDevice = [&context](BroadcastDevice* out) {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         if (out == nullptr || logic == nullptr || logic->GetDataCenter() == nullptr)
             return false;
         AudioGroup group;

@@ -13,6 +13,7 @@
 #include "client/services/reviewshot.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
@@ -80,10 +81,11 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
     // The program's context: the editor's screen grid draws its screens with the interface set's
     // pictures.
     CClientConfig config;
+    ClientState state;
     CInitLanguage language;
     language.Init(root);
     language.SelectFromConfig();
-    const ClientContext context(config, language);
+    const ClientContext context(config, state, language);
     f.services.context = &context;
     if (name == "tvwall-alarmlink-page") {
         // On the TV-wall sheet's "VideoLink" tab, as the program shows it (the sheet draws the

@@ -37,12 +37,12 @@ TEST(AlarmLinkWithProcessor, TheEditorSavesAndAppliesWhileThousandsOfAlarmsAreLi
     AlarmLinkFixture f;
     f.organisation.Channel(0)->id = "nvr$0";
     f.organisation.Channel(1)->id = "nvr$1";
-    XMLAlarmLinkTvWallParser& document = h.config.GetTvWallAlarmLinks();
+    XMLAlarmLinkTvWallParser& document = h.state.tvWalls.GetTvWallAlarmLinks();
     f.services.document = [&document] { return &document; };
     // The mission of the first period, as the schedule chooses it at this time of day.
     f.services.publish = [&h, &document] {
         LinkPeriod* period = document.periods.GetFirstPeriod();
-        h.config.PublishTvWallMission(period != nullptr ? period->alarmschemeId : 0);
+        h.state.tvWalls.PublishTvWallMission(period != nullptr ? period->alarmschemeId : 0);
     };
 
     CMatrixAlarmLinkTaskPage page(f.services);

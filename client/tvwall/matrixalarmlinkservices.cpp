@@ -8,8 +8,9 @@
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -37,7 +38,7 @@ void CollectWalls(TVWallDepartment& department, std::vector<AlarmLinkWall>* wall
 
 CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -47,11 +48,11 @@ MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults(const ClientContext& c
 {
     MatrixAlarmLinkServices s;
     s.context = &context;
-    s.document = [&context] { return &context.Config().GetTvWallAlarmLinks(); };
+    s.document = [&context] { return &context.TvWalls().GetTvWallAlarmLinks(); };
     s.tvWalls = [&context] {
         std::vector<AlarmLinkWall> walls;
         // The walk moves the maps' cursors only; it runs under the TV-wall lock.
-        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
+        context.TvWalls().WithTvWalls([&](const TVWallOrganization& merged) {
             auto& organization = const_cast<TVWallOrganization&>(merged);
             for (TVWallDepartment* d = organization.departments.First(); d != nullptr;
                  d = organization.departments.Next())

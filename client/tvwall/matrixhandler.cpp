@@ -7,6 +7,7 @@
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
@@ -38,7 +39,7 @@ CDataCenter* CMatrixHandler::Store() const
         return store_;
     if (context_ == nullptr)
         return nullptr;
-    CLogicMdl* logic = context_->Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context_->LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/config/confighandler.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/ownedcontext.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/cmsrecords.h"

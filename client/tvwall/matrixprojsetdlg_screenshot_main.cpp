@@ -13,6 +13,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/services/reviewshot.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixprojsetdlg.h"
 #include "client/tvwall/matrixprojsinglesetdlg.h"
@@ -100,11 +101,12 @@ bool ScreenControllerShot(const std::string& file, const std::string& root)
         std::string location_;
     };
     CClientConfig config;
+    ClientState state;
     config.LoadSkinSettings(root, "Interface\\Default");  // the tree's colours, as the program has them
     CInitLanguage language;
     language.Init(root);
     language.SelectFromConfig();
-    const ClientContext context(config, language);
+    const ClientContext context(config, state, language);
     CSarnithControlDlg::Services s;
     s.context = &context;
     s.organization = [&org] { return &org.view; };

@@ -16,6 +16,7 @@
 #include "client/services/reviewshot.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
@@ -152,10 +153,11 @@ int main(int argc, char** argv)
     return qel::review::RunShotProgram(argc, argv, "qel-tvwall-task-screenshot", names,
                                        [](const std::string& name, const std::string& file, const std::string& root) {
                                            CClientConfig config;
+                                           ClientState state;
                                            CInitLanguage language;
                                            language.Init(root);
                                            language.SelectFromConfig();
-                                           const ClientContext context(config, language);
+                                           const ClientContext context(config, state, language);
                                            return Shot(context, name, file);
                                        });
 }

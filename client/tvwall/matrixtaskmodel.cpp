@@ -9,8 +9,9 @@
 #include "base/log/clogger.h"
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -27,7 +28,7 @@ constexpr int kMaxCountPicture = 6;
 
 CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -57,7 +58,7 @@ MatrixTaskServices MatrixTaskServices::Defaults(const ClientContext& context, CD
     MatrixTaskServices s;
     s.context = &context;
     auto CurrentStore = [given, &context] { return given != nullptr ? given : ::CurrentStore(context); };
-    s.scheme = [&context] { return &context.Config().GetTvWallScheme(); };
+    s.scheme = [&context] { return &context.TvWalls().GetTvWallScheme(); };
     s.uploadScheme = [&context] { context.ConfigHandler()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
     s.sendMatrixTask = [&context](const std::string& decoderId, int32_t type, const char* text, int32_t length,
                                   int64_t tvIndex, int64_t value) {
@@ -66,7 +67,7 @@ MatrixTaskServices MatrixTaskServices::Defaults(const ClientContext& context, CD
     };
     s.wallIdByName = [&context](const std::string& name) {
         int32_t id = 0;
-        context.Config().WithTvWalls([&](const TVWallOrganization& walls) {
+        context.TvWalls().WithTvWalls([&](const TVWallOrganization& walls) {
             for (const auto& department : walls.departments.Items()) {
                 if (id == 0)
                     id = FindWallId(*department.second, name);

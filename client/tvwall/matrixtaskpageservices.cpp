@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/tvwallorganization.h"
@@ -88,7 +89,7 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(const ClientContext& con
     s.model = MatrixTaskServices::Defaults(context, given);
     s.walls = [&context] {
         std::vector<MatrixTaskWall> walls;
-        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
+        context.TvWalls().WithTvWalls([&](const TVWallOrganization& merged) {
             for (const auto& department : merged.departments.Items())
                 CollectWalls(*department.second, &walls);
         });
@@ -97,7 +98,7 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(const ClientContext& con
         return walls;
     };
     s.withWall = [&context](int32_t wallId, const std::function<void(const TVWall*)>& visit) {
-        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
+        context.TvWalls().WithTvWalls([&](const TVWallOrganization& merged) {
             const TVWall* found = nullptr;
             for (const auto& department : merged.departments.Items()) {
                 if (found == nullptr)
@@ -107,11 +108,11 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(const ClientContext& con
         });
     };
     s.store = [given, &context]() -> CDataCenter* {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         return given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
     s.cameraName = [given, &context](const std::string& id) {
-        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+        CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
         CDataCenter* store = given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr)
             return std::string();

@@ -3,6 +3,7 @@
 #include "base/log/clogger.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
 #include "client/tvwall/snscreencontroller.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cmenu.h"
@@ -118,7 +119,7 @@ const IOrganizationView* CSarnithControlDlg::View()
 {
     if (services_.organization)
         return services_.organization();
-    CLogicMdl* logic = services_.context != nullptr ? services_.context->Config().GetCurrentLogicMdl() : nullptr;
+    CLogicMdl* logic = services_.context != nullptr ? services_.context->LogicModules().GetCurrentLogicMdl() : nullptr;
     snapshot_.SetStore(logic != nullptr ? logic->GetDataCenter() : nullptr);
     snapshot_.Reload();
     return &snapshot_;

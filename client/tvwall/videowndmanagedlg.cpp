@@ -8,6 +8,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rightcodes.h"
@@ -137,7 +138,7 @@ CDataCenter* CVideoWndManageDlg::Store() const
     if (store_ != nullptr) {
         return store_;
     }
-    CLogicMdl* logic = context_ != nullptr ? context_->Config().GetCurrentLogicMdl() : nullptr;
+    CLogicMdl* logic = context_ != nullptr ? context_->LogicModules().GetCurrentLogicMdl() : nullptr;
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 

@@ -18,6 +18,7 @@
 
 #include "client/services/reviewshot.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -150,10 +151,11 @@ int main(int argc, char** argv)
                                        [](const std::string& name, const std::string& file, const std::string& root) {
                                            CConfigBase::SetProgramFolder(root);
                                            CClientConfig config;
+                                           ClientState state;
                                            CInitLanguage language;
                                            language.Init(root);
                                            language.SelectFromConfig();
-                                           const ClientContext context(config, language);
+                                           const ClientContext context(config, state, language);
                                            return Shot(name, file, context);
                                        });
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudorganization.h"
@@ -116,8 +117,9 @@ struct GridContext {
         language.SelectFromConfig();
     }
     CClientConfig config;
+    ClientState state;
     CInitLanguage language;
-    const ClientContext context{config, language};
+    const ClientContext context{config, state, language};
 };
 
 const ClientContext& ScreenGridContext()

@@ -15,7 +15,6 @@
 #include <map>
 #include <mutex>
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/livegridfixture.h"
 #include "client/video/monitorhandler.h"

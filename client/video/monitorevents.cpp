@@ -11,7 +11,6 @@
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "client/localdb/localdatabase.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
+#include "client/shell/userdatabase.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandlerparts.h"
 #include "logic/core/records/liverecords.h"
@@ -42,7 +42,7 @@ CLocalDataBase* MonitorWiring::LocalDataBase() const
 {
     if (localDataBase != nullptr)
         return localDataBase;
-    return context != nullptr ? &context->Config().GetLocalDataBase() : nullptr;
+    return context != nullptr ? &context->UserDataBase().DataBase() : nullptr;
 }
 
 void MonitorWiring::SetState(int window, BOOL showBackground) const

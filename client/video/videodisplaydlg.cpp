@@ -6,6 +6,7 @@
 
 #include "base/ov_api/ov_path.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/videogridlink.h"
 #include "client/video/windowactions.h"
@@ -111,7 +112,7 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         CClientConfig& config = context_->Config();
         settings_ = SettingsFromConfig(config);
         handler_->SetWindowTextColour(config.WinTextColor());
-        if (CLogicMdl* logic = config.GetCurrentLogicMdl()) {
+        if (CLogicMdl* logic = context_->LogicModules().GetCurrentLogicMdl()) {
             handler_->SetDataStore(logic->GetDataCenter());
         }
         auto projectState = [context = context_] { return context->Config().RunningItem().state; };

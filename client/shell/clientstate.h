@@ -1,0 +1,44 @@
+// The client's state apart from its settings (CClientConfig holds the settings file's values):
+// one object each, owned here together and handed to the parts through the client context
+// (ClientContext::AlarmVideos(), ...), never reached as a global by a panel. The program's state
+// is made on first use and lasts until ReleaseProgramShell(); a test's or tool's comes with its
+// own context (OwnedClientContext). The holder only owns the objects; each keeps its own threading
+// rules (see its header).
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "client/shell/alarmvideorecords.h"
+#include "client/shell/clientstate.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logiccopies.h"
+#include "client/shell/logicmodules.h"
+#include "client/shell/tvwalldocuments.h"
+#include "client/shell/userdatabase.h"
+#include "model/documents/xmlhistoryparser.h"
+
+struct ClientState {
+    // login: the server address and user id the local database opens for (none: "" and 0).
+    explicit ClientState(std::function<CUserDataBase::Login()> login = {}) : userDataBase(std::move(login)) {}
+
+    // The copies of the requests the main window sent and of the events posted to it (own locks).
+    CLogicCopies logicCopies;
+    // An alarm's linked live video waiting for the alarm video window (own lock).
+    CAlarmVideoRecords alarmVideos;
+    // The information centre's records (UI thread).
+    CInfoRecords infoRecords;
+    // The user's favourites (read at login, edited by the favourites page; UI thread).
+    XMLHistoryParser favorites;
+    // The TV-wall documents, organisations, decoder windows in use and mission in force.
+    CTvWallDocuments tvWalls;
+    // The local database of the login's server and user, and the next download file index.
+    CUserDataBase userDataBase;
+    // The logic modules: the last member, so that they stop before the stores they fill go.
+    CLogicModules logicModules;
+};
+
+// The program's state, made on first use.
+ClientState& ProgramState();
+// Forgets the program's state; the next ProgramState() makes it afresh.
+void ReleaseProgramState();
