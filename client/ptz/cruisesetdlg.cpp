@@ -83,6 +83,9 @@ BOOL CCruiseSetDlg::OnInitDialog()
     }
     ptzskin::List(cruiseList_);
     ptzskin::List(pointList_);
+    // No head is cut at the list's edge: the name columns give up what the lists lack.
+    qel::toolkit::FitColumnsToList(cruiseList_);
+    qel::toolkit::FitColumnsToList(pointList_);
     ptzskin::Button(newButton_, services_, "New");
     ptzskin::Button(modifyButton_, services_, "Modify");
     ptzskin::Button(deleteButton_, services_, "Delete");

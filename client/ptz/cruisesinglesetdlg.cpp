@@ -101,6 +101,8 @@ BOOL CCruiseSingleSetDlg::OnInitDialog()
         pointList_.InsertColumn(2, stay, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(pointList_, stay, 65));
     }
     ptzskin::List(pointList_);
+    // No head is cut at the list's edge: the name column gives up what the list lacks.
+    qel::toolkit::FitColumnsToList(pointList_);
     ptzskin::Combo(presetBox_, list_.Services());
     for (CEditEx* e : {&numberEdit_, &nameEdit_, &stayEdit_})
         ptzskin::Edit(*e, list_.Services());

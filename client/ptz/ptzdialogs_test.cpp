@@ -3,6 +3,8 @@
 // a preset answer, the 1405 wait, and the AUX and menu codes.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <thread>
 
 #include "client/ptz/auxdlgs.h"
@@ -422,6 +424,30 @@ TEST_F(PtzDialogsTest, DeletingACruiseSavesTheDocumentAndAFailedDeleteKeepsTheCr
     EXPECT_TRUE(PointsOf(3).empty());
     EXPECT_EQ(list.CruiseList().GetItemCount(), 1);
     EXPECT_EQ(filled_, (std::vector<std::string>{"ch_cam"}));
+}
+
+// Every column of the cruise dialogs' lists fits the list's width, so no head ("StayTime") is cut
+// at its edge.
+TEST_F(PtzDialogsTest, TheCruiseDialogsColumnsFitTheirLists)
+{
+    KeepCruises();
+    CCruiseSetDlg list(services_);
+    ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr));
+    OpenEditor(list, CCruiseSingleSetDlg::kModeNew);
+    const std::pair<const char*, CListCtrl*> lists[] = {{"Cruise Set cruises", &list.CruiseList()},
+                                                        {"Cruise Set points", &list.PointList()},
+                                                        {"New Cruise points", &list.Editor().PointList()}};
+    for (const auto& [name, shown] : lists) {
+        auto* tree = qobject_cast<QTreeWidget*>(shown->GetWidget());
+        ASSERT_NE(tree, nullptr) << name;
+        int total = 0;
+        for (int c = 0; c < shown->GetColumnCount(); ++c) {
+            total += shown->GetColumnWidth(c);
+            const int head = tree->header()->fontMetrics().horizontalAdvance(tree->headerItem()->text(c));
+            EXPECT_GE(shown->GetColumnWidth(c), head) << name << " column " << c;
+        }
+        EXPECT_LE(total, tree->maximumViewportSize().width()) << name;
+    }
 }
 
 TEST_F(PtzDialogsTest, ANewCruiseIsSavedWithItsPointsAndShownInTheList)
