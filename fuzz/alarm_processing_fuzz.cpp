@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (links.ParseString(texts[3].c_str()) == 0)
         if (AlarmLinkCfg* first = links.GetFirstCfg())
             mission = first->id;
-    h.config.DecoderWindowUses().PublishMission(mission, texts[3]);
+    h.state.tvWalls.DecoderWindowUses().PublishMission(mission, texts[3]);
 
     h.processor.OnDeviceAlarm(record);
     h.processor.PushMessage(record);
