@@ -72,7 +72,7 @@ void EncodeLoop(benchmark::State& state)
     Fill(m);
     for (auto _ : state) {
         if constexpr (std::is_base_of_v<RUDMessageRequest, T>)
-            m.body[0] = '\0';
+            m.body.clear();
         benchmark::DoNotOptimize(m.Encode());
     }
 }
