@@ -126,19 +126,15 @@ TEST_F(SimDay, ADayRecordingReplaysTheClipAtItsOwnTimes)
     for (int64_t now = 0; now < 1000 && !stream->Due(now, &frames, 1000); now += 10) {
     }
     ASSERT_EQ(frames.size(), 250u);
-    // Each frame carries a stamp inside the recording's ten seconds, in order.
+    // Frame i carries the recording's start plus i pictures of 40 ms (25 a second): every stamp
+    // inside the recording's ten seconds, in order.
     const int64_t recordStartMs = (day + 3600) * 1000;
-    const int64_t recordEndMs = (day + 3610) * 1000;
-    int64_t last = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         qelstream::FrameView view;
         size_t used = 0;
         ASSERT_EQ(qelstream::ParseFrame(frames[i].data(), frames[i].size(), &view, &used),
                   qelstream::ParseResult::Frame);
-        EXPECT_GE(view.header.timeMs, recordStartMs);
-        EXPECT_LT(view.header.timeMs, recordEndMs);
-        EXPECT_GT(view.header.timeMs, last);
-        last = view.header.timeMs;
+        EXPECT_EQ(view.header.timeMs, recordStartMs + static_cast<int64_t>(i) * 40) << i;
     }
     // By time: the frames of the span only.
     stream = recordings.Open(
