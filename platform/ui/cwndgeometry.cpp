@@ -14,6 +14,37 @@
 
 using qel::ui::HandleTable;
 
+namespace {
+
+// The visible top-level windows that `owner` owns (made with it or one of its children as their
+// parent), modal ones and menus last so that they end up over the others.
+std::vector<QWidget*> OwnedWindows(const QWidget* owner)
+{
+    std::vector<QWidget*> owned;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QWidget* parent = w->parentWidget();
+        if (w != owner && w->isVisible() && parent != nullptr && parent->window() == owner)
+            owned.push_back(w);
+    }
+    auto rank = [](const QWidget* w) {
+        return w->windowType() == Qt::Popup ? 2 : (w->windowModality() != Qt::NonModal ? 1 : 0);
+    };
+    std::stable_sort(owned.begin(), owned.end(), [&rank](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    return owned;
+}
+
+// Brings a top-level window to the top with the windows it owns over it, as the system keeps an
+// owned window above its owner. Without a window manager nobody else does: a panel shown again
+// keeps its old place in the stack and an owner raised later hides it.
+void RaiseWithOwned(QWidget* top)
+{
+    top->raise();
+    for (QWidget* owned : OwnedWindows(top))
+        RaiseWithOwned(owned);
+}
+
+}  // namespace
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     if (!widget_)
@@ -39,10 +70,14 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         widget_->resize(cx, cy);
         ApplyWindowRegion();
     }
-    if (!(flags & SWP_NOZORDER) && insertAfter == nullptr)
-        widget_->raise();
     if (flags & SWP_SHOWWINDOW)
         widget_->show();
+    if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) {
+        if (widget_->isWindow())
+            RaiseWithOwned(widget_);
+        else
+            widget_->raise();
+    }
     if (flags & SWP_HIDEWINDOW)
         widget_->hide();
     return TRUE;
@@ -159,8 +194,14 @@ BOOL CWnd::ShowWindow(int cmdShow)
         case SW_RESTORE:
             widget_->showNormal();
             break;
+        case SW_SHOWNA:
+            widget_->show();
+            break;
         default:
             widget_->show();
+            // A window shown (and so activated) comes to the top, with the windows it owns.
+            if (widget_->isWindow())
+                RaiseWithOwned(widget_);
             break;
     }
     return wasVisible;
@@ -253,7 +294,11 @@ CWnd* CWnd::GetCapture()
 
 void CWnd::BringWindowToTop()
 {
-    if (widget_)
+    if (!widget_)
+        return;
+    if (widget_->isWindow())
+        RaiseWithOwned(widget_);
+    else
         widget_->raise();
 }
 
@@ -262,7 +307,7 @@ BOOL CWnd::SetForegroundWindow()
     if (!widget_)
         return FALSE;
     QWidget* top = widget_->window();
-    top->raise();
+    RaiseWithOwned(top);
     top->activateWindow();
     return TRUE;
 }
