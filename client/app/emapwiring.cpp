@@ -87,7 +87,7 @@ EMapServices CEMapWiring::MapServices()
     };
     s.globalAlarmOn = [] { return CClientConfig::GetInstance()->GlobalAlarmOn() == 1; };
     s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); };
-    s.activeScheme = [] { return CClientConfig::GetInstance()->ActiveAlarmScheme(); };
+    s.activeScheme = [] { return ProgramState().alarmSchemeInForce.Id(); };
     return s;
 }
 

@@ -266,7 +266,7 @@ void CClientConfig::LoadLocalSettings(const std::string& fileName)
     if (m_nMinimize)
         file.TextInt("LocalSet", "ShowDlgWhenAlarm", m_nShowDlgWhenAlarm);
     const std::string folder = fileName.substr(0, fileName.find_last_of("/\\") + 1);
-    m_strPicturePath = ReadPicturePath(fileName, folder);
+    SetPicturePath(ReadPicturePath(fileName, folder));
 }
 
 void CClientConfig::LoadLogValues(const std::string& fileName)
@@ -291,6 +291,14 @@ std::string CClientConfig::ReadRecordPath(const std::string& fileName, const std
     return path.empty() || path.size() >= 512 ? programFolder + "Record" : path;
 }
 
+void CClientConfig::SetPicturePath(std::string value)
+{
+    if (value == m_strPicturePath)
+        return;
+    m_strPicturePath = std::move(value);
+    picturePathChanged_.Notify(m_strPicturePath);
+}
+
 const std::string& CClientConfig::RecordFolder()
 {
     if (m_strRecordPath.empty())
@@ -301,7 +309,7 @@ const std::string& CClientConfig::RecordFolder()
 const std::string& CClientConfig::PictureFolder()
 {
     if (m_strPicturePath.empty())
-        m_strPicturePath = ReadPicturePath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder());
+        SetPicturePath(ReadPicturePath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder()));
     return m_strPicturePath;
 }
 

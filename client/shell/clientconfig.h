@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "client/shell/changenotice.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
 #include "logic/core/logicmessage.h"
@@ -144,8 +145,14 @@ public:
     int PtzTimeout() const { return m_nPTZTimeout; }
     void SetPtzTimeout(int value) { m_nPTZTimeout = value; }
     const std::string& Version() const { return m_strVersion; }
+    // The snapshot folder; those who show it listen for its changes.
     const std::string& PicturePath() const { return m_strPicturePath; }
-    void SetPicturePath(std::string value) { m_strPicturePath = std::move(value); }
+    void SetPicturePath(std::string value);
+    [[nodiscard]] CChangeNotice<std::string>::Listening ListenPicturePath(
+        std::function<void(const std::string& folder)> listener)
+    {
+        return picturePathChanged_.Listen(std::move(listener));
+    }
     const std::string& RecordPath() const { return m_strRecordPath; }
     void SetRecordPath(std::string value) { m_strRecordPath = std::move(value); }
     // The user name and server address of the last login attempt.
@@ -196,11 +203,6 @@ public:
     const std::string& LogFileName() const { return m_strLogFileName; }
     int TaskEditorOpen() const { return m_nTaskEditorOpen; }
     void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
-    int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
-    // The values a window shares by address: the alarm scheme in force (the alarm schedule and
-    // the scheme pages) and the snapshot folder (the picture query fills it when empty).
-    int* ActiveAlarmSchemeSlot() { return &m_nActiveAlarmScheme; }
-    std::string* PicturePathSlot() { return &m_strPicturePath; }
 
     // The shared skin of the interface set ("public_config.ini" [MainSettings]).
     // Reads the skin of the selected set below programFolder; false when the file gives no colour.
@@ -239,6 +241,7 @@ private:
     int m_nPTZTimeout = 30;
     std::string m_strVersion = "V1.0";
     std::string m_strPicturePath;
+    CChangeNotice<std::string> picturePathChanged_;
     std::string m_strRecordPath;
     std::string m_strUserName;       // of the last login attempt
     std::string m_strServerAddress;  // of the last login attempt
@@ -279,7 +282,6 @@ private:
 
     RunningMonitorItem m_RunningItem;
     int m_nTaskEditorOpen = 0;
-    int m_nActiveAlarmScheme = 0;
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;

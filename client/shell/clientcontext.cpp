@@ -37,6 +37,11 @@ void ReleaseProgramShell()
     CClientConfig::ReleaseInstance();
 }
 
+CAlarmSchemeInForce& ClientContext::AlarmSchemeInForce() const
+{
+    return providers_.state().alarmSchemeInForce;
+}
+
 CAlarmVideoRecords& ClientContext::AlarmVideos() const
 {
     return providers_.state().alarmVideos;

@@ -19,6 +19,7 @@
 #include <utility>
 
 class CAlarmHandler;
+class CAlarmSchemeInForce;
 class CAlarmVideoRecords;
 class CClientConfig;
 class CConfigHandler;
@@ -62,6 +63,7 @@ public:
 
     CClientConfig& Config() const { return providers_.config(); }
     // The objects of the client's state (clientstate.h).
+    CAlarmSchemeInForce& AlarmSchemeInForce() const;
     CAlarmVideoRecords& AlarmVideos() const;
     CInfoRecords& InfoRecords() const;
     CLogicCopies& LogicCopies() const;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "client/shell/alarmschemeinforce.h"
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/inforecords.h"
@@ -30,6 +31,8 @@ struct ClientState {
     CInfoRecords infoRecords;
     // The user's favourites (read at login, edited by the favourites page; UI thread).
     XMLHistoryParser favorites;
+    // The alarm scheme in force (UI thread).
+    CAlarmSchemeInForce alarmSchemeInForce;
     // The TV-wall documents, organisations, decoder windows in use and mission in force.
     CTvWallDocuments tvWalls;
     // The local database of the login's server and user, and the next download file index.
