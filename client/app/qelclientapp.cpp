@@ -295,7 +295,7 @@ void CQelClientApp::StartAfterLogin(CLogicMdl* logic, const std::string& configF
 {
     CDataCenter* store = logic->GetDataCenter();
     store->RebuildOrganizationIndex();
-    CClientConfig::GetInstance()->CopyOrganization();
+    ProgramState().organizationCopy.Copy(store);
     logic->SetCallback(LogicResultCallback, 0);
     store->SetCmsOnline(1);
     ReadOsdSettings(&g_OsdSetting, configFile);

@@ -12,6 +12,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/organizationcopy.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/uihelpers.h"
@@ -212,7 +213,7 @@ void CLoginDlg::OnBnClickedOk()
         return stopped();
     }
     logic_ = logic;
-    config->ClearOrganizationCopy();
+    context_.OrganizationCopy().Clear();
     outcome_ = LoginOutcome{};
     cancel_ = false;
     stop();  // joins a run that has finished

@@ -65,7 +65,7 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
+CClientConfig::CClientConfig() = default;
 
 CClientConfig::~CClientConfig()
 {
@@ -127,23 +127,6 @@ bool CClientConfig::IsTaskScheduled(const std::string& taskName) const
             scheduled = entry->taskId == task->id;
     });
     return scheduled;
-}
-
-int CClientConfig::CopyOrganization()
-{
-    if (!dataStore_)
-        return 0;
-    dataStore_->WithResidentTree([&](RUDOrganization& resident) {
-        if (organizationCopy_->CopyFrom(&resident) != 0)
-            organizationCopy_->Clear();
-    });
-    return 0;
-}
-
-int CClientConfig::ClearOrganizationCopy()
-{
-    organizationCopy_->Clear();
-    return 0;
 }
 
 void CClientConfig::DropLogHandler()

@@ -24,7 +24,6 @@
 
 class CDataCenter;
 class CFileLogHandler;
-class RUDOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -121,13 +120,6 @@ public:
     // True when the task runs: as the running single task, or as an entry of the running project
     // (looked up in the data store's monitor scheme).
     bool IsTaskScheduled(const std::string& taskName) const;
-
-    // Fills the organisation copy from the data store's resident tree (emptied when the copy
-    // fails); 0.
-    int CopyOrganization();
-    // Empties the organisation copy; 0.
-    int ClearOrganizationCopy();
-    RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
 
     // The one counter of query keys, sequence numbers, playback ids and download ids: every call
     // raises it with an interlocked increment and the new value is the id. Any thread.
@@ -286,6 +278,5 @@ private:
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;
     std::atomic<int32_t> requestNumber_{0};
-    std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
 };

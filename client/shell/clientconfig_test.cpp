@@ -360,24 +360,6 @@ TEST(ClientConfig, RunningProjectsAndScheduledTasks)
     EXPECT_FALSE(config.IsTaskScheduled("Gate"));
 }
 
-TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
-{
-    CDataCenter store;
-    auto* org = new RUDOrganization();
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set("D1");
-    org->AddDevice(device->id.c_str(), device);
-    store.SetOrganization(1, org);
-    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-
-    CClientConfig config;
-    config.SetDataStore(&store);
-    EXPECT_EQ(config.CopyOrganization(), 0);
-    EXPECT_NE(config.OrganizationCopy().FindDevice("D1"), nullptr);
-    EXPECT_EQ(config.ClearOrganizationCopy(), 0);
-    EXPECT_EQ(config.OrganizationCopy().FindDevice("D1"), nullptr);
-}
-
 // Records the notices the main window would show.
 class StreamChoice : public ::testing::Test {
 protected:

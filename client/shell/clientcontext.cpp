@@ -62,6 +62,11 @@ XMLHistoryParser& ClientContext::Favorites() const
     return providers_.state().favorites;
 }
 
+COrganizationCopy& ClientContext::OrganizationCopy() const
+{
+    return providers_.state().organizationCopy;
+}
+
 CTvWallDocuments& ClientContext::TvWalls() const
 {
     return providers_.state().tvWalls;

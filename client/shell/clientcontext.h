@@ -28,6 +28,7 @@ class CInitLanguage;
 class CLogicCopies;
 class CLogicModules;
 class CMonitorHandler;
+class COrganizationCopy;
 class CPtzHelper;
 class CSerialPortHandler;
 class CTalkHandler;
@@ -69,6 +70,7 @@ public:
     CLogicCopies& LogicCopies() const;
     CLogicModules& LogicModules() const;
     XMLHistoryParser& Favorites() const;
+    COrganizationCopy& OrganizationCopy() const;
     CTvWallDocuments& TvWalls() const;
     CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }

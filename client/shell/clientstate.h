@@ -15,6 +15,7 @@
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/organizationcopy.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
@@ -33,6 +34,8 @@ struct ClientState {
     XMLHistoryParser favorites;
     // The alarm scheme in force (UI thread).
     CAlarmSchemeInForce alarmSchemeInForce;
+    // The copy of the data store's organisation tree (UI thread).
+    COrganizationCopy organizationCopy;
     // The TV-wall documents, organisations, decoder windows in use and mission in force.
     CTvWallDocuments tvWalls;
     // The local database of the login's server and user, and the next download file index.
