@@ -121,10 +121,6 @@ public:
     // (looked up in the data store's monitor scheme).
     bool IsTaskScheduled(const std::string& taskName) const;
 
-    // The one counter of query keys, sequence numbers, playback ids and download ids: every call
-    // raises it with an interlocked increment and the new value is the id. Any thread.
-    int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
@@ -277,6 +273,5 @@ private:
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;
-    std::atomic<int32_t> requestNumber_{0};
     WindowAreaProvider windowArea_;
 };

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "base/log/clogger.h"
@@ -278,28 +276,6 @@ TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
     EXPECT_EQ(CClientConfig::ReadDeviceTabOrder(file), "2,0,1,3");
     EXPECT_TRUE(CClientConfig::WriteDeviceTabOrder({1, 2, 0, 0}, file));
     EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "DeviceTabOrder"), "1,2,0,0");
-}
-
-TEST(ClientConfig, RequestNumbersAreUniqueAcrossThreads)
-{
-    CClientConfig c;
-    std::vector<std::vector<int32_t>> taken(4);
-    std::vector<std::thread> threads;
-    for (auto& mine : taken) {
-        threads.emplace_back([&c, &mine] {
-            for (int i = 0; i < 1000; ++i)
-                mine.push_back(c.NextRequestNumber());
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    std::vector<int32_t> all;
-    for (const auto& mine : taken)
-        all.insert(all.end(), mine.begin(), mine.end());
-    std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), 4000u);
-    EXPECT_EQ(all.front(), 1);
-    EXPECT_EQ(all.back(), 4000);  // every value once: none lost, none repeated
 }
 
 TEST(ClientConfig, LogValues)

@@ -67,6 +67,11 @@ COrganizationCopy& ClientContext::OrganizationCopy() const
     return providers_.state().organizationCopy;
 }
 
+CRequestNumbers& ClientContext::RequestNumbers() const
+{
+    return providers_.state().requestNumbers;
+}
+
 CTvWallDocuments& ClientContext::TvWalls() const
 {
     return providers_.state().tvWalls;

@@ -30,6 +30,7 @@ class CLogicModules;
 class CMonitorHandler;
 class COrganizationCopy;
 class CPtzHelper;
+class CRequestNumbers;
 class CSerialPortHandler;
 class CTalkHandler;
 class CUIDepFun;
@@ -71,6 +72,7 @@ public:
     CLogicModules& LogicModules() const;
     XMLHistoryParser& Favorites() const;
     COrganizationCopy& OrganizationCopy() const;
+    CRequestNumbers& RequestNumbers() const;
     CTvWallDocuments& TvWalls() const;
     CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }

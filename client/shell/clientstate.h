@@ -16,6 +16,7 @@
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/organizationcopy.h"
+#include "client/shell/requestnumbers.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
@@ -34,6 +35,8 @@ struct ClientState {
     XMLHistoryParser favorites;
     // The alarm scheme in force (UI thread).
     CAlarmSchemeInForce alarmSchemeInForce;
+    // The one counter of request numbers (any thread).
+    CRequestNumbers requestNumbers;
     // The copy of the data store's organisation tree (UI thread).
     COrganizationCopy organizationCopy;
     // The TV-wall documents, organisations, decoder windows in use and mission in force.
