@@ -85,8 +85,8 @@ EMapServices CEMapWiring::MapServices()
         grid->SelectNextWindow();
         return main_.GetSelectedWindow(nullptr);
     };
-    s.globalAlarmOn = [] { return CClientConfig::GetInstance()->GlobalAlarmOn() == 1; };
-    s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); };
+    s.globalAlarmOn = [] { return ProgramState().globalAlarm.On() == 1; };
+    s.setGlobalAlarm = [](bool on) { ProgramState().globalAlarm.Set(on ? 1 : 0); };
     s.activeScheme = [] { return ProgramState().alarmSchemeInForce.Id(); };
     return s;
 }

@@ -230,8 +230,8 @@ public:
         }
     }
 
-    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->GlobalAlarmOn() != 0; }
-    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); }
+    bool GlobalAlarmEnabled() override { return ProgramState().globalAlarm.On() != 0; }
+    void SetGlobalAlarmEnabled(bool on) override { ProgramState().globalAlarm.Set(on ? 1 : 0); }
     void StartMonitorProject(int number) override
     {
         CClientBarHost& bars = ClientBarHost();

@@ -156,10 +156,6 @@ public:
     void SetKeptPictureType(int value) { m_nPictureType = value; }
     int Minimize() const { return m_nMinimize; }
     int ShowDlgWhenAlarm() const { return m_nShowDlgWhenAlarm; }
-    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
-    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
-    int GlobalAlarmOn() const { return m_globalAlarmOn.load(); }
-    void SetGlobalAlarmOn(int value) { m_globalAlarmOn.store(value); }
     int DivisionScreen() const { return m_nDivisionScreen; }
     void SetDivisionScreen(int value) { m_nDivisionScreen = value; }
     int AutoZoomEmap() const { return m_nAutoZoomEmap; }
@@ -237,9 +233,6 @@ private:
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;
-    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
-    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
-    std::atomic<int> m_globalAlarmOn{1};
     int m_nDivisionScreen = 1;
     int m_nAutoZoomEmap = 0;
     int m_nMaxWindows = 36;

@@ -72,6 +72,11 @@ CRequestNumbers& ClientContext::RequestNumbers() const
     return providers_.state().requestNumbers;
 }
 
+CGlobalAlarmSwitch& ClientContext::GlobalAlarm() const
+{
+    return providers_.state().globalAlarm;
+}
+
 CTvWallDocuments& ClientContext::TvWalls() const
 {
     return providers_.state().tvWalls;

@@ -23,6 +23,7 @@ class CAlarmSchemeInForce;
 class CAlarmVideoRecords;
 class CClientConfig;
 class CConfigHandler;
+class CGlobalAlarmSwitch;
 class CInfoRecords;
 class CInitLanguage;
 class CLogicCopies;
@@ -71,6 +72,7 @@ public:
     CLogicCopies& LogicCopies() const;
     CLogicModules& LogicModules() const;
     XMLHistoryParser& Favorites() const;
+    CGlobalAlarmSwitch& GlobalAlarm() const;
     COrganizationCopy& OrganizationCopy() const;
     CRequestNumbers& RequestNumbers() const;
     CTvWallDocuments& TvWalls() const;

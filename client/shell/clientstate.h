@@ -12,6 +12,7 @@
 #include "client/shell/alarmschemeinforce.h"
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/globalalarmswitch.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
@@ -35,6 +36,8 @@ struct ClientState {
     XMLHistoryParser favorites;
     // The alarm scheme in force (UI thread).
     CAlarmSchemeInForce alarmSchemeInForce;
+    // The global alarm switch (set on the UI thread, read by the alarm processor).
+    CGlobalAlarmSwitch globalAlarm;
     // The one counter of request numbers (any thread).
     CRequestNumbers requestNumbers;
     // The copy of the data store's organisation tree (UI thread).
