@@ -54,7 +54,7 @@ EMapServices CEMapWiring::MapServices()
     s.programFolder = qel::ProgramFolder();
     s.registryFile = s.programFolder + "registry.ini";
     s.makeControl = controlMaker_;
-    s.serverAddress = [] { return CClientConfig::GetInstance()->ServerAddress(); };
+    s.serverAddress = [] { return ProgramState().login.ServerAddress(); };
     s.autoZoom = [] { return CClientConfig::GetInstance()->AutoZoomEmap(); };
     s.domainWaitMs = [] {
         const int ms = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Domain_Emap_Xml];

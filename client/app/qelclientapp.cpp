@@ -285,9 +285,8 @@ bool CQelClientApp::LogIn(CLogicMdl* logic, const std::string& configFile)
     }
     if (quitRequested_.load())
         return false;
-    const CClientConfig* config = CClientConfig::GetInstance();
-    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->ServerAddress().c_str(),
-            config->UserName().c_str());
+    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", ProgramState().login.ServerAddress().c_str(),
+            ProgramState().login.UserName().c_str());
     return true;
 }
 

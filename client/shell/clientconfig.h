@@ -143,14 +143,6 @@ public:
     }
     const std::string& RecordPath() const { return m_strRecordPath; }
     void SetRecordPath(std::string value) { m_strRecordPath = std::move(value); }
-    // The user name and server address of the last login attempt.
-    const std::string& UserName() const { return m_strUserName; }
-    void SetUserName(std::string value) { m_strUserName = std::move(value); }
-    const std::string& ServerAddress() const { return m_strServerAddress; }
-    void SetServerAddress(std::string value) { m_strServerAddress = std::move(value); }
-    // The logged-in user's id, from the answer to the CMS login.
-    int32_t UserId() const { return m_nUserId; }
-    void SetUserId(int32_t value) { m_nUserId = value; }
     // The kept picture type (PictureType() reads it from the file while it is neither 0 nor 1).
     int KeptPictureType() const { return m_nPictureType; }
     void SetKeptPictureType(int value) { m_nPictureType = value; }
@@ -227,9 +219,6 @@ private:
     std::string m_strPicturePath;
     CChangeNotice<std::string> picturePathChanged_;
     std::string m_strRecordPath;
-    std::string m_strUserName;       // of the last login attempt
-    std::string m_strServerAddress;  // of the last login attempt
-    int32_t m_nUserId = 0;           // the logged-in user's id, from the answer to the CMS login
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;

@@ -77,6 +77,11 @@ CGlobalAlarmSwitch& ClientContext::GlobalAlarm() const
     return providers_.state().globalAlarm;
 }
 
+CLoginIdentity& ClientContext::Login() const
+{
+    return providers_.state().login;
+}
+
 CTvWallDocuments& ClientContext::TvWalls() const
 {
     return providers_.state().tvWalls;

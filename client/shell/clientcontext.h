@@ -28,6 +28,7 @@ class CInfoRecords;
 class CInitLanguage;
 class CLogicCopies;
 class CLogicModules;
+class CLoginIdentity;
 class CMonitorHandler;
 class COrganizationCopy;
 class CPtzHelper;
@@ -71,6 +72,7 @@ public:
     CInfoRecords& InfoRecords() const;
     CLogicCopies& LogicCopies() const;
     CLogicModules& LogicModules() const;
+    CLoginIdentity& Login() const;
     XMLHistoryParser& Favorites() const;
     CGlobalAlarmSwitch& GlobalAlarm() const;
     COrganizationCopy& OrganizationCopy() const;

@@ -16,6 +16,7 @@
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/loginidentity.h"
 #include "client/shell/organizationcopy.h"
 #include "client/shell/requestnumbers.h"
 #include "client/shell/tvwalldocuments.h"
@@ -23,9 +24,13 @@
 #include "model/documents/xmlhistoryparser.h"
 
 struct ClientState {
-    // login: the server address and user id the local database opens for (none: "" and 0).
-    explicit ClientState(std::function<CUserDataBase::Login()> login = {}) : userDataBase(std::move(login)) {}
+    // The local database opens for the login's server address and user id.
+    ClientState() : userDataBase([this] { return CUserDataBase::Login{login.ServerAddress(), login.UserId()}; }) {}
+    ClientState(const ClientState&) = delete;
+    ClientState& operator=(const ClientState&) = delete;
 
+    // Who is logged in where (UI thread).
+    CLoginIdentity login;
     // The copies of the requests the main window sent and of the events posted to it (own locks).
     CLogicCopies logicCopies;
     // An alarm's linked live video waiting for the alarm video window (own lock).
