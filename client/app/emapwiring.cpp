@@ -69,7 +69,7 @@ EMapServices CEMapWiring::MapServices()
         return always;
     };
     s.selectedWindow = [this] { return main_.GetSelectedWindow(nullptr); };
-    s.monitorProjectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
+    s.monitorProjectRunning = [] { return ProgramState().monitorRun.RunningItem().state == 3; };
     s.showWindowText = [this](int window, const std::string& text) { main_.ShowWindowText(window, text, 0); };
     s.openVideo = [this](const std::string& id, bool isDevice, int window) {
         CVideoDisplayDlg* grid = live_.Grid();

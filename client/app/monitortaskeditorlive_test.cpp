@@ -15,6 +15,7 @@
 #include "client/monitor/monitortaskpage.h"
 #include "client/monitor/monitortasksetdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/video/livegridfixture.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
@@ -35,7 +36,7 @@ protected:
             CConfigHandler::GetInstance()->OnAnswer(request, answer);
         });
         CClientConfig::GetInstance()->SetDataStore(store_);
-        CClientConfig::GetInstance()->RunningItem() = {};
+        ProgramState().monitorRun.RunningItem() = {};
         organisation_.SetStore(store_);
         organisation_.Reload();
         // The page and its editor keep a reference to the services, as the sheet keeps them.

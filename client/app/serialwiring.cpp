@@ -238,7 +238,7 @@ public:
         const std::vector<std::string> projects = bars.MonitorProjects();
         if (number < 1 || number > static_cast<int>(projects.size()))
             return;
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+        RunningMonitorItem& running = ProgramState().monitorRun.RunningItem();
         bars.StopMonitorRunner();
         if (Grid() != nullptr)
             Grid()->Handler()->CloseAllWindows();
@@ -251,7 +251,7 @@ public:
     void StopMonitorProject() override
     {
         CClientBarHost& bars = ClientBarHost();
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+        RunningMonitorItem& running = ProgramState().monitorRun.RunningItem();
         bars.StopMonitorRunner();
         running.name.clear();
         bars.CloseProjectVideo();

@@ -8,9 +8,9 @@
 #include "base/log/clogger.h"
 #include "client/config/confighelpers.h"
 #include "client/shell/answererror.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/organizationcopy.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
@@ -263,10 +263,9 @@ void CConfigHandler::OnGroupDeleted(int32_t groupId)
 
 void CConfigHandler::ForceStop()
 {
-    CClientConfig* config = &channel_.Config();
     if (CDataCenter* store = Store())
         store->SetCmsOnline(0);
-    if (config->RunningItem().state != 1 && ui_.stopMonitorRunner)
+    if (channel_.Context().MonitorRun().RunningItem().state != 1 && ui_.stopMonitorRunner)
         ui_.stopMonitorRunner();
     if (ui_.closeAllWindows)
         ui_.closeAllWindows();

@@ -13,6 +13,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -119,7 +120,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
     Services s;
     s.document = &context.Favorites();
     s.translate = &context;
-    s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
+    s.projectRunning = [&context] { return context.MonitorRun().RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {
         if (main != nullptr)
             main->ShowWindowText(window, text, 0);

@@ -17,9 +17,6 @@
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
-#include "model/documents/monitorproject.h"
-#include "model/documents/monitortask.h"
-#include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/win/programfolder.h"
@@ -102,31 +99,6 @@ int CClientConfig::ChooseStreamType(const std::string& id, bool isDevice, int wi
         CUIDepFun::GetInstance()->ShowNotice(
             CInitLanguage::GetInstance()->Translate("The StreamType of This Device Has Been changed to Major!"));
     return stream;
-}
-
-bool CClientConfig::IsProjectRunning(const std::string& name) const
-{
-    return m_RunningItem.project == 1 && m_RunningItem.name == name;
-}
-
-bool CClientConfig::IsTaskScheduled(const std::string& taskName) const
-{
-    if (m_RunningItem.name.empty())
-        return false;
-    if (m_RunningItem.project == 0)
-        return m_RunningItem.name == taskName;
-    if (!dataStore_)
-        return false;
-    bool scheduled = false;
-    dataStore_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
-        MonitorProject* project = scheme.FindProject(m_RunningItem.name.c_str());
-        MonitorTask* task = scheme.FindTask(taskName.c_str());
-        if (!project || !task)
-            return;
-        for (MonitorProjectTask* entry = project->GetFirstTask(); entry && !scheduled; entry = project->GetNextTask())
-            scheduled = entry->taskId == task->id;
-    });
-    return scheduled;
 }
 
 void CClientConfig::DropLogHandler()

@@ -115,12 +115,6 @@ public:
     // A device without a sub stream gets 1; with StreamType 2 the main window shows a notice then.
     int ChooseStreamType(const std::string& id, bool isDevice, int window);
 
-    // True when the running item is a project of this name.
-    bool IsProjectRunning(const std::string& name) const;
-    // True when the task runs: as the running single task, or as an entry of the running project
-    // (looked up in the data store's monitor scheme).
-    bool IsTaskScheduled(const std::string& taskName) const;
-
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
@@ -177,8 +171,6 @@ public:
     void SetSyncTime(int value) { m_nSyncTime = value; }
     int LogLevel() const { return m_nLogLevel; }
     const std::string& LogFileName() const { return m_strLogFileName; }
-    int TaskEditorOpen() const { return m_nTaskEditorOpen; }
-    void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
 
     // The shared skin of the interface set ("public_config.ini" [MainSettings]).
     // Reads the skin of the selected set below programFolder; false when the file gives no colour.
@@ -194,17 +186,6 @@ public:
     // The colours of the three alarm levels.
     std::array<COLORREF, 3>& AlarmColorLevels() { return m_AlarmColorLevel; }
     const std::array<COLORREF, 3>& AlarmColorLevels() const { return m_AlarmColorLevel; }
-
-    // The running monitor item.
-    struct RunningMonitorItem {
-        int running = 0;
-        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
-        int project = 0;  // 1 a project, 0 a single task
-        std::string name;
-        int settingsWindowOpen = 0;
-    };
-    RunningMonitorItem& RunningItem() { return m_RunningItem; }
-    const RunningMonitorItem& RunningItem() const { return m_RunningItem; }
 
     bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
 
@@ -249,9 +230,6 @@ private:
     std::array<COLORREF, 3> m_AlarmColorLevel{255, 255, 255};
     int m_nLogLevel = 6;
     std::string m_strLogFileName = "log\\QelClient";
-
-    RunningMonitorItem m_RunningItem;
-    int m_nTaskEditorOpen = 0;
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;

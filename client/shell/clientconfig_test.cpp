@@ -16,9 +16,6 @@
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
-#include "model/documents/monitorproject.h"
-#include "model/documents/monitortask.h"
-#include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
@@ -306,34 +303,6 @@ TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
             found = entry.path().string().find("/log/") != std::string::npos;
     EXPECT_TRUE(found);
     QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
-}
-
-TEST(ClientConfig, RunningProjectsAndScheduledTasks)
-{
-    CDataCenter store;
-    store.WithMonitorScheme([](XMLMonitorSchemeParser& scheme) {
-        MonitorTask* gate = scheme.AddTask("Gate", 4);
-        scheme.AddTask("Lobby", 1);
-        scheme.AddProject("Night")->AddTask(gate->id, 0, 3600);
-    });
-    CClientConfig config;
-    config.SetDataStore(&store);
-    EXPECT_FALSE(config.IsTaskScheduled("Gate"));  // nothing runs
-
-    config.RunningItem().name = "Gate";
-    config.RunningItem().project = 0;
-    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
-    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
-    EXPECT_FALSE(config.IsProjectRunning("Gate"));
-
-    config.RunningItem().name = "Night";
-    config.RunningItem().project = 1;
-    EXPECT_TRUE(config.IsProjectRunning("Night"));
-    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
-    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
-    EXPECT_FALSE(config.IsTaskScheduled("Missing"));
-    config.RunningItem().name = "Day";
-    EXPECT_FALSE(config.IsTaskScheduled("Gate"));
 }
 
 // Records the notices the main window would show.

@@ -82,6 +82,11 @@ CLoginIdentity& ClientContext::Login() const
     return providers_.state().login;
 }
 
+CMonitorRunState& ClientContext::MonitorRun() const
+{
+    return providers_.state().monitorRun;
+}
+
 CTvWallDocuments& ClientContext::TvWalls() const
 {
     return providers_.state().tvWalls;

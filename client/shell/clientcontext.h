@@ -30,6 +30,7 @@ class CLogicCopies;
 class CLogicModules;
 class CLoginIdentity;
 class CMonitorHandler;
+class CMonitorRunState;
 class COrganizationCopy;
 class CPtzHelper;
 class CRequestNumbers;
@@ -73,6 +74,7 @@ public:
     CLogicCopies& LogicCopies() const;
     CLogicModules& LogicModules() const;
     CLoginIdentity& Login() const;
+    CMonitorRunState& MonitorRun() const;
     XMLHistoryParser& Favorites() const;
     CGlobalAlarmSwitch& GlobalAlarm() const;
     COrganizationCopy& OrganizationCopy() const;

@@ -17,6 +17,7 @@
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/loginidentity.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/organizationcopy.h"
 #include "client/shell/requestnumbers.h"
 #include "client/shell/tvwalldocuments.h"
@@ -41,6 +42,8 @@ struct ClientState {
     XMLHistoryParser favorites;
     // The alarm scheme in force (UI thread).
     CAlarmSchemeInForce alarmSchemeInForce;
+    // The monitor project or task that runs and the task editor's flag (UI thread).
+    CMonitorRunState monitorRun;
     // The global alarm switch (set on the UI thread, read by the alarm processor).
     CGlobalAlarmSwitch globalAlarm;
     // The one counter of request numbers (any thread).
