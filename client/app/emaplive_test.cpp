@@ -378,7 +378,6 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     LogInOptions login;
     login.stepTimeoutMs = 20000;
     login.markOnline = false;
-    login.prepare = [config](CDataCenter& store) { config->SetDataStore(&store); };
     ASSERT_EQ(LogInToPlatform(login), "");
     MarkCmsOnline();
     ProgramState().login.SetServerAddress("127.0.0.1");

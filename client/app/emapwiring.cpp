@@ -75,7 +75,7 @@ EMapServices CEMapWiring::MapServices()
         CVideoDisplayDlg* grid = live_.Grid();
         if (grid == nullptr || grid->Handler() == nullptr)
             return false;
-        const int stream = CClientConfig::GetInstance()->ChooseStreamType(id, isDevice, window);
+        const int stream = ProgramContext().ChooseStreamType(id, isDevice, window);
         return grid->Handler()->OpenVideo(id, isDevice ? 1 : 0, window, stream) >= 0;
     };
     s.selectNextWindow = [this] {

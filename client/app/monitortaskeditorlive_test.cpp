@@ -35,7 +35,6 @@ protected:
         client_->SetLogicThreadAnswers([](const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) {
             CConfigHandler::GetInstance()->OnAnswer(request, answer);
         });
-        CClientConfig::GetInstance()->SetDataStore(store_);
         ProgramState().monitorRun.RunningItem() = {};
         organisation_.SetStore(store_);
         organisation_.Reload();
@@ -53,7 +52,6 @@ protected:
         client_->SetLogicThreadAnswers(nullptr);
         CConfigHandler::GetInstance()->SetCommandSender(nullptr);
         CConfigHandler::GetInstance()->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->SetDataStore(nullptr);
         LiveGridFixture::TearDown();
     }
 

@@ -221,7 +221,6 @@ std::string CQelClientApp::SecondClientBoxText(const std::string& lockPath)
 
 CLogicMdl* CQelClientApp::StartLogicModule()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
     // The program folder for the parts of the logic module that write files there (the file-server
     // list); before the module starts, so nothing lands in the working folder.
     std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
@@ -229,7 +228,6 @@ CLogicMdl* CQelClientApp::StartLogicModule()
     CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
     if (logic == nullptr)
         logic = ProgramState().logicModules.GetCurrentLogicMdl();
-    config->SetDataStore(logic->GetDataCenter());
     logic->Start();
     // The handlers that windows and the control keyboard reach work in the program's context.
     CMatrixHandler::GetInstance()->SetContext(&ProgramContext());
@@ -243,8 +241,9 @@ void CQelClientApp::LoadSettings(const std::string& configFile)
     // The matrix-status widgets read their own fixed skin folder under the program folder (not
     // beside the executable, which holds no interface sets here).
     CConfigBase::SetProgramFolder(programFolder_);
-    config->LoadLogSettings(programFolder_);
-    config->LoadSettings(configFile);
+    ProgramState().logFile.Open(*config, programFolder_);
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
+    config->LoadSettings(configFile, logic != nullptr ? logic->GetDataCenter() : nullptr);
     config->LoadTimeOutSettings(configFile);
 }
 

@@ -21,7 +21,6 @@
 #include "client/serial/serialporthandler.h"
 #include "client/serial/serialportsetdlg.h"
 #include "client/services/keyboardcontext.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -275,7 +274,7 @@ bool OpenTypedCamera(CVideoDisplayDlg& grid, CDataCenter* store, int window, con
     int32_t number = 0;
     const bool ipc = store != nullptr && store->ResolveDeviceOrChannel(cameraId.c_str(), &device, &number) == 0 &&
                      device.deviceType == DEVICE_TYPE_IPC && cameraId == device.deviceId;
-    const int stream = CClientConfig::GetInstance()->ChooseStreamType(cameraId, ipc, window);
+    const int stream = ProgramContext().ChooseStreamType(cameraId, ipc, window);
     return grid.Handler()->OpenVideo(cameraId, ipc ? 1 : 0, window, stream) == 0;
 }
 

@@ -89,7 +89,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
             main->ShowNotice(text);
     };
     s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
-        return context.Config().ChooseStreamType(id, isDevice, window);
+        return context.ChooseStreamType(id, isDevice, window);
     };
     s.projectRunning = [&context] { return context.MonitorRun().RunningItem().running != 0; };
     s.projectEditing = [&context] { return context.MonitorRun().RunningItem().settingsWindowOpen != 0; };

@@ -9,7 +9,6 @@
 
 #include "client/favorites/favoritenodes.h"
 #include "client/favorites/favoriterules.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
@@ -129,7 +128,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
         context.MonitorHandler()->OpenCamera(id, isDevice ? 1 : 0, name, window, stream);
     };
     s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
-        return context.Config().ChooseStreamType(id, isDevice, window);
+        return context.ChooseStreamType(id, isDevice, window);
     };
     s.selectedWindow = [main] {
         HWND render = 0;

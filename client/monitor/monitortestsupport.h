@@ -114,9 +114,7 @@ struct SchemeFixture {
             return std::string();
         };
         services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
-        config.SetDataStore(&store);
     }
-    ~SchemeFixture() { config.SetDataStore(nullptr); }
     bool Load(const std::string& text) { return store.ParseMonitorScheme(text.c_str()) == 0; }
     std::string Text()
     {

@@ -1,7 +1,8 @@
 // The client's global settings: the values of "Qel_Config.ini" in the program folder; some keys
 // are written back with their defaults so that an operator finds them in the file. CSettingsFile
-// reads the file; the skin of the interface set is CClientSkin. The client's other state (records,
-// copies, documents, the local database, the logic modules) is ClientState's (clientstate.h).
+// reads the file; the skin of the interface set is CClientSkin; the file log is CClientLogFile. The
+// client's other state (records, copies, documents, the local database, the logic modules, the
+// login, the running monitor item, the stream choice, ...) is ClientState's (clientstate.h).
 //
 // Threads: the settings are read and changed on the UI thread only, unless noted.
 #pragma once
@@ -23,7 +24,6 @@
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
-class CFileLogHandler;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -70,11 +70,9 @@ public:
     CClientConfig(const CClientConfig&) = delete;
     CClientConfig& operator=(const CClientConfig&) = delete;
 
-    // The data store that receives SyncTime, MediaTransProto and GrantPerNum; none leaves it alone.
-    void SetDataStore(CDataCenter* store) { dataStore_ = store; }
-
-    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file.
-    void LoadSettings(std::string fileName);
+    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file; the data store
+    // given receives SyncTime, MediaTransProto and GrantPerNum (none: no store is told).
+    void LoadSettings(std::string fileName, CDataCenter* store = nullptr);
     // Reads the 20 [TimeOutSet] keys; a key that reads as its default is written back.
     void LoadTimeOutSettings(std::string fileName);
     // Writes the value as decimal text.
@@ -82,11 +80,8 @@ public:
     // The [LocalSet] keys the main window applies at start: HideNoDeviceOrg, StreamType,
     // PTZTimeout, AutoStreamByWnd, Minimize (and ShowDlgWhenAlarm when it is on) and PicturePath.
     void LoadLocalSettings(const std::string& fileName);
-    // [ClientLog] level and filename (the log handler's threshold and base name).
+    // [ClientLog] level and filename (the file log's threshold and base name, CClientLogFile).
     void LoadLogValues(const std::string& fileName);
-    // Reads [ClientLog] of programFolder + "Qel_Config.ini" and registers a file log handler
-    // (1 MiB files) writing below the program folder; a second call replaces the first handler.
-    void LoadLogSettings(const std::string& programFolder);
 
     // [LocalSet] PicturePath or RecordPath; when empty, the program folder and "Picture" / "Record".
     static std::string ReadPicturePath(const std::string& fileName, const std::string& programFolder);
@@ -106,14 +101,6 @@ public:
     // [LocalSet] DeviceTabOrder; a value that is not 7 characters long becomes "0,1,2,3", written back.
     static std::string ReadDeviceTabOrder(const std::string& fileName);
     static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
-
-    // The client area in pixels (width times height) of a live window's render surface; none when
-    // there is no main window, no surface or no area. The main window installs it.
-    using WindowAreaProvider = std::function<std::optional<int64_t>(int window)>;
-    void SetWindowAreaProvider(WindowAreaProvider provider) { windowArea_ = std::move(provider); }
-    // The stream (1 main, 2 sub) to open for a device (isDevice) or channel id in a live window.
-    // A device without a sub stream gets 1; with StreamType 2 the main window shows a notice then.
-    int ChooseStreamType(const std::string& id, bool isDevice, int window);
 
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
@@ -190,8 +177,6 @@ public:
     bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
 
 private:
-    void DropLogHandler();
-
     // The settings (defaults as constructed).
     int m_nAutoStreamByWnd = 0;
     int m_nStreamType = 1;  // 1 main stream, 2 sub stream
@@ -230,8 +215,4 @@ private:
     std::array<COLORREF, 3> m_AlarmColorLevel{255, 255, 255};
     int m_nLogLevel = 6;
     std::string m_strLogFileName = "log\\QelClient";
-
-    CDataCenter* dataStore_ = nullptr;
-    std::unique_ptr<CFileLogHandler> logHandler_;
-    WindowAreaProvider windowArea_;
 };

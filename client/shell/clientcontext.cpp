@@ -6,6 +6,7 @@
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
+#include "logic/core/logicmdl.h"
 
 ClientContext::ClientContext(Providers providers) : providers_(std::move(providers)) {}
 
@@ -85,6 +86,17 @@ CLoginIdentity& ClientContext::Login() const
 CMonitorRunState& ClientContext::MonitorRun() const
 {
     return providers_.state().monitorRun;
+}
+
+CStreamChoice& ClientContext::StreamChoice() const
+{
+    return providers_.state().streamChoice;
+}
+
+int ClientContext::ChooseStreamType(const std::string& id, bool isDevice, int window) const
+{
+    CLogicMdl* logic = LogicModules().GetCurrentLogicMdl();
+    return StreamChoice().Choose(Config(), logic != nullptr ? logic->GetDataCenter() : nullptr, id, isDevice, window);
 }
 
 CTvWallDocuments& ClientContext::TvWalls() const

@@ -35,6 +35,7 @@ class COrganizationCopy;
 class CPtzHelper;
 class CRequestNumbers;
 class CSerialPortHandler;
+class CStreamChoice;
 class CTalkHandler;
 class CUIDepFun;
 class CTvWallDocuments;
@@ -79,6 +80,10 @@ public:
     CGlobalAlarmSwitch& GlobalAlarm() const;
     COrganizationCopy& OrganizationCopy() const;
     CRequestNumbers& RequestNumbers() const;
+    CStreamChoice& StreamChoice() const;
+    // The stream (1 main, 2 sub) a live window opens for a device (isDevice) or channel id: the
+    // stream choice over the settings and the data store of the current logic module.
+    int ChooseStreamType(const std::string& id, bool isDevice, int window) const;
     CTvWallDocuments& TvWalls() const;
     CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }

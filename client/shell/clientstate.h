@@ -11,6 +11,7 @@
 
 #include "client/shell/alarmschemeinforce.h"
 #include "client/shell/alarmvideorecords.h"
+#include "client/shell/clientlogfile.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/globalalarmswitch.h"
 #include "client/shell/inforecords.h"
@@ -20,6 +21,7 @@
 #include "client/shell/monitorrunstate.h"
 #include "client/shell/organizationcopy.h"
 #include "client/shell/requestnumbers.h"
+#include "client/shell/streamchoice.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
@@ -30,6 +32,8 @@ struct ClientState {
     ClientState(const ClientState&) = delete;
     ClientState& operator=(const ClientState&) = delete;
 
+    // The client's file log, registered with the process logger while it lives.
+    CClientLogFile logFile;
     // Who is logged in where (UI thread).
     CLoginIdentity login;
     // The copies of the requests the main window sent and of the events posted to it (own locks).
@@ -46,6 +50,8 @@ struct ClientState {
     CMonitorRunState monitorRun;
     // The global alarm switch (set on the UI thread, read by the alarm processor).
     CGlobalAlarmSwitch globalAlarm;
+    // The choice of a live window's stream and its window-area provider (UI thread).
+    CStreamChoice streamChoice;
     // The one counter of request numbers (any thread).
     CRequestNumbers requestNumbers;
     // The copy of the data store's organisation tree (UI thread).
