@@ -16,7 +16,6 @@
 #include "client/app/endtoendfixture.h"
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -60,7 +59,7 @@ public:
             return "no main window";
         if (!PumpUntil([&] {
                 main_->Hooks().selectAlarmSchemeByTime();
-                return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
+                return ProgramState().alarmSchemeInForce.Id() == 1;
             }))
             return "the demo scheme did not come into force";
         AskForGrants();

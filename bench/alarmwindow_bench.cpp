@@ -23,7 +23,7 @@
 #include "client/app/endtoendfixture.h"
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
 #include "player/ovelaplayer.h"
@@ -83,7 +83,7 @@ public:
         main_->ShowWindow(SW_SHOW);
         if (!PumpUntil([&] {
                 main_->Hooks().selectAlarmSchemeByTime();
-                return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
+                return ProgramState().alarmSchemeInForce.Id() == 1;
             }))
             return false;
         AskForGrants();

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     organization->AddDevice("nvr", nvr);
     organization->AddDevice("ipc", alarmtest::NewDevice("ipc", "IPC"));
     h.SetOrganization(organization);
-    h.config.SetGlobalAlarmOn((record.seq & 1) != 0 ? 0 : 1);
+    h.state.globalAlarm.Set((record.seq & 1) != 0 ? 0 : 1);
     if ((record.seq & 2) != 0)
         h.store.SetEMapXml(1, "x");
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "client/config/confighandler.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
@@ -19,7 +19,7 @@ CAlarmHandler* g_instance = nullptr;
 AlarmProcessorServices DefaultAlarmProcessorServices(const ClientContext& context)
 {
     AlarmProcessorServices s;
-    s.config = [&context] { return &context.Config(); };
+    s.globalAlarm = [&context] { return &context.GlobalAlarm(); };
     s.alarmVideos = [&context] { return &context.AlarmVideos(); };
     s.events = [&context] { return &context.LogicCopies(); };
     s.decoderWindows = [&context] { return &context.TvWalls().DecoderWindowUses(); };

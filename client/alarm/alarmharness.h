@@ -1,5 +1,5 @@
 // A processor with everything around it recorded, for the tests, the fuzz target and the
-// benchmark: an own configuration and state (stores, decoder windows, published mission), a small
+// benchmark: an own client state (stores, decoder windows, published mission), a small
 // data store with an organisation, the documents in force edited in place, the events the
 // processor posts (taken back out of the stores in post order), the TV-wall commands, the UI work
 // it posts and the preset moves that work makes. Header only; no window, no thread of its own.
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "client/alarm/alarmprocessor.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/alarmrecords.h"
@@ -108,7 +107,7 @@ public:
     explicit Harness(size_t capacity = CAlarmProcessor::kQueueCapacity) : processor({}, capacity)
     {
         AlarmProcessorServices s;
-        s.config = [this] { return &config; };
+        s.globalAlarm = [this] { return &state.globalAlarm; };
         s.alarmVideos = [this] { return &state.alarmVideos; };
         s.events = [this] { return &state.logicCopies; };
         s.decoderWindows = [this] { return &state.tvWalls.DecoderWindowUses(); };
@@ -189,7 +188,6 @@ public:
             item();
     }
 
-    CClientConfig config;
     ClientState state;
     CDataCenter store;
     int64_t clock = 5000;

@@ -9,7 +9,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/alarmvideorecords.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/globalalarmswitch.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/records/alarmrecords.h"
@@ -284,10 +284,10 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
         return 0;
     }
 
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
-    if (config == nullptr)
+    CGlobalAlarmSwitch* globalAlarm = services_.globalAlarm ? services_.globalAlarm() : nullptr;
+    if (globalAlarm == nullptr)
         return -1;
-    if (config->GlobalAlarmOn() != 1 && alarm.type != kIvsAlarmType) {
+    if (globalAlarm->On() != 1 && alarm.type != kIvsAlarmType) {
         Alarm kept = alarm;
         kept.alarmTime = notice.time;
         KeepPendingAlarm(kept);
@@ -417,7 +417,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
     if (!AlarmSourceId(*device, alarm.deviceId, alarm.type, alarm.channel, &sourceId))
         return;
 
-    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    const bool withSwitch = services_.globalAlarm && services_.globalAlarm() != nullptr;
     bool soundAllowed = true;
     bool show = true;
     std::string soundPath;
@@ -432,7 +432,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             show = entry->view == 0;            // "view" set: not in the information window
         }
         CAlarmVideoRecords* videos = services_.alarmVideos ? services_.alarmVideos() : nullptr;
-        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr && videos != nullptr) {
+        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && withSwitch && videos != nullptr) {
             ALARM_VIDEO_INFO info;
             CopyText(info.deviceId, sizeof(info.deviceId), alarm.deviceId, sizeof(info.deviceId) - 1);
             info.channel = alarm.channel;

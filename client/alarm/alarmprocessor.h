@@ -39,7 +39,7 @@
 #include "model/datastore/datacenter.h"
 
 class CAlarmVideoRecords;
-class CClientConfig;
+class CGlobalAlarmSwitch;
 class CLogicCopies;
 class CTvWallLinks;
 class XMLAlarmLinkTvWallParser;
@@ -49,7 +49,8 @@ struct AlarmLinkWindowExtern;
 
 // What the processor reaches outside itself; set before the thread starts.
 struct AlarmProcessorServices {
-    std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
+    // The global alarm switch; none: alarms of the scheme path are dropped.
+    std::function<CGlobalAlarmSwitch*()> globalAlarm;
     // Where an alarm's linked live video waits for the alarm video window; none: no video is kept.
     std::function<CAlarmVideoRecords*()> alarmVideos;
     // Where the events it posts wait for the main window; none: no event is posted.

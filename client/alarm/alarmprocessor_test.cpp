@@ -94,7 +94,7 @@ protected:
 
 TEST_F(AlarmProcessorTest, AlwaysShownTypesGiveOneRecordEventWhateverTheSchemeAndTheSwitch)
 {
-    h.config.SetGlobalAlarmOn(0);
+    h.state.globalAlarm.Set(0);
     h.WithDocuments([](const CDataCenter::AlarmDocuments& d) {
         XMLAlarmEnableParser empty;
         d.enable.CopyFrom(&empty);
@@ -318,7 +318,7 @@ TEST_F(AlarmProcessorTest, OnlyTheNewestStateIsKeptSoAnEndedAlarmNeitherSoundsNo
 
 TEST_F(AlarmProcessorTest, WithTheSwitchOffAlarmsAreKeptAndTheRecheckShowsThemAnyway)
 {
-    h.config.SetGlobalAlarmOn(0);
+    h.state.globalAlarm.Set(0);
     EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("nvr", kMotion, 0, 0, 300)), -2);
     EXPECT_TRUE(h.TakeEvents().empty());
     h.Push(SchemeChanged());
@@ -702,7 +702,7 @@ protected:
         for (const char* id : {"d0", "d1", "d2", "d3"})
             organization->AddDevice(id, alarmtest::NewDevice(id, "NVS"));
         h.SetOrganization(organization);
-        h.config.SetGlobalAlarmOn(1);
+        h.state.globalAlarm.Set(1);
         h.lockWatch = [this](bool taken) {
             if (!taken)
                 return;

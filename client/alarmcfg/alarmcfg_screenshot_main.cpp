@@ -21,6 +21,7 @@
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/services/reviewshot.h"
+#include "client/shell/alarmschemeinforce.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmglobalparser.h"
@@ -88,7 +89,8 @@ bool SchemeShot(const std::string& name, const std::string& file, const qel::bar
         store.SetSchemeAlarmEnable(id, new XMLAlarmEnableParser());
         store.SetSchemeAlarmLink(id, new XMLAlarmLinkParser());
     }
-    int inForce = 1;
+    CAlarmSchemeInForce inForce;
+    inForce.Set(1);
     AlarmConfigServices services;
     services.store = &store;
     services.schemeInForce = &inForce;

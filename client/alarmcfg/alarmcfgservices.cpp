@@ -43,10 +43,9 @@ AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context)
 {
     AlarmConfigServices s;
     s.context = &context;
-    CClientConfig* config = &context.Config();
     CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl();
     s.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
-    s.schemeInForce = config->ActiveAlarmSchemeSlot();
+    s.schemeInForce = &context.AlarmSchemeInForce();
     s.fetchPart = [&context](uint32_t schemeId, int part) {
         return context.ConfigHandler()->FetchAlarmScheme(schemeId, part, true, true, 10000);
     };

@@ -14,6 +14,7 @@
 #include "logic/core/logicmessage.h"
 #include "ui/toolkit/windowcodes.h"
 
+class CAlarmSchemeInForce;
 class CDataCenter;
 class ClientContext;
 
@@ -21,8 +22,8 @@ struct AlarmConfigServices {
     // The client context the services were made from (null in a test that gives none).
     const ClientContext* context = nullptr;
     CDataCenter* store = nullptr;
-    // The id of the scheme in force (0 none); null keeps none.
-    int* schemeInForce = nullptr;
+    // The scheme in force; null keeps none.
+    CAlarmSchemeInForce* schemeInForce = nullptr;
     // Fetches a part of a scheme into the data store and waits; 1 when it came.
     std::function<int(uint32_t schemeId, int part)> fetchPart;
     // Drops the scheme's parts from the data store and its fetch bookkeeping.

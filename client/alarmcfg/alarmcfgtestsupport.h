@@ -12,6 +12,7 @@
 #include "client/alarmcfg/alarmcfgservices.h"
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/alarmschemeinforce.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmglobalparser.h"
@@ -116,7 +117,7 @@ protected:
     qel::bars::testing::ProgramFolder folder_;
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
     CDataCenter store_;
-    int inForce_ = 0;
+    CAlarmSchemeInForce inForce_;
     int now_ = 10 * 60;
     int fetchResult_ = 1;
     int uploadResult_ = 1;

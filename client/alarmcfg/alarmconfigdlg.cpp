@@ -7,6 +7,7 @@
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmglobalrules.h"
 #include "client/services/uieventcodes.h"
+#include "client/shell/alarmschemeinforce.h"
 #include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -194,8 +195,8 @@ int CAlarmConfigDlg::SaveScheme()
     const int linkage = link_.Save();
     saved_ = 1;
     schemeName_ = global_.SchemeName();
-    if (services_.schemeInForce != nullptr && *services_.schemeInForce != 0 &&
-        static_cast<uint32_t>(*services_.schemeInForce) == schemeId_) {
+    if (services_.schemeInForce != nullptr && services_.schemeInForce->Id() != 0 &&
+        static_cast<uint32_t>(services_.schemeInForce->Id()) == schemeId_) {
         const auto id = static_cast<int32_t>(schemeId_);
         XMLAlarmGlobalParser* global = store->GetSchemeAlarmGlobal(id);
         XMLAlarmEnableParser* enable = store->GetSchemeAlarmEnable(id);

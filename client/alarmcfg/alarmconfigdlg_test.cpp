@@ -207,7 +207,7 @@ TEST_F(AlarmConfigDialog, ABrowsedSoundPathTooLongToKeepIsNotTaken)
 
 TEST_F(AlarmConfigDialog, SavingTheSchemeInForceRefreshesTheDocumentsInForce)
 {
-    inForce_ = 1;
+    inForce_.Set(1);
     Open();
     Modify("Day");
     EXPECT_EQ(Page().GetDlgItem(IDC_GLOBAL_CURSOR_STAY)->GetWindowText(), "10");

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/log/clogger.h"
+#include "client/shell/alarmschemeinforce.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
@@ -311,7 +312,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
         store->WithAlarmDocuments(
             [work](const CDataCenter::AlarmDocuments& inForce) { inForce.scheme.CopyFrom(work); });
         for (uint32_t id : state_.DeletedIds()) {
-            if (services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, *services_.schemeInForce)) {
+            if (services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, services_.schemeInForce->Id())) {
                 store->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& inForce) {
                     const XMLAlarmGlobalParser global;
                     const XMLAlarmEnableParser enable;
@@ -320,7 +321,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
                     inForce.enable.CopyFrom(&enable);
                     inForce.link.CopyFrom(&link);
                 });
-                *services_.schemeInForce = 0;
+                services_.schemeInForce->Set(0);
                 PostMessage(WM_ALARM_STOP_MAP_FLASH);
             }
             if (services_.resetFetch)
@@ -401,7 +402,7 @@ void CAlarmSchemeDlg::OnDeleteScheme()
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
     std::string question;
     for (const std::string& part : AlarmSchemeState::DeleteQuestion(
-             services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, *services_.schemeInForce)))
+             services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, services_.schemeInForce->Id())))
         question += tr_(part);
     if (Tell(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

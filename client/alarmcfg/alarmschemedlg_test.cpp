@@ -121,7 +121,7 @@ TEST_F(AlarmSchemeDialog, AnEmptyTimeEditBecomesZeroWhenItLosesTheFocus)
 
 TEST_F(AlarmSchemeDialog, DeletingTheSchemeInForceEmptiesTheDocumentsInForceOnSave)
 {
-    inForce_ = 1;
+    inForce_.Set(1);
     store_.WithAlarmDocuments([](const CDataCenter::AlarmDocuments& inForce) { inForce.global.alarmStay = 30; });
     Open();
     dlg_->Tree().SelectItem(TreeItem("Day"));
@@ -131,11 +131,11 @@ TEST_F(AlarmSchemeDialog, DeletingTheSchemeInForceEmptiesTheDocumentsInForceOnSa
     EXPECT_EQ(TreeNames(), std::vector<std::string>{"Night"});
     // Each box keeps its empty entry and "Night".
     EXPECT_EQ(dlg_->PeriodBox(0).GetCount(), 2);
-    EXPECT_EQ(inForce_, 1);  // nothing happens before the save
+    EXPECT_EQ(inForce_.Id(), 1);  // nothing happens before the save
 
     ASSERT_TRUE(dlg_->SaveSchemes());
     qel::ui::ProcessPendingMessages(20);
-    EXPECT_EQ(inForce_, 0);
+    EXPECT_EQ(inForce_.Id(), 0);
     EXPECT_EQ(mapStops_, 1);
     EXPECT_EQ(resets_, std::vector<uint32_t>{1});
     EXPECT_EQ(schedules_, 1);

@@ -25,6 +25,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "logic/text/logictext.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
@@ -277,7 +278,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
         EXPECT_TRUE(PumpUntil([&] { return CountLines({"saved", file}, before) > 0; })) << file << LastLines();
     EXPECT_TRUE(PumpUntil([&] { return CountLines({"saved", "alarmScheme.xml"}, before) > 0; })) << LastLines();
     EXPECT_EQ(schemes->Tree().GetCount(), 1u);
-    EXPECT_EQ(CClientConfig::GetInstance()->ActiveAlarmScheme(), 0);
+    EXPECT_EQ(ProgramState().alarmSchemeInForce.Id(), 0);
 
     // A period holding the time puts it in force (Apply keeps the dialog open).
     const PeriodControlIds first = PeriodControls(0);
@@ -287,8 +288,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
     Type(*schemes, first.endMinute, "59");
     Choose(*schemes, schemes->PeriodBox(0), 1);
     Click(*schemes, IDC_SCHEME_APPLY);
-    ASSERT_TRUE(
-        PumpUntil([&] { return CClientConfig::GetInstance()->ActiveAlarmScheme() == static_cast<int>(schemeId_); }));
+    ASSERT_TRUE(PumpUntil([&] { return ProgramState().alarmSchemeInForce.Id() == static_cast<int>(schemeId_); }));
 
     // The grant gives the logic module the device's DMS, which then pushes its alarms.
     AskForGrants();

@@ -18,7 +18,7 @@
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "platform/ui/hosts.h"
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
@@ -113,7 +113,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     // The demo scheme comes into force as the schedule's tick finds its parts fetched.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
+        return ProgramState().alarmSchemeInForce.Id() == 1;
     }));
     // The output switches back a second after the alarm (the demo's stay is 15 s), and the shown
     // videos go to output 1 of the demo decoder.

@@ -378,10 +378,9 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     LogInOptions login;
     login.stepTimeoutMs = 20000;
     login.markOnline = false;
-    login.prepare = [config](CDataCenter& store) { config->SetDataStore(&store); };
     ASSERT_EQ(LogInToPlatform(login), "");
     MarkCmsOnline();
-    config->SetServerAddress("127.0.0.1");
+    ProgramState().login.SetServerAddress("127.0.0.1");
 
     main_ = std::make_unique<CQelClientDlg>(ProgramContext());
     ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));

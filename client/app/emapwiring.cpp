@@ -54,7 +54,7 @@ EMapServices CEMapWiring::MapServices()
     s.programFolder = qel::ProgramFolder();
     s.registryFile = s.programFolder + "registry.ini";
     s.makeControl = controlMaker_;
-    s.serverAddress = [] { return CClientConfig::GetInstance()->ServerAddress(); };
+    s.serverAddress = [] { return ProgramState().login.ServerAddress(); };
     s.autoZoom = [] { return CClientConfig::GetInstance()->AutoZoomEmap(); };
     s.domainWaitMs = [] {
         const int ms = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Domain_Emap_Xml];
@@ -69,13 +69,13 @@ EMapServices CEMapWiring::MapServices()
         return always;
     };
     s.selectedWindow = [this] { return main_.GetSelectedWindow(nullptr); };
-    s.monitorProjectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
+    s.monitorProjectRunning = [] { return ProgramState().monitorRun.RunningItem().state == 3; };
     s.showWindowText = [this](int window, const std::string& text) { main_.ShowWindowText(window, text, 0); };
     s.openVideo = [this](const std::string& id, bool isDevice, int window) {
         CVideoDisplayDlg* grid = live_.Grid();
         if (grid == nullptr || grid->Handler() == nullptr)
             return false;
-        const int stream = CClientConfig::GetInstance()->ChooseStreamType(id, isDevice, window);
+        const int stream = ProgramContext().ChooseStreamType(id, isDevice, window);
         return grid->Handler()->OpenVideo(id, isDevice ? 1 : 0, window, stream) >= 0;
     };
     s.selectNextWindow = [this] {
@@ -85,9 +85,9 @@ EMapServices CEMapWiring::MapServices()
         grid->SelectNextWindow();
         return main_.GetSelectedWindow(nullptr);
     };
-    s.globalAlarmOn = [] { return CClientConfig::GetInstance()->GlobalAlarmOn() == 1; };
-    s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); };
-    s.activeScheme = [] { return CClientConfig::GetInstance()->ActiveAlarmScheme(); };
+    s.globalAlarmOn = [] { return ProgramState().globalAlarm.On() == 1; };
+    s.setGlobalAlarm = [](bool on) { ProgramState().globalAlarm.Set(on ? 1 : 0); };
+    s.activeScheme = [] { return ProgramState().alarmSchemeInForce.Id(); };
     return s;
 }
 

@@ -9,7 +9,6 @@
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 
 namespace qel::client::testing {
@@ -32,10 +31,9 @@ std::string EndToEndClient::LogInToPlatform(const LogInOptions& options)
 void EndToEndClient::WireAlarmSchedule(TvWallLinks links)
 {
     main_->Hooks().selectAlarmSchemeByTime = [this, links] {
-        CClientConfig* settings = CClientConfig::GetInstance();
         AlarmScheduleServices schedule;
         schedule.store = store_;
-        schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();
+        schedule.schemeInForce = &ProgramState().alarmSchemeInForce;
         schedule.fetchPart = [](uint32_t scheme, int part) {
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };

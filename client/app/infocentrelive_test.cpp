@@ -13,7 +13,7 @@
 #include "client/infocentre/allinfodlg.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "platform/ui/hosts.h"
 
 namespace qel::client::testing {
@@ -93,7 +93,7 @@ TEST_F(InfoCentreLiveTest, TypedAlarmsReachTheirTabsWithTheirCounts)
     // the alarm types.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
+        return ProgramState().alarmSchemeInForce.Id() == 1;
     }));
     AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {

@@ -19,7 +19,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/answererror.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/records/liverecords.h"
 
@@ -52,7 +52,7 @@ protected:
         LogInOptions login;
         login.markOnline = false;
         ASSERT_EQ(LogInToPlatform(login), "");
-        CClientConfig::GetInstance()->SetUserName("admin");
+        ProgramState().login.SetUserName("admin");
         main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->SetInfoSinks(&lines_, &lines_);

@@ -9,6 +9,7 @@
 #include "client/infocentre/showivsalarmpicdlg.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/uihelpers.h"
 
 InfoDealServices MainWindowInfoDealServices(CQelClientDlg& main, int timeOutIndex)
@@ -19,7 +20,7 @@ InfoDealServices MainWindowInfoDealServices(CQelClientDlg& main, int timeOutInde
     services.operatorText = [] {
         // The local address is looked up the first time it is needed.
         static const std::string address = GetLocalIpText();
-        return CClientConfig::GetInstance()->UserName() + "(" + address + ")";
+        return ProgramState().login.UserName() + "(" + address + ")";
     };
     services.addInfoText = [&main](const std::string& text) { main.AddInfoText(text); };
     const int timeout = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(timeOutIndex)];

@@ -19,7 +19,6 @@
 #include "client/app/programhometestsupport.h"
 #include "client/app/programplatformfixture.h"
 #include "client/app/qelclientapp.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "platform/ui/cwnd.h"
 #include "tools/tests/childprocess.h"
@@ -64,7 +63,7 @@ protected:
             poll.stop();
             mainWindowCame_ = true;
             fileIndex_ = ProgramState().userDataBase.FileIndexId();
-            userId_ = CClientConfig::GetInstance()->UserId();
+            userId_ = ProgramState().login.UserId();
             app.m_pMainDlg->PostMessage(WM_CLOSE);
         });
         poll.start(50);

@@ -30,7 +30,6 @@
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzcontroldlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
@@ -130,11 +129,10 @@ struct Subsystem {
 // The alarm scheme in force at this time of day, and the TV-wall mission it publishes.
 void SelectAlarmScheme(MainWindowParts& p)
 {
-    CClientConfig* settings = CClientConfig::GetInstance();
     CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     AlarmScheduleServices schedule;
     schedule.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
-    schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();
+    schedule.schemeInForce = &ProgramState().alarmSchemeInForce;
     schedule.addInfoText = [&dialog = p.dialog](const std::string& text) { dialog.AddInfoText(text); };
     schedule.fetchPart = [](uint32_t scheme, int part) {
         CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);

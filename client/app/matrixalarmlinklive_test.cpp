@@ -23,7 +23,6 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/monitor/monitortestsupport.h"
 #include "client/ptz/ptzhelper.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
@@ -144,7 +143,7 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
     // The demo scheme comes into force as the schedule's tick finds its parts fetched.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
+        return ProgramState().alarmSchemeInForce.Id() == 1;
     }));
     // The file-server list the opened main window asked for went to the module's program folder.
     EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(cmsFolder_.Path() + "filesvr.xml"); }));

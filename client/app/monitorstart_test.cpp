@@ -26,6 +26,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/monitor/projectcommandhandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/cwnd.h"
 #include "tools/tests/childprocess.h"
@@ -96,7 +97,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
         return main != nullptr && main->GetSafeHwnd() != 0;
     });
     steps.emplace_back("the task resumed with the first cameras", [] {
-        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
+        const RunningMonitorItem& item = ProgramState().monitorRun.RunningItem();
         EXPECT_EQ(item.name, "Rotation");
         EXPECT_EQ(item.state, 3);
         return WindowsShow(1);
@@ -107,7 +108,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
         return true;
     });
     steps.emplace_back("the project plays from the first cameras", [&] {
-        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
+        const RunningMonitorItem& item = ProgramState().monitorRun.RunningItem();
         EXPECT_EQ(item.name, "Rotation all day");
         EXPECT_EQ(item.project, 1);
         return WindowsShow(1) && CProjectCommandHandler::GetInstance()->Runner().TaskName() == "Rotation";
@@ -115,7 +116,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
     steps.emplace_back("paused from the menu", [&] {
         command(ID_MONITOR_PAUSE);
         EXPECT_TRUE(CProjectCommandHandler::GetInstance()->Runner().IsPaused());
-        EXPECT_EQ(CClientConfig::GetInstance()->RunningItem().state, 2);
+        EXPECT_EQ(ProgramState().monitorRun.RunningItem().state, 2);
         return true;
     });
     size_t step = 0;

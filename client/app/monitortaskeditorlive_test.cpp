@@ -15,6 +15,7 @@
 #include "client/monitor/monitortaskpage.h"
 #include "client/monitor/monitortasksetdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/video/livegridfixture.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
@@ -34,8 +35,7 @@ protected:
         client_->SetLogicThreadAnswers([](const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) {
             CConfigHandler::GetInstance()->OnAnswer(request, answer);
         });
-        CClientConfig::GetInstance()->SetDataStore(store_);
-        CClientConfig::GetInstance()->RunningItem() = {};
+        ProgramState().monitorRun.RunningItem() = {};
         organisation_.SetStore(store_);
         organisation_.Reload();
         // The page and its editor keep a reference to the services, as the sheet keeps them.
@@ -52,7 +52,6 @@ protected:
         client_->SetLogicThreadAnswers(nullptr);
         CConfigHandler::GetInstance()->SetCommandSender(nullptr);
         CConfigHandler::GetInstance()->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->SetDataStore(nullptr);
         LiveGridFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "client/monitor/projectcommandhandler.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 
@@ -65,7 +66,7 @@ void CMonitorWiring::ResumeRunner()
 
 void CMonitorWiring::RunAgain()
 {
-    const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
+    const RunningMonitorItem& item = ProgramState().monitorRun.RunningItem();
     if (item.state == kStopped || item.name.empty())
         return;
     QEL_LOG(LOG_INFO, "monitor runner: %s \"%s\" again after the relogin", item.project ? "project" : "task",
@@ -108,7 +109,7 @@ void CMonitorWiring::Start()
     CConfigHandler::GetInstance()->Ui().stopMonitorRunner = &StopRunner;
     CMonitorHandler::GetInstance()->SetRunnerHooks(
         [] {
-            if (CClientConfig::GetInstance()->RunningItem().state != kStopped)
+            if (ProgramState().monitorRun.RunningItem().state != kStopped)
                 StopRunner();
         },
         &RunAgain);

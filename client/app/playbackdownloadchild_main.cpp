@@ -25,7 +25,6 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/logicmodules.h"
 #include "logic/core/logiccodes.h"
@@ -54,7 +53,6 @@ struct Run {
 bool Poll(Run& run, CQelClientApp& app)
 {
     auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
-    CClientConfig* config = CClientConfig::GetInstance();
     CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
     if (main == nullptr || main->GetSafeHwnd() == 0 || logic == nullptr || !main->Hooks().openPlayback)
         return true;
@@ -69,7 +67,7 @@ bool Poll(Run& run, CQelClientApp& app)
             run.step = 1;
         } else if (run.sequence == 0 || run.polls % 40 == 0) {
             RECORD_QUERY q{};
-            q.sequence = config->NextRequestNumber();
+            q.sequence = ProgramState().requestNumbers.Next();
             std::snprintf(q.id, sizeof(q.id), "%s", run.camera.c_str());
             q.source = 3;
             q.type = 1;

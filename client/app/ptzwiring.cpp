@@ -51,7 +51,7 @@ bool CPtzWiring::Start()
         render->GetClientRect(client);
         return true;
     };
-    s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
+    s.projectRunning = [] { return ProgramState().monitorRun.RunningItem().state == 3; };
     s.translate = &ProgramContext();
     s.context = &ProgramContext();
     s.messageBox = [this](const std::string& text, const std::string& caption) {

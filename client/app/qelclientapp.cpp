@@ -221,7 +221,6 @@ std::string CQelClientApp::SecondClientBoxText(const std::string& lockPath)
 
 CLogicMdl* CQelClientApp::StartLogicModule()
 {
-    CClientConfig* config = CClientConfig::GetInstance();
     // The program folder for the parts of the logic module that write files there (the file-server
     // list); before the module starts, so nothing lands in the working folder.
     std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
@@ -229,7 +228,6 @@ CLogicMdl* CQelClientApp::StartLogicModule()
     CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
     if (logic == nullptr)
         logic = ProgramState().logicModules.GetCurrentLogicMdl();
-    config->SetDataStore(logic->GetDataCenter());
     logic->Start();
     // The handlers that windows and the control keyboard reach work in the program's context.
     CMatrixHandler::GetInstance()->SetContext(&ProgramContext());
@@ -243,8 +241,9 @@ void CQelClientApp::LoadSettings(const std::string& configFile)
     // The matrix-status widgets read their own fixed skin folder under the program folder (not
     // beside the executable, which holds no interface sets here).
     CConfigBase::SetProgramFolder(programFolder_);
-    config->LoadLogSettings(programFolder_);
-    config->LoadSettings(configFile);
+    ProgramState().logFile.Open(*config, programFolder_);
+    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();
+    config->LoadSettings(configFile, logic != nullptr ? logic->GetDataCenter() : nullptr);
     config->LoadTimeOutSettings(configFile);
 }
 
@@ -285,9 +284,8 @@ bool CQelClientApp::LogIn(CLogicMdl* logic, const std::string& configFile)
     }
     if (quitRequested_.load())
         return false;
-    const CClientConfig* config = CClientConfig::GetInstance();
-    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->ServerAddress().c_str(),
-            config->UserName().c_str());
+    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", ProgramState().login.ServerAddress().c_str(),
+            ProgramState().login.UserName().c_str());
     return true;
 }
 
@@ -295,7 +293,7 @@ void CQelClientApp::StartAfterLogin(CLogicMdl* logic, const std::string& configF
 {
     CDataCenter* store = logic->GetDataCenter();
     store->RebuildOrganizationIndex();
-    CClientConfig::GetInstance()->CopyOrganization();
+    ProgramState().organizationCopy.Copy(store);
     logic->SetCallback(LogicResultCallback, 0);
     store->SetCmsOnline(1);
     ReadOsdSettings(&g_OsdSetting, configFile);

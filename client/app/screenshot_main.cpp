@@ -353,8 +353,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
     CCMSCommMdl::SetProgramFolder(folder.c_str());
     CClientConfig* config = CClientConfig::GetInstance();
     CLogicMdl* logic = ProgramState().logicModules.AddLogicModule(0);
-    config->SetDataStore(logic->GetDataCenter());
-    config->LoadSettings(folder + "Qel_Config.ini");
+    config->LoadSettings(folder + "Qel_Config.ini", logic->GetDataCenter());
     config->LoadTimeOutSettings(folder + "Qel_Config.ini");
     logic->Start();
     CPasswordFileStore store(folder + "secrets/login-secrets");

@@ -21,7 +21,6 @@
 #include "client/serial/serialporthandler.h"
 #include "client/serial/serialportsetdlg.h"
 #include "client/services/keyboardcontext.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -230,15 +229,15 @@ public:
         }
     }
 
-    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->GlobalAlarmOn() != 0; }
-    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); }
+    bool GlobalAlarmEnabled() override { return ProgramState().globalAlarm.On() != 0; }
+    void SetGlobalAlarmEnabled(bool on) override { ProgramState().globalAlarm.Set(on ? 1 : 0); }
     void StartMonitorProject(int number) override
     {
         CClientBarHost& bars = ClientBarHost();
         const std::vector<std::string> projects = bars.MonitorProjects();
         if (number < 1 || number > static_cast<int>(projects.size()))
             return;
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+        RunningMonitorItem& running = ProgramState().monitorRun.RunningItem();
         bars.StopMonitorRunner();
         if (Grid() != nullptr)
             Grid()->Handler()->CloseAllWindows();
@@ -251,7 +250,7 @@ public:
     void StopMonitorProject() override
     {
         CClientBarHost& bars = ClientBarHost();
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
+        RunningMonitorItem& running = ProgramState().monitorRun.RunningItem();
         bars.StopMonitorRunner();
         running.name.clear();
         bars.CloseProjectVideo();
@@ -275,7 +274,7 @@ bool OpenTypedCamera(CVideoDisplayDlg& grid, CDataCenter* store, int window, con
     int32_t number = 0;
     const bool ipc = store != nullptr && store->ResolveDeviceOrChannel(cameraId.c_str(), &device, &number) == 0 &&
                      device.deviceType == DEVICE_TYPE_IPC && cameraId == device.deviceId;
-    const int stream = CClientConfig::GetInstance()->ChooseStreamType(cameraId, ipc, window);
+    const int stream = ProgramContext().ChooseStreamType(cameraId, ipc, window);
     return grid.Handler()->OpenVideo(cameraId, ipc ? 1 : 0, window, stream) == 0;
 }
 

@@ -296,7 +296,7 @@ TEST(RightToolBar, LayoutChoicesSetTheGridUnlessAProjectRunsOnline)
     EXPECT_EQ(f.host.split, 16);
     EXPECT_TRUE(f.bar->LayoutMenu().GetMenuState(32777, MF_BYCOMMAND) & MF_CHECKED);
 
-    f.folder.Context().Config().RunningItem().state = 3;
+    f.folder.Context().MonitorRun().RunningItem().state = 3;
     f.host.split = 0;
     Click(*f.bar, 32780);
     EXPECT_EQ(f.host.split, 0);
@@ -580,7 +580,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     f.folder.Menus().choices = {34001};
     Click(*f.bar, IDC_BOTTOM_MONITOR);
     qel::ui::ProcessPendingMessages(20);
-    const CClientConfig::RunningMonitorItem& running = f.folder.Context().Config().RunningItem();
+    const RunningMonitorItem& running = f.folder.Context().MonitorRun().RunningItem();
     EXPECT_EQ(running.state, 3);
     EXPECT_EQ(running.name, "Gate");
     EXPECT_EQ(f.host.started, std::vector<std::string>{"project:Gate"});
@@ -610,7 +610,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     EXPECT_EQ(LastMenu(f.folder)[1], "[ ] Pause (32787) disabled");
 
     // An open task editor refuses to run anything.
-    f.folder.Context().Config().SetTaskEditorOpen(1);
+    f.folder.Context().MonitorRun().SetTaskEditorOpen(1);
     Click(*f.bar, 34200);
     ASSERT_FALSE(f.folder.Boxes().questions.empty());
     EXPECT_EQ(f.folder.Boxes().questions.back().text, "Task edit dialog be opend now. the task Can't be run!");

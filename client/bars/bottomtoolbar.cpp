@@ -8,8 +8,8 @@
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/settings/localsetdlg.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/uihelpers.h"
 #include "client/skin/barskin.h"
 #include "logic/core/logiccodes.h"
@@ -365,7 +365,7 @@ void CBottomToolDlg::BuildMonitorMenu()
     CMenu& menu = MonitorMenu();
     while (menu.GetMenuItemCount() > 2)
         menu.RemoveMenu(2, MF_BYPOSITION);
-    const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
+    const RunningMonitorItem& running = context_.MonitorRun().RunningItem();
     menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
                     context_.Tr(monitormenurules::PauseText(running.state)).c_str());
     const std::vector<std::string> projects = host_.MonitorProjects();
@@ -389,10 +389,9 @@ void CBottomToolDlg::BuildMonitorMenu()
 void CBottomToolDlg::OnRunItem(UINT id, bool project)
 {
     BuildMonitorMenu();
-    CClientConfig* config = &context_.Config();
     CMenu& menu = MonitorMenu();
     const monitormenurules::RunDecision decision = monitormenurules::DecideRun(
-        config->TaskEditorOpen() == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        context_.MonitorRun().TaskEditorOpen() == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
     if (decision.action == monitormenurules::RunAction::Refuse) {
         ShowSystemPromptBox(context_.Tr(decision.message), MB_ICONEXCLAMATION);
         return;
@@ -400,7 +399,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
     std::string name;
     if (menu.GetMenuString(id, name, MF_BYCOMMAND) <= 0 || !host_.FindMonitorItem(name, project))
         return;
-    CClientConfig::RunningMonitorItem& running = config->RunningItem();
+    RunningMonitorItem& running = context_.MonitorRun().RunningItem();
     host_.StopMonitorRunner();
     running.name.clear();
     if (decision.action == monitormenurules::RunAction::Stop) {
@@ -422,7 +421,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
 
 void CBottomToolDlg::OnPauseResume()
 {
-    CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
+    RunningMonitorItem& running = context_.MonitorRun().RunningItem();
     const monitormenurules::PauseAction action = monitormenurules::DecidePause(running.state);
     if (action == monitormenurules::PauseAction::Pause) {
         host_.PauseMonitorRunner();
@@ -437,7 +436,7 @@ void CBottomToolDlg::OnPauseResume()
 
 void CBottomToolDlg::SaveLastStatus()
 {
-    const CClientConfig::RunningMonitorItem& running = context_.Config().RunningItem();
+    const RunningMonitorItem& running = context_.MonitorRun().RunningItem();
     const std::string file = context_.ConfigFile();
     WritePrivateProfileString("LastStatus", "MonitorTask", running.name.c_str(), file.c_str());
     WritePrivateProfileString("LastStatus", "IsMonitorProj", std::to_string(running.project).c_str(), file.c_str());
@@ -545,7 +544,7 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case ID_MONITOR_CONFIG:
             host_.OpenFeatureWindow(id);
-            context_.Config().RunningItem().settingsWindowOpen = 1;
+            context_.MonitorRun().RunningItem().settingsWindowOpen = 1;
             return TRUE;
         case ID_MONITOR_PAUSE:
             OnPauseResume();
@@ -619,7 +618,7 @@ LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITMENUPOPUP) {
         const HMENU menu = static_cast<HMENU>(wParam);
         if (menu == MonitorMenu().GetSafeHmenu()) {
-            const bool greyed = monitormenurules::PauseGreyed(context_.Config().RunningItem().state);
+            const bool greyed = monitormenurules::PauseGreyed(context_.MonitorRun().RunningItem().state);
             MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
             return 0;
         }

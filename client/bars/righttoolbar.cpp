@@ -5,6 +5,7 @@
 
 #include "client/bars/layoutmenurules.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
@@ -198,13 +199,13 @@ void CRightToolDlg::PlaceFullScreenButton(bool maximized, int mainClientHeight, 
 
 bool CRightToolDlg::ProjectRunsOnline()
 {
-    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), context_.Config().RunningItem().state);
+    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), context_.MonitorRun().RunningItem().state);
 }
 
 void CRightToolDlg::OnLayoutChoice(UINT command)
 {
     const std::string refusal =
-        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), context_.Config().RunningItem().state);
+        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), context_.MonitorRun().RunningItem().state);
     if (!refusal.empty()) {
         refusal_ = context_.Tr(refusal);
         return;

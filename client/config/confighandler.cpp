@@ -8,9 +8,10 @@
 #include "base/log/clogger.h"
 #include "client/config/confighelpers.h"
 #include "client/shell/answererror.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/monitorrunstate.h"
+#include "client/shell/organizationcopy.h"
 #include "client/shell/tvwalldocuments.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/records.h"
@@ -158,16 +159,16 @@ void CConfigHandler::OnCmsConnectionLost()
         store->ClearStatus();
         store->ClearOrganizationIndex();
     }
-    channel_.Config().ClearOrganizationCopy();
+    channel_.Context().OrganizationCopy().Clear();
     if (emap_ != nullptr)
         emap_->Stop();
 }
 
 void CConfigHandler::RetakeOrganization()
 {
-    CClientConfig* config = &channel_.Config();
-    config->ClearOrganizationCopy();
-    config->CopyOrganization();
+    COrganizationCopy& copy = channel_.Context().OrganizationCopy();
+    copy.Clear();
+    copy.Copy(Store());
     if (host_ != nullptr) {
         host_->ClearPanelData();
         host_->ReloadPanelData();
@@ -245,13 +246,13 @@ void CConfigHandler::OnGroupDeleted(int32_t groupId)
         store->RemoveOrganization(static_cast<uint32_t>(groupId));
         anyLeft = store->RebuildOrganizationIndex() == 0;
     }
-    CClientConfig* config = &channel_.Config();
-    config->ClearOrganizationCopy();
+    COrganizationCopy& copy = channel_.Context().OrganizationCopy();
+    copy.Clear();
     if (!anyLeft) {
         NoGroupLeft();
         return;
     }
-    config->CopyOrganization();
+    copy.Copy(store);
     if (host_ != nullptr)
         host_->ReloadPanelData();
     if (ui_.ptzRightsChanged)
@@ -262,10 +263,9 @@ void CConfigHandler::OnGroupDeleted(int32_t groupId)
 
 void CConfigHandler::ForceStop()
 {
-    CClientConfig* config = &channel_.Config();
     if (CDataCenter* store = Store())
         store->SetCmsOnline(0);
-    if (config->RunningItem().state != 1 && ui_.stopMonitorRunner)
+    if (channel_.Context().MonitorRun().RunningItem().state != 1 && ui_.stopMonitorRunner)
         ui_.stopMonitorRunner();
     if (ui_.closeAllWindows)
         ui_.closeAllWindows();
@@ -330,7 +330,7 @@ void CConfigHandler::OnUserGroupsAnswer(const LOGIC_COMMAND& answer)
         store->ClearOrganizationIndex();
         store->SetUserGroups(none, 0);
     }
-    channel_.Config().ClearOrganizationCopy();
+    channel_.Context().OrganizationCopy().Clear();
     NotifyOrganizationChanged();
     NoGroupLeft();
 }

@@ -14,6 +14,7 @@
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -88,10 +89,10 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& cont
             main->ShowNotice(text);
     };
     s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
-        return context.Config().ChooseStreamType(id, isDevice, window);
+        return context.ChooseStreamType(id, isDevice, window);
     };
-    s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
-    s.projectEditing = [&context] { return context.Config().RunningItem().settingsWindowOpen != 0; };
+    s.projectRunning = [&context] { return context.MonitorRun().RunningItem().running != 0; };
+    s.projectEditing = [&context] { return context.MonitorRun().RunningItem().settingsWindowOpen != 0; };
     s.enableDirectMatrix = [&context] { return context.Config().EnableDirectMatrix() != 0; };
     s.hideEmptyDepartments = [&context] { return context.Config().HideNoDeviceOrg() != 0; };
     s.visitorMode = [&context] {

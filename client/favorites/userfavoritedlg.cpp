@@ -9,10 +9,10 @@
 
 #include "client/favorites/favoritenodes.h"
 #include "client/favorites/favoriterules.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -119,7 +119,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
     Services s;
     s.document = &context.Favorites();
     s.translate = &context;
-    s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
+    s.projectRunning = [&context] { return context.MonitorRun().RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {
         if (main != nullptr)
             main->ShowWindowText(window, text, 0);
@@ -128,7 +128,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(const ClientContext
         context.MonitorHandler()->OpenCamera(id, isDevice ? 1 : 0, name, window, stream);
     };
     s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
-        return context.Config().ChooseStreamType(id, isDevice, window);
+        return context.ChooseStreamType(id, isDevice, window);
     };
     s.selectedWindow = [main] {
         HWND render = 0;

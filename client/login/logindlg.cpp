@@ -12,6 +12,8 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/loginidentity.h"
+#include "client/shell/organizationcopy.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/uihelpers.h"
@@ -192,13 +194,12 @@ void CLoginDlg::OnBnClickedOk()
     user_ = skin_.m_edtUser.GetWindowText();
     password_ = skin_.m_edtPassword.GetWindowText();
     server_ = skin_.m_cbxServer.GetWindowText();
-    CClientConfig* config = &context_.Config();
     port_ = loginrules::PortOf(skin_.m_edtPort.GetWindowText());
     const loginrules::EntryCheck check = loginrules::CheckEntry(user_, server_, port_);
     if (check.keepUser)
-        config->SetUserName(user_);
+        context_.Login().SetUserName(user_);
     if (check.keepServer)
-        config->SetServerAddress(server_);
+        context_.Login().SetServerAddress(server_);
     if (!check.message.empty()) {
         ShowMessage(check.message);
         if (check.clearPort)
@@ -212,7 +213,7 @@ void CLoginDlg::OnBnClickedOk()
         return stopped();
     }
     logic_ = logic;
-    config->ClearOrganizationCopy();
+    context_.OrganizationCopy().Clear();
     outcome_ = LoginOutcome{};
     cancel_ = false;
     stop();  // joins a run that has finished
@@ -279,7 +280,7 @@ void CLoginDlg::OnTimer(UINT_PTR id)
     if (cancel_)
         return;  // the window was cancelled while the last step ran
     if (outcome_.Succeeded()) {
-        context_.Config().SetUserId(outcome_.userId);
+        context_.Login().SetUserId(outcome_.userId);
         SaveLoginInfo();
         EndDialog(IDOK);
     } else {
@@ -302,7 +303,7 @@ int CLoginDlg::AutoLogin()
     }
     stop();
     if (outcome_.Succeeded())
-        context_.Config().SetUserId(outcome_.userId);
+        context_.Login().SetUserId(outcome_.userId);
     EndDialog(endCode_);
     return endCode_;
 }

@@ -59,7 +59,6 @@ public:
         CClientConfig* config = &context->Config();
         logic = context->LogicModules().AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
-        config->SetDataStore(logic->GetDataCenter());
         config->TimeOuts()[TO_Login_Process] = kStepMs;
         logic->Start();
         store = std::make_unique<CPasswordFileStore>(home_->path() + "/secrets/login-secrets");

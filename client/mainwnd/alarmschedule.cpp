@@ -1,5 +1,6 @@
 #include "client/mainwnd/alarmschedule.h"
 
+#include "client/shell/alarmschemeinforce.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
@@ -47,9 +48,9 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
 {
     if (tvWallLinks != nullptr)
         SelectTvWallLinkByTime(minutes, *tvWallLinks);
-    if (s.store == nullptr || s.activeSchemeId == nullptr)
+    if (s.store == nullptr || s.schemeInForce == nullptr)
         return 0;
-    int& active = *s.activeSchemeId;
+    CAlarmSchemeInForce& active = *s.schemeInForce;
     uint32_t schemeId = 0;
     std::string schemeName;
     bool found = false;
@@ -67,9 +68,8 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
         }
     });
     if (!found) {
-        if (active == 0)
+        if (active.Id() == 0)
             return 0;
-        active = 0;
         s.store->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& documents) {
             XMLAlarmGlobalParser global;
             XMLAlarmEnableParser enable;
@@ -78,14 +78,15 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
             documents.enable.CopyFrom(&enable);
             documents.link.CopyFrom(&link);
         });
+        active.Set(0);
         if (s.addInfoText)
             s.addInfoText(s.translate("No alarm scheme to use currently!"));
         if (s.refreshEMap)
             s.refreshEMap();
         return 0;
     }
-    if (static_cast<uint32_t>(active) == schemeId)
-        return active;
+    if (static_cast<uint32_t>(active.Id()) == schemeId)
+        return active.Id();
     const auto id = static_cast<int32_t>(schemeId);
     XMLAlarmGlobalParser* global = s.store->GetSchemeAlarmGlobal(id);
     XMLAlarmEnableParser* enable = s.store->GetSchemeAlarmEnable(id);
@@ -100,14 +101,15 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
             if (link == nullptr)
                 s.fetchPart(schemeId, 3);
         }
-        return active;
+        return active.Id();
     }
-    active = id;
     s.store->WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& documents) {
         documents.global.CopyFrom(global);
         documents.enable.CopyFrom(enable);
         documents.link.CopyFrom(link);
     });
+    // Told after the documents are in force, so that a listener finds the scheme's documents.
+    active.Set(id);
     std::string text = s.translate("Select an alarm scheme: %s");
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, schemeName);
@@ -115,5 +117,5 @@ int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlar
         s.addInfoText(text);
     if (s.refreshEMap)
         s.refreshEMap();
-    return active;
+    return active.Id();
 }

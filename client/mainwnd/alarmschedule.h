@@ -12,13 +12,14 @@
 
 #include "client/shell/clientcontext.h"
 
+class CAlarmSchemeInForce;
 class CDataCenter;
 class XMLAlarmLinkTvWallParser;
 struct LinkPeriod;
 
 struct AlarmScheduleServices {
     CDataCenter* store = nullptr;
-    int* activeSchemeId = nullptr;  // 0 none
+    CAlarmSchemeInForce* schemeInForce = nullptr;
     std::function<void(const std::string& text)> addInfoText;
     std::function<void()> refreshEMap;
     // Asks for part 1 (global), 2 (enable) or 3 (link) of a scheme without waiting.

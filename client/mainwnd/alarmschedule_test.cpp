@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/shell/alarmschemeinforce.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
@@ -21,7 +22,7 @@ protected:
             *d.scheme.GetPeriod(1) = AlarmSchemePeriod{12, 0, 23, 59, static_cast<int32_t>(night_)};
         });
         services_.store = &store_;
-        services_.activeSchemeId = &active_;
+        services_.schemeInForce = &active_;
         services_.addInfoText = [this](const std::string& t) { info_.push_back(t); };
         services_.fetchPart = [this](uint32_t id, int part) { fetched_.emplace_back(id, part); };
     }
@@ -36,7 +37,7 @@ protected:
 
     CDataCenter store_;
     uint32_t day_ = 0, night_ = 0;
-    int active_ = 0;
+    CAlarmSchemeInForce active_;
     AlarmScheduleServices services_;
     std::vector<std::string> info_;
     std::vector<std::pair<uint32_t, int>> fetched_;
@@ -71,6 +72,27 @@ TEST_F(AlarmScheduleTest, PeriodsHoldTheirEndMinuteTheLowerWinsAndTheEndDropsThe
     EXPECT_EQ(info_, want);
     EXPECT_EQ(SelectAlarmSchemeByTime(-1, services_), 0) << "a failed clock matches nothing";
     EXPECT_GE(LocalMinutesOfDay(0), 0);
+}
+
+TEST_F(AlarmScheduleTest, WhoListensHearsEachChangeOnceWithTheSchemesDocumentsInForce)
+{
+    StoreAll(day_);
+    store_.GetSchemeAlarmGlobal(static_cast<int32_t>(day_))->alarmStay = 45;
+    std::vector<std::pair<int, int>> heard;  // id, the AlarmStay in force then
+    CChangeNotice<int>::Listening listening = active_.Listen([&](const int& id) {
+        int stay = -1;
+        store_.WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& d) { stay = d.global.alarmStay; });
+        heard.emplace_back(id, stay);
+    });
+    SelectAlarmSchemeByTime(9 * 60, services_);
+    SelectAlarmSchemeByTime(9 * 60 + 1, services_);
+    SelectAlarmSchemeByTime(30, services_);  // no period holds 0:30
+    SelectAlarmSchemeByTime(31, services_);
+    const std::vector<std::pair<int, int>> want{{static_cast<int>(day_), 45}, {0, 0}};
+    EXPECT_EQ(heard, want);
+    listening.Stop();
+    SelectAlarmSchemeByTime(9 * 60, services_);
+    EXPECT_EQ(heard.size(), 2u) << "no notice after the listening stopped";
 }
 
 TEST(TvWallLinkSchedule, TheFirstPeriodHoldingTheTimeIsInForceAndNoneOutside)

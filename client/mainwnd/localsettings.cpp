@@ -2,6 +2,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/settingsfile.h"
 #include "model/datastore/datacenter.h"
 
@@ -24,7 +25,9 @@ void ResumeLastMonitorItem(const CSettingsFile& file, const LocalSettingTargets&
                 project ? "project" : "task", name.c_str());
         return;
     }
-    CClientConfig::RunningMonitorItem& item = targets.config->RunningItem();
+    if (targets.monitorRun == nullptr)
+        return;
+    RunningMonitorItem& item = targets.monitorRun->RunningItem();
     item.name = name;
     item.running = 1;
     item.state = 3;

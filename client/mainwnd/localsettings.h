@@ -9,12 +9,14 @@
 
 class CClientConfig;
 class CDataCenter;
+class CMonitorRunState;
 
 // What the local settings act on.
 struct LocalSettingTargets {
     CClientConfig* config = nullptr;
-    CDataCenter* store = nullptr;  // visitor value, picture root and monitor scheme; none: skipped
-    std::string commandLine;       // "-angel" resumes like ResumeLastTask
+    CMonitorRunState* monitorRun = nullptr;  // where the resumed task or project is marked running
+    CDataCenter* store = nullptr;            // visitor value, picture root and monitor scheme; none: skipped
+    std::string commandLine;                 // "-angel" resumes like ResumeLastTask
     // Hands the monitor task or project found in the monitor scheme to its runner.
     std::function<void(const std::string& name, bool project)> resume;
     // The notification-area icon, the window centred and minimised, timer 1001 to hide it.

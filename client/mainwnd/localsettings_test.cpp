@@ -13,6 +13,7 @@
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/monitorrunstate.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 
@@ -94,6 +95,8 @@ TEST(LocalSettings, EachSettingHasItsEffect)
         int minimised = 0;
         LocalSettingTargets targets;
         targets.config = config;
+        CMonitorRunState monitorRun;
+        targets.monitorRun = &monitorRun;
         targets.store = &store;
         targets.commandLine = c.commandLine;
         targets.resume = [&](const std::string& name, bool project) {
@@ -114,7 +117,7 @@ TEST(LocalSettings, EachSettingHasItsEffect)
         EXPECT_EQ(config->PicturePath(), picture);
         EXPECT_EQ(store.GetPicturePath(), picture);
         EXPECT_EQ(resumed, e.resumed);
-        const CClientConfig::RunningMonitorItem& item = config->RunningItem();
+        const RunningMonitorItem& item = monitorRun.RunningItem();
         if (e.resumed.empty()) {
             EXPECT_EQ(item.running, 0);
             EXPECT_TRUE(item.name.empty());

@@ -19,6 +19,7 @@
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -321,6 +322,7 @@ void CQelClientDlg::ApplyLocalSettings()
     CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
     LocalSettingTargets targets;
     targets.config = config;
+    targets.monitorRun = &context_.MonitorRun();
     targets.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
     targets.commandLine = m_strCommandLine;
     targets.resume = [this](const std::string& name, bool project) {
@@ -543,7 +545,7 @@ void CQelClientDlg::OnTreeDrop(WPARAM item, LPARAM lParam, int mode)
 {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT settings{};
-    if (context_.Config().RunningItem().settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
+    if (context_.MonitorRun().RunningItem().settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
         m_Hooks.monitorSettingsRect(&settings) && point.x >= settings.left && point.x < settings.right &&
         point.y >= settings.top && point.y < settings.bottom) {
         return;
@@ -642,7 +644,6 @@ void CQelClientDlg::ShutDownLogic()
         handler->EMapFetcher()->Stop();
     if (m_Hooks.stopAlarmProcessor)
         m_Hooks.stopAlarmProcessor();
-    CClientConfig* config = &context_.Config();
     // The session ends: the answers to what it asked will not be taken.
     context_.LogicCopies().EndRequestSession();
     CLogicMdl* logic = context_.LogicModules().GetCurrentLogicMdl();
@@ -654,7 +655,7 @@ void CQelClientDlg::ShutDownLogic()
     logout.kind = LK_NOTIFY;
     logic->PostRequest(logout);
     store->SetCmsOnline(0);
-    if (config->RunningItem().state != 1 && m_Hooks.stopMonitorRunner)
+    if (context_.MonitorRun().RunningItem().state != 1 && m_Hooks.stopMonitorRunner)
         m_Hooks.stopMonitorRunner();
     if (m_pVideoControl != nullptr)
         m_pVideoControl->CloseAllWindows();

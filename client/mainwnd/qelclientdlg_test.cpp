@@ -12,6 +12,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/monitorrunstate.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
@@ -227,12 +228,12 @@ TEST_F(MainWindowModesTest, ADropOnTheOpenMonitorSettingsWindowIsNotAVideoReques
         *rect = RECT{100, 100, 300, 300};
         return true;
     };
-    main.Context().Config().RunningItem().settingsWindowOpen = 1;
+    main.Context().MonitorRun().RunningItem().settingsWindowOpen = 1;
     video.windowUnderPoint = 5;
     main.SendMessage(WM_TREE_DROP_VIDEO, 77, MAKELPARAM(150, 150));
     EXPECT_TRUE(opened.empty());
     main.SendMessage(WM_TREE_DROP_VIDEO2, 77, MAKELPARAM(400, 150));
-    main.Context().Config().RunningItem().settingsWindowOpen = 0;
+    main.Context().MonitorRun().RunningItem().settingsWindowOpen = 0;
     main.SendMessage(WM_TREE_DROP_VIDEO, 78, MAKELPARAM(150, 150));
     video.windowUnderPoint = -1;
     main.SendMessage(WM_TREE_DROP_VIDEO, 79, MAKELPARAM(-20, 150));
@@ -288,7 +289,7 @@ protected:
     {
         MainWindowTest::TearDown();
         store->SetCmsOnline(0);
-        main.Context().Config().RunningItem().state = 1;
+        main.Context().MonitorRun().RunningItem().state = 1;
     }
     CDataCenter* store = nullptr;
     FakeVideoControl video;
@@ -298,7 +299,7 @@ protected:
 TEST_F(MainWindowExitTest, ClosingWhileOnlineSavesTheFavouritesLogsOutAndClosesTheWindows)
 {
     store->SetCmsOnline(1);
-    main.Context().Config().RunningItem().state = 3;
+    main.Context().MonitorRun().RunningItem().state = 3;
     ScriptedBoxes boxes;
     boxes.answers = {IDYES, IDNO};  // exit; then do not wait on for the upload's answer
     main.SendMessage(WM_CLOSE);

@@ -9,6 +9,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/monitorrunstate.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
@@ -29,9 +30,9 @@ MonitorPageServices MonitorPageServices::Defaults(const ClientContext& context)
 
 namespace monitorpages {
 
-CClientConfig* ConfigOf(const MonitorPageServices& services)
+CMonitorRunState* MonitorRunOf(const MonitorPageServices& services)
 {
-    return services.context != nullptr ? &services.context->Config() : nullptr;
+    return services.context != nullptr ? &services.context->MonitorRun() : nullptr;
 }
 
 int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style)

@@ -17,7 +17,7 @@
 #include "platform/ui/wintypes.h"
 #include "ui/toolkit/devicetree.h"
 
-class CClientConfig;
+class CMonitorRunState;
 class CDataCenter;
 class CListCtrl;
 class CTreeCtrl;
@@ -58,9 +58,9 @@ inline constexpr int kMaxPreset = 128;
 inline constexpr int kMaxRowsPerWindow = 50;
 inline constexpr int kMaxWindows = 36;
 
-// The configuration of the services' context (the running project or task, the task editor's
-// flag); none without a context.
-CClientConfig* ConfigOf(const MonitorPageServices& services);
+// The running project or task and the task editor's flag of the services' context; none without
+// a context.
+CMonitorRunState* MonitorRunOf(const MonitorPageServices& services);
 // The program's message box over owner with the caption "System Prompt"; both translated.
 int Box(CWnd* owner, const Translator& translate, const std::string& text, UINT style = MB_ICONEXCLAMATION);
 std::string Trimmed(const std::string& text);

@@ -370,7 +370,7 @@ TEST_F(ProjectSheet, ImportIsRefusedWhileRunningAndABadFileChangesNothing)
     sheet_->OnImport();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please stop the running project or task first!"});
     EXPECT_TRUE(files_->titles.empty()) << "no file dialog";
-    f_.config.RunningItem() = {};
+    f_.state.monitorRun.RunningItem() = {};
 
     const std::string before = f_.Text();
     const std::string bad[] = {Write("text.xml", "not xml at all"), Write("other.xml", "<AlarmScheme/>"),
@@ -425,14 +425,14 @@ TEST_F(ProjectSheet, TabsSwitchPagesAndExitOrEscHidesTheSheet)
     EXPECT_TRUE(sheet_->ProjectPage().IsWindowVisible());
     EXPECT_FALSE(sheet_->TaskPage().IsWindowVisible());
 
-    f_.config.RunningItem().settingsWindowOpen = 1;
+    f_.state.monitorRun.RunningItem().settingsWindowOpen = 1;
     MSG esc{};
     esc.hwnd = sheet_->ProjectPage().GetSafeHwnd();
     esc.message = WM_KEYDOWN;
     esc.wParam = VK_ESCAPE;
     EXPECT_TRUE(sheet_->ProjectPage().PreTranslateMessage(&esc));
     EXPECT_FALSE(sheet_->IsWindowVisible());
-    EXPECT_EQ(f_.config.RunningItem().settingsWindowOpen, 0);
+    EXPECT_EQ(f_.state.monitorRun.RunningItem().settingsWindowOpen, 0);
     EXPECT_EQ(collapsed_, 1);
 
     sheet_->ShowWindow(SW_SHOW);

@@ -1,7 +1,7 @@
 #include "client/monitor/monitorprojpage.h"
 
 #include "client/monitor/monitorprojsinglesetdlg.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/monitorrunstate.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
 namespace {
@@ -41,8 +41,8 @@ CSchemeProjectPage::Document SchemeDocument(const MonitorPageServices& services)
         return hasTask;
     };
     document.projectRunning = [&services](const std::string& name) {
-        const CClientConfig* config = monitorpages::ConfigOf(services);
-        return config != nullptr && config->IsProjectRunning(name);
+        const CMonitorRunState* run = monitorpages::MonitorRunOf(services);
+        return run != nullptr && run->IsProjectRunning(name);
     };
     document.deleteProject = [&services](const std::string& name) {
         int result = -1;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
-#include "client/shell/clientconfig.h"
+#include "client/shell/monitorrunstate.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/hosts.h"
 
@@ -65,8 +65,8 @@ void CMonitorProjSetDlg::OnTabSelChange()
 
 void CMonitorProjSetDlg::CloseFrame()
 {
-    if (CClientConfig* config = monitorpages::ConfigOf(services_))
-        config->RunningItem().settingsWindowOpen = 0;
+    if (CMonitorRunState* run = monitorpages::MonitorRunOf(services_))
+        run->RunningItem().settingsWindowOpen = 0;
     ShowWindow(SW_HIDE);
     if (services_.collapseDeviceTree)
         services_.collapseDeviceTree();
@@ -74,8 +74,8 @@ void CMonitorProjSetDlg::CloseFrame()
 
 void CMonitorProjSetDlg::OnImport()
 {
-    const CClientConfig* config = monitorpages::ConfigOf(services_);
-    if (config != nullptr && !config->RunningItem().name.empty()) {
+    const CMonitorRunState* run = monitorpages::MonitorRunOf(services_);
+    if (run != nullptr && !run->RunningItem().name.empty()) {
         Box(this, "Please stop the running project or task first!");
         return;
     }

@@ -592,7 +592,7 @@ TEST_F(TaskPage, NewAndModifyOpenTheEditorBesideTheDeviceTree)
     CMonitorTaskSetDlg& editor = *page_->Editor();
     EXPECT_TRUE(editor.IsWindowVisible());
     EXPECT_TRUE(editor.IsNew());
-    EXPECT_EQ(f_.config.TaskEditorOpen(), 0);
+    EXPECT_EQ(f_.state.monitorRun.TaskEditorOpen(), 0);
     RECT rect{};
     editor.GetWindowRect(&rect);
     ASSERT_EQ(treeAt.size(), 1u);
@@ -611,9 +611,9 @@ TEST_F(TaskPage, NewAndModifyOpenTheEditorBesideTheDeviceTree)
     EXPECT_FALSE(editor.IsNew());
     EXPECT_EQ(editor.NameEdit().GetWindowText(), "Tour");
     EXPECT_FALSE(editor.NameEdit().IsWindowEnabled());
-    EXPECT_EQ(f_.config.TaskEditorOpen(), 1);
+    EXPECT_EQ(f_.state.monitorRun.TaskEditorOpen(), 1);
     editor.OnCancel();
-    EXPECT_EQ(f_.config.TaskEditorOpen(), 0);
+    EXPECT_EQ(f_.state.monitorRun.TaskEditorOpen(), 0);
     EXPECT_EQ(Names().size(), 3u);
 }
 

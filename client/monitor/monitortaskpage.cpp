@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/shell/clientconfig.h"
+#include "client/shell/monitorrunstate.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
 namespace {
@@ -129,15 +129,15 @@ void CMonitorTaskPage::OnModifyTask()
     if (!copy)
         return;
     editor_->OpenTask(0, copy.get());
-    if (CClientConfig* config = monitorpages::ConfigOf(services_))
-        config->SetTaskEditorOpen(1);
+    if (CMonitorRunState* run = monitorpages::MonitorRunOf(services_))
+        run->SetTaskEditorOpen(1);
     ShowEditor();
 }
 
 bool CMonitorTaskPage::TaskScheduled(const std::string& name) const
 {
-    const CClientConfig* config = monitorpages::ConfigOf(services_);
-    return config != nullptr && config->IsTaskScheduled(name);
+    const CMonitorRunState* run = monitorpages::MonitorRunOf(services_);
+    return run != nullptr && run->IsTaskScheduled(name, services_.dataStore ? services_.dataStore() : nullptr);
 }
 
 bool CMonitorTaskPage::MayDelete(const std::string& name)

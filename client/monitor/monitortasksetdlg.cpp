@@ -4,8 +4,8 @@
 #include <string>
 
 #include "client/monitor/monitortaskrules.h"
-#include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/monitorrunstate.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -639,8 +639,8 @@ int CMonitorTaskSetDlg::SaveTask()
 void CMonitorTaskSetDlg::Close(bool saved)
 {
     ShowWindow(SW_HIDE);
-    if (CClientConfig* config = monitorpages::ConfigOf(services_))
-        config->SetTaskEditorOpen(0);
+    if (CMonitorRunState* run = monitorpages::MonitorRunOf(services_))
+        run->SetTaskEditorOpen(0);
     if (closed_)
         closed_(saved);
 }

@@ -114,9 +114,7 @@ struct SchemeFixture {
             return std::string();
         };
         services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
-        config.SetDataStore(&store);
     }
-    ~SchemeFixture() { config.SetDataStore(nullptr); }
     bool Load(const std::string& text) { return store.ParseMonitorScheme(text.c_str()) == 0; }
     std::string Text()
     {
@@ -149,7 +147,7 @@ struct SchemeFixture {
     }
     void Run(const std::string& name, bool project, int state = 3)
     {
-        auto& item = config.RunningItem();
+        auto& item = state.monitorRun.RunningItem();
         item.running = 1;
         item.state = state;
         item.project = project ? 1 : 0;

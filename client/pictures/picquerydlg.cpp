@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "base/ov_api/ov_path.h"
 #include "client/pictures/mydlgexportfile.h"
@@ -43,7 +44,8 @@ CPicQueryDlg::Services CPicQueryDlg::DefaultServices(const ClientContext& contex
     if (main != nullptr)
         s.notice = [main](const std::string& text) { main->ShowNotice(text); };
     s.translate = [&context](const std::string& text) { return context.Tr(text); };
-    s.picturePath = config->PicturePathSlot();
+    s.picturePath = [config] { return config->PicturePath(); };
+    s.setPicturePath = [config](std::string folder) { config->SetPicturePath(std::move(folder)); };
     s.programFolder = context.RootPath();
     s.configFile = s.programFolder + "Qel_Config.ini";
     return s;
@@ -251,8 +253,8 @@ void CPicQueryDlg::OnQuery()
     list_.DeleteAllItems();
     results_.clear();
 
-    if (services_.picturePath != nullptr && services_.picturePath->empty())
-        *services_.picturePath = CClientConfig::ReadPicturePath(services_.configFile, services_.programFolder);
+    if (services_.picturePath && services_.setPicturePath && services_.picturePath().empty())
+        services_.setPicturePath(CClientConfig::ReadPicturePath(services_.configFile, services_.programFolder));
 
     SYSTEMTIME startDate{}, startTime{}, endDate{}, endTime{};
     startDate_.GetTime(&startDate);

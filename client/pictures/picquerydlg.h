@@ -65,9 +65,11 @@ public:
         CLocalDataBase* database = nullptr;
         std::function<void(const std::string& text)> notice;
         Translator translate;
-        // The client's picture folder, read from configFile's [LocalSet] PicturePath (the program
-        // folder's "Picture" when empty) at a query while it is still empty.
-        std::string* picturePath = nullptr;
+        // The client's picture folder and its setter: read from configFile's [LocalSet] PicturePath
+        // (the program folder's "Picture" when empty) at a query while it is still empty. None
+        // leaves the folder alone.
+        std::function<std::string()> picturePath;
+        std::function<void(std::string folder)> setPicturePath;
         std::string configFile;
         std::string programFolder;
     };

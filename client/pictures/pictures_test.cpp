@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "client/pictures/mydlgexportfile.h"
 #include "client/pictures/picquerydlg.h"
@@ -72,7 +73,8 @@ protected:
         s.notice = [this](const std::string& text) { notices_.push_back(text); };
         s.translate = [](const std::string& text) { return text; };
         s.context = &folder_.Context();
-        s.picturePath = &picturePath_;
+        s.picturePath = [this] { return picturePath_; };
+        s.setPicturePath = [this](std::string folder) { picturePath_ = std::move(folder); };
         s.configFile = folder_.Settings();
         s.programFolder = folder_.Root();
         return s;

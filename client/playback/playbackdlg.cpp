@@ -23,6 +23,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/requestnumbers.h"
 #include "client/shell/userdatabase.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
@@ -82,7 +83,8 @@ CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& contex
     if (CLogicMdl* logic = context.LogicModules().GetCurrentLogicMdl())
         s.store = logic->GetDataCenter();
     UseChannelTable(s, channels);
-    s.nextNumber = [config] { return config->NextRequestNumber(); };
+    CRequestNumbers* numbers = &context.RequestNumbers();
+    s.nextNumber = [numbers] { return numbers->Next(); };
     CUserDataBase* userDataBase = &context.UserDataBase();
     s.takeFileIndex = [userDataBase] { return userDataBase->TakeFileIndex(); };
     s.returnFileIndex = [userDataBase] { userDataBase->ReturnFileIndex(); };

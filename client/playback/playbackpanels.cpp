@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/loginidentity.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/userdatabase.h"
 #include "logic/playback/decodechannel.h"
@@ -750,7 +751,7 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
     h.operatorName = extras.operatorName;
     if (!h.operatorName && services.context != nullptr) {
         const ClientContext* context = services.context;
-        h.operatorName = [context] { return context->Config().UserName(); };
+        h.operatorName = [context] { return context->Login().UserName(); };
     }
     h.nextLocalRow = [this] { return recordList_ && recordList_->HasNextSelectedLocalRow(); };
     return h;

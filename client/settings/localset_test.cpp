@@ -306,6 +306,30 @@ TEST(LocalSettings, TheRecordFolderTakesEffectAtOnce)
     }
 }
 
+// The picture folder changed elsewhere while the sheet is open (the picture query fills an empty one,
+// another sheet saves): the page shows the new folder unless the operator is typing one of their own.
+TEST(LocalSettings, ThePictureFolderShownFollowsAChangeMadeElsewhere)
+{
+    SheetFixture f;
+    CWnd* edit = f.Item(f.sheet->m_pathSet, 1101);
+    EXPECT_EQ(edit->GetWindowText(), f.folder.Root() + "Picture");
+    f.folder.Context().Config().SetPicturePath("/srv/elsewhere");
+    EXPECT_EQ(edit->GetWindowText(), "/srv/elsewhere");
+    f.Command(IDC_STEP_SAVE);
+    EXPECT_EQ(f.Key("PicturePath"), "/srv/elsewhere");
+
+    edit->SetWindowText("/srv/typed");
+    f.folder.Context().Config().SetPicturePath("/srv/third");
+    EXPECT_EQ(edit->GetWindowText(), "/srv/typed") << "what the operator types stays";
+    f.Command(IDC_STEP_SAVE);
+    EXPECT_EQ(f.folder.Context().Config().PicturePath(), "/srv/typed");
+
+    // The sheet gone, a change reaches nobody.
+    f.sheet.reset();
+    f.folder.Context().Config().SetPicturePath("/srv/after");
+    EXPECT_EQ(f.folder.Context().Config().PicturePath(), "/srv/after");
+}
+
 // Every tick box of the sheet, empty or ticked, stands out from the pages' dark ground.
 TEST(LocalSettings, TheTickBoxesStandOutFromTheDarkGround)
 {

@@ -342,6 +342,16 @@ void CLocalSetPathSet::ReadValues()
     picturePath = config->PicturePath().empty() ? ReadFolder(*hooks_.context, file, "PicturePath", "Picture")
                                                 : config->PicturePath();
     config->SetPicturePath(picturePath);
+    pictureFolder_ = config->ListenPicturePath([this](const std::string& folder) { FollowPictureFolder(folder); });
+}
+
+void CLocalSetPathSet::FollowPictureFolder(const std::string& folder)
+{
+    CWnd* edit = GetSafeHwnd() != 0 ? GetDlgItem(kPictureEdit) : nullptr;
+    if (edit == nullptr || edit->GetWindowText() != picturePath)
+        return;
+    picturePath = folder;
+    edit->SetWindowText(folder);
 }
 
 void CLocalSetPathSet::LoadDefaults()

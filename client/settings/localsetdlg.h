@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/settings/stepdialog.h"
+#include "client/shell/changenotice.h"
 
 // What the pages hand to the rest of the client; each has a default that does the plain thing.
 struct LocalSetHooks {
@@ -127,7 +128,11 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The configuration's picture folder changed: shown unless the operator is typing another.
+    void FollowPictureFolder(const std::string& folder);
+
     CWinXPButtonST browseRecord_, browsePicture_;
+    CChangeNotice<std::string>::Listening pictureFolder_;
 };
 
 // A page of one check box: its value, its tip, and its key in "Default_Config.ini" (Resume).

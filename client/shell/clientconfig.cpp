@@ -4,24 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "base/log/cfileloghandler.h"
-#include "base/log/clogger.h"
-#include "client/shell/initlanguage.h"
 #include "client/shell/settingsfile.h"
-#include "client/shell/uidepfun.h"
 #include "logic/cms/cmssettings.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
-#include "model/documents/monitorproject.h"
-#include "model/documents/monitortask.h"
-#include "model/documents/xmlmonitorschemeparser.h"
-#include "model/organization/ruddevice.h"
-#include "model/organization/rudorganization.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/listctrlex.h"
 
@@ -65,106 +55,9 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
+CClientConfig::CClientConfig() = default;
 
-CClientConfig::~CClientConfig()
-{
-    DropLogHandler();
-}
-
-int CClientConfig::ChooseStreamType(const std::string& id, bool isDevice, int window)
-{
-    if (window < 0 || id.empty() || !dataStore_)
-        return 1;
-    bool known = false;
-    bool noSubStream = false;
-    bool found = false;
-    dataStore_->WithResidentTree([&](RUDOrganization&) {
-        DEVICE_INFO info{};
-        if (dataStore_->GetDeviceInfoOf(id.c_str(), isDevice, &info) != 0)
-            return;
-        found = true;
-        known = info.node != nullptr;
-        noSubStream = known && info.node->assiststream == 0;
-    });
-    if (!found)
-        return 1;
-    int stream = 1;
-    if (!noSubStream) {
-        if (m_nAutoStreamByWnd) {
-            const std::optional<int64_t> area = windowArea_ ? windowArea_(window) : std::nullopt;
-            stream = area && *area <= m_nAutoStreamWndRect ? 2 : 1;
-        } else {
-            stream = m_nStreamType;
-        }
-    }
-    if (m_nStreamType == 2 && noSubStream)
-        CUIDepFun::GetInstance()->ShowNotice(
-            CInitLanguage::GetInstance()->Translate("The StreamType of This Device Has Been changed to Major!"));
-    return stream;
-}
-
-bool CClientConfig::IsProjectRunning(const std::string& name) const
-{
-    return m_RunningItem.project == 1 && m_RunningItem.name == name;
-}
-
-bool CClientConfig::IsTaskScheduled(const std::string& taskName) const
-{
-    if (m_RunningItem.name.empty())
-        return false;
-    if (m_RunningItem.project == 0)
-        return m_RunningItem.name == taskName;
-    if (!dataStore_)
-        return false;
-    bool scheduled = false;
-    dataStore_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
-        MonitorProject* project = scheme.FindProject(m_RunningItem.name.c_str());
-        MonitorTask* task = scheme.FindTask(taskName.c_str());
-        if (!project || !task)
-            return;
-        for (MonitorProjectTask* entry = project->GetFirstTask(); entry && !scheduled; entry = project->GetNextTask())
-            scheduled = entry->taskId == task->id;
-    });
-    return scheduled;
-}
-
-int CClientConfig::CopyOrganization()
-{
-    if (!dataStore_)
-        return 0;
-    dataStore_->WithResidentTree([&](RUDOrganization& resident) {
-        if (organizationCopy_->CopyFrom(&resident) != 0)
-            organizationCopy_->Clear();
-    });
-    return 0;
-}
-
-int CClientConfig::ClearOrganizationCopy()
-{
-    organizationCopy_->Clear();
-    return 0;
-}
-
-void CClientConfig::DropLogHandler()
-{
-    if (!logHandler_)
-        return;
-    CLoggerSingleton::GetInstance()->getLogger()->removeHandler(logHandler_.get());
-    logHandler_.reset();
-}
-
-void CClientConfig::LoadLogSettings(const std::string& programFolder)
-{
-    constexpr int kLogFileSize = 1048576;
-    LoadLogValues(programFolder + "Qel_Config.ini");
-    std::string prefix = m_strLogFileName;
-    if (prefix.empty() || prefix.front() != '/')
-        prefix = programFolder + prefix;
-    DropLogHandler();
-    logHandler_ = std::make_unique<CFileLogHandler>(m_nLogLevel, prefix.c_str(), kLogFileSize, false, true);
-    CLoggerSingleton::GetInstance()->getLogger()->addHandler(logHandler_.get());
-}
+CClientConfig::~CClientConfig() = default;
 
 bool CClientConfig::WriteIntSetting(const char* section, const char* key, int value, const std::string& fileName)
 {
@@ -187,22 +80,22 @@ void CClientConfig::LoadTimeOutSettings(std::string fileName)
     GetCmsSettings().loginProcessTimeoutMs.store(m_TimeOuts[TO_Login_Process]);
 }
 
-void CClientConfig::LoadSettings(std::string fileName)
+void CClientConfig::LoadSettings(std::string fileName, CDataCenter* store)
 {
     const CSettingsFile file(fileName);
     if (auto text = file.Text("LocalSet", "SyncTime", "")) {
         m_nSyncTime = std::atoi(text->c_str());
-        if (dataStore_)
-            dataStore_->SetSyncTime(m_nSyncTime);
+        if (store)
+            store->SetSyncTime(m_nSyncTime);
     }
     if (auto text = file.Text("Version_Info", "Version", ""))
         m_strVersion = *text;
     m_nMediaTransProto = std::atoi(file.Text("LocalSet", "MediaTransProto", "0").value_or("0").c_str());
-    if (dataStore_) {
-        dataStore_->SetMediaTransport(m_nMediaTransProto);
+    if (store) {
+        store->SetMediaTransport(m_nMediaTransProto);
         // Request 1009 asks for live video over TCP only when this flag is set.
         if (RtpOverRtsp())
-            dataStore_->SetTcpTransportFlag(1);
+            store->SetTcpTransportFlag(1);
     }
 
     m_bDebugString = static_cast<uint8_t>(file.Int("Function", "DebugString", 0));
@@ -226,8 +119,8 @@ void CClientConfig::LoadSettings(std::string fileName)
     if (!IsValidMonitorMode(m_nDefaultMonitorMode))
         m_nDefaultMonitorMode = kDefaultMonitorModeFallback;
     m_nGrantPerNum = file.Int("Function", "GrantPerNum", 100000);
-    if (dataStore_)
-        dataStore_->SetGrantPerNum(m_nGrantPerNum);
+    if (store)
+        store->SetGrantPerNum(m_nGrantPerNum);
     static const char* const kColourKeys[] = {"AlarmColorLevel1", "AlarmColorLevel2", "AlarmColorLevel3"};
     for (size_t i = 0; i < m_AlarmColorLevel.size(); ++i)
         m_AlarmColorLevel[i] =
@@ -266,7 +159,7 @@ void CClientConfig::LoadLocalSettings(const std::string& fileName)
     if (m_nMinimize)
         file.TextInt("LocalSet", "ShowDlgWhenAlarm", m_nShowDlgWhenAlarm);
     const std::string folder = fileName.substr(0, fileName.find_last_of("/\\") + 1);
-    m_strPicturePath = ReadPicturePath(fileName, folder);
+    SetPicturePath(ReadPicturePath(fileName, folder));
 }
 
 void CClientConfig::LoadLogValues(const std::string& fileName)
@@ -291,6 +184,14 @@ std::string CClientConfig::ReadRecordPath(const std::string& fileName, const std
     return path.empty() || path.size() >= 512 ? programFolder + "Record" : path;
 }
 
+void CClientConfig::SetPicturePath(std::string value)
+{
+    if (value == m_strPicturePath)
+        return;
+    m_strPicturePath = std::move(value);
+    picturePathChanged_.Notify(m_strPicturePath);
+}
+
 const std::string& CClientConfig::RecordFolder()
 {
     if (m_strRecordPath.empty())
@@ -301,7 +202,7 @@ const std::string& CClientConfig::RecordFolder()
 const std::string& CClientConfig::PictureFolder()
 {
     if (m_strPicturePath.empty())
-        m_strPicturePath = ReadPicturePath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder());
+        SetPicturePath(ReadPicturePath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder()));
     return m_strPicturePath;
 }
 

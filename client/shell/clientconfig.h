@@ -1,7 +1,8 @@
 // The client's global settings: the values of "Qel_Config.ini" in the program folder; some keys
 // are written back with their defaults so that an operator finds them in the file. CSettingsFile
-// reads the file; the skin of the interface set is CClientSkin. The client's other state (records,
-// copies, documents, the local database, the logic modules) is ClientState's (clientstate.h).
+// reads the file; the skin of the interface set is CClientSkin; the file log is CClientLogFile. The
+// client's other state (records, copies, documents, the local database, the logic modules, the
+// login, the running monitor item, the stream choice, ...) is ClientState's (clientstate.h).
 //
 // Threads: the settings are read and changed on the UI thread only, unless noted.
 #pragma once
@@ -16,14 +17,13 @@
 #include <string>
 #include <utility>
 
+#include "client/shell/changenotice.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
-class CFileLogHandler;
-class RUDOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -70,11 +70,9 @@ public:
     CClientConfig(const CClientConfig&) = delete;
     CClientConfig& operator=(const CClientConfig&) = delete;
 
-    // The data store that receives SyncTime, MediaTransProto and GrantPerNum; none leaves it alone.
-    void SetDataStore(CDataCenter* store) { dataStore_ = store; }
-
-    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file.
-    void LoadSettings(std::string fileName);
+    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file; the data store
+    // given receives SyncTime, MediaTransProto and GrantPerNum (none: no store is told).
+    void LoadSettings(std::string fileName, CDataCenter* store = nullptr);
     // Reads the 20 [TimeOutSet] keys; a key that reads as its default is written back.
     void LoadTimeOutSettings(std::string fileName);
     // Writes the value as decimal text.
@@ -82,11 +80,8 @@ public:
     // The [LocalSet] keys the main window applies at start: HideNoDeviceOrg, StreamType,
     // PTZTimeout, AutoStreamByWnd, Minimize (and ShowDlgWhenAlarm when it is on) and PicturePath.
     void LoadLocalSettings(const std::string& fileName);
-    // [ClientLog] level and filename (the log handler's threshold and base name).
+    // [ClientLog] level and filename (the file log's threshold and base name, CClientLogFile).
     void LoadLogValues(const std::string& fileName);
-    // Reads [ClientLog] of programFolder + "Qel_Config.ini" and registers a file log handler
-    // (1 MiB files) writing below the program folder; a second call replaces the first handler.
-    void LoadLogSettings(const std::string& programFolder);
 
     // [LocalSet] PicturePath or RecordPath; when empty, the program folder and "Picture" / "Record".
     static std::string ReadPicturePath(const std::string& fileName, const std::string& programFolder);
@@ -107,31 +102,6 @@ public:
     static std::string ReadDeviceTabOrder(const std::string& fileName);
     static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
 
-    // The client area in pixels (width times height) of a live window's render surface; none when
-    // there is no main window, no surface or no area. The main window installs it.
-    using WindowAreaProvider = std::function<std::optional<int64_t>(int window)>;
-    void SetWindowAreaProvider(WindowAreaProvider provider) { windowArea_ = std::move(provider); }
-    // The stream (1 main, 2 sub) to open for a device (isDevice) or channel id in a live window.
-    // A device without a sub stream gets 1; with StreamType 2 the main window shows a notice then.
-    int ChooseStreamType(const std::string& id, bool isDevice, int window);
-
-    // True when the running item is a project of this name.
-    bool IsProjectRunning(const std::string& name) const;
-    // True when the task runs: as the running single task, or as an entry of the running project
-    // (looked up in the data store's monitor scheme).
-    bool IsTaskScheduled(const std::string& taskName) const;
-
-    // Fills the organisation copy from the data store's resident tree (emptied when the copy
-    // fails); 0.
-    int CopyOrganization();
-    // Empties the organisation copy; 0.
-    int ClearOrganizationCopy();
-    RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
-
-    // The one counter of query keys, sequence numbers, playback ids and download ids: every call
-    // raises it with an interlocked increment and the new value is the id. Any thread.
-    int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
@@ -144,27 +114,21 @@ public:
     int PtzTimeout() const { return m_nPTZTimeout; }
     void SetPtzTimeout(int value) { m_nPTZTimeout = value; }
     const std::string& Version() const { return m_strVersion; }
+    // The snapshot folder; those who show it listen for its changes.
     const std::string& PicturePath() const { return m_strPicturePath; }
-    void SetPicturePath(std::string value) { m_strPicturePath = std::move(value); }
+    void SetPicturePath(std::string value);
+    [[nodiscard]] CChangeNotice<std::string>::Listening ListenPicturePath(
+        std::function<void(const std::string& folder)> listener)
+    {
+        return picturePathChanged_.Listen(std::move(listener));
+    }
     const std::string& RecordPath() const { return m_strRecordPath; }
     void SetRecordPath(std::string value) { m_strRecordPath = std::move(value); }
-    // The user name and server address of the last login attempt.
-    const std::string& UserName() const { return m_strUserName; }
-    void SetUserName(std::string value) { m_strUserName = std::move(value); }
-    const std::string& ServerAddress() const { return m_strServerAddress; }
-    void SetServerAddress(std::string value) { m_strServerAddress = std::move(value); }
-    // The logged-in user's id, from the answer to the CMS login.
-    int32_t UserId() const { return m_nUserId; }
-    void SetUserId(int32_t value) { m_nUserId = value; }
     // The kept picture type (PictureType() reads it from the file while it is neither 0 nor 1).
     int KeptPictureType() const { return m_nPictureType; }
     void SetKeptPictureType(int value) { m_nPictureType = value; }
     int Minimize() const { return m_nMinimize; }
     int ShowDlgWhenAlarm() const { return m_nShowDlgWhenAlarm; }
-    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
-    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
-    int GlobalAlarmOn() const { return m_globalAlarmOn.load(); }
-    void SetGlobalAlarmOn(int value) { m_globalAlarmOn.store(value); }
     int DivisionScreen() const { return m_nDivisionScreen; }
     void SetDivisionScreen(int value) { m_nDivisionScreen = value; }
     int AutoZoomEmap() const { return m_nAutoZoomEmap; }
@@ -194,13 +158,6 @@ public:
     void SetSyncTime(int value) { m_nSyncTime = value; }
     int LogLevel() const { return m_nLogLevel; }
     const std::string& LogFileName() const { return m_strLogFileName; }
-    int TaskEditorOpen() const { return m_nTaskEditorOpen; }
-    void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
-    int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
-    // The values a window shares by address: the alarm scheme in force (the alarm schedule and
-    // the scheme pages) and the snapshot folder (the picture query fills it when empty).
-    int* ActiveAlarmSchemeSlot() { return &m_nActiveAlarmScheme; }
-    std::string* PicturePathSlot() { return &m_strPicturePath; }
 
     // The shared skin of the interface set ("public_config.ini" [MainSettings]).
     // Reads the skin of the selected set below programFolder; false when the file gives no colour.
@@ -217,38 +174,20 @@ public:
     std::array<COLORREF, 3>& AlarmColorLevels() { return m_AlarmColorLevel; }
     const std::array<COLORREF, 3>& AlarmColorLevels() const { return m_AlarmColorLevel; }
 
-    // The running monitor item.
-    struct RunningMonitorItem {
-        int running = 0;
-        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
-        int project = 0;  // 1 a project, 0 a single task
-        std::string name;
-        int settingsWindowOpen = 0;
-    };
-    RunningMonitorItem& RunningItem() { return m_RunningItem; }
-    const RunningMonitorItem& RunningItem() const { return m_RunningItem; }
-
     bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
 
 private:
-    void DropLogHandler();
-
     // The settings (defaults as constructed).
     int m_nAutoStreamByWnd = 0;
     int m_nStreamType = 1;  // 1 main stream, 2 sub stream
     int m_nPTZTimeout = 30;
     std::string m_strVersion = "V1.0";
     std::string m_strPicturePath;
+    CChangeNotice<std::string> picturePathChanged_;
     std::string m_strRecordPath;
-    std::string m_strUserName;       // of the last login attempt
-    std::string m_strServerAddress;  // of the last login attempt
-    int32_t m_nUserId = 0;           // the logged-in user's id, from the answer to the CMS login
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;
-    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
-    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
-    std::atomic<int> m_globalAlarmOn{1};
     int m_nDivisionScreen = 1;
     int m_nAutoZoomEmap = 0;
     int m_nMaxWindows = 36;
@@ -276,14 +215,4 @@ private:
     std::array<COLORREF, 3> m_AlarmColorLevel{255, 255, 255};
     int m_nLogLevel = 6;
     std::string m_strLogFileName = "log\\QelClient";
-
-    RunningMonitorItem m_RunningItem;
-    int m_nTaskEditorOpen = 0;
-    int m_nActiveAlarmScheme = 0;
-
-    CDataCenter* dataStore_ = nullptr;
-    std::unique_ptr<CFileLogHandler> logHandler_;
-    std::atomic<int32_t> requestNumber_{0};
-    std::unique_ptr<RUDOrganization> organizationCopy_;
-    WindowAreaProvider windowArea_;
 };

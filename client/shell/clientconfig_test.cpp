@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <vector>
 
-#include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/shell/recordingmainwindow.h"
-#include "client/shell/uidepfun.h"
 #include "logic/cms/cmssettings.h"
-#include "logic/core/logicmdl.h"
 #include "logic/live/livesettings.h"
 #include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
-#include "model/documents/monitorproject.h"
-#include "model/documents/monitortask.h"
-#include "model/documents/xmlmonitorschemeparser.h"
-#include "model/organization/ruddevice.h"
-#include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
 #include "platform/win/programfolder.h"
@@ -146,8 +134,7 @@ TEST(ClientConfig, MediaTransProtoTwoAsksTheDataStoreForLiveVideoOverTcp)
         const std::string file = dir.Write("Qel_Config.ini", c.file);
         CDataCenter store;
         CClientConfig config;
-        config.SetDataStore(&store);
-        config.LoadSettings(file);
+        config.LoadSettings(file, &store);
         EXPECT_EQ(store.MediaTransport(), c.transport);
         EXPECT_EQ(store.TcpTransportFlag(), c.tcpFlag);
     }
@@ -280,28 +267,6 @@ TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
     EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "DeviceTabOrder"), "1,2,0,0");
 }
 
-TEST(ClientConfig, RequestNumbersAreUniqueAcrossThreads)
-{
-    CClientConfig c;
-    std::vector<std::vector<int32_t>> taken(4);
-    std::vector<std::thread> threads;
-    for (auto& mine : taken) {
-        threads.emplace_back([&c, &mine] {
-            for (int i = 0; i < 1000; ++i)
-                mine.push_back(c.NextRequestNumber());
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    std::vector<int32_t> all;
-    for (const auto& mine : taken)
-        all.insert(all.end(), mine.begin(), mine.end());
-    std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), 4000u);
-    EXPECT_EQ(all.front(), 1);
-    EXPECT_EQ(all.back(), 4000);  // every value once: none lost, none repeated
-}
-
 TEST(ClientConfig, LogValues)
 {
     TempDir dir;
@@ -314,126 +279,7 @@ TEST(ClientConfig, LogValues)
     EXPECT_EQ(config.LogFileName(), "log\\Operator");
 }
 
-TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
-{
-    TempDir dir;
-    dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=5\nfilename=log\\Client\n");
-    {
-        CClientConfig config;
-        config.LoadLogSettings(dir.path() + "/");
-        QEL_LOG(LOG_SEVERE, "configuration log line %d", 42);
-    }  // the handler writes out and is unregistered
-    bool found = false;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (entry.is_regular_file() &&
-            TempDir::Read(entry.path().string()).find("configuration log line 42") != std::string::npos)
-            found = entry.path().string().find("/log/") != std::string::npos;
-    EXPECT_TRUE(found);
-    QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
-}
-
-TEST(ClientConfig, RunningProjectsAndScheduledTasks)
-{
-    CDataCenter store;
-    store.WithMonitorScheme([](XMLMonitorSchemeParser& scheme) {
-        MonitorTask* gate = scheme.AddTask("Gate", 4);
-        scheme.AddTask("Lobby", 1);
-        scheme.AddProject("Night")->AddTask(gate->id, 0, 3600);
-    });
-    CClientConfig config;
-    config.SetDataStore(&store);
-    EXPECT_FALSE(config.IsTaskScheduled("Gate"));  // nothing runs
-
-    config.RunningItem().name = "Gate";
-    config.RunningItem().project = 0;
-    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
-    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
-    EXPECT_FALSE(config.IsProjectRunning("Gate"));
-
-    config.RunningItem().name = "Night";
-    config.RunningItem().project = 1;
-    EXPECT_TRUE(config.IsProjectRunning("Night"));
-    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
-    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
-    EXPECT_FALSE(config.IsTaskScheduled("Missing"));
-    config.RunningItem().name = "Day";
-    EXPECT_FALSE(config.IsTaskScheduled("Gate"));
-}
-
-TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
-{
-    CDataCenter store;
-    auto* org = new RUDOrganization();
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set("D1");
-    org->AddDevice(device->id.c_str(), device);
-    store.SetOrganization(1, org);
-    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-
-    CClientConfig config;
-    config.SetDataStore(&store);
-    EXPECT_EQ(config.CopyOrganization(), 0);
-    EXPECT_NE(config.OrganizationCopy().FindDevice("D1"), nullptr);
-    EXPECT_EQ(config.ClearOrganizationCopy(), 0);
-    EXPECT_EQ(config.OrganizationCopy().FindDevice("D1"), nullptr);
-}
-
 // Records the notices the main window would show.
-class StreamChoice : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto* org = new RUDOrganization();
-        for (auto [id, sub] : {std::pair{"SUB", 1}, std::pair{"MAIN", 0}}) {
-            auto* device = new RUDDevice(nullptr);
-            device->id.Set(id);
-            device->type.Set("NVS");
-            device->assiststream = sub;
-            org->AddDevice(device->id.c_str(), device);
-        }
-        store.SetOrganization(1, org);
-        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-        config.SetDataStore(&store);
-        config.SetWindowAreaProvider([this](int window) -> std::optional<int64_t> {
-            if (window >= static_cast<int>(areas.size()))
-                return std::nullopt;
-            return areas[window];
-        });
-        CUIDepFun::GetInstance()->SetMainWindow(&main);
-    }
-    void TearDown() override { CUIDepFun::GetInstance()->SetMainWindow(nullptr); }
-
-    CDataCenter store;
-    CClientConfig config;
-    qel::client::testing::RecordingMainWindow main;
-    std::vector<int64_t> areas{160 * 120, 200 * 150};
-};
-
-TEST_F(StreamChoice, ByWindowAreaOrBySetting)
-{
-    EXPECT_EQ(config.ChooseStreamType("SUB", true, -1), 1);
-    EXPECT_EQ(config.ChooseStreamType("", true, 0), 1);
-    EXPECT_EQ(config.ChooseStreamType("nope", true, 0), 1);
-    config.SetStreamType(2);
-    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);
-    config.SetAutoStreamByWnd(1);
-    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);  // 19200 pixels
-    EXPECT_EQ(config.ChooseStreamType("SUB", true, 1), 1);  // 30000 pixels
-    EXPECT_EQ(config.ChooseStreamType("SUB", true, 5), 1);  // no surface
-    EXPECT_TRUE(main.notices.empty());
-}
-
-TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
-{
-    config.SetStreamType(1);
-    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
-    EXPECT_TRUE(main.notices.empty());
-    config.SetStreamType(2);
-    config.SetAutoStreamByWnd(1);
-    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
-    EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
-}
-
 struct ProcessValueCase {
     const char* name;
     const char* file;

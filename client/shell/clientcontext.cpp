@@ -6,6 +6,7 @@
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
+#include "logic/core/logicmdl.h"
 
 ClientContext::ClientContext(Providers providers) : providers_(std::move(providers)) {}
 
@@ -37,6 +38,11 @@ void ReleaseProgramShell()
     CClientConfig::ReleaseInstance();
 }
 
+CAlarmSchemeInForce& ClientContext::AlarmSchemeInForce() const
+{
+    return providers_.state().alarmSchemeInForce;
+}
+
 CAlarmVideoRecords& ClientContext::AlarmVideos() const
 {
     return providers_.state().alarmVideos;
@@ -55,6 +61,42 @@ CLogicCopies& ClientContext::LogicCopies() const
 XMLHistoryParser& ClientContext::Favorites() const
 {
     return providers_.state().favorites;
+}
+
+COrganizationCopy& ClientContext::OrganizationCopy() const
+{
+    return providers_.state().organizationCopy;
+}
+
+CRequestNumbers& ClientContext::RequestNumbers() const
+{
+    return providers_.state().requestNumbers;
+}
+
+CGlobalAlarmSwitch& ClientContext::GlobalAlarm() const
+{
+    return providers_.state().globalAlarm;
+}
+
+CLoginIdentity& ClientContext::Login() const
+{
+    return providers_.state().login;
+}
+
+CMonitorRunState& ClientContext::MonitorRun() const
+{
+    return providers_.state().monitorRun;
+}
+
+CStreamChoice& ClientContext::StreamChoice() const
+{
+    return providers_.state().streamChoice;
+}
+
+int ClientContext::ChooseStreamType(const std::string& id, bool isDevice, int window) const
+{
+    CLogicMdl* logic = LogicModules().GetCurrentLogicMdl();
+    return StreamChoice().Choose(Config(), logic != nullptr ? logic->GetDataCenter() : nullptr, id, isDevice, window);
 }
 
 CTvWallDocuments& ClientContext::TvWalls() const

@@ -19,16 +19,23 @@
 #include <utility>
 
 class CAlarmHandler;
+class CAlarmSchemeInForce;
 class CAlarmVideoRecords;
 class CClientConfig;
 class CConfigHandler;
+class CGlobalAlarmSwitch;
 class CInfoRecords;
 class CInitLanguage;
 class CLogicCopies;
 class CLogicModules;
+class CLoginIdentity;
 class CMonitorHandler;
+class CMonitorRunState;
+class COrganizationCopy;
 class CPtzHelper;
+class CRequestNumbers;
 class CSerialPortHandler;
+class CStreamChoice;
 class CTalkHandler;
 class CUIDepFun;
 class CTvWallDocuments;
@@ -62,11 +69,21 @@ public:
 
     CClientConfig& Config() const { return providers_.config(); }
     // The objects of the client's state (clientstate.h).
+    CAlarmSchemeInForce& AlarmSchemeInForce() const;
     CAlarmVideoRecords& AlarmVideos() const;
     CInfoRecords& InfoRecords() const;
     CLogicCopies& LogicCopies() const;
     CLogicModules& LogicModules() const;
+    CLoginIdentity& Login() const;
+    CMonitorRunState& MonitorRun() const;
     XMLHistoryParser& Favorites() const;
+    CGlobalAlarmSwitch& GlobalAlarm() const;
+    COrganizationCopy& OrganizationCopy() const;
+    CRequestNumbers& RequestNumbers() const;
+    CStreamChoice& StreamChoice() const;
+    // The stream (1 main, 2 sub) a live window opens for a device (isDevice) or channel id: the
+    // stream choice over the settings and the data store of the current logic module.
+    int ChooseStreamType(const std::string& id, bool isDevice, int window) const;
     CTvWallDocuments& TvWalls() const;
     CUserDataBase& UserDataBase() const;
     const CInitLanguage& Language() const { return providers_.language(); }

@@ -3,8 +3,6 @@
 #include <memory>
 #include <mutex>
 
-#include "client/shell/clientconfig.h"
-
 namespace {
 
 std::unique_ptr<ClientState> g_state;
@@ -16,10 +14,7 @@ ClientState& ProgramState()
 {
     std::lock_guard lock(g_stateLock);
     if (!g_state)
-        g_state = std::make_unique<ClientState>([] {
-            const CClientConfig* config = CClientConfig::GetInstance();
-            return CUserDataBase::Login{config->ServerAddress(), config->UserId()};
-        });
+        g_state = std::make_unique<ClientState>();
     return *g_state;
 }
 

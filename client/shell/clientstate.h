@@ -9,19 +9,33 @@
 #include <functional>
 #include <utility>
 
+#include "client/shell/alarmschemeinforce.h"
 #include "client/shell/alarmvideorecords.h"
+#include "client/shell/clientlogfile.h"
 #include "client/shell/clientstate.h"
+#include "client/shell/globalalarmswitch.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/loginidentity.h"
+#include "client/shell/monitorrunstate.h"
+#include "client/shell/organizationcopy.h"
+#include "client/shell/requestnumbers.h"
+#include "client/shell/streamchoice.h"
 #include "client/shell/tvwalldocuments.h"
 #include "client/shell/userdatabase.h"
 #include "model/documents/xmlhistoryparser.h"
 
 struct ClientState {
-    // login: the server address and user id the local database opens for (none: "" and 0).
-    explicit ClientState(std::function<CUserDataBase::Login()> login = {}) : userDataBase(std::move(login)) {}
+    // The local database opens for the login's server address and user id.
+    ClientState() : userDataBase([this] { return CUserDataBase::Login{login.ServerAddress(), login.UserId()}; }) {}
+    ClientState(const ClientState&) = delete;
+    ClientState& operator=(const ClientState&) = delete;
 
+    // The client's file log, registered with the process logger while it lives.
+    CClientLogFile logFile;
+    // Who is logged in where (UI thread).
+    CLoginIdentity login;
     // The copies of the requests the main window sent and of the events posted to it (own locks).
     CLogicCopies logicCopies;
     // An alarm's linked live video waiting for the alarm video window (own lock).
@@ -30,6 +44,18 @@ struct ClientState {
     CInfoRecords infoRecords;
     // The user's favourites (read at login, edited by the favourites page; UI thread).
     XMLHistoryParser favorites;
+    // The alarm scheme in force (UI thread).
+    CAlarmSchemeInForce alarmSchemeInForce;
+    // The monitor project or task that runs and the task editor's flag (UI thread).
+    CMonitorRunState monitorRun;
+    // The global alarm switch (set on the UI thread, read by the alarm processor).
+    CGlobalAlarmSwitch globalAlarm;
+    // The choice of a live window's stream and its window-area provider (UI thread).
+    CStreamChoice streamChoice;
+    // The one counter of request numbers (any thread).
+    CRequestNumbers requestNumbers;
+    // The copy of the data store's organisation tree (UI thread).
+    COrganizationCopy organizationCopy;
     // The TV-wall documents, organisations, decoder windows in use and mission in force.
     CTvWallDocuments tvWalls;
     // The local database of the login's server and user, and the next download file index.

@@ -34,7 +34,7 @@ private:
     }
 
     CClientConfig config_;
-    ClientState state_{[this] { return CUserDataBase::Login{config_.ServerAddress(), config_.UserId()}; }};
+    ClientState state_;
     CInitLanguage language_;
     ClientContext context_;
 };

@@ -5,6 +5,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/shell/tvwalldocuments.h"
 
 TvWallPageServices TvWallPageServices::Defaults(const ClientContext& context)
@@ -19,7 +20,7 @@ TvWallPageServices TvWallPageServices::Defaults(const ClientContext& context)
         context.ConfigHandler()->SendMatrixTask(decoderId, type, text, length, tvIndex, value);
     };
     services.monitorProjectRunning = [&context](const std::string& name) {
-        return context.Config().IsProjectRunning(name);
+        return context.MonitorRun().IsProjectRunning(name);
     };
     return services;
 }

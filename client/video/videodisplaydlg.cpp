@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/logicmodules.h"
 #include "client/shell/mainwindowservices.h"
+#include "client/shell/monitorrunstate.h"
 #include "client/video/videogridlink.h"
 #include "client/video/windowactions.h"
 #include "logic/core/logicmdl.h"
@@ -115,7 +116,7 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         if (CLogicMdl* logic = context_->LogicModules().GetCurrentLogicMdl()) {
             handler_->SetDataStore(logic->GetDataCenter());
         }
-        auto projectState = [context = context_] { return context->Config().RunningItem().state; };
+        auto projectState = [context = context_] { return context->MonitorRun().RunningItem().state; };
         handler_->SetMonitorProjectState(projectState);
         projectState_ = projectState;
         // The main window reaches the control and hands live answers and notifications on.

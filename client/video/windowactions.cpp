@@ -13,6 +13,7 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/loginidentity.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/windowmenurules.h"
@@ -656,7 +657,7 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strDeviceName = shot.deviceName;
     picture.strChannelName = shot.cameraName;
     if (const ClientContext* context = services_.handler->Context())
-        picture.strOperator = context->Config().UserName();
+        picture.strOperator = context->Login().UserName();
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
     picture.strCaptureDate = date;
