@@ -126,9 +126,13 @@ void COvelaEcho::sendBuffer(int32_t connection, char* buffer)
     const int32_t sendId = _tpObject->Send(connection, buffer, kPacketSize);
     if (sendId < 0) {
         giveBack(buffer);
-        QEL_LOG(LOG_WARNING, "%s", kLogSendFailed);
+        // A probe with no peer yet (before the login) fails at every interval: the first failure
+        // of a run is a warning, the rest of the run only a debug line.
+        QEL_LOG(sendFailing_ ? LOG_FINE : LOG_WARNING, "%s", kLogSendFailed);
+        sendFailing_ = true;
         return;
     }
+    sendFailing_ = false;
     // A send id comes round again only after two billion sends; a buffer still held under it
     // then is one whose row was dropped by a close, so it can be recycled.
     auto it = pending_.find(sendId);

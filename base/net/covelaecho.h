@@ -89,6 +89,7 @@ private:
     int64_t lastSendTime_ = 0;
     int32_t sentSequence_ = 0;
     int32_t answeredSequence_ = 0;
+    bool sendFailing_ = false;          // the last send failed
     std::map<int32_t, char*> pending_;  // send id -> packet queued on the socket object
     std::list<char*> free_;
     std::map<int32_t, std::unique_ptr<Reassembly>> reassembly_;  // TCP: per connection

@@ -231,6 +231,34 @@ TEST(COvelaEcho, FailedSendRecyclesTheBufferAndSaysSo)
               "OvelaEcho: _tpObject->Send() return < 0 ! \n");
 }
 
+// A probe without a peer fails at every interval: a log kept at the warning level says so once
+// for each run of failures, and a send that goes through ends the run.
+TEST(COvelaEcho, ARunOfFailedSendsWarnsOnce)
+{
+    COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);
+    ASSERT_GE(server.listen("127.0.0.1", 0), 0);
+    const int32_t port = server.getTPObject()->getBoundPort();
+    CapturedLog all;
+    CapturedLog warnings(LOG_WARNING);
+    for (int32_t sequence = 1; sequence <= 3; ++sequence)
+        EXPECT_EQ(server.onData(0, 4, probe(sequence).data(), 32), 0);  // no connection 4
+    EXPECT_EQ(warnings.take(), "OvelaEcho: _tpObject->Send() return < 0 ! \n");
+    COvelaEcho client(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    ResultListener results;
+    client.setListener(&results);
+    client.setSelectTimeout(3, 0);
+    ASSERT_GE(client.connect("127.0.0.1", port), 0);
+    client.setSelectTimeout(0, 0);
+    ASSERT_TRUE(pollBoth(client, server, [&] { return !results.results.empty(); }));  // the echo went back
+    EXPECT_EQ(server.onData(0, 4, probe(9).data(), 32), 0);
+    EXPECT_EQ(warnings.take(), "OvelaEcho: _tpObject->Send() return < 0 ! \n");
+    std::string every = all.take();
+    size_t lines = 0;
+    for (size_t at = every.find("return < 0"); at != std::string::npos; at = every.find("return < 0", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 4u);  // every failure is still told at the debug level
+}
+
 TEST(COvelaEcho, ClosedTcpConnectionReportsEchoCloseOnTheServer)
 {
     COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);

@@ -1,5 +1,6 @@
 // Test helper: collects the lines the process's logger publishes while the object lives, each as
-// its handler writes it without prefix (the message and "\n").
+// its handler writes it without prefix (the message and "\n"); given a level, only the lines of
+// that level and above (what a log kept at that level shows).
 #pragma once
 
 #include <mutex>
@@ -10,10 +11,12 @@
 
 class CapturedLog : public CLogHandler {
 public:
-    CapturedLog() : CLogHandler(LOG_ALL, false), registration_(this) {}
+    explicit CapturedLog(int level = LOG_ALL) : CLogHandler(level, false), registration_(this) {}
 
     bool publish(const CLogRecord& record) override
     {
+        if (record.level() < threshold_)
+            return true;
         std::lock_guard<std::mutex> guard(lock_);
         text_ += record.format(false);
         return true;

@@ -207,7 +207,7 @@ void CAlarmCtrlOutDlg::ReverseDue()
             continue;
         }
         const int32_t reversed = it->command == kAlarmOutOn ? kAlarmOutOff : kAlarmOutOn;
-        QEL_LOG(LOG_WARNING, "QelClient AutoCtrlOut ID[%s]  nChannel[%d] cmd[%d] now[%ld]", it->deviceId.c_str(),
+        QEL_LOG(LOG_INFO, "QelClient AutoCtrlOut ID[%s]  nChannel[%d] cmd[%d] now[%ld]", it->deviceId.c_str(),
                 it->number, reversed, static_cast<long>(now));
         if (services_.sendAlarmOut)
             services_.sendAlarmOut(reversed, it->deviceId, it->number);

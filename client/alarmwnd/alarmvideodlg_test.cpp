@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "base/test/captured_log.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
@@ -436,9 +437,14 @@ TEST_F(AlarmVideoWindowTest, AutomaticOutputsAreSwitchedAndEachReversedWhenItsSt
     window_->OutputPanel().ReverseDue();
     EXPECT_TRUE(outputs_.empty());
     now_ = 1010;
+    CapturedLog all;
+    CapturedLog warnings(LOG_WARNING);
     window_->OutputPanel().SendMessage(WM_TIMER, kCtrlOutTimer, 0);
     qel::ui::ProcessPendingMessages(10);
     EXPECT_EQ(outputs_, (std::vector<OutputCommand>{{2, "nvr", 1}}));
+    // A reversal is routine: it is in the full log, not among the warnings.
+    EXPECT_EQ(all.take(), "QelClient AutoCtrlOut ID[nvr]  nChannel[1] cmd[2] now[1010]\n");
+    EXPECT_EQ(warnings.take(), "");
     now_ = 1030;
     window_->OutputPanel().ReverseDue();
     EXPECT_EQ(outputs_, (std::vector<OutputCommand>{{2, "nvr", 1}, {2, "nvr", 0}}));

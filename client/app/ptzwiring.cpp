@@ -153,6 +153,10 @@ void CPtzWiring::TogglePanel()
         place.left = place.right - p.panelWidth;
     }
     main_.ScreenToClient(&place);
+    // Taller later (the advanced buttons, a camera with the advanced right), it still ends there.
+    POINT floor{0, p.bottomLimit};
+    main_.ScreenToClient(&floor);
+    panel_->SetBottomLimit(p.bottomLimit > 0 ? floor.y : 0);
     panel_->MoveWindow(place.left, place.top, p.panelWidth, p.panelHeight, TRUE);
     panel_->ShowWindow(SW_SHOW);
     panel_->BringWindowToTop();

@@ -95,6 +95,12 @@ std::vector<TvWallTreeDepartment> ClientTvWallTree()
     return tree;
 }
 
+void SwitchToMarkedOutput(const std::string& camera, const std::string& decoder, int channel)
+{
+    if (CMatrixHandler::GetInstance()->SendToDecoder(camera, decoder, channel) != 0 && !decoder.empty())
+        QEL_LOG(LOG_WARNING, "matrix output: camera %s or decoder %s is unknown", camera.c_str(), decoder.c_str());
+}
+
 std::vector<std::pair<int, std::string>> ClientTvWalls()
 {
     std::vector<std::pair<int, std::string>> walls;
@@ -210,10 +216,7 @@ void CTvWallWiring::FillDeviceTreeHooks()
     if (tree == nullptr)
         return;
     CDevicTreeDlg::Services& s = tree->WiringServices();
-    s.switchToOutput = [](const std::string& camera, const std::string& decoder, int channel) {
-        if (CMatrixHandler::GetInstance()->SendToDecoder(camera, decoder, channel) != 0)
-            QEL_LOG(LOG_WARNING, "matrix output: camera %s or decoder %s is unknown", camera.c_str(), decoder.c_str());
-    };
+    s.switchToOutput = SwitchToMarkedOutput;
     s.monitorSchemeNames = [] {
         std::pair<std::vector<std::string>, std::vector<std::string>> names;
         if (CDataCenter* store = Store())

@@ -38,6 +38,10 @@ MatrixTaskPageServices WithDeviceTreeEntry(MatrixTaskPageServices services, std:
 // that carry right 9025, and the screens of a wall that have a decoder (decoder id, 1-based
 // output; big screens' parts too).
 std::vector<std::pair<int, std::string>> ClientTvWalls();
+// A camera opened from the device tree goes to the decoder output marked in the tree as well
+// (CMatrixHandler); with no output marked there is nothing to switch and nothing to say, while a
+// marked output that cannot take it is a warning.
+void SwitchToMarkedOutput(const std::string& camera, const std::string& decoder, int channel);
 std::vector<TvWallTreeDepartment> ClientTvWallTree();
 std::vector<std::pair<std::string, int>> ClientTvWallScreens(int tvWallId);
 

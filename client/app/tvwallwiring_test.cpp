@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test/captured_log.h"
 #include "client/app/programcontext.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/tvwall/matrixtaskpage.h"
@@ -32,6 +33,17 @@ TEST(TvWallWiring, TheProgramsTaskPageOpensTheEditorOnAWallAfterItWasMade)
     tvWall.Sheet()->ReloadPages();
     EXPECT_TRUE(page->Editor()->InTimeMode());
     tvWall.Stop();
+}
+
+// A plain double click on a camera hands it to the marked output too: with none marked the
+// warning log stays quiet; an output that cannot take the camera is still told.
+TEST(TvWallWiring, OnlyAMarkedOutputThatFailsIsAWarning)
+{
+    CapturedLog warnings(LOG_WARNING);
+    SwitchToMarkedOutput("1", "", 0);
+    EXPECT_EQ(warnings.take(), "");
+    SwitchToMarkedOutput("1", "nodecoder", 2);
+    EXPECT_EQ(warnings.take(), "matrix output: camera 1 or decoder nodecoder is unknown\n");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ bool Exists(const std::string& path)
 }  // namespace
 
 CPlaybackRecListDlg::CPlaybackRecListDlg(RecordListHost host, CWnd* parent)
-    : CPopDlgFrame("", IDD_PLAYBACK_RECLIST, parent, 0, false), host_(std::move(host))
+    : CPopDlgFrame("FileList", IDD_PLAYBACK_RECLIST, parent, 0, false), host_(std::move(host))
 {
     RegisterTemplate();
 }

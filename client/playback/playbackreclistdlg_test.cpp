@@ -554,6 +554,8 @@ TEST_F(RecordListTest, Screenshot)
     list->ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list")));
+    // Its frame says what it is, as the search pages' button that opens it does.
+    EXPECT_EQ(list->TitleLabel().GetText(), "FileList");
     // The times show in full in their columns (the checked numbers' column has its box beside).
     std::vector<std::string> cut;
     for (const std::string& text : qel::toolkit::testing::CutCells(list->Records()))

@@ -1,5 +1,6 @@
 #include "client/ptz/ptzcontroldlg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +159,10 @@ void CPTZControlDlg::MoveToHeight(int height)
     GetWindowRect(&r);
     if (CWnd* parent = GetParent(); parent != nullptr)
         parent->ScreenToClient(&r);
-    MoveWindow(r.left, r.top, kWidth, height, TRUE);
+    int top = r.top;
+    if (bottomLimit_ > 0 && top + height > bottomLimit_)
+        top = std::max(0, bottomLimit_ - height);
+    MoveWindow(r.left, top, kWidth, height, TRUE);
 }
 
 int CPTZControlDlg::StepPosition() const

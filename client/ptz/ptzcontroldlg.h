@@ -139,6 +139,9 @@ public:
     bool IsPanelEnabled() const override { return enabled_ != 0; }
     const std::string& CurrentCamera() const { return currentCamera_; }
     bool IsAdvancedSize() const { return advancedSize_ != 0; }
+    // The parent's y that the panel's bottom must not pass (the top of the bottom tool bar);
+    // 0 for none. A panel that grows taller moves up to stay above it.
+    void SetBottomLimit(int parentY) { bottomLimit_ = parentY; }
     bool LockTimerRunning() const;
     // Timer id -> camera id of the cruises this panel runs.
     const std::map<int, std::string>& CruiseTimers() const;
@@ -188,6 +191,7 @@ private:
     CPTZControlBackBmp skin_;
     int enabled_ = 0;
     int advancedSize_ = 0;
+    int bottomLimit_ = 0;
     std::string currentCamera_;
     CBrush backBrush_;
     CRgn region_;

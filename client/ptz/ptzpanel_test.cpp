@@ -731,4 +731,35 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
               "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
+// Placed low beside the right tool bar, the panel grows to its tall size (the advanced button, or
+// a camera with the advanced right): it moves up rather than run over the bottom tool bar.
+TEST_F(PtzPanelTest, GrowingTallTheBottomStaysAboveTheLimit)
+{
+    MakePanel();
+    window_.MoveWindow(0, 0, 1920, 1080);
+    constexpr int kLimit = 1080 - 92;
+    const struct {
+        int top;
+        int limit;
+        int wantTop;
+    } cases[] = {{600, kLimit, kLimit - CPTZControlDlg::kTallHeight},
+                 {200, kLimit, 200},
+                 {700, 500, 0},   // taller than the room: the top edge stays on the parent
+                 {600, 0, 600}};  // no limit: it grows downwards
+    for (const auto& c : cases) {
+        if (panel_->IsAdvancedSize())
+            panel_->OnAdvanced();
+        panel_->SetBottomLimit(c.limit);
+        panel_->MoveWindow(1700, c.top, CPTZControlDlg::kWidth, CPTZControlDlg::kShortHeight);
+        panel_->OnAdvanced();
+        ASSERT_TRUE(panel_->IsAdvancedSize());
+        RECT r{};
+        panel_->GetWindowRect(&r);
+        window_.ScreenToClient(&r);
+        EXPECT_EQ(r.top, c.wantTop) << c.top << " " << c.limit;
+        EXPECT_EQ(r.bottom - r.top, CPTZControlDlg::kTallHeight);
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
 }  // namespace

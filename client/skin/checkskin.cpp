@@ -1,5 +1,6 @@
 #include "client/skin/checkskin.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygonF>
 #include <QProxyStyle>
@@ -9,6 +10,7 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinedit.h"
 
 namespace qel::bars {
 
@@ -68,6 +70,18 @@ void SkinCheckBoxes(CWnd& control)
     auto* style = new ReadableCheckStyle(qel::ui::ToQColor(qel::toolkit::GetSharedSkin().fontColor));
     style->setParent(widget);
     widget->setStyle(style);
+}
+
+void SkinEditBox(CEditEx& edit)
+{
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    edit.SetTextColor(skin.fontColor);
+    auto* line = qobject_cast<QLineEdit*>(edit.GetWidget());
+    if (line == nullptr)
+        return;
+    line->setFrame(true);
+    line->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; background: %2; color: %1; }")
+                            .arg(qel::ui::ToQColor(skin.fontColor).name(), qel::ui::ToQColor(skin.editBkColor).name()));
 }
 
 }  // namespace qel::bars

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "model/organization/tvwallorganization.h"
 #include "platform/videownd/videowndctrl.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinpalette.h"
 #include "ui/toolkit/testlayout.h"
 
 namespace {
@@ -108,6 +113,38 @@ TEST_F(TaskPage, NoHeadOfItsItemListIsCut)
     page_->ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     EXPECT_EQ(qel::toolkit::testing::HeadsPastTheEdge(page_->ItemList()), std::vector<std::string>{});
+}
+
+// The strongest contrast between a pixel of the area and the dialog's ground.
+double StrongestContrast(const QImage& picture, const QRect& area, const QColor& ground)
+{
+    double best = 1.0;
+    for (int y = std::max(0, area.top()); y <= std::min(picture.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(picture.width() - 1, area.right()); ++x)
+            best = std::max(best, qel::toolkit::ContrastRatio(picture.pixelColor(x, y), ground));
+    return best;
+}
+
+// The task editor's item list shows every head inside it, and its name box and "In Time Mode"
+// tick box stand out from the dark ground before anything is typed or ticked.
+TEST_F(TaskPage, TheEditorsListHeadsNameBoxAndTickBoxAreInSight)
+{
+    Editor().ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    ASSERT_NE(Editor().ItemList(), nullptr);
+    EXPECT_EQ(qel::toolkit::testing::HeadsPastTheEdge(Editor().ItemList()->List()), std::vector<std::string>{});
+    QWidget* dialog = Editor().GetWidget();
+    const QImage picture = dialog->grab().toImage();
+    const QColor ground = qel::ui::ToQColor(qel::toolkit::GetSharedSkin().dialogBkColor);
+    QWidget* name = Editor().NameEdit().GetWidget();
+    const QRect nameArea(name->mapTo(dialog, QPoint(0, 0)), name->size());
+    EXPECT_GE(StrongestContrast(picture, nameArea, ground), 3.0);
+    auto* tick = qobject_cast<QCheckBox*>(Editor().GetDlgItem(IDC_MTASK_INTIME)->GetWidget());
+    ASSERT_NE(tick, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(tick);
+    const QRect box = tick->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, tick);
+    EXPECT_GE(StrongestContrast(picture, box.translated(tick->mapTo(dialog, QPoint(0, 0))), ground), 3.0);
 }
 
 // The program makes the page from services it returns by value: the page keeps its own copy.

@@ -5,6 +5,7 @@
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientcontext.h"
+#include "client/skin/checkskin.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "model/datastore/devicecodes.h"
@@ -53,8 +54,8 @@ void CMatrixTaskSetDlg::RegisterTemplate()
     RegisterDialogTemplateOnce(
         IDD_MATRIX_TASK_SET, 683, 455, WS_POPUP | DS_SETFONT,
         {
-            {"Button", "VideoSrc", IDC_MTASK_GROUP_TREE, 4, 18, 136, 430, dlgitem::kGroup},
-            {"SysTreeView32", "", IDC_MTASK_TREE, 8, 30, 128, 414,
+            {"Button", "VideoSrc", IDC_MTASK_GROUP_TREE, 4, 18, 110, 430, dlgitem::kGroup},
+            {"SysTreeView32", "", IDC_MTASK_TREE, 8, 30, 102, 414,
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT},
             {"Static", "MissionName", 0xFFFF, 148, 22, 50, 10, dlgitem::kLabel},
             {"Edit", "", IDC_MTASK_NAME, 200, 20, 140, 13,
@@ -66,8 +67,9 @@ void CMatrixTaskSetDlg::RegisterTemplate()
              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
             {"Button", "TVWall", IDC_MTASK_GROUP_WALL, 144, 38, 535, 262, dlgitem::kGroup},
             {"Static", "", IDC_MTASK_GRID_PLACE, 150, 50, 523, 244, dlgitem::kLabel},
-            {"Button", "Include subItem", IDC_MTASK_GROUP_ITEMS, 144, 304, 470, 128, dlgitem::kGroup},
-            {"SysListView32", "", IDC_MTASK_LIST_PLACE, 150, 316, 458, 110, WS_CHILD | WS_BORDER | LVS_REPORT},
+            // Wide enough for every column of the item list (715 pixels with the TV-wall layout).
+            {"Button", "Include subItem", IDC_MTASK_GROUP_ITEMS, 118, 304, 500, 128, dlgitem::kGroup},
+            {"SysListView32", "", IDC_MTASK_LIST_PLACE, 122, 316, 494, 110, WS_CHILD | WS_BORDER | LVS_REPORT},
             {"Button", "Up", IDC_MTASK_UP, 622, 318, 54, 14, dlgitem::kTabStop},
             {"Button", "Down", IDC_MTASK_DOWN, 622, 338, 54, 14, dlgitem::kTabStop},
             {"Button", "Delete", IDC_MTASK_DELETE, 622, 358, 54, 14, dlgitem::kTabStop},
@@ -106,6 +108,8 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
     CPopDlgFrame::OnInitDialog();
     if (services_.context != nullptr)
         services_.context->TranslateDialog(this);
+    qel::bars::SkinEditBox(nameEdit_);
+    qel::bars::SkinCheckBoxes(inTimeCheck_);
     for (CWinXPButtonST* b :
          {&upButton_, &downButton_, &deleteButton_, &saveButton_, &cancelButton_, &saveSendButton_, &initButton_})
         b->SetSkinColors();

@@ -45,7 +45,8 @@ void CSarnithControlDlg::RegisterTemplate()
 {
     RegisterDialogTemplateOnce(IDD_SARNITH_CONTROL, 500, 320, WS_POPUP | DS_SETFONT,
                                {
-                                   {"SysTreeView32", "", IDC_SARNITH_TREE, 6, 20, 110, 290,
+                                   // Wide enough for a controller's whole name under its department.
+                                   {"SysTreeView32", "", IDC_SARNITH_TREE, 6, 20, 150, 290,
                                     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_LINESATROOT |
                                         TVS_HASBUTTONS | TVS_SHOWSELALWAYS},
                                });

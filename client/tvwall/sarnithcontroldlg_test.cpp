@@ -7,7 +7,10 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,9 +55,12 @@ struct Organisation : FixtureOrganization {
 
 class SarnithWindow : public ::testing::Test {
 protected:
-    void Make(bool withControllers)
+    void Make(bool withControllers, const std::string& moreController = "")
     {
         organisation_ = std::make_unique<Organisation>(withControllers);
+        if (!moreController.empty())
+            organisation_->hall->devices.push_back(
+                organisation_->Make(IOrganizationView::kDevice, moreController, "40", "7", "127.0.0.1:8090"));
         CSarnithControlDlg::Services services;
         services.context = &context_;
         services.organization = [this] { return &organisation_->view; };
@@ -179,6 +185,24 @@ TEST_F(SarnithWindow, ATreeOfDepartmentsOnlyHasNoSelectionAndNoMenus)
     window_->PowerAllScreens(1);
     EXPECT_TRUE(switches_.empty());
     EXPECT_EQ(browser_.navigated, std::vector<std::string>{"/opt/qel/Black.htm"});
+}
+
+// A controller's whole name is in sight: the widest item of the tree, with its indentation and
+// icon, fits the tree's width.
+TEST_F(SarnithWindow, TheTreeShowsAControllersWholeName)
+{
+    Make(true, "Screen controller 12");
+    auto* view = qobject_cast<QTreeWidget*>(window_->Tree().GetWidget());
+    ASSERT_NE(view, nullptr);
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(view); *it != nullptr; ++it) {
+        const QRect cell = view->visualItemRect(*it);
+        const int right = cell.left() + std::max(16, view->iconSize().width()) + 8 +
+                          view->fontMetrics().horizontalAdvance((*it)->text(0));
+        EXPECT_LE(right, view->viewport()->width()) << (*it)->text(0).toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
 
 }  // namespace

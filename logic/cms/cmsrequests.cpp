@@ -631,7 +631,7 @@ void CCmsRequestTable::SendStopTalk(const LOGIC_MESSAGE& msg)
 
 void CCmsRequestTable::SendLogout()
 {
-    QEL_LOG(LOG_INFO, "%s", cmslog::kLogout);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kLogout);
     const OV_Ref<CFLCULogoutRequest> request = OV_MakeRef<CFLCULogoutRequest>();
     request->id = link_.ClientId();
     link_.SendOnly(request.get());

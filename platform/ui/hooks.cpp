@@ -84,6 +84,10 @@ private:
                     return true;
             }
         }
+        // A menu or a drop-down list runs its own loop: its keys (Escape closing it) and clicks
+        // never pass the windows beneath it, not even the window that owns it.
+        if (widget->window()->windowType() == Qt::Popup)
+            return false;
         for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
             CWnd* wnd = CWnd::FromWidget(w);
             if (wnd != nullptr && wnd->m_hWnd != 0 && wnd->PreTranslateMessage(&msg))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -199,6 +200,21 @@ TEST(Window, QtInputBecomesMessagesWithWindowsParameters)
     QTest::keyClick(wnd.GetWidget(), Qt::Key_Escape);  // swallowed before the window sees it
     QTest::keyClick(wnd.GetWidget(), Qt::Key_Return);
     EXPECT_EQ(wnd.keys, (std::vector<UINT>{'A', VK_RETURN}));
+}
+
+// A menu owned by a window that swallows Escape still closes on Escape, so the next click reaches
+// the window under it instead of closing the menu.
+TEST(Window, EscapeClosesAMenuWhoseOwnerSwallowsEscape)
+{
+    ClickCounter wnd;
+    ASSERT_TRUE(wnd.Create("QelTest", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    QMenu menu(wnd.GetWidget());
+    menu.addAction("OneScreen");
+    menu.popup(wnd.GetWidget()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(wnd.keys.empty());
 }
 
 TEST(Hooks, KeyboardHookSeesKeysFirstAndCanSwallowThem)

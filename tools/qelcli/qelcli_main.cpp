@@ -281,8 +281,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     GetCmsSettings().loginProcessTimeoutMs.store(timeoutMs);
-    // The library's log lines go to standard output beside the driver's own.
-    CStreamLogHandler logLines(LOG_ALL, false, stdout);
+    // The library's log lines go to standard output beside the driver's own; its debug lines
+    // (routine steps such as the closing logout, a probe failing again) stay out.
+    CStreamLogHandler logLines(LOG_CONFIG, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
     // The players of live view draw into offscreen surfaces, paced by the player library's timers;
     // the library is cleaned up after the logic module (and every player in it) is gone.

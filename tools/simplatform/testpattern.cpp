@@ -583,6 +583,14 @@ std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const st
     if (width < 64 || height < 64) {
         return {};
     }
+    return EncodeI420Jpeg(width, height, DrawFloorPlan(width, height, name));
+}
+
+std::vector<uint8_t> DrawFloorPlan(int32_t width, int32_t height, const std::string& name)
+{
+    if (width < 64 || height < 64) {
+        return {};
+    }
     const int32_t cw = width / 2;
     const int32_t ch = height / 2;
     std::vector<uint8_t> picture(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch, 128);
@@ -614,7 +622,10 @@ std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const st
             wall(x0 + width / 8 + width / 40, row, x0 + width / 4, row + t);
         }
     }
+    // The name in the top left corner, above the top row of the rooms: the maps place their
+    // cameras, doors and links, labels under them, further down.
     const int32_t scale = std::max(1, width / 160);
-    DrawPatternText(picture.data(), width, height, width / 4 + 2 * t, height / 3 + 2 * t, scale, name);
-    return EncodeI420Jpeg(width, height, picture);
+    if (!name.empty())
+        DrawPatternText(picture.data(), width, height, 2 * t, 2 * t, scale, name);
+    return picture;
 }

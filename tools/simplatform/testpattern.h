@@ -84,6 +84,8 @@ std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::st
 // A floor plan (walls and rooms on light paper) with `name` burnt in, as a JPEG file's bytes: the
 // picture server's map pictures. Empty when no encoder could be had or the size is below 64 x 64.
 std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const std::string& name);
+// The same floor plan as an I420 picture (empty below 64 x 64); an empty name burns in nothing.
+std::vector<uint8_t> DrawFloorPlan(int32_t width, int32_t height, const std::string& name);
 
 // 40 ms of a 1 kHz tone as G.711 A-law (320 bytes at 8 kHz); it loops without a seam.
 std::vector<uint8_t> ToneAlaw40ms();

@@ -129,6 +129,10 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
     // departments of 20 devices with 4 channels each, per group.
     ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 80 device(s) and 320 channel(s)", kStepMs));
     EXPECT_EQ(cli_->WaitExit(kStepMs), 0);
+    // The driver logs out at its end; that routine step is no line of its output.
+    ASSERT_TRUE(cms_->WaitForText("sim-cms: recv cuLogout ", kStepMs));
+    for (const std::string& text : cli_->Lines())
+        EXPECT_EQ(text.find("LOT_Cms_Logout"), std::string::npos) << text;
 
     const std::vector<int32_t> wantIds = {LOT_Cms_Login,
                                           LOT_Cms_GetUserGroups,
@@ -447,7 +451,7 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     ASSERT_TRUE(cms_->WriteLine("close"));
     ASSERT_TRUE(
         cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST", kStepMs));
-    ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl send LOT_Cms_Logout ", kStepMs));
+    ASSERT_TRUE(cms_->WaitForText("sim-cms: recv cuLogout ", kStepMs));
     // Relogin failed and the next cycle asked for. The result goes to the driver and to the session
     // by two queues served by different threads: the two lines come in either order.
     std::vector<std::string> found;
