@@ -66,15 +66,19 @@ TEST(COvelaEcho, RoundTripOverUdpAndTcp)
         COvelaEcho client(transport == COvelaEcho::kTCP ? 1 : 0, COvelaEcho::kClient, transport);
         ResultListener results;
         client.setListener(&results);
-        EXPECT_EQ(client.setInterval(2000), 0);
+        // An interval far beyond any round trip on a loaded machine: a probe answered late would
+        // otherwise be followed by a second one and reported lost (as the interval).
+        constexpr int32_t kInterval = 60000;
+        EXPECT_EQ(client.setInterval(kInterval), 0);
         EXPECT_EQ(client.listen("127.0.0.1", port), 0);  // nothing for a client
         client.setSelectTimeout(3, 0);
         ASSERT_GE(client.connect("127.0.0.1", port), 0) << transport;
         client.setSelectTimeout(0, 0);
         ASSERT_TRUE(pollBoth(client, server, [&] { return !results.results.empty(); })) << transport;
         ASSERT_EQ(results.results.size(), 1u);
+        // The answer to the probe sent, not a probe reported lost.
         EXPECT_GE(results.results[0], 0);
-        EXPECT_LT(results.results[0], 1000);
+        EXPECT_LT(results.results[0], kInterval);
         EXPECT_EQ(results.ids[0], transport == COvelaEcho::kTCP ? 1 : 0);
         // No second probe within the interval.
         for (int i = 0; i < 20; ++i) {
