@@ -147,7 +147,7 @@ struct SchemeFixture {
     }
     void Run(const std::string& name, bool project, int state = 3)
     {
-        auto& item = state.monitorRun.RunningItem();
+        auto& item = this->state.monitorRun.RunningItem();
         item.running = 1;
         item.state = state;
         item.project = project ? 1 : 0;
