@@ -25,6 +25,9 @@ namespace {
 constexpr long kSourceBuffer = kPsdkDefaultSourceBuffer;
 constexpr int kMaxDepth = 150;
 constexpr size_t kMaxPathWalk = 255;
+// Decoder pictures a player holds beside those waiting in its ring: the one its windows show and
+// the one a window is painting.
+constexpr int kShownPictures = 2;
 
 int modelDepth(int model)
 {
@@ -187,6 +190,7 @@ int CMyPlayerImp::recreateRing(int n)
     passedSlot_ = -1;
     ring_.clear();
     spares_.clear();
+    holdPictures();
     try {
         ring_.reserve(static_cast<size_t>(depth_));
         // A slot's bytes are sized when its first picture is written: a new ring touches no
@@ -409,6 +413,18 @@ void CMyPlayerImp::takePlanes()
     // decode callback.
     if (PsdkPort* port = sdkPort()) {
         port->setPictureCallback(&CMyPlayerImp::onDecodedPlanes, nullptr);
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    holdPictures();
+}
+
+void CMyPlayerImp::holdPictures()
+{
+    // The ring shows from its half on (its pre-buffer): a window that falls behind further has
+    // its pictures wait in the port, undecoded (a few KB each rather than a decoded picture), and
+    // the decoder's picture buffers stay as many as this needs.
+    if (PsdkPort* port = sdkPort()) {
+        port->setPictureHold(depth_ / 2 + kShownPictures);
     }
 }
 

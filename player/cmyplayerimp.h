@@ -161,6 +161,8 @@ private:
     // its pictures by their planes.
     PsdkPort* sdkPort() const;
     void takePlanes();
+    // Tells the port how many decoder pictures the ring and the windows hold at most; requires lock_.
+    void holdPictures();
     // The colour panel's adjustment of the second vendor's pictures, in place.
     void adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const;
     // Puts a picture of size bytes into the ring and retimes the frame timer; the player lock

@@ -62,7 +62,10 @@ constexpr size_t kFirstPacketBuffer = 64 * 1024;
 // for a whole hold (two seconds: the jitter of a steady stream keeps its few, a window that caught
 // up gives back what it held) are unmapped, all but one, and go back to the system at once. A
 // longer hold only kept the memory of every load peak of the past minute (36 live windows on a
-// loaded machine: 30 MB more, and no flatter).
+// loaded machine: 30 MB more, and no flatter). A caller that says how many pictures it keeps (a
+// player's ring) gets a fixed set instead: made at once for those and for what the decoding holds
+// itself, and kept; a picture made while all are in use (the caller decoded without room) has a
+// mapping of its own, unmapped when it comes back.
 class PictureBuffers {
 public:
     // AVCodecContext::get_buffer2, on the decoding thread; the context's opaque is the pool.
@@ -98,6 +101,24 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock_);
         hold_ = hold;
+    }
+    void setKept(size_t pictures)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // A set already made changes by as many (the next picture makes it or lets go of spares).
+        bound_ = bound_ > kept_ && pictures > 0 ? bound_ - kept_ + pictures : 0;
+        kept_ = pictures;
+    }
+    bool room() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return kept_ == 0 || bound_ == 0 || !spares_.empty() || mapped_.load() < bound_;
+    }
+    void setRoomCallback(void (*callback)(void*), void* user)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        roomCallback_ = callback;
+        roomUser_ = user;
     }
 
 private:
@@ -176,11 +197,68 @@ private:
         return true;
     }
 
+    // Maps one picture's buffer (its pages made at once when populate); null without memory.
+    uint8_t* map(size_t bytes, bool populate)
+    {
+        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        auto* base = static_cast<uint8_t*>(mapped);
+        memcpy(base, &bytes, sizeof bytes);
+        mapped_.fetch_add(1);
+        return base;
+    }
+
+    // With a hold: the set is made up to its bound, and spares over it (a smaller hold) go.
+    void keepSet(AVCodecContext* context)
+    {
+        // What the decoding holds itself: its reference pictures, those it delays for reordering
+        // and the picture being decoded.
+        const size_t own = static_cast<size_t>(std::max(context->refs, 1)) +
+                           static_cast<size_t>(std::max(context->has_b_frames, 0)) + 1;
+        size_t make = 0;
+        size_t bytes = 0;
+        std::vector<Mapping> surplus;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (kept_ == 0) {
+                return;
+            }
+            bound_ = kept_ + own;
+            bytes = bytes_;
+            const size_t mapped = mapped_.load();
+            make = mapped < bound_ ? bound_ - mapped : 0;
+            while (mapped - surplus.size() > bound_ && !spares_.empty()) {
+                surplus.push_back(spares_.back());
+                spares_.pop_back();
+            }
+        }
+        for (const Mapping& mapping : surplus) {
+            unmap(mapping.base);
+        }
+        std::vector<Mapping> made;
+        for (size_t i = 0; i < make; ++i) {
+            uint8_t* base = map(bytes, true);
+            if (base == nullptr) {
+                break;
+            }
+            made.push_back(Mapping{base});
+        }
+        if (made.empty()) {
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        spares_.insert(spares_.end(), made.begin(), made.end());
+    }
+
     int get(AVCodecContext* context, AVFrame* frame)
     {
         if (!layOut(context, frame)) {
             return AVERROR(EINVAL);
         }
+        keepSet(context);
         uint8_t* base = nullptr;
         std::vector<Mapping> surplus;
         {
@@ -191,7 +269,7 @@ private:
             }
             fewestSpares_ = std::min(fewestSpares_, spares_.size());
             const auto now = std::chrono::steady_clock::now();
-            if (now - holdStart_ >= hold_) {
+            if (kept_ == 0 && now - holdStart_ >= hold_) {
                 // Spares that no picture needed all this time: all but one go.
                 const size_t extra = fewestSpares_ > 1 ? fewestSpares_ - 1 : 0;
                 for (size_t i = 0; i < extra; ++i) {
@@ -206,13 +284,10 @@ private:
             unmap(mapping.base);
         }
         if (base == nullptr) {
-            void* mapped = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped == MAP_FAILED) {
+            base = map(bytes_, false);
+            if (base == nullptr) {
                 return AVERROR(ENOMEM);
             }
-            base = static_cast<uint8_t*>(mapped);
-            memcpy(base, &bytes_, sizeof bytes_);
-            mapped_.fetch_add(1);
         }
         refs_.fetch_add(1);
         frame->buf[0] = av_buffer_create(base + kHeader, bytes_ - kHeader, &PictureBuffers::giveBack, this, 0);
@@ -236,15 +311,25 @@ private:
         size_t bytes = 0;
         memcpy(&bytes, base, sizeof bytes);
         bool spared = false;
+        void (*callback)(void*) = nullptr;
+        void* user = nullptr;
         {
             std::lock_guard<std::mutex> guard(pool->lock_);
-            if (!pool->closed_ && bytes == pool->bytes_) {
+            // With a hold a buffer over the set's bound goes.
+            if (!pool->closed_ && bytes == pool->bytes_ && (pool->kept_ == 0 || pool->mapped_.load() <= pool->bound_)) {
                 pool->spares_.push_back(Mapping{base});
                 spared = true;
+            }
+            if (pool->kept_ != 0) {
+                callback = pool->roomCallback_;
+                user = pool->roomUser_;
             }
         }
         if (!spared) {
             pool->unmap(base);
+        }
+        if (callback != nullptr) {
+            callback(user);
         }
         pool->unref();
     }
@@ -274,6 +359,12 @@ private:
     size_t fewestSpares_ = 0;
     std::chrono::steady_clock::time_point holdStart_ = std::chrono::steady_clock::now();  // guarded by lock_
     std::chrono::milliseconds hold_{2000};                                                // guarded by lock_
+    // With pictures kept by the caller (kept_ > 0): the set's size, and who is told of a buffer
+    // come back; guarded by lock_.
+    size_t kept_ = 0;
+    size_t bound_ = 0;
+    void (*roomCallback_)(void*) = nullptr;
+    void* roomUser_ = nullptr;
     // The layout of the pictures being made; the decoding thread's own.
     int width_ = 0;
     int height_ = 0;
@@ -333,7 +424,11 @@ MediaDecoder::MediaDecoder() : frame_(av_frame_alloc()), packet_(av_packet_alloc
 
 MediaDecoder::~MediaDecoder()
 {
-    // The decoder lets go of its pictures first; pictures still kept give their buffers back later.
+    // The decoder lets go of its pictures first; pictures still kept give their buffers back later,
+    // telling no one.
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->setRoomCallback(nullptr, nullptr);
+    }
     video_.reset();
     parser_.reset();
     frame_.reset();
@@ -354,6 +449,31 @@ void MediaDecoder::setSpareHold(std::chrono::milliseconds hold)
     }
     if (pictureBuffers_ != nullptr) {
         pictureBuffers_->setHold(hold);
+    }
+}
+
+void MediaDecoder::setPictureHold(size_t pictures)
+{
+    if (pictureBuffers_ == nullptr) {
+        pictureBuffers_ = new (std::nothrow) PictureBuffers;
+    }
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->setKept(pictures);
+    }
+}
+
+bool MediaDecoder::pictureRoom() const
+{
+    return pictureBuffers_ == nullptr || pictureBuffers_->room();
+}
+
+void MediaDecoder::setRoomCallback(void (*callback)(void*), void* user)
+{
+    if (pictureBuffers_ == nullptr) {
+        pictureBuffers_ = new (std::nothrow) PictureBuffers;
+    }
+    if (pictureBuffers_ != nullptr) {
+        pictureBuffers_->setRoomCallback(callback, user);
     }
 }
 

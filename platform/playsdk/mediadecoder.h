@@ -95,8 +95,20 @@ public:
     // own references, pictures kept) and its spares.
     size_t pictureBuffers() const;
     // How long spares no picture needed are kept before they are given back (two seconds; tests
-    // shorten it).
+    // shorten it). Without a picture hold only.
     void setSpareHold(std::chrono::milliseconds hold);
+    // The decoder's pictures the caller keeps past the sink call at most (0, the default: no
+    // bound). With a hold the picture buffers are made once, at the first picture (and again
+    // when the hold or the picture size changes): the hold's and those the stream's decoding
+    // holds itself (its reference pictures, the picture being decoded); they stay mapped for the
+    // decoder's life, so its memory no longer follows the load. pictureRoom() says whether the
+    // next picture finds one of them free; a picture decoded without room takes a buffer more,
+    // given back to the system when it returns.
+    void setPictureHold(size_t pictures);
+    bool pictureRoom() const;
+    // Called when a buffer comes back while a hold is set, on the thread that let go of the
+    // picture (any thread), with no lock of the decoder's held; never after the decoder is gone.
+    void setRoomCallback(void (*callback)(void*), void* user);
 
 private:
     struct CodecDeleter {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -183,6 +184,62 @@ TEST(MediaDecoder, ABurstOfHeldPicturesLeavesNoBuffersBehindAfterTheHold)
             30000))
             << burst.pictureBuffers() << " buffers, a stream that needs " << needed;
     }
+}
+
+std::atomic<int> roomCalls{0};
+void countRoom(void*)
+{
+    roomCalls.fetch_add(1);
+}
+
+// With a picture hold the buffers are made once, at the first picture, and kept (whatever the
+// spare hold); a picture kept past them finds no room, and one decoded without room has a buffer
+// of its own that goes when it comes back.
+TEST(MediaDecoder, APictureHoldMakesItsBuffersOnceAndKeepsThem)
+{
+    constexpr size_t kHold = 3;
+    MediaDecoder decoder;
+    decoder.setSpareHold(std::chrono::milliseconds(0));
+    decoder.setPictureHold(kHold);
+    decoder.setRoomCallback(countRoom, nullptr);
+    EXPECT_TRUE(decoder.pictureRoom());
+    decodePasses(decoder, 1, nullptr);
+    const size_t set = decoder.pictureBuffers();
+    EXPECT_GT(set, kHold);
+    decodePasses(decoder, 3, nullptr);
+    EXPECT_EQ(decoder.pictureBuffers(), set);  // none given back, none made anew
+
+    // Kept until no buffer is free: then as many are in use as the set has.
+    std::vector<std::shared_ptr<const HeldPicture>> kept;
+    MediaUnit unit;
+    for (size_t i = 0; decoder.pictureRoom() && i < 4 * clip().units.size(); ++i) {
+        unit.reset();
+        unit.codec = AV_CODEC_ID_H264;
+        unit.data = clip().units[i % clip().units.size()];
+        ASSERT_TRUE(decoder.decode(
+            unit, [&](const DecodedPicture& picture) { kept.push_back(KeepDecodedPicture(picture)); },
+            [](const DecodedSound&) {}));
+    }
+    EXPECT_FALSE(decoder.pictureRoom());
+    EXPECT_GE(kept.size(), kHold);
+    EXPECT_LE(kept.size(), set);
+    EXPECT_EQ(decoder.pictureBuffers(), set);
+
+    // Decoded anyway: one buffer more, unmapped as it comes back.
+    const int callsBefore = roomCalls.load();
+    const size_t before = kept.size();
+    decodePasses(decoder, 1, &kept);
+    ASSERT_GT(kept.size(), before);
+    EXPECT_GT(decoder.pictureBuffers(), set);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_NE(kept[i], nullptr) << i;
+        const size_t place = (i < before ? i : i - before) % clip().pictures.size();
+        EXPECT_EQ(contiguous(*kept[i]), clip().pictures[place].i420) << i;
+    }
+    kept.clear();
+    EXPECT_GT(roomCalls.load(), callsBefore);
+    EXPECT_TRUE(decoder.pictureRoom());
+    EXPECT_EQ(decoder.pictureBuffers(), set);
 }
 
 TEST(MediaDecoder, APictureWithoutADecoderFrameIsNotKept)

@@ -155,6 +155,7 @@ bool PsdkPort::closeStream()
     head_.clear();
     window_ = 0;
     openMode_ = kPsdkStreamLive;
+    pictureHold_ = 0;
     if (record_ != nullptr) {
         fclose(record_);
         record_ = nullptr;
@@ -312,6 +313,8 @@ bool PsdkPort::play(uint32_t window)
     if (!decodeThread_.joinable()) {
         demux_.reset();
         decoder_ = std::make_unique<MediaDecoder>();
+        decoder_->setRoomCallback(&PsdkPort::pictureRoomReturned, this);
+        roomWaitStart_ = 0;
         probe_.clear();
         showDue_ = 0;
         droppedInRun_ = false;
@@ -629,6 +632,9 @@ void PsdkPort::decodeLoop()
         const bool demuxed = feedDemux(chunk);
         spareChunk(std::move(chunk));
         while (demuxed && demux_->next(unit_)) {
+            if (unit_.kind == MediaUnit::kVideo && waitForPictureRoom(false) == RoomWait::kStop) {
+                return;
+            }
             handleUnit(unit_);
         }
     }
@@ -722,6 +728,21 @@ void PsdkPort::decodePending()
         dropStaleUnits();
         if (pending_.empty()) {
             return;  // all went: the next key frame is waited for
+        }
+        const MediaUnit& next = pending_.front();
+        if (next.kind == MediaUnit::kVideo && !(skipToKey_ && IsPicture(next) && !next.key)) {
+            // A picture waits for a buffer of the decoder's; what comes meanwhile is taken, and
+            // what is stale by then dropped, before it waits on.
+            const RoomWait wait = waitForPictureRoom(true);
+            if (wait == RoomWait::kStop) {
+                return;
+            }
+            if (wait == RoomWait::kInput) {
+                if (!takeWaitingInput()) {
+                    return;
+                }
+                continue;
+            }
         }
         MediaUnit unit = std::move(pending_.front());
         pending_.pop_front();
@@ -826,6 +847,43 @@ void PsdkPort::dropStaleUnits()
         QEL_LOG(LOG_INFO, "playsdk: port %ld fell behind its live stream: pictures are dropped to its newest key frame",
                 port_);
     }
+}
+
+PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    decoder_->setPictureHold(static_cast<size_t>(std::max(pictureHold_, 0)));
+    for (;;) {
+        // Cleared before the look at the decoder: a buffer that comes back after it wakes the wait.
+        roomReturned_ = false;
+        if (stopDecode_) {
+            return RoomWait::kStop;
+        }
+        if (decoder_->pictureRoom()) {
+            roomWaitStart_ = 0;
+            return RoomWait::kRoom;
+        }
+        if (wakeOnInput && !queue_.empty()) {
+            return RoomWait::kInput;
+        }
+        const int64_t now = steadyMs();
+        if (roomWaitStart_ == 0) {
+            roomWaitStart_ = now;
+        } else if (now - roomWaitStart_ >= kPsdkPictureRoomWaitMs) {
+            roomWaitStart_ = 0;
+            return RoomWait::kRoom;
+        }
+        changed_.wait_for(lock, std::chrono::milliseconds(roomWaitStart_ + kPsdkPictureRoomWaitMs - now),
+                          [&] { return stopDecode_ || roomReturned_ || (wakeOnInput && !queue_.empty()); });
+    }
+}
+
+void PsdkPort::pictureRoomReturned(void* port)
+{
+    auto* self = static_cast<PsdkPort*>(port);
+    std::lock_guard<std::mutex> guard(self->lock_);
+    self->roomReturned_ = true;
+    self->changed_.notify_all();
 }
 
 void PsdkPort::handleUnit(const MediaUnit& unit)
@@ -1062,6 +1120,22 @@ bool PsdkPort::setDecoderSetting(long value)
 {
     std::lock_guard<std::mutex> guard(lock_);
     decoderSetting_ = value;
+    return true;
+}
+
+size_t PsdkPort::pictureBuffers() const
+{
+    return decoder_ ? decoder_->pictureBuffers() : 0;
+}
+
+bool PsdkPort::setPictureHold(int pictures)
+{
+    if (pictures < 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    pictureHold_ = pictures;
+    changed_.notify_all();
     return true;
 }
 

@@ -71,6 +71,13 @@ public:
     // makes it live again. The decoder setting is kept for the callers that set it.
     bool setStreamOpenMode(long mode);
     bool setDecoderSetting(long value);
+    // The decoder's pictures the planes callback's caller keeps at most (PsdkKeepPicture: its
+    // ring and what its windows show); 0, the default, is no bound. With a bound the decoder
+    // makes its picture buffers once, for those and for what decoding holds itself, and a
+    // picture waits for one of them to come back instead of taking another: the stream's input
+    // waits meanwhile (a live stream drops what is stale, as when it falls behind). A wait longer
+    // than kPsdkPictureRoomWaitMs decodes anyway. Closing the stream clears it.
+    bool setPictureHold(int pictures);
 
     // Starts decoding; a window (a video-surface handle, 0 = none) also gets the pictures, paced
     // by their rate.
@@ -123,6 +130,9 @@ public:
     uint64_t droppedPictures() const;
     // Decoded units a live stream keeps for their buffers; read while the port is stopped.
     size_t spareUnits() const { return spareUnits_.size(); }
+    // The picture buffers the port's decoder has made and not given back; read while the port is
+    // stopped.
+    size_t pictureBuffers() const;
 
 private:
     struct Chunk {
@@ -145,6 +155,13 @@ private:
     // more than kPsdkLiveLagMs, and the pictures up to the next key frame when even that is too
     // much or none waits; analytics units stay.
     void dropStaleUnits();
+    // Before a unit that decodes a picture, with a picture hold: waits until the decoder has a
+    // buffer free (kRoom, also when the wait has lasted too long), input arrives (kInput, when
+    // asked for: a live stream drops before it waits on) or decoding stops (kStop).
+    enum class RoomWait { kRoom, kInput, kStop };
+    RoomWait waitForPictureRoom(bool wakeOnInput);
+    // The decoder's room callback: a picture buffer came back (any thread).
+    static void pictureRoomReturned(void* port);
     void fileLoop(std::string path, uint64_t startOffset);
     void handleUnit(const MediaUnit& unit);
     void deliverPicture(const DecodedPicture& picture);
@@ -171,6 +188,8 @@ private:
     int steps_ = 0;                          // guarded by lock_: pictures let through while paused
     long openMode_ = kPsdkStreamLive;        // guarded by lock_
     long decoderSetting_ = 0;                // guarded by lock_
+    int pictureHold_ = 0;                    // guarded by lock_
+    bool roomReturned_ = false;              // guarded by lock_: a picture buffer came back
     int64_t playedMs_ = 0;                   // guarded by lock_
     int64_t baseUtcMs_ = 0;                  // guarded by lock_
     PsdkFileRefCallback fileRef_ = nullptr;  // guarded by lock_
@@ -240,6 +259,8 @@ private:
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
     int64_t showDue_ = 0;  // steady ms when the next picture is due
+    // Steady ms when the wait for a picture buffer began, 0 when none waits.
+    int64_t roomWaitStart_ = 0;
 };
 
 // Keeps a picture a planes callback was handed (width x height, 4:2:0) past the call, by
@@ -253,6 +274,9 @@ std::shared_ptr<const HeldPicture> PsdkKeepPicture(const PSDK_PICTURE_PLANES& pl
 // than the stream's rate, so what is left after a drop is caught up.
 constexpr int64_t kPsdkLiveLagMs = 400;
 constexpr size_t kPsdkLiveCatchUpPictures = 2;
+// The longest wait for a picture buffer under a picture hold before the picture is decoded into
+// a buffer more (a holder that lets go of nothing).
+constexpr int64_t kPsdkPictureRoomWaitMs = 2000;
 
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
 // process ends; the maker's SDK delivers U before V, the second vendor's V before U.

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
@@ -239,6 +242,72 @@ TEST_F(PsdkPortLiveTest, AStreamTooFarBehindForItsNewestKeyFrameGoesOnFromTheNex
         RDZ_Stop(c.port);
         RDZ_CloseStream(c.port);
     }
+}
+
+// A holder that keeps the decoder's pictures (a player's ring) and lets go of them only later.
+struct Holder {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<const HeldPicture>> kept;
+    std::vector<int64_t> shown;
+    size_t mostKept = 0;
+    bool letGo = false;  // keeps no more
+};
+Holder* holder = nullptr;
+
+void onHeldPlanes(long, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void*)
+{
+    std::shared_ptr<const HeldPicture> held = PsdkKeepPicture(*planes, info->width, info->height);
+    std::lock_guard<std::mutex> guard(holder->lock);
+    if (held && !holder->letGo) {
+        holder->kept.push_back(std::move(held));
+        holder->mostKept = std::max(holder->mostKept, holder->kept.size());
+    }
+    holder->shown.push_back(info->stamp / kPeriodMs);
+    holder->changed.notify_all();
+}
+
+// With a picture hold a live port whose pictures are all kept waits for them to come back rather
+// than decoding into buffers more; the stream goes on when they do, and no picture is lost.
+TEST_F(PsdkPortLiveTest, APictureHoldWaitsForKeptPicturesAndLosesNone)
+{
+    constexpr int kHold = 2;
+    Holder held;
+    holder = &held;
+    const long port = 38;
+    // Nine pictures (360 ms of the stream, under the lag a live stream allows).
+    const std::vector<std::vector<uint8_t>> frames = FramedClip(1, 9);
+    PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, port);
+    const uint64_t droppedBefore = sdk->droppedPictures();
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_TRUE(sdk->setPictureCallback(onHeldPlanes, nullptr));
+    ASSERT_TRUE(sdk->setPictureHold(kHold));
+    ASSERT_NE(RDZ_Play(port, 0), 0);
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& frame : frames) {
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    ASSERT_NE(RDZ_InputData(port, all.data(), static_cast<long>(all.size())), 0);
+    {
+        std::unique_lock<std::mutex> lock(held.lock);
+        ASSERT_TRUE(held.changed.wait_for(lock, kBound, [&] { return held.kept.size() >= kHold; }));
+        // Nothing more comes while they are kept: the decoder's set is in use.
+        EXPECT_LE(held.kept.size(), static_cast<size_t>(kHold) + 3);
+        held.kept.clear();  // let go: the rest follows
+        held.letGo = true;
+        ASSERT_TRUE(held.changed.wait_for(lock, kBound, [&] { return held.shown.size() == frames.size(); }));
+        EXPECT_EQ(held.shown, Range(0, 9));
+        EXPECT_GE(held.mostKept, static_cast<size_t>(kHold));
+    }
+    EXPECT_EQ(sdk->droppedPictures(), droppedBefore);
+    RDZ_Stop(port);
+    // The decoder's set: the hold and what decoding holds itself (its reference, the picture being
+    // decoded), not a buffer a picture.
+    EXPECT_GE(sdk->pictureBuffers(), static_cast<size_t>(kHold));
+    EXPECT_LE(sdk->pictureBuffers(), static_cast<size_t>(kHold) + 3);
+    sdk->setPictureCallback(nullptr, nullptr);
+    RDZ_CloseStream(port);
+    holder = nullptr;
 }
 
 TEST_F(PsdkPortLiveTest, APlayedFileLosesNothingWhileItsDecodingIsHeld)
