@@ -135,23 +135,20 @@ TEST(ImageList, TreeItemPictureAndDataReachTheView)
     EXPECT_EQ(qRed(Picture(roles[0].data().value<QIcon>()).pixel(8, 8)), 70);
     EXPECT_EQ(roles[1].data().toString(), QString("camera"));
 
-    // The picture is painted in the item's row.
-    const QImage screen = widget->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The picture is painted in the item's row, and a new picture replaces it there.
     const QRect row = widget->visualItemRect(qitem);
-    int grey = 0;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x <= row.right() && x < screen.width(); ++x)
-            grey += screen.pixel(x, y) == qRgb(70, 70, 70);
-    EXPECT_GE(grey, 100);
-
-    // A new picture replaces the old one on the screen too.
+    auto paintedInRow = [&](int grey) {
+        const QImage screen = widget->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int pixels = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right() && x < screen.width(); ++x)
+                pixels += screen.pixel(x, y) == qRgb(grey, grey, grey);
+        return pixels;
+    };
+    EXPECT_GE(paintedInRow(70), 100);
     EXPECT_TRUE(tree.SetItemImage(item, 12, 12));
-    const QImage again = widget->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int greyAgain = 0;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x <= row.right() && x < again.width(); ++x)
-            greyAgain += again.pixel(x, y) == qRgb(120, 120, 120);
-    EXPECT_GE(greyAgain, 100);
+    EXPECT_GE(paintedInRow(120), 100);
+    EXPECT_LT(paintedInRow(70), 100);
     parent.DestroyWindow();
 }
 
