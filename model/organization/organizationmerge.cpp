@@ -1,6 +1,7 @@
 #include "model/organization/organizationmerge.h"
 
 #include "model/organization/rudcontroller.h"
+#include "model/organization/rudcopy.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudmatrix.h"
@@ -57,6 +58,8 @@ int MergeOrganization(RUDOrganization* resident, RUDOrganization* incoming)
 {
     if (resident == nullptr || incoming == nullptr)
         return -1;
+    // The clones point their texts at incoming's, which the resident tree keeps.
+    const rudcopy::TextSharing sharing(*resident, *incoming);
     MergeChildren(resident, incoming);
     return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -543,6 +545,52 @@ TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
     parsed.Clear();
     EXPECT_NE(resident.GetFirstDepartment(), nullptr);
     EXPECT_EQ(resident.GetFirstDepartment()->parent, &resident);
+}
+
+// A copy's nodes are its own, but the texts that live in the source's memory are the source's
+// bytes, which the copy keeps: they read the same after the source is cleared and gone, and the
+// copy's memory covers them. A text the source holds on the heap is copied.
+TEST(RUDOrganizationParse, CopiesShareTheTextsOfTheSourceMemoryAndKeepIt)
+{
+    const std::string text = Fixture("organization-full.xml");
+    RUDOrganization copy;
+    RUDOrganization copyOfCopy;
+    const char* sharedTitle = nullptr;
+    {
+        RUDOrganization parsed;
+        ASSERT_EQ(Parse(parsed, text), 0);
+        RUDDevice* device = parsed.FindDevice("top-1");
+        ASSERT_NE(device, nullptr);
+        sharedTitle = device->title.c_str();
+        auto* added = new RUDDevice(nullptr);
+        added->id.Set("from-the-heap");
+        added->title.Set("heap title");
+        ASSERT_EQ(parsed.AddDevice(added->id.c_str(), added), 0);
+
+        ASSERT_EQ(copy.CopyFrom(&parsed), 0);
+        ASSERT_NE(copy.FindDevice("top-1"), nullptr);
+        EXPECT_NE(copy.FindDevice("top-1"), device);
+        EXPECT_EQ(copy.FindDevice("top-1")->title.c_str(), sharedTitle);
+        ASSERT_NE(copy.FindDevice("from-the-heap"), nullptr);
+        EXPECT_NE(copy.FindDevice("from-the-heap")->title.c_str(), added->title.c_str());
+        ASSERT_EQ(copyOfCopy.CopyFrom(&copy), 0);
+        parsed.Clear();
+    }
+    copy.Clear();
+    // Two copies on, the texts are still the parsed document's bytes, and its memory is there.
+    RUDDevice* device = copyOfCopy.FindDevice("top-1");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->title.c_str(), sharedTitle);
+    EXPECT_STREQ(device->title.c_str(), "Lobby");
+    EXPECT_STREQ(device->GetChannel(0)->desc.c_str(), "east");
+    EXPECT_STREQ(copyOfCopy.FindDevice("from-the-heap")->title.c_str(), "heap title");
+    const auto ranges = copyOfCopy.Memory()->Ranges();
+    EXPECT_TRUE(std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) {
+        return std::less_equal<const char*>()(r.first, sharedTitle) && std::less<const char*>()(sharedTitle, r.second);
+    }));
+    // A text set on the copy afterwards is the copy's own.
+    device->title.Set("renamed");
+    EXPECT_STREQ(device->title.c_str(), "renamed");
 }
 
 // Devices of one rights text share one record; a change to one device's rights, a merge into them

@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/organization/nodetext.h"
 #include "model/organization/rudcontroller.h"
+#include "model/organization/rudcopy.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/ruddomain.h"
@@ -142,7 +147,59 @@ BlockCache& Cache()
     return *cache;
 }
 
+// The memory each arena keeps for texts its tree shares with another tree (rudcopy.h). Few
+// arenas keep any: a table beside them rather than a member of every arena.
+class KeptMemory {
+public:
+    using Kept = std::vector<std::shared_ptr<const NodeArena>>;
+
+    void Add(const NodeArena* keeper, std::shared_ptr<const NodeArena> kept)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        Kept& list = table_[keeper];
+        if (std::find(list.begin(), list.end(), kept) == list.end())
+            list.push_back(std::move(kept));
+    }
+
+    Kept Of(const NodeArena* keeper)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        auto it = table_.find(keeper);
+        return it == table_.end() ? Kept() : it->second;
+    }
+
+    // The memory keeper kept, taken out of the table: it is given back when the caller drops it
+    // (outside the lock, as it may give back memory that other memory kept).
+    Kept Take(const NodeArena* keeper)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        auto it = table_.find(keeper);
+        if (it == table_.end())
+            return {};
+        Kept kept = std::move(it->second);
+        table_.erase(it);
+        return kept;
+    }
+
+private:
+    std::mutex lock_;
+    std::map<const NodeArena*, Kept> table_;
+};
+
+KeptMemory& Kept()
+{
+    // Never destroyed, as the block cache.
+    static KeptMemory* const kept = new KeptMemory;
+    return *kept;
+}
+
 }  // namespace
+
+void nodearena::Keep(const NodeArena* keeper, std::shared_ptr<const NodeArena> kept)
+{
+    if (keeper != nullptr && kept != nullptr && kept.get() != keeper)
+        Kept().Add(keeper, std::move(kept));
+}
 
 void NodeArena::DropKeptBlocks()
 {
@@ -159,6 +216,7 @@ NodeArena::~NodeArena()
             delete[] b.memory;
         }
     }
+    Kept().Take(this);
 }
 
 void* NodeArena::TakeFromNewBlock(size_t size) noexcept
@@ -199,6 +257,10 @@ std::vector<std::pair<const char*, const char*>> NodeArena::Ranges() const
     ranges.reserve(blocks_.size());
     for (const Block& b : blocks_)
         ranges.emplace_back(b.memory, b.memory + b.size);
+    for (const auto& kept : Kept().Of(this)) {
+        const auto more = kept->Ranges();
+        ranges.insert(ranges.end(), more.begin(), more.end());
+    }
     std::sort(ranges.begin(), ranges.end());
     return ranges;
 }

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <cstdint>
 #include <functional>
 
 #include "platform/ui/cdc.h"
@@ -146,6 +147,75 @@ TreeWidget* EditTree(const CWnd* wnd)
 {
     return dynamic_cast<TreeWidget*>(wnd->GetWidget());
 }
+
+constexpr int kImageRole = Qt::UserRole + 40;
+constexpr int kSelectedImageRole = Qt::UserRole + 41;
+
+// An item of the control. The item data, the two image indices and the picture, which the
+// control keeps for every item, are plain fields instead of entries in the item's list of role
+// values (an item with no other role then holds no list at all): an organisation's tree holds half
+// a million items. Read and written as the roles they stand for; only the picture, which the view
+// shows, sends a change notice.
+class TreeItem : public QTreeWidgetItem {
+public:
+    explicit TreeItem(const QString& text) : QTreeWidgetItem(QStringList(text)) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+                case Qt::DecorationRole:
+                    return decoration_;
+                case Qt::UserRole:
+                    return (set_ & kData) != 0 ? QVariant::fromValue<qulonglong>(data_) : QVariant();
+                case kImageRole:
+                    return (set_ & kImage) != 0 ? QVariant(image_) : QVariant();
+                case kSelectedImageRole:
+                    return (set_ & kSelectedImage) != 0 ? QVariant(selectedImage_) : QVariant();
+                default:
+                    break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0) {
+            switch (role) {
+                case Qt::DecorationRole:
+                    decoration_ = value;
+                    emitDataChanged();
+                    return;
+                case Qt::UserRole:
+                    data_ = value.toULongLong();
+                    Mark(kData, value.isValid());
+                    return;
+                case kImageRole:
+                    image_ = value.toInt();
+                    Mark(kImage, value.isValid());
+                    return;
+                case kSelectedImageRole:
+                    selectedImage_ = value.toInt();
+                    Mark(kSelectedImage, value.isValid());
+                    return;
+                default:
+                    break;
+            }
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    enum : uint8_t { kData = 1, kImage = 2, kSelectedImage = 4 };
+    void Mark(uint8_t field, bool on) { set_ = static_cast<uint8_t>(on ? (set_ | field) : (set_ & ~field)); }
+
+    QVariant decoration_;
+    qulonglong data_ = 0;
+    int image_ = 0;
+    int selectedImage_ = 0;
+    uint8_t set_ = 0;
+};
 
 }  // namespace
 
@@ -317,7 +387,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
     QTreeWidget* tree = Tree(this);
     if (tree == nullptr)
         return nullptr;
-    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+    auto* item = new TreeItem(QString::fromStdString(text));
     if (GetStyle() & TVS_EDITLABELS)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (GetStyle() & TVS_CHECKBOXES)
@@ -347,11 +417,6 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int image, int selected
         SetItemImage(item, image, selectedImage);
     return item;
 }
-
-namespace {
-constexpr int kImageRole = Qt::UserRole + 40;
-constexpr int kSelectedImageRole = Qt::UserRole + 41;
-}  // namespace
 
 void CTreeCtrl::ShowItemImage(QTreeWidgetItem* item, bool selected)
 {

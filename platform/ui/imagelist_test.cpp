@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -104,6 +105,50 @@ TEST(ImageList, TreeItemsShowTheirPictures)
     tree.DeleteItem(a);
     EXPECT_TRUE(tree.SelectDropTarget(nullptr));
     EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+    parent.DestroyWindow();
+}
+
+// What the tree keeps of an item (its data, its image numbers, its picture) reaches the view as
+// the roles it stands for: through the model, whichever way a delegate asks, and onto the screen.
+TEST(ImageList, TreeItemPictureAndDataReachTheView)
+{
+    CWnd parent;
+    parent.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0);
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 280, 280}, &parent, 100));
+    CImageList list;
+    list.Create(16, 16, ILC_COLOR32 | ILC_MASK, 14, 0);
+    CBitmap strip = Strip(14);
+    list.Add(&strip, kMask);
+    tree.SetImageList(&list, TVSIL_NORMAL);
+    HTREEITEM item = tree.InsertItem("camera", 7, 7);
+    ASSERT_TRUE(tree.SetItemData(item, 0x1234567890ULL));
+    EXPECT_EQ(tree.GetItemData(item), 0x1234567890ULL);
+    auto* widget = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    auto* qitem = reinterpret_cast<QTreeWidgetItem*>(item);
+    const QModelIndex index = widget->indexFromItem(qitem);
+    EXPECT_EQ(index.data(Qt::UserRole).toULongLong(), 0x1234567890ULL);
+    EXPECT_EQ(qRed(Picture(index.data(Qt::DecorationRole).value<QIcon>()).pixel(8, 8)), 70);
+    QModelRoleData roles[] = {QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::DisplayRole)};
+    widget->model()->multiData(index, roles);
+    EXPECT_EQ(qRed(Picture(roles[0].data().value<QIcon>()).pixel(8, 8)), 70);
+    EXPECT_EQ(roles[1].data().toString(), QString("camera"));
+
+    // The picture is painted in the item's row, and a new picture replaces it there.
+    const QRect row = widget->visualItemRect(qitem);
+    auto paintedInRow = [&](int grey) {
+        const QImage screen = widget->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int pixels = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right() && x < screen.width(); ++x)
+                pixels += screen.pixel(x, y) == qRgb(grey, grey, grey);
+        return pixels;
+    };
+    EXPECT_GE(paintedInRow(70), 100);
+    EXPECT_TRUE(tree.SetItemImage(item, 12, 12));
+    EXPECT_GE(paintedInRow(120), 100);
+    EXPECT_LT(paintedInRow(70), 100);
     parent.DestroyWindow();
 }
 

@@ -1,12 +1,35 @@
 #include "protocol/stream/ccmdstreamparser.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "base/net/httpresponse.h"
 #include "protocol/rud/rudmessage.h"
+
+namespace {
+
+// Once a body of this size or more has been handed over, the body buffer's pages go back to the
+// kernel (the buffer itself stays allocated and is written afresh by the next large message).
+constexpr int kReleasePagesFrom = 1048576;
+
+// Gives the whole pages among length bytes at buffer back to the kernel; the memory stays ours
+// and reads as zeros until written again.
+void ReleasePages(char* buffer, size_t length)
+{
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+}  // namespace
 
 int ICmdListener::onMessage(int32_t, int32_t, RUDMessage*)
 {
@@ -305,4 +328,8 @@ void CCmdStreamParser::DeliverLargeBody()
     if (listener_ != nullptr)
         listener_->onLargeMessage(connectionId_, socket_, message, body_.get());
     message->release();
+    // The buffer stays for the next large message, but not its pages: an organisation's body of
+    // tens of MB would otherwise stay resident for the whole session once it has been read.
+    if (contentLength >= kReleasePagesFrom && body_ != nullptr)
+        ReleasePages(body_.get(), static_cast<size_t>(contentLength) + 1);
 }

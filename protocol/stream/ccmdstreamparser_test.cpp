@@ -148,6 +148,30 @@ TEST(CCmdStreamParser, LargeBodyIn1KPieces)
     EXPECT_FALSE(p.LargeMessagePending());
 }
 
+// After a body of a MB or more the buffer's pages are given back: the bodies after it, longer or
+// shorter, still arrive whole, byte for byte.
+TEST(CCmdStreamParser, BodiesAfterAReleasedBufferArriveWhole)
+{
+    auto patterned = [](size_t size, char salt) {
+        std::string body(size, 'x');
+        for (size_t i = 0; i < size; ++i)
+            body[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(salt)) % 26);
+        return body;
+    };
+    const std::vector<std::string> bodies = {patterned(3 * 1024 * 1024 + 5, 1), patterned(1024 * 1024, 2),
+                                             patterned(10000, 3), patterned(4 * 1024 * 1024, 4)};
+    Recorder r;
+    CCmdStreamParser p(&r);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const std::string message = Rud("HTTP/1.1 200 OK", "cuEnvQuery", static_cast<uint32_t>(i + 1), bodies[i]);
+        for (size_t at = 0; at < message.size(); at += CCmdStreamParser::kFeedPiece)
+            Feed(p, message.substr(at, CCmdStreamParser::kFeedPiece));
+    }
+    ASSERT_EQ(r.bodies.size(), bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i)
+        EXPECT_TRUE(r.bodies[i] == bodies[i]) << "body " << i;
+}
+
 TEST(CCmdStreamParser, BodyOf8192IsLargeAnd8191Small)
 {
     Recorder r;
