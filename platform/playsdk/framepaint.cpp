@@ -116,14 +116,28 @@ struct RowFilter {
     }
 };
 
+namespace {
+// What a paint needs only while it runs, shared by the painters of a thread (the windows of a grid
+// all paint on the UI thread), so that it stays in the processor's cache from one window to the
+// next: the picture halved, in turns, and a row mixed between two.
+struct PaintScratch {
+    std::vector<uint8_t> halves[2];
+    std::vector<uint8_t> mixed;
+};
+
+PaintScratch& ThreadScratch()
+{
+    thread_local PaintScratch scratch;
+    return scratch;
+}
+}  // namespace
+
 struct FramePainter::Scaler {
-    std::vector<uint8_t> halves[2];  // the picture halved, in turns
     ColumnFilter luma, chroma;       // along the rows, for the last widths
     RowFilter lumaRows, chromaRows;  // between them, for the last heights
-    std::vector<uint8_t> mixed;      // a row mixed between two
-    std::vector<uint8_t> window;     // the picture filtered both ways to the window's size (I420)
-    // The picture at the window's size that the last scale converted: its planes (in halves or
-    // window), none (width 0) when it converted the source's own.
+    std::vector<uint8_t> window;     // the picture at the window's size (I420), halved or filtered
+    // The picture at the window's size that the last scale converted: its planes (in window),
+    // none (width 0) when it converted the source's own.
     const uint8_t* scaled[3] = {};
     int scaledStrides[3] = {};
     int scaledWidth = 0, scaledHeight = 0;
@@ -146,8 +160,8 @@ struct FramePainter::Scaler {
 // (D1 in a cell of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a
 // few percent, which comes closer to its area average than a two-tap filter that reduces it almost
 // twice. Then the window's rows are made a strip at a time in one pass: each filtered between rows
-// and along them, and the strip converted, so that nothing but the picture and the window's pixels
-// leaves the processor's first cache. Every filter has exact weights (a flat colour stays exact);
+// and along them, and the strip converted while it is in the processor's first cache; the strips
+// stay behind as the picture at the window's size, which a repaint converts again. Every filter has exact weights (a flat colour stays exact);
 // libyuv's bilinear filter of 32-bit pixels darkens them by a level or two, so pixels are not
 // filtered after the conversion. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
@@ -161,8 +175,11 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     int w = sourceWidth, h = sourceHeight;
     uint8_t* to[3] = {};
     int toStrides[3] = {};
+    PaintScratch& scratch = ThreadScratch();
     for (int halvings = 0; 10 * w >= 19 * width && 10 * h >= 19 * height; ++halvings) {
-        LayOut(&halves[halvings % 2], w / 2, h / 2, to, toStrides);
+        // Halved to the window's size, the picture is what the window keeps.
+        const bool last = w / 2 == width && h / 2 == height;
+        LayOut(last ? &window : &scratch.halves[halvings % 2], w / 2, h / 2, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
                               toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w / 2, h / 2,
                               libyuv::kFilterBox) != 0) {
@@ -184,7 +201,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
                                argbStride, width, height) != 0) {
             return false;
         }
-        if (to[0] != nullptr) {  // halved: the last halves are the picture at the window's size
+        if (to[0] != nullptr) {  // halved into window
             keep(to, toStrides);
         }
         return true;
@@ -203,6 +220,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     uint8_t* windowPlanes[3] = {};
     int windowStrides[3] = {};
     LayOut(&window, width, height, windowPlanes, windowStrides);
+    std::vector<uint8_t>& mixed = scratch.mixed;
     mixed.resize(static_cast<size_t>(w));
     // One output row of a plane: mixed between its two rows (when the height changes), then
     // filtered along it (when the width does), into out.
