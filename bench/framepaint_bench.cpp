@@ -143,9 +143,9 @@ void BM_GridIntoScreen(benchmark::State& state)
         frame.height = kD1Height;
         frame.owner = keep;
         frame.held = I420Planes::Contiguous(pictures.next(), pictures.picture.i420.size(), kD1Width, kD1Height);
-        auto* at = reinterpret_cast<uint8_t*>(screen.data() +
-                                              static_cast<size_t>(window / columns) * height * kScreenWidth +
-                                              static_cast<size_t>(window % columns) * width);
+        auto* at =
+            reinterpret_cast<uint8_t*>(screen.data() + static_cast<size_t>(window / columns) * height * kScreenWidth +
+                                       static_cast<size_t>(window % columns) * width);
         FramePainter& painter = painters[window];
         if (straight) {
             benchmark::DoNotOptimize(painter.paint(frame, width, height, at, stride));
