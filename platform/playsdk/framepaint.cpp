@@ -142,14 +142,14 @@ struct FramePainter::Scaler {
     int scaledStrides[3] = {};
     int scaledWidth = 0, scaledHeight = 0;
 
-    bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
-               uint8_t* argb, size_t stride, int width, int height);
+    bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight, uint8_t* argb,
+               size_t stride, int width, int height);
     // The scaled picture's colours converted again into argb (rows of stride bytes).
     bool convertScaled(uint8_t* argb, size_t stride) const
     {
         return scaledWidth > 0 &&
-               libyuv::I420ToARGB(scaled[0], scaledStrides[0], scaled[1], scaledStrides[1], scaled[2],
-                                  scaledStrides[2], argb, static_cast<int>(stride), scaledWidth, scaledHeight) == 0;
+               libyuv::I420ToARGB(scaled[0], scaledStrides[0], scaled[1], scaledStrides[1], scaled[2], scaledStrides[2],
+                                  argb, static_cast<int>(stride), scaledWidth, scaledHeight) == 0;
     }
 };
 
@@ -161,9 +161,10 @@ struct FramePainter::Scaler {
 // few percent, which comes closer to its area average than a two-tap filter that reduces it almost
 // twice. Then the window's rows are made a strip at a time in one pass: each filtered between rows
 // and along them, and the strip converted while it is in the processor's first cache; the strips
-// stay behind as the picture at the window's size, which a repaint converts again. Every filter has exact weights (a flat colour stays exact);
-// libyuv's bilinear filter of 32-bit pixels darkens them by a level or two, so pixels are not
-// filtered after the conversion. No step reads a byte outside the rows it is given.
+// stay behind as the picture at the window's size, which a repaint converts again. Every filter
+// has exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
+// them by a level or two, so pixels are not filtered after the conversion. No step reads a byte
+// outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                                  int sourceHeight, uint8_t* argb, size_t stride, int width, int height)
 {
@@ -339,8 +340,7 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
         return nullptr;
     }
     pixels_.resize(static_cast<size_t>(width) * height);
-    return paintInto(frame, width, height, reinterpret_cast<uint8_t*>(pixels_.data()),
-                     static_cast<size_t>(width) * 4)
+    return paintInto(frame, width, height, reinterpret_cast<uint8_t*>(pixels_.data()), static_cast<size_t>(width) * 4)
                ? pixels_.data()
                : nullptr;
 }

@@ -235,8 +235,7 @@ TEST(FramePainter, PaintsIntoAScreenBufferAsIntoItsOwnPixelsAndRepaintsFromWhatI
             for (int y = 0; y < c.height + 6; ++y) {
                 for (int x = 0; x < screenWidth; ++x) {
                     const bool inside = x >= kLeft && x < kLeft + c.width && y >= kTop && y < kTop + c.height;
-                    const uint32_t want =
-                        inside ? own[static_cast<size_t>(y - kTop) * c.width + (x - kLeft)] : kGuard;
+                    const uint32_t want = inside ? own[static_cast<size_t>(y - kTop) * c.width + (x - kLeft)] : kGuard;
                     if (screen[static_cast<size_t>(y) * screenWidth + x] != want) {
                         ADD_FAILURE() << "at " << x << ", " << y;
                         return false;

@@ -9,6 +9,16 @@
 
 namespace qel::videownd {
 
+namespace {
+void CopyPixels(const uint32_t* pixels, int width, int height, uint8_t* target, size_t stride)
+{
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(target + stride * static_cast<size_t>(y),
+                    pixels + static_cast<size_t>(width) * static_cast<size_t>(y), static_cast<size_t>(width) * 4);
+    }
+}
+}  // namespace
+
 CVideoCellWnd::CVideoCellWnd()
 {
     Surface()->setPaintsOverlays(true);
@@ -49,14 +59,10 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
     }
     const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
                       width == convertedWidth_ && height == convertedHeight_;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
     bool painted = false;
     if (kept) {
         if (cardPixels_ != nullptr) {
-            for (int y = 0; y < height; ++y) {
-                std::memcpy(target + stride * static_cast<size_t>(y),
-                            cardPixels_ + static_cast<size_t>(width) * static_cast<size_t>(y), rowBytes);
-            }
+            CopyPixels(cardPixels_, width, height, target, stride);
             painted = true;
         } else {
             painted = painter_.repaint(*frame, width, height, target, stride);
@@ -73,10 +79,7 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
             }
             cardPixels_ = card_->paint(*frame, width, height);
             if (cardPixels_ != nullptr) {
-                for (int y = 0; y < height; ++y) {
-                    std::memcpy(target + stride * static_cast<size_t>(y),
-                                cardPixels_ + static_cast<size_t>(width) * static_cast<size_t>(y), rowBytes);
-                }
+                CopyPixels(cardPixels_, width, height, target, stride);
             }
         }
         if (cardPixels_ == nullptr && !painter_.paint(*frame, width, height, target, stride)) {

@@ -52,16 +52,16 @@ private:
     // Tells the surface whether this window paints on the card; true when it does.
     bool OfferCardPath();
     // The newest picture at width x height into target (rows of stride bytes; from what was kept
-    // when it is the one converted last, at that size), counted as shown; false (target untouched)
-    // when there is none to show.
+    // when it is the one converted last, at that size), counted as shown; false when there is
+    // none to show.
     bool PaintNewest(int width, int height, uint8_t* target, size_t stride);
 
     std::function<void()> pictureHandler_;
 
     FramePainter painter_;
-    std::unique_ptr<CardPainter> card_;   // made on the first paint on the card
+    std::unique_ptr<CardPainter> card_;     // made on the first paint on the card
     const uint32_t* cardPixels_ = nullptr;  // the card's pixels of the last conversion, if on the card
-    std::vector<uint32_t> painted_;        // a paint event's pixels
+    std::vector<uint32_t> painted_;         // a paint event's pixels
     // The picture converted last: the frame, its sequence and the size it was converted to.
     const VideoFrame* converted_ = nullptr;
     uint64_t convertedSequence_ = 0;
