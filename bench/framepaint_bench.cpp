@@ -12,6 +12,8 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/playsdk/framepaint.h"
@@ -118,6 +120,48 @@ void BM_SwscaleFromMemory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A grid's paint of its windows into the screen's buffer (1920 x 1080, 32-bit), a window's picture
+// at a time in turn over the windows (each with its painter, as the grid's windows have), pictures
+// from memory: the arguments are the window's width and height and how: 0 in the painter's own
+// pixels, then copied into the screen's buffer; 1 straight into the screen's buffer.
+void BM_GridIntoScreen(benchmark::State& state)
+{
+    constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+    Pictures pictures(kFromMemory);
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const bool straight = state.range(2) != 0;
+    const int columns = kScreenWidth / width, rows = kScreenHeight / height;
+    std::vector<FramePainter> painters(static_cast<size_t>(columns) * rows);
+    std::vector<uint32_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    const size_t stride = static_cast<size_t>(kScreenWidth) * 4;
+    const auto keep = std::make_shared<int>(0);  // the pictures outlive the frames
+    size_t window = 0;
+    for (auto _ : state) {
+        VideoFrame frame;
+        frame.format = VideoFrame::kI420;
+        frame.width = kD1Width;
+        frame.height = kD1Height;
+        frame.owner = keep;
+        frame.held = I420Planes::Contiguous(pictures.next(), pictures.picture.i420.size(), kD1Width, kD1Height);
+        auto* at =
+            reinterpret_cast<uint8_t*>(screen.data() + static_cast<size_t>(window / columns) * height * kScreenWidth +
+                                       static_cast<size_t>(window % columns) * width);
+        FramePainter& painter = painters[window];
+        if (straight) {
+            benchmark::DoNotOptimize(painter.paint(frame, width, height, at, stride));
+        } else {
+            const uint32_t* pixels = painter.paint(frame, width, height);
+            for (int y = 0; y < height; ++y) {
+                std::memcpy(at + stride * static_cast<size_t>(y), pixels + static_cast<size_t>(y) * width,
+                            static_cast<size_t>(width) * 4);
+            }
+        }
+        benchmark::ClobberMemory();
+        window = (window + 1) % painters.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The cells of a 1920 x 1080 grid of 4, 9, 16 and 36 windows.
 void GridCells(benchmark::internal::Benchmark* b)
 {
@@ -132,6 +176,12 @@ BENCHMARK(BM_PaintD1FromMemory)
     ->Args({265, 159})
     ->Args({400, 240})
     ->Apply(GridCells);
+BENCHMARK(BM_GridIntoScreen)
+    ->Args({265, 159, 0})
+    ->Args({265, 159, 1})
+    ->Args({400, 240, 0})
+    ->Args({400, 240, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibyuvFromMemory)->Apply(GridCells);
 BENCHMARK(BM_LibyuvBoxFromMemory)->Apply(GridCells);
 BENCHMARK(BM_SwscaleFromMemory)->Apply(GridCells);

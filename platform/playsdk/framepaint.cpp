@@ -34,6 +34,44 @@ I420Planes SourcePlanes(const I420Picture& picture)
     }
     return I420Planes::Contiguous(picture.data, picture.size, picture.width, picture.height);
 }
+
+// The I420 picture of a frame (no planes: none).
+I420Picture PictureOf(const VideoFrame& frame)
+{
+    I420Picture picture;
+    picture.planes = frame.i420Planes();
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.srcLeft = frame.srcLeft;
+    picture.srcTop = frame.srcTop;
+    picture.srcRight = frame.srcRight;
+    picture.srcBottom = frame.srcBottom;
+    return picture;
+}
+
+// Whether a frame is painted straight into the caller's pixels: an I420 picture whose overlays, if
+// any, were made at the size it is painted at.
+bool PaintsStraight(const VideoFrame& frame, int width, int height)
+{
+    return frame.format == VideoFrame::kI420 &&
+           (!frame.overlay || frame.overlayWidth <= 0 || frame.overlayHeight <= 0 ||
+            (frame.overlayWidth == width && frame.overlayHeight == height));
+}
+
+void DrawOverlay(const VideoFrame& frame, uint8_t* target, size_t stride, int width, int height)
+{
+    if (frame.overlay && frame.overlayWidth > 0 && frame.overlayHeight > 0) {
+        frame.overlay->draw(reinterpret_cast<uint32_t*>(target), width, height, static_cast<int>(stride / 4));
+    }
+}
+
+void CopyRows(const uint32_t* pixels, int width, int height, uint8_t* target, size_t stride)
+{
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels + static_cast<size_t>(y) * width, width,
+                    reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * stride));
+    }
+}
 }  // namespace
 
 // Where a bilinear filter between rows takes each of rows output rows from sourceRows rows, as
@@ -78,15 +116,41 @@ struct RowFilter {
     }
 };
 
+namespace {
+// What a paint needs only while it runs, shared by the painters of a thread (the windows of a grid
+// all paint on the UI thread), so that it stays in the processor's cache from one window to the
+// next: the picture halved, in turns, and a row mixed between two.
+struct PaintScratch {
+    std::vector<uint8_t> halves[2];
+    std::vector<uint8_t> mixed;
+};
+
+PaintScratch& ThreadScratch()
+{
+    thread_local PaintScratch scratch;
+    return scratch;
+}
+}  // namespace
+
 struct FramePainter::Scaler {
-    std::vector<uint8_t> halves[2];  // the picture halved, in turns
     ColumnFilter luma, chroma;       // along the rows, for the last widths
     RowFilter lumaRows, chromaRows;  // between them, for the last heights
-    std::vector<uint8_t> mixed;      // a row mixed between two
-    std::vector<uint8_t> strip;      // a strip of the window's rows, filtered both ways
+    std::vector<uint8_t> window;     // the picture at the window's size (I420), halved or filtered
+    // The picture at the window's size that the last scale converted: its planes (in window),
+    // none (width 0) when it converted the source's own.
+    const uint8_t* scaled[3] = {};
+    int scaledStrides[3] = {};
+    int scaledWidth = 0, scaledHeight = 0;
 
-    bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
-               uint32_t* pixels, int width, int height);
+    bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight, uint8_t* argb,
+               size_t stride, int width, int height);
+    // The scaled picture's colours converted again into argb (rows of stride bytes).
+    bool convertScaled(uint8_t* argb, size_t stride) const
+    {
+        return scaledWidth > 0 &&
+               libyuv::I420ToARGB(scaled[0], scaledStrides[0], scaled[1], scaledStrides[1], scaled[2], scaledStrides[2],
+                                  argb, static_cast<int>(stride), scaledWidth, scaledHeight) == 0;
+    }
 };
 
 // Steps by what they cost: a 2 x 2 box (libyuv) is cheap, and so are the bilinear filters between
@@ -96,20 +160,27 @@ struct FramePainter::Scaler {
 // (D1 in a cell of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a
 // few percent, which comes closer to its area average than a two-tap filter that reduces it almost
 // twice. Then the window's rows are made a strip at a time in one pass: each filtered between rows
-// and along them, and the strip converted, so that nothing but the picture and the window's pixels
-// leaves the processor's first cache. Every filter has exact weights (a flat colour stays exact);
-// libyuv's bilinear filter of 32-bit pixels darkens them by a level or two, so pixels are not
-// filtered after the conversion. No step reads a byte outside the rows it is given.
+// and along them, and the strip converted while it is in the processor's first cache; the strips
+// stay behind as the picture at the window's size, which a repaint converts again. Every filter
+// has exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
+// them by a level or two, so pixels are not filtered after the conversion. No step reads a byte
+// outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
-                                 int sourceHeight, uint32_t* pixels, int width, int height)
+                                 int sourceHeight, uint8_t* argb, size_t stride, int width, int height)
 {
+    scaledWidth = 0;
+    scaledHeight = 0;
+    const int argbStride = static_cast<int>(stride);
     const uint8_t* from[3] = {planes[0], planes[1], planes[2]};
     int fromStrides[3] = {strides[0], strides[1], strides[2]};
     int w = sourceWidth, h = sourceHeight;
     uint8_t* to[3] = {};
     int toStrides[3] = {};
+    PaintScratch& scratch = ThreadScratch();
     for (int halvings = 0; 10 * w >= 19 * width && 10 * h >= 19 * height; ++halvings) {
-        LayOut(&halves[halvings % 2], w / 2, h / 2, to, toStrides);
+        // Halved to the window's size, the picture is what the window keeps.
+        const bool last = w / 2 == width && h / 2 == height;
+        LayOut(last ? &window : &scratch.halves[halvings % 2], w / 2, h / 2, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
                               toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w / 2, h / 2,
                               libyuv::kFilterBox) != 0) {
@@ -120,10 +191,21 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         std::copy(to, to + 3, from);
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    auto* const argb = reinterpret_cast<uint8_t*>(pixels);
+    const auto keep = [&](uint8_t* const kept[3], const int keptStrides[3]) {
+        std::copy(kept, kept + 3, scaled);
+        std::copy(keptStrides, keptStrides + 3, scaledStrides);
+        scaledWidth = width;
+        scaledHeight = height;
+    };
     if (width == w && height == h) {
-        return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], argb,
-                                  width * 4, width, height) == 0;
+        if (libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], argb,
+                               argbStride, width, height) != 0) {
+            return false;
+        }
+        if (to[0] != nullptr) {  // halved into window
+            keep(to, toStrides);
+        }
+        return true;
     }
     const int chromaWidth = (width + 1) / 2;
     const int sourceChromaWidth = (w + 1) / 2;
@@ -136,11 +218,11 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         chroma = ColumnFilter(sourceChromaWidth, chromaWidth);
     }
     constexpr int kStripRows = 16;  // luma rows; half as many of each chroma plane
-    strip.resize(static_cast<size_t>(width) * kStripRows + static_cast<size_t>(chromaWidth) * kStripRows);
+    uint8_t* windowPlanes[3] = {};
+    int windowStrides[3] = {};
+    LayOut(&window, width, height, windowPlanes, windowStrides);
+    std::vector<uint8_t>& mixed = scratch.mixed;
     mixed.resize(static_cast<size_t>(w));
-    uint8_t* const stripY = strip.data();
-    uint8_t* const stripU = stripY + static_cast<size_t>(width) * kStripRows;
-    uint8_t* const stripV = stripU + static_cast<size_t>(chromaWidth) * (kStripRows / 2);
     // One output row of a plane: mixed between its two rows (when the height changes), then
     // filtered along it (when the width does), into out.
     const auto makeRow = [&](const uint8_t* plane, int stride, int sourceRowWidth, int rowWidth, const RowFilter& rows,
@@ -155,6 +237,9 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     };
     for (int top = 0; top < height; top += kStripRows) {
         const int rows = std::min(kStripRows, height - top);
+        uint8_t* const stripY = windowPlanes[0] + static_cast<size_t>(top) * width;
+        uint8_t* const stripU = windowPlanes[1] + static_cast<size_t>(top / 2) * chromaWidth;
+        uint8_t* const stripV = windowPlanes[2] + static_cast<size_t>(top / 2) * chromaWidth;
         for (int r = 0; r < rows; ++r) {
             makeRow(from[0], fromStrides[0], w, width, lumaRows, luma, top + r,
                     stripY + static_cast<size_t>(r) * width);
@@ -167,10 +252,11 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
                     stripV + static_cast<size_t>(r) * chromaWidth);
         }
         if (libyuv::I420ToARGB(stripY, width, stripU, chromaWidth, stripV, chromaWidth,
-                               argb + static_cast<size_t>(top) * width * 4, width * 4, width, rows) != 0) {
+                               argb + static_cast<size_t>(top) * stride, argbStride, width, rows) != 0) {
             return false;
         }
     }
+    keep(windowPlanes, windowStrides);
     return true;
 }
 
@@ -209,6 +295,7 @@ void FramePainter::Stretch(const uint32_t* source, int sourceWidth, int sourceHe
 
 const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int height)
 {
+    kept_ = Kept::kNothing;  // its pixels and the scaler's picture are this one's now
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
         return nullptr;
     }
@@ -220,17 +307,10 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
         Stretch(frame.pixels(), frame.width, frame.height, pixels_.data(), width, height);
         return pixels_.data();
     }
-    I420Picture picture;
-    picture.planes = frame.i420Planes();
+    const I420Picture picture = PictureOf(frame);
     if (!picture.planes) {
         return nullptr;
     }
-    picture.width = frame.width;
-    picture.height = frame.height;
-    picture.srcLeft = frame.srcLeft;
-    picture.srcTop = frame.srcTop;
-    picture.srcRight = frame.srcRight;
-    picture.srcBottom = frame.srcBottom;
     return WithOverlays(frame, width, height, &stretched_,
                         [&](int w, int h) { return paint(picture, w, h) != nullptr ? pixels_.data() : nullptr; });
 }
@@ -255,18 +335,28 @@ PictureRect ShownPart(int width, int height, int srcLeft, int srcTop, int srcRig
 
 const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)
 {
+    kept_ = Kept::kNothing;  // the scaler's picture is this one's now
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    pixels_.resize(static_cast<size_t>(width) * height);
+    return paintInto(frame, width, height, reinterpret_cast<uint8_t*>(pixels_.data()), static_cast<size_t>(width) * 4)
+               ? pixels_.data()
+               : nullptr;
+}
+
+bool FramePainter::paintInto(const I420Picture& frame, int width, int height, uint8_t* target, size_t stride)
+{
     // A chroma sample covers 2 x 2 pixels and the chroma planes hold (width / 2) x (height / 2) of
     // them: an odd last column or row has none of its own, so the even part of the picture is
     // painted, and a picture under 2 x 2 has nothing to paint.
     if (width <= 0 || height <= 0 || frame.width < 2 || frame.height < 2) {
-        return nullptr;
+        return false;
     }
     const I420Planes source = SourcePlanes(frame);
     if (!source) {
-        return nullptr;
+        return false;
     }
-    pixels_.resize(static_cast<size_t>(width) * height);
-    uint32_t* const pixels = pixels_.data();
     const PictureRect part =
         ShownPart(frame.width, frame.height, frame.srcLeft, frame.srcTop, frame.srcRight, frame.srcBottom);
     const int left = part.left, top = part.top;
@@ -278,5 +368,52 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
         source.plane[2] + static_cast<size_t>(top / 2) * source.stride[2] + left / 2,
     };
     int strides[3] = {source.stride[0], source.stride[1], source.stride[2]};
-    return scaler_->scale(planes, strides, sourceWidth, sourceHeight, pixels, width, height) ? pixels : nullptr;
+    return scaler_->scale(planes, strides, sourceWidth, sourceHeight, target, stride, width, height);
+}
+
+bool FramePainter::paint(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride)
+{
+    kept_ = Kept::kNothing;
+    keptPixels_ = nullptr;
+    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
+        return false;
+    }
+    if (PaintsStraight(frame, width, height)) {
+        const I420Picture picture = PictureOf(frame);
+        if (!picture.planes || !paintInto(picture, width, height, target, stride)) {
+            return false;
+        }
+        DrawOverlay(frame, target, stride, width, height);
+        kept_ = Kept::kScaled;
+    } else {
+        keptPixels_ = paint(frame, width, height);
+        if (keptPixels_ == nullptr) {
+            return false;
+        }
+        CopyRows(keptPixels_, width, height, target, stride);
+        kept_ = Kept::kPixels;
+    }
+    keptWidth_ = width;
+    keptHeight_ = height;
+    return true;
+}
+
+bool FramePainter::repaint(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride)
+{
+    if (kept_ == Kept::kNothing || width != keptWidth_ || height != keptHeight_) {
+        return false;
+    }
+    if (kept_ == Kept::kPixels) {
+        CopyRows(keptPixels_, width, height, target, stride);
+        return true;
+    }
+    // A picture painted at its own size was converted from its own planes, which the frame holds.
+    const bool converted = scaler_->scaledWidth == width && scaler_->scaledHeight == height
+                               ? scaler_->convertScaled(target, stride)
+                               : paintInto(PictureOf(frame), width, height, target, stride);
+    if (!converted) {
+        return false;
+    }
+    DrawOverlay(frame, target, stride, width, height);
+    return true;
 }

@@ -1,11 +1,14 @@
 // What a window does with the newest frame of its surface when it paints: the frame as 32-bit
-// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are scaled by libyuv and ColumnFilter
-// and converted by libyuv (their source rectangle cut out first); composed frames are stretched. Of an I420
-// picture of odd width or height the even part is painted (the last column or row has no chroma
-// of its own); a source rectangle is cut to that part, and one that keeps less than 2 x 2 of it
-// shows the whole picture.
+// xRGB pixels (0xFFRRGGBB) at the window's size, in the painter's own pixels or straight into the
+// caller's (a screen's buffer); there the painter keeps the picture scaled to the window (I420), so
+// that a repaint of the same picture converts its colours again without scaling it. I420 frames
+// are scaled by libyuv and ColumnFilter and converted by libyuv (their source rectangle cut out
+// first); composed frames are stretched. Of an I420 picture of odd width or height the even part
+// is painted (the last column or row has no chroma of its own); a source rectangle is cut to that
+// part, and one that keeps less than 2 x 2 of it shows the whole picture.
 //
-// Threads: any; the painter keeps one FramePainter per window.
+// Threads: any; the painter keeps one FramePainter per window. The painters of one thread share
+// the scratch of a paint.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,17 @@ public:
     // planes whose rows overlap or run past their end. No byte past a plane's end is read.
     const uint32_t* paint(const I420Picture& picture, int width, int height);
 
+    // The frame at width x height straight into target (rows of stride bytes, a multiple of 4),
+    // the same pixels the calls above make; false for an empty frame or size. An I420 frame whose
+    // overlays were made at that size (or that has none) is converted into target as it is
+    // scaled; others are painted in the painter's pixels and copied.
+    bool paint(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride);
+    // The frame painted last by the call above again, at the same size, from what the painter
+    // kept of it (the picture scaled to the window, its colours converted again and its overlays
+    // drawn; or the pixels); false when it keeps nothing of that frame at that size. The caller
+    // says it is the same frame.
+    bool repaint(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride);
+
     // What every painter does with an I420 frame: paint(w, h) paints its picture at w x h and
     // returns the pixels (rows of w; null: nothing painted). A frame's overlays go over the picture
     // painted at the size they were made for, and the result is stretched to width x height
@@ -84,7 +98,15 @@ public:
 
 private:
     struct Scaler;
+    bool paintInto(const I420Picture& picture, int width, int height, uint8_t* target, size_t stride);
+
     std::unique_ptr<Scaler> scaler_;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> stretched_;  // a picture with overlays stretched to another size
+    // What the last paint into a caller's pixels left for a repaint: the picture scaled to the
+    // window in the scaler, or these pixels (rows of keptWidth_), or nothing.
+    enum class Kept { kNothing, kScaled, kPixels };
+    Kept kept_ = Kept::kNothing;
+    const uint32_t* keptPixels_ = nullptr;
+    int keptWidth_ = 0, keptHeight_ = 0;
 };

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/test/guarded_bytes.h"
 #include "platform/playsdk/testclip.h"
@@ -163,6 +165,104 @@ TEST(FramePainter, StretchesComposedFramesAndRefusesShortOnes)
     f.data.resize(4);
     EXPECT_FALSE(painter.paint(f, 4, 2, &out));
     EXPECT_FALSE(painter.paint(f, 0, 2, &out));
+}
+
+// Marks a diagonal of the pixels it is drawn on, through their stride.
+struct DiagonalOverlay : FrameOverlay {
+    void draw(uint32_t* pixels, int width, int height, int stride) const override
+    {
+        for (int i = 0; i < std::min(width, height); ++i) {
+            pixels[static_cast<size_t>(i) * stride + i] = 0xFFFF00FFu;
+        }
+    }
+};
+
+// Painted straight into a screen buffer (the window at an offset, rows of the screen's stride),
+// a frame shows exactly what the painter's own pixels show, and nothing around the window is
+// touched; a repaint of the same frame at the same size shows it again from what the painter kept,
+// and one at another size or after another paint finds nothing kept.
+TEST(FramePainter, PaintsIntoAScreenBufferAsIntoItsOwnPixelsAndRepaintsFromWhatItKept)
+{
+    const TestPicture camera = MakeCameraPicture(704, 576, 5);
+    const TestPicture small = gradientPicture(176, 144);
+    VideoFrame composed;
+    composed.format = VideoFrame::kRgb32;
+    composed.width = 64;
+    composed.height = 48;
+    composed.data.resize(64 * 48 * 4);
+    for (int i = 0; i < 64 * 48; ++i) {
+        composed.pixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    }
+    struct Case {
+        const char* name;
+        VideoFrame frame;
+        int width, height;
+        int overlayWidth, overlayHeight;  // 0: none
+        int srcLeft, srcTop, srcRight, srcBottom;
+    };
+    const Case cases[] = {
+        {"halved, then filtered", i420Frame(camera), 265, 159, 0, 0, 0, 0, 0, 0},
+        {"halved to the window", i420Frame(camera), 352, 288, 0, 0, 0, 0, 0, 0},
+        {"filtered only", i420Frame(camera), 400, 240, 0, 0, 0, 0, 0, 0},
+        {"its own size", i420Frame(small), 176, 144, 0, 0, 0, 0, 0, 0},
+        {"overlays at the window's size", i420Frame(camera), 265, 159, 265, 159, 0, 0, 0, 0},
+        {"overlays at another size", i420Frame(camera), 265, 159, 300, 200, 0, 0, 0, 0},
+        {"a source rectangle", i420Frame(camera), 200, 175, 0, 0, 100, 50, 500, 400},
+        {"composed", composed, 40, 30, 0, 0, 0, 0, 0, 0},
+    };
+    constexpr uint32_t kGuard = 0x5A5A5A5Au;
+    constexpr int kLeft = 3, kTop = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFrame frame = c.frame;
+        if (c.overlayWidth > 0) {
+            frame.overlay = std::make_shared<DiagonalOverlay>();
+            frame.overlayWidth = c.overlayWidth;
+            frame.overlayHeight = c.overlayHeight;
+        }
+        frame.srcLeft = c.srcLeft;
+        frame.srcTop = c.srcTop;
+        frame.srcRight = c.srcRight;
+        frame.srcBottom = c.srcBottom;
+        frame.sequence = 1;
+        std::vector<uint32_t> own;
+        FramePainter reference;
+        ASSERT_TRUE(reference.paint(frame, c.width, c.height, &own));
+
+        const int screenWidth = c.width + 11;
+        const size_t stride = static_cast<size_t>(screenWidth) * 4;
+        const auto shows = [&](const std::vector<uint32_t>& screen) {
+            for (int y = 0; y < c.height + 6; ++y) {
+                for (int x = 0; x < screenWidth; ++x) {
+                    const bool inside = x >= kLeft && x < kLeft + c.width && y >= kTop && y < kTop + c.height;
+                    const uint32_t want = inside ? own[static_cast<size_t>(y - kTop) * c.width + (x - kLeft)] : kGuard;
+                    if (screen[static_cast<size_t>(y) * screenWidth + x] != want) {
+                        ADD_FAILURE() << "at " << x << ", " << y;
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        const auto at = [&](std::vector<uint32_t>& screen) {
+            screen.assign(static_cast<size_t>(screenWidth) * (c.height + 6), kGuard);
+            return reinterpret_cast<uint8_t*>(screen.data() + static_cast<size_t>(kTop) * screenWidth + kLeft);
+        };
+        FramePainter painter;
+        std::vector<uint32_t> screen;
+        ASSERT_TRUE(painter.paint(frame, c.width, c.height, at(screen), stride));
+        EXPECT_TRUE(shows(screen));
+        ASSERT_TRUE(painter.repaint(frame, c.width, c.height, at(screen), stride));
+        EXPECT_TRUE(shows(screen));
+        EXPECT_FALSE(painter.repaint(frame, c.width + 2, c.height, at(screen), stride));
+        ASSERT_NE(painter.paint(frame, c.width, c.height), nullptr);
+        EXPECT_FALSE(painter.repaint(frame, c.width, c.height, at(screen), stride));
+    }
+    FramePainter painter;
+    std::vector<uint32_t> screen(64, kGuard);
+    EXPECT_FALSE(painter.paint(i420Frame(camera), 0, 4, reinterpret_cast<uint8_t*>(screen.data()), 64));
+    EXPECT_FALSE(painter.repaint(i420Frame(camera), 0, 4, reinterpret_cast<uint8_t*>(screen.data()), 64));
+    EXPECT_EQ(screen, std::vector<uint32_t>(64, kGuard));
 }
 
 // A plane reduced to width x height by the exact area average: each cell pixel the mean of the

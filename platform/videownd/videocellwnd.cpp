@@ -9,6 +9,16 @@
 
 namespace qel::videownd {
 
+namespace {
+void CopyPixels(const uint32_t* pixels, int width, int height, uint8_t* target, size_t stride)
+{
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(target + stride * static_cast<size_t>(y),
+                    pixels + static_cast<size_t>(width) * static_cast<size_t>(y), static_cast<size_t>(width) * 4);
+    }
+}
+}  // namespace
+
 CVideoCellWnd::CVideoCellWnd()
 {
     Surface()->setPaintsOverlays(true);
@@ -39,32 +49,41 @@ void CVideoCellWnd::OnNewPicture()
     }
 }
 
-const uint32_t* CVideoCellWnd::PicturePixels(int width, int height)
+bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t stride)
 {
     Surface()->setPaintsOverlays(true);  // a surface set since
     const bool onCard = OfferCardPath();
     std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
     if (!frame || width <= 0 || height <= 0) {
-        return nullptr;
+        return false;
     }
     const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
                       width == convertedWidth_ && height == convertedHeight_;
-    if (!kept) {
+    bool painted = false;
+    if (kept) {
+        if (cardPixels_ != nullptr) {
+            CopyPixels(cardPixels_, width, height, target, stride);
+            painted = true;
+        } else {
+            painted = painter_.repaint(*frame, width, height, target, stride);
+        }
+    }
+    if (!painted) {
         converted_ = nullptr;
-        pixels_ = nullptr;
+        cardPixels_ = nullptr;
         // The window's one choice of painter: a planar picture goes to the card where the window
         // paints there; a composed one, or one the card could not paint, to the software painter.
         if (onCard && frame->format == VideoFrame::kI420) {
             if (!card_) {
                 card_ = std::make_unique<CardPainter>();
             }
-            pixels_ = card_->paint(*frame, width, height);
+            cardPixels_ = card_->paint(*frame, width, height);
+            if (cardPixels_ != nullptr) {
+                CopyPixels(cardPixels_, width, height, target, stride);
+            }
         }
-        if (pixels_ == nullptr) {
-            pixels_ = painter_.paint(*frame, width, height);
-        }
-        if (pixels_ == nullptr) {
-            return nullptr;
+        if (cardPixels_ == nullptr && !painter_.paint(*frame, width, height, target, stride)) {
+            return false;
         }
         ++conversions_;
         converted_ = frame.get();
@@ -77,7 +96,7 @@ const uint32_t* CVideoCellWnd::PicturePixels(int width, int height)
         last_ = frame.get();
         lastSequence_ = frame->sequence;
     }
-    return pixels_;
+    return true;
 }
 
 void CVideoCellWnd::OnPaint()
@@ -86,13 +105,17 @@ void CVideoCellWnd::OnPaint()
     QWidget* w = GetWidget();
     const int width = w->width();
     const int height = w->height();
-    const uint32_t* pixels = PicturePixels(width, height);
     QPainter painter(w);
-    if (pixels == nullptr) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    painted_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    auto* pixels = reinterpret_cast<uint8_t*>(painted_.data());
+    if (!PaintNewest(width, height, pixels, static_cast<size_t>(width) * 4)) {
         painter.fillRect(0, 0, width, height, Qt::black);
         return;
     }
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32);
+    const QImage image(pixels, width, height, width * 4, QImage::Format_RGB32);
     painter.drawImage(0, 0, image);
 }
 
@@ -102,15 +125,14 @@ void CVideoCellWnd::PaintPicture(uint8_t* target, size_t stride)
     QWidget* w = GetWidget();
     const int width = w->width();
     const int height = w->height();
-    const uint32_t* pixels = PicturePixels(width, height);
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (!painted_.empty()) {
+        std::vector<uint32_t>().swap(painted_);  // a paint event's: this window is painted straight
+    }
+    if (PaintNewest(width, height, target, stride)) {
+        return;
+    }
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = target + stride * static_cast<size_t>(y);
-        if (pixels == nullptr) {
-            std::fill_n(reinterpret_cast<uint32_t*>(row), width, 0xFF000000u);
-        } else {
-            std::memcpy(row, pixels + static_cast<size_t>(width) * static_cast<size_t>(y), rowBytes);
-        }
+        std::fill_n(reinterpret_cast<uint32_t*>(target + stride * static_cast<size_t>(y)), width, 0xFF000000u);
     }
 }
 

@@ -1,8 +1,9 @@
 // The video of one window of the video-window control: a video surface window that scales the
 // newest picture to its own size while converting it (one libswscale pass), so a grid of many
-// small windows does not convert full-size pictures on the UI thread. A picture is converted once:
-// a paint that finds the picture it already converted (the window was uncovered, its text
-// changed) shows the pixels it kept. Pictures that arrive while the window is hidden or covered
+// small windows does not convert full-size pictures on the UI thread. A picture is scaled once:
+// a paint that finds the picture it already painted (the window was uncovered, its text changed)
+// shows it again from what its painter kept (the picture at the window's size, its colours
+// converted again, or the card's pixels). Pictures that arrive while the window is hidden or covered
 // are not painted, so they are never converted. Overlays (texts, analytics rules) come beside the
 // picture, recorded at the window's size, and are drawn over the scaled picture. Where the process
 // has an OpenGL context (CardPainter), the window converts and scales on the video card and its
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/playsdk/framepaint.h"
 #include "platform/ui/videosurfacewnd.h"
@@ -38,7 +40,8 @@ public:
     void SetPictureHandler(std::function<void()> handler) { pictureHandler_ = std::move(handler); }
     void OnNewPicture() override;
     // Paints the newest picture (black without one) at the window's size into 32-bit xRGB pixels,
-    // rows of stride bytes from target: what a paint of the window shows. UI thread.
+    // rows of stride bytes (a multiple of 4) from target: what a paint of the window shows. UI
+    // thread.
     void PaintPicture(uint8_t* target, size_t stride);
 
 protected:
@@ -48,16 +51,18 @@ protected:
 private:
     // Tells the surface whether this window paints on the card; true when it does.
     bool OfferCardPath();
-    // The newest picture at width x height (the pixels kept when it is the one converted last,
-    // at that size), counted as shown; null when there is none to show.
-    const uint32_t* PicturePixels(int width, int height);
+    // The newest picture at width x height into target (rows of stride bytes; from what was kept
+    // when it is the one converted last, at that size), counted as shown; false when there is
+    // none to show.
+    bool PaintNewest(int width, int height, uint8_t* target, size_t stride);
 
     std::function<void()> pictureHandler_;
 
     FramePainter painter_;
-    std::unique_ptr<CardPainter> card_;  // made on the first paint on the card
-    const uint32_t* pixels_ = nullptr;   // the painter's pixels of the last conversion
-    // What pixels_ holds: the frame, its sequence and the size it was converted to.
+    std::unique_ptr<CardPainter> card_;     // made on the first paint on the card
+    const uint32_t* cardPixels_ = nullptr;  // the card's pixels of the last conversion, if on the card
+    std::vector<uint32_t> painted_;         // a paint event's pixels
+    // The picture converted last: the frame, its sequence and the size it was converted to.
     const VideoFrame* converted_ = nullptr;
     uint64_t convertedSequence_ = 0;
     int convertedWidth_ = 0;
