@@ -2,8 +2,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <cstdint>
-#include <optional>
 
 #include "base/log/clogger.h"
 #include "client/app/programcontext.h"
@@ -101,17 +99,6 @@ void CLiveWiring::LinkGrid(CVideoDisplayDlg& grid)
     bars.windowScale = [shown] { return static_cast<double>(shown->WindowScale()); };
     bars.setWindowScale = [shown](UINT command) { shown->SetWindowScale(static_cast<int>(command)); };
     grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_.RightTool(), static_cast<UINT>(item)); });
-
-    // The stream chosen by window size measures the client area of the window's render surface.
-    ProgramState().streamChoice.SetWindowAreaProvider([shown](int window) -> std::optional<int64_t> {
-        CWnd* render = CWnd::FromHandle(static_cast<HWND>(shown->Control().GetRenderHandle(window)));
-        if (render == nullptr || render->GetSafeHwnd() == 0)
-            return std::nullopt;
-        RECT client{};
-        render->GetClientRect(&client);
-        const int64_t area = int64_t{client.right - client.left} * (client.bottom - client.top);
-        return area > 0 ? std::optional<int64_t>(area) : std::nullopt;
-    });
 }
 
 void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
@@ -420,7 +407,6 @@ void CLiveWiring::Stop()
     bars.setSplit = nullptr;
     bars.windowScale = nullptr;
     bars.setWindowScale = nullptr;
-    ProgramState().streamChoice.SetWindowAreaProvider(nullptr);
     CMyTreeCtrl::SetMainWindow(nullptr);
     if (CVideoDisplayDlg* grid = Grid()) {
         grid->SetSelectionListener(nullptr);

@@ -23,13 +23,8 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picquerydlg.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/streamchoice.h"
 #include "client/video/videodisplaydlg.h"
-#include "model/datastore/datacenter.h"
-#include "model/organization/ruddevice.h"
-#include "model/organization/rudorganization.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -146,28 +141,6 @@ TEST_F(LiveWiringTest, TheLayoutMenuAndScaleSetTheGridAndTheTreeTakesAColumnBesi
         const std::string path = QEL_BUILD_DIR "/screenshots/live-grid-tree-" + std::to_string(layout.windows) + ".png";
         EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, path));
     }
-    // The stream chosen by window size measures the live grid's windows (36 shown): a threshold
-    // above any window's area takes the sub stream in every window the grid has, none elsewhere.
-    {
-        auto* org = new RUDOrganization();
-        auto* device = new RUDDevice(nullptr);
-        device->id.Set("SUB");
-        device->type.Set("NVS");
-        device->assiststream = 1;
-        org->AddDevice(device->id.c_str(), device);
-        CDataCenter store;
-        store.SetOrganization(1, org);
-        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-        std::ofstream(home_.path() + "/stream.ini") << "[Function]\nAutoStreamWndRect=100000000\n";
-        CClientConfig settings;
-        settings.LoadSettings(home_.path() + "/stream.ini");
-        settings.SetAutoStreamByWnd(1);
-        const CStreamChoice& choice = ProgramState().streamChoice;
-        EXPECT_EQ(choice.Choose(settings, &store, "SUB", true, 0), 2) << "window 0 is measured";
-        EXPECT_EQ(choice.Choose(settings, &store, "SUB", true, 35), 2) << "window 35 is measured";
-        EXPECT_EQ(choice.Choose(settings, &store, "SUB", true, 36), 1) << "no such window";
-    }
-
     // The tree wears the skin: a background of the dark set, not the system's white.
     const QColor base = tree->OrganizationTree().GetWidget()->palette().color(QPalette::Base);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
