@@ -42,6 +42,8 @@ public:
         Listening(const Listening&) = delete;
         Listening& operator=(const Listening&) = delete;
         ~Listening() { Stop(); }
+        // Made by the notice's Listen: the listener list is the notice's own type.
+        Listening(std::weak_ptr<Listeners> listeners, uint64_t id) : listeners_(std::move(listeners)), id_(id) {}
 
         void Stop()
         {
@@ -53,9 +55,6 @@ public:
         }
 
     private:
-        friend class CChangeNotice;
-        Listening(std::weak_ptr<Listeners> listeners, uint64_t id) : listeners_(std::move(listeners)), id_(id) {}
-
         std::weak_ptr<Listeners> listeners_;
         uint64_t id_ = 0;
     };
