@@ -2,6 +2,8 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "base/log/clogger.h"
 #include "client/app/programcontext.h"
@@ -25,6 +27,7 @@
 #include "logic/core/logicmdl.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/videownd/videowndctrl.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -99,6 +102,14 @@ void CLiveWiring::LinkGrid(CVideoDisplayDlg& grid)
     bars.windowScale = [shown] { return static_cast<double>(shown->WindowScale()); };
     bars.setWindowScale = [shown](UINT command) { shown->SetWindowScale(static_cast<int>(command)); };
     grid.SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_.RightTool(), static_cast<UINT>(item)); });
+
+    // The stream chosen by window size measures the client area of the window's render surface.
+    ProgramState().streamChoice.SetWindowAreaProvider([shown](int window) -> std::optional<int64_t> {
+        RECT client{};
+        if (!qel::videownd::GetRenderClientRect(shown->Control().GetRenderHandle(window), &client))
+            return std::nullopt;
+        return int64_t{client.right - client.left} * (client.bottom - client.top);
+    });
 }
 
 void CLiveWiring::MakeTree(CVideoDisplayDlg& grid)
@@ -407,6 +418,7 @@ void CLiveWiring::Stop()
     bars.setSplit = nullptr;
     bars.windowScale = nullptr;
     bars.setWindowScale = nullptr;
+    ProgramState().streamChoice.SetWindowAreaProvider(nullptr);
     CMyTreeCtrl::SetMainWindow(nullptr);
     if (CVideoDisplayDlg* grid = Grid()) {
         grid->SetSelectionListener(nullptr);

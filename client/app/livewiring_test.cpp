@@ -22,9 +22,14 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picquerydlg.h"
+#include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/videodisplaydlg.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -141,6 +146,44 @@ TEST_F(LiveWiringTest, TheLayoutMenuAndScaleSetTheGridAndTheTreeTakesAColumnBesi
         const std::string path = QEL_BUILD_DIR "/screenshots/live-grid-tree-" + std::to_string(layout.windows) + ".png";
         EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, path));
     }
+    // The windows are measured by their render surfaces (36 shown): the stream chosen by window
+    // size takes the sub stream at or below the threshold and the main stream above it, and the PTZ
+    // box position reads the same client area.
+    {
+        auto* org = new RUDOrganization();
+        auto* device = new RUDDevice(nullptr);
+        device->id.Set("SUB");
+        device->type.Set("NVS");
+        device->assiststream = 1;
+        org->AddDevice(device->id.c_str(), device);
+        CDataCenter store;
+        store.SetOrganization(1, org);
+        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+        const RECT cell = grid->ControlWindow()->WindowRect(35);
+        RECT client{};
+        const PtzServices& ptz = CPtzHelper::GetInstance()->Services();
+        ASSERT_TRUE(ptz.renderClientRect && ptz.renderClientRect(35, &client)) << "window 35 has a client area";
+        EXPECT_GT(client.right, 0);
+        EXPECT_GT(client.bottom, 0);
+        EXPECT_LE(client.right, cell.right - cell.left);
+        EXPECT_LE(client.bottom, cell.bottom - cell.top);
+        const int area = client.right * client.bottom;
+        const struct {
+            int threshold;
+            int window;
+            int stream;
+        } cases[] = {{100000000, 0, 2}, {100000000, 35, 2}, {area, 35, 2},
+                     {area - 1, 35, 1}, {1, 0, 1},          {100000000, 36, 1}};
+        for (const auto& c : cases) {
+            std::ofstream(home_.path() + "/stream.ini") << "[Function]\nAutoStreamWndRect=" << c.threshold << "\n";
+            CClientConfig settings;
+            settings.LoadSettings(home_.path() + "/stream.ini");
+            settings.SetAutoStreamByWnd(1);
+            EXPECT_EQ(ProgramState().streamChoice.Choose(settings, &store, "SUB", true, c.window), c.stream)
+                << "threshold " << c.threshold << ", window " << c.window;
+        }
+    }
+
     // The tree wears the skin: a background of the dark set, not the system's white.
     const QColor base = tree->OrganizationTree().GetWidget()->palette().color(QPalette::Base);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();

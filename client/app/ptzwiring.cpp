@@ -18,6 +18,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/videownd/videowndctrl.h"
 #include "platform/videownd/videowndids.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -45,11 +46,7 @@ bool CPtzWiring::Start()
     s.sitMode = [grid](int window) { return grid->Control().GetSitMode(window) != 0; };
     s.setMaxPtzStep = [grid](int step) { grid->Control().SetMaxPtzStep(static_cast<int16_t>(step)); };
     s.renderClientRect = [grid](int window, RECT* client) {
-        CWnd* render = CWnd::FromHandle(static_cast<HWND>(grid->Control().GetRenderHandle(window)));
-        if (render == nullptr || render->GetSafeHwnd() == 0)
-            return false;
-        render->GetClientRect(client);
-        return true;
+        return qel::videownd::GetRenderClientRect(grid->Control().GetRenderHandle(window), client);
     };
     s.projectRunning = [] { return ProgramState().monitorRun.RunningItem().state == 3; };
     s.translate = &ProgramContext();

@@ -151,6 +151,15 @@ int RenderWindowWidth(int32_t renderHandle)
     return surface ? surface->width() : 0;
 }
 
+bool GetRenderClientRect(int32_t renderHandle, RECT* client)
+{
+    auto surface = VideoSurfaceRegistry::instance().find(static_cast<uint32_t>(renderHandle));
+    if (!surface || client == nullptr || surface->width() <= 0 || surface->height() <= 0)
+        return false;
+    *client = RECT{0, 0, surface->width(), surface->height()};
+    return true;
+}
+
 struct CVideoWndCtrl::Cell {
     std::unique_ptr<CVideoCellWnd> video;
     QLabel* label = nullptr;  // owned by the control's widget

@@ -32,6 +32,10 @@ std::vector<RECT> LayoutRects(int count, int width, int height);
 // window beyond the shown page).
 int RenderWindowWidth(int32_t renderHandle);
 
+// GetClientRect for a render handle: the client area of the window behind it, from (0, 0). False
+// for a handle that names no window or a window of no size.
+bool GetRenderClientRect(int32_t renderHandle, RECT* client);
+
 class CVideoWndCtrl : public CWnd, public qel::component::IControl {
 public:
     // Asked before a dragged video moves from one window to another; false refuses the move.
