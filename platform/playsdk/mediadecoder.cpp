@@ -493,8 +493,11 @@ bool MediaDecoder::openVideo(AVCodecID codec)
     if (!context) {
         return false;
     }
-    // One thread per stream: a grid of many streams spreads over the cores by itself.
+    // One thread per stream: a grid of many streams spreads over the cores by itself. No kind of
+    // threading is asked for either, or opening with the picture pool's get_buffer2 warns of
+    // frame threading on the console for every stream.
     context->thread_count = 1;
+    context->thread_type = 0;
     if (pictureBuffers_ == nullptr) {
         pictureBuffers_ = new (std::nothrow) PictureBuffers;
     }
