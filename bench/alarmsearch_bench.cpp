@@ -101,7 +101,7 @@ public:
             return "no playback window";
         window_->MoveWindow(0, 0, 1280, 800);
         if (!list_->Create(window_.get(), RECT{200, 400, 1270, 790}) ||
-            !alarm->Create(*window_, *list_, list_->List(), RECT{6, 28, 256, 630}))
+            !alarm->Create(*window_, window_->PanelWindows().search, *list_, list_->List(), RECT{6, 28, 256, 630}))
             return "no alarm search";
         window_->ShowWindow(SW_SHOW);
         window_->ShowAlarmSearch();

@@ -181,7 +181,8 @@ public:
             return "no playback window";
         window->MoveWindow(0, 0, 1280, 800);
         if (!timeLine.Create(
-                *window, [this] { return search->QueryCount() > 0; }, RECT{180, 700, 1270, 792}))
+                *window, window->PanelWindows().timeLine, [this] { return search->QueryCount() > 0; },
+                RECT{180, 700, 1270, 792}))
             return "no time line";
         window->ShowWindow(SW_SHOW);
 

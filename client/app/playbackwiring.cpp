@@ -94,7 +94,7 @@ void CPlaybackWiring::OpenPlayback()
             QEL_LOG(LOG_SEVERE, "playback: the playback window could not be made");
             return;
         }
-        panels->Create(*playback);
+        panels->Create(playback->PanelWindows());
         // The downloads of the last run come back into the list.
         panels->Downloads().List().LoadTasks();
         panels_ = std::move(panels);

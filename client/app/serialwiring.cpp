@@ -316,10 +316,7 @@ void CSerialLoginWiring::SetContext()
 {
     if (login_.GetSafeHwnd() == 0)
         return;
-    CLoginBmp& skin = login_.Skin();
-    const std::vector<HWND> fields = {skin.m_cbxServer.GetSafeHwnd(), skin.m_edtPort.GetSafeHwnd(),
-                                      skin.m_edtUser.GetSafeHwnd(), skin.m_edtPassword.GetSafeHwnd()};
-    CSerialPortHandler::GetInstance()->Keyboard().SetContext(kContextLogin, login_.GetSafeHwnd(), fields,
+    CSerialPortHandler::GetInstance()->Keyboard().SetContext(kContextLogin, login_.GetSafeHwnd(), login_.Fields(),
                                                              CSerialKeyboard::kNoControl);
     if (CSerialPortHandler::GetInstance()->IsRunning())
         QEL_LOG(LOG_INFO, "serial keyboard: the login window takes the keys");
@@ -335,7 +332,7 @@ void CSerialLoginWiring::SetContext()
                     (wnd == &login_ || login_.GetWidget()->isAncestorOf(wnd->GetWidget()))) {
                     keyboard.SetCurrentControl(pressed);
                     if (wnd->GetWin32ClassName() != "Edit")
-                        keyboard.SetCurrentControl(login_.Skin().m_cbxServer.GetSafeHwnd());
+                        keyboard.SetCurrentControl(login_.Fields().front());
                 }
             }
             return CallNextHookEx(mouseHook_, code, message, info);

@@ -99,6 +99,12 @@ CLoginDlg::~CLoginDlg()
     std::fill(inputPassword_.begin(), inputPassword_.end(), '\0');
 }
 
+std::vector<HWND> CLoginDlg::Fields() const
+{
+    return {skin_.m_cbxServer.GetSafeHwnd(), skin_.m_edtPort.GetSafeHwnd(), skin_.m_edtUser.GetSafeHwnd(),
+            skin_.m_edtPassword.GetSafeHwnd()};
+}
+
 BOOL CLoginDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

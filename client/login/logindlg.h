@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/utils/threadbase.h"
 #include "client/shell/clientcontext.h"
@@ -83,6 +84,8 @@ public:
     LoginDocuments& Documents() { return *documents_; }
     bool IsLoggingIn() const { return state() == kRunning; }
     CLoginBmp& Skin() { return skin_; }
+    // The fields a keyboard steps through, in order: server, port, user, password.
+    std::vector<HWND> Fields() const;
     bool SavePasswordFlag() const { return savePassword_; }
 
     void OnBnClickedOk();

@@ -335,6 +335,18 @@ TEST_F(ClientLoginTest, ValidationMessages)
     EXPECT_EQ(messages_, std::vector<std::string>{"Not found username!"});
 }
 
+TEST_F(ClientLoginTest, TheFieldsAreTheServerPortUserAndPasswordInThatOrder)
+{
+    CLoginDlg dialog(*g_env->context, nullptr, g_env->logic, g_env->store.get());
+    ASSERT_TRUE(dialog.Create(IDD_LOGIN, nullptr));
+    CLoginBmp& skin = dialog.Skin();
+    const std::vector<HWND> fields = {skin.m_cbxServer.GetSafeHwnd(), skin.m_edtPort.GetSafeHwnd(),
+                                      skin.m_edtUser.GetSafeHwnd(), skin.m_edtPassword.GetSafeHwnd()};
+    EXPECT_EQ(dialog.Fields(), fields);
+    for (HWND field : fields)
+        EXPECT_NE(field, HWND{});
+}
+
 TEST_F(ClientLoginTest, CommandLineValuesReplaceTheRememberedOnes)
 {
     StartSim();

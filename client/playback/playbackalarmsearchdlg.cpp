@@ -247,11 +247,7 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
     if (calendar_.Create(this)) {
         calendar_.MoveWindow(SkinRect("Data_Ctrl_Position", RECT{5, 384, 245, 568}));
         calendar_.ShowWindow(SW_SHOW);
-        const std::string tip = PageHost().translate("Click the day to active alarm search!");
-        for (CxSkinButton& day : calendar_.Skin().m_days) {
-            if (day.GetSafeHwnd() != 0)
-                day.SetToolTipText(tip);
-        }
+        calendar_.SetDayTip(PageHost().translate("Click the day to active alarm search!"));
     }
     MakeModeMenu();
     OnSearchMode(0);

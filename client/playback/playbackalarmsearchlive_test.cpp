@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
         RECT listPlace{200, 300, 940, 620};
         ASSERT_TRUE(list_->Create(dlg_.get(), listPlace));
-        ASSERT_TRUE(alarm_->Create(*dlg_, *list_, list_->List(), RECT{6, 28, 256, 630}));
+        ASSERT_TRUE(alarm_->Create(*dlg_, dlg_->PanelWindows().search, *list_, list_->List(), RECT{6, 28, 256, 630}));
         dlg_->ShowWindow(SW_SHOW);
         dlg_->ShowAlarmSearch();
         DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND&) {

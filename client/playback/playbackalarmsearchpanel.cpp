@@ -6,7 +6,7 @@
 
 namespace {
 
-AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
+AlarmSearchHost HostOf(const PlaybackServices& services)
 {
     AlarmSearchHost h;
     FillSearchPageServices(h, services);
@@ -17,17 +17,15 @@ AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
 
 }  // namespace
 
-CPlaybackAlarmSearchPanel::CPlaybackAlarmSearchPanel(const CPlaybackDlg::Services& services) : page_(HostOf(services))
-{
-}
+CPlaybackAlarmSearchPanel::CPlaybackAlarmSearchPanel(const PlaybackServices& services) : page_(HostOf(services)) {}
 
 CPlaybackAlarmSearchPanel::~CPlaybackAlarmSearchPanel() = default;
 
-bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList& listPart, CPlaybackRecListDlg& list,
-                                       const RECT& place)
+bool CPlaybackAlarmSearchPanel::Create(CWnd& parent, IPlaybackSearchWindow& window, IPlaybackRecordList& listPart,
+                                       CPlaybackRecListDlg& list, const RECT& place)
 {
     AlarmSearchHost& h = page_.Host();
-    CPlaybackDlg* w = &window;
+    IPlaybackSearchWindow* w = &window;
     CPlaybackRecListDlg* l = &list;
     IPlaybackRecordList* part = &listPart;
     if (!h.recordListVisible)
@@ -53,7 +51,7 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
     }
     h.chineseLanguage = h.context != nullptr && h.context->Language().GetLanguageName() == "Chinese";
     FillSearchPageHost(h, window, page_);
-    return PlaceSearchPage(page_, window, place, false);
+    return PlaceSearchPage(page_, parent, place, false);
 }
 
 void CPlaybackAlarmSearchPanel::Show(bool show)

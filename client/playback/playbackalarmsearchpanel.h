@@ -1,5 +1,6 @@
 // The alarm search page as the playback window's IPlaybackAlarmSearch: the adapter fills the
-// page's host from the window, its record list and the services the window was made with, and
+// page's host from the calls of the window it is handed, the window's record list and the
+// services the window was made with, and
 // hands the page the window's calls (the answers of its queries, the page switches, the trees).
 // The owner makes it before the window and calls Create after the window's. UI thread only.
 #pragma once
@@ -8,17 +9,20 @@
 #include <string>
 
 #include "client/playback/playbackalarmsearchdlg.h"
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackpanelwindow.h"
+#include "client/playback/playbackreclistdlg.h"
+#include "client/playback/playbackservices.h"
 
 class CPlaybackAlarmSearchPanel : public IPlaybackAlarmSearch {
 public:
     // The host's data store, requests, counter, translation and message box come from services;
     // the window's hooks are filled by Create. Tests may change Page().Host() before Create.
-    explicit CPlaybackAlarmSearchPanel(const CPlaybackDlg::Services& services);
+    explicit CPlaybackAlarmSearchPanel(const PlaybackServices& services);
     ~CPlaybackAlarmSearchPanel() override;
-    // Makes the page as the window's child, hidden, with its top-left at the place's; the found
+    // Makes the page as parent's child, hidden, with its top-left at the place's; the found
     // alarms go to list (the window's record list, whose part the window holds as listPart).
-    bool Create(CPlaybackDlg& window, IPlaybackRecordList& listPart, CPlaybackRecListDlg& list, const RECT& place);
+    bool Create(CWnd& parent, IPlaybackSearchWindow& window, IPlaybackRecordList& listPart, CPlaybackRecListDlg& list,
+                const RECT& place);
     CPlaybackAlarmSearchDlg& Page() { return page_; }
     // The query in progress (the window's alarmSequence).
     int32_t CurrentSequence() const { return page_.CurrentSequence(); }

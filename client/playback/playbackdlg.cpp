@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -44,12 +43,6 @@
 
 using playbackrules::kGridWindows;
 using playbackwnd::Text;
-
-namespace {
-
-constexpr unsigned kFilteredDeviceFlags = 38;
-
-}  // namespace
 
 // The grid on the window's own control 1000.
 class CPlaybackDlg::ControlGrid : public IPlaybackGrid {
@@ -217,6 +210,11 @@ void CPlaybackDlg::RegisterTemplate()
 BOOL CPlaybackDlg::Create(CWnd* parent)
 {
     return CDialog::Create(IDD_PLAYBACK, parent);
+}
+
+PlaybackPanelWindows CPlaybackDlg::PanelWindows()
+{
+    return {*this, *this, *this, *this, *this, *this, *this, *this};
 }
 
 BOOL CPlaybackDlg::OnInitDialog()
@@ -562,51 +560,6 @@ bool CPlaybackDlg::HasSearchPage(UINT command) const
             return parts_.tagSearch != &noTagSearch_;
         default:
             return false;
-    }
-}
-
-void CPlaybackDlg::ClearLocalResults()
-{
-    // The rows point into the map: they go first.
-    parts_.recordList->Clear();
-    if (parts_.freeLocalResults)
-        parts_.freeLocalResults();
-}
-
-void CPlaybackDlg::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
-                                    const IOrganizationView& view)
-{
-    if (source.GetSafeHwnd() == 0 || target.GetSafeHwnd() == 0)
-        return;
-    std::deque<HTREEITEM> queue;
-    for (HTREEITEM root = source.GetRootItem(); root != nullptr; root = source.GetNextSiblingItem(root))
-        queue.push_back(root);
-    while (!queue.empty()) {
-        HTREEITEM item = queue.front();
-        queue.pop_front();
-        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
-            queue.push_back(child);
-        if (source.GetItemText(item).find(text) == std::string::npos)
-            continue;
-        const auto node = reinterpret_cast<IOrganizationView::Node>(source.GetItemData(item));
-        if (node == nullptr)
-            continue;
-        switch (view.Type(node)) {
-            case IOrganizationView::kChannel:
-                if (!deviceOnly)
-                    target.InsertChannel(node, TVI_ROOT, true);
-                break;
-            case IOrganizationView::kAlarmOut:
-                if (!deviceOnly)
-                    target.InsertAlarmOutItem(node);
-                break;
-            case IOrganizationView::kDevice:
-                if (deviceOnly || view.TypeText(node) == "IPC")
-                    target.InsertDevice(node, TVI_ROOT, kFilteredDeviceFlags, false);
-                break;
-            default:
-                break;
-        }
     }
 }
 

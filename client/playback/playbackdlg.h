@@ -20,6 +20,7 @@
 #include "client/playback/playbackanswers.h"
 #include "client/playback/playbackbmp.h"
 #include "client/playback/playbackids.h"
+#include "client/playback/playbackpanelwindow.h"
 #include "client/playback/playbackparts.h"
 #include "client/playback/playbackservices.h"
 #include "client/playback/playbackstarter.h"
@@ -51,7 +52,14 @@ class CVideoWndCtrl;
 class CPlaybackDlg : public CMyDialog,
                      public ILogicEventSink,
                      public qel::component::IEventSink,
-                     private IPlaybackWindowHost {
+                     private IPlaybackWindowHost,
+                     private IPlaybackTimeLineWindow,
+                     private IPlaybackSliderWindow,
+                     private IPlaybackControlWindow,
+                     private IPlaybackListsWindow,
+                     private IPlaybackSearchWindow,
+                     private IPlaybackRecordSearchWindow,
+                     private IPlaybackTagWindow {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackDlg)
     static constexpr int kDecodeChannels = 64;
@@ -70,6 +78,9 @@ public:
     ~CPlaybackDlg() override;
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
+    // The window as each panel it hosts sees it: the parent of their controls and the few calls
+    // each makes.
+    PlaybackPanelWindows PanelWindows();
 
     // ---- The main window ----
     void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
@@ -86,30 +97,30 @@ public:
     void OnGridDoubleClick();
 
     // ---- Playback (start, stop, seek) ----
-    bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset);
-    bool StartMultiPlay();
+    bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset) override;
+    bool StartMultiPlay() override;
     // The tag search's video: the held query's records on the time line and played in the window
     // from start to the end of its day as StartMultiPlay plays one query, under the "All" view;
     // false when nothing was started.
-    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source);
-    bool StopPlayback(int32_t playbackId, bool final, int next);
-    bool StopTimePlayback(int32_t playbackId, bool refresh);
-    bool StopSynchronousPlaybacks();
+    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source) override;
+    bool StopPlayback(int32_t playbackId, bool final, int next) override;
+    bool StopTimePlayback(int32_t playbackId, bool refresh) override;
+    bool StopSynchronousPlaybacks() override;
     void CloseWindowPlayback(int window);
-    void SeekPlayByTime(int hour, int minute, int second, bool useTimer);
-    bool GetPlayedTime(int* hour, int* minute, int* second);
+    void SeekPlayByTime(int hour, int minute, int second, bool useTimer) override;
+    bool GetPlayedTime(int* hour, int* minute, int* second) override;
     void RestoreSpeed(int window);
-    int OpenLocalFile(int window, const std::string& path);
-    bool CloseLocalFile(int window, bool stopOnly);
+    int OpenLocalFile(int window, const std::string& path) override;
+    bool CloseLocalFile(int window, bool stopOnly) override;
     void OnTimer(UINT_PTR id) override;
     void RefreshWindowAfterFailure(int window) override;
-    void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText);
+    void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText) override;
     void UpdateDevTreeImage(const std::string& id, int32_t a, int32_t b) override;
 
     // ---- Search pages ----
     // The page the operator leaves stores its filter button's caption and mode (1 by device, 0 by
     // channel) here; the page shown next takes them.
-    void SetSearchFilter(const std::string& caption, int mode);
+    void SetSearchFilter(const std::string& caption, int mode) override;
     const std::string& SearchCaption() const;
     int FilterMode() const;
     int SearchMode() const;
@@ -117,22 +128,14 @@ public:
     void ShowAlarmSearch();
     void ShowLocalRecordSearch();
     void ShowTagSearch();
-    void ShowRecordList();
+    void ShowRecordList() override;
     // The search pages' buttons (10030 record, 10031 alarm, 10088 local record, 10089 tag search):
     // whether that page was handed, and the switch to it.
-    bool HasSearchPage(UINT command) const;
-    void ShowSearchPage(UINT command);
-    // The record list empties and the local record search frees its result map, before its next
-    // search.
-    void ClearLocalResults();
-    // Copies the items of source whose text holds text (exactly) into target, a level before the
-    // next: channels and alarm outputs unless deviceOnly, devices when deviceOnly or when the
-    // device is a single camera.
-    static void FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
-                                 const IOrganizationView& view);
+    bool HasSearchPage(UINT command) const override;
+    void ShowSearchPage(UINT command) override;
 
     // ---- Downloads ----
-    bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source);
+    bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source) override;
     bool AddTimeSpanDownload(int32_t sequence);
 
     // The "-cam" value of the start option: selected in the record search.
@@ -141,20 +144,20 @@ public:
     // ---- Type filter and panels ----
     void SelectTypeFilter(int filter);
     int TypeFilter() const override { return typeFilter_; }
-    void RefreshTypeView(int32_t sequence);
+    void RefreshTypeView(int32_t sequence) override;
     void SetSliderShown(bool shown) override;
-    bool SliderShown() const { return sliderShown_; }
-    void ToggleDownloadList();
+    bool SliderShown() const override { return sliderShown_; }
+    void ToggleDownloadList() override;
     void ShowDownloadList() override;
-    bool DownloadListShown() const { return downloadListShown_; }
-    int GetTagSaveState();
+    bool DownloadListShown() const override { return downloadListShown_; }
+    int GetTagSaveState() override;
     void SetTagSaveState(int state) override;
 
     // ---- State the panels read ----
     WND_VIDEO_INFO* Record(int window) override;
     bool SeekTimerRunning() const;
     // A switch to the next record file waits for its start answer.
-    bool FileSwitchPending() const;
+    bool FileSwitchPending() const override;
     const std::string& RecordFolder() const { return services_.recordFolder; }
     int SendCommand(LOGIC_COMMAND& command) override;
 

@@ -91,7 +91,7 @@ protected:
         parts.timeLine = &timeLine_;
         dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
         ASSERT_TRUE(dlg_->Create(&parent_));
-        ASSERT_TRUE(panels_->Create(*dlg_));
+        ASSERT_TRUE(panels_->Create(dlg_->PanelWindows()));
         dlg_->MoveWindow(0, 0, 960, 640);
         dlg_->ShowWindow(SW_SHOW);
         DispatchToPlayback([this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {

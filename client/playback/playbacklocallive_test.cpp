@@ -83,7 +83,7 @@ protected:
         };
         dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), panels_->Parts());
         ASSERT_TRUE(dlg_->Create(&parent_));
-        ASSERT_TRUE(panels_->Create(*dlg_));
+        ASSERT_TRUE(panels_->Create(dlg_->PanelWindows()));
         dlg_->MoveWindow(0, 0, 960, 640);
         dlg_->ShowWindow(SW_SHOW);
         DispatchToPlayback();

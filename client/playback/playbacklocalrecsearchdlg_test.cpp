@@ -291,7 +291,7 @@ protected:
         };
         h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
             filtered_.push_back(text);
-            CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, org_.view);
+            searchpage::FilterDeviceTree(text, from, to, mode == 1, org_.view);
         };
         page_ = std::make_unique<CPlaybackLocalRecSearchDlg>(std::move(h));
         ASSERT_TRUE(page_->Create(&parent_));

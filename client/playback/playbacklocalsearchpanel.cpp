@@ -6,7 +6,7 @@
 
 namespace {
 
-LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataBase* database)
+LocalRecordSearchHost HostOf(const PlaybackServices& services, CLocalDataBase* database)
 {
     LocalRecordSearchHost h;
     FillSearchPageServices(h, services);
@@ -20,23 +20,20 @@ LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataB
 
 }  // namespace
 
-CPlaybackLocalSearchPanel::CPlaybackLocalSearchPanel(const CPlaybackDlg::Services& services, CLocalDataBase* database)
+CPlaybackLocalSearchPanel::CPlaybackLocalSearchPanel(const PlaybackServices& services, CLocalDataBase* database)
     : page_(HostOf(services, database))
 {
 }
 
 CPlaybackLocalSearchPanel::~CPlaybackLocalSearchPanel() = default;
 
-bool CPlaybackLocalSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
+bool CPlaybackLocalSearchPanel::Create(CWnd& parent, IPlaybackSearchWindow& window, const RECT& place)
 {
     LocalRecordSearchHost& h = page_.Host();
-    CPlaybackDlg* w = &window;
-    if (!h.clearResults)
-        h.clearResults = [w] { w->ClearLocalResults(); };
     if (!h.showRecordList)
-        h.showRecordList = [w] { w->ShowRecordList(); };
+        h.showRecordList = [w = &window] { w->ShowRecordList(); };
     FillSearchPageHost(h, window, page_);
-    return PlaceSearchPage(page_, window, place, false);
+    return PlaceSearchPage(page_, parent, place, false);
 }
 
 void CPlaybackLocalSearchPanel::Show(bool show)

@@ -1,21 +1,22 @@
 // The local record search page as the playback window's search page: the adapter fills the page's
-// host from the window and the services the window was made with. The owner makes it before the
-// window, fills the record list's hooks (listRecords, emptyStatus) and calls Create after the
-// window's. UI thread only.
+// host from the calls of the window it is handed and the services the window was made with. The
+// owner makes it before the window, fills the record list's hooks (listRecords, emptyStatus,
+// clearResults) and calls Create after the window's. UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbacklocalrecsearchdlg.h"
+#include "client/playback/playbackpanelwindow.h"
+#include "client/playback/playbackservices.h"
 
 class CPlaybackLocalSearchPanel : public IPlaybackSearchPage {
 public:
-    CPlaybackLocalSearchPanel(const CPlaybackDlg::Services& services, CLocalDataBase* database);
+    CPlaybackLocalSearchPanel(const PlaybackServices& services, CLocalDataBase* database);
     ~CPlaybackLocalSearchPanel() override;
-    // Makes the page as the window's child at the place's top-left (at its own size), hidden.
-    bool Create(CPlaybackDlg& window, const RECT& place);
+    // Makes the page as parent's child at the place's top-left (at its own size), hidden.
+    bool Create(CWnd& parent, IPlaybackSearchWindow& window, const RECT& place);
     CPlaybackLocalRecSearchDlg& Page() { return page_; }
 
     void Show(bool show) override;

@@ -152,6 +152,11 @@ TEST(PlaybackMonthWindow, DayButtonsCarryTheMonthAndAChosenDayTellsTheOwner)
     int y = 0, m = 0, d = 0;
     calendar.GetSelectedDate(&y, &m, &d);
     EXPECT_EQ(d, 5);
+
+    // The owner page's tip shows over every day, the empty cells too.
+    calendar.SetDayTip("Click the day");
+    for (CxSkinButton& day : skin.m_days)
+        EXPECT_EQ(day.GetToolTipText(), "Click the day");
     calendar.DestroyWindow();
     owner.DestroyWindow();
 }

@@ -62,6 +62,14 @@ void CPlaybackMyMonthDlg::SetOwner(int ownerKind, DayChosen onDayChosen)
     onDayChosen_ = std::move(onDayChosen);
 }
 
+void CPlaybackMyMonthDlg::SetDayTip(const std::string& tip)
+{
+    for (CxSkinButton& day : skin_.m_days) {
+        if (day.GetSafeHwnd() != 0)
+            day.SetToolTipText(tip);
+    }
+}
+
 BOOL CPlaybackMyMonthDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

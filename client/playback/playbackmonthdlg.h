@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "client/playback/playbackmonthgrid.h"
 #include "client/playback/timelineshowwnd.h"
@@ -64,6 +65,8 @@ public:
     void SetTickSource(TickSource tick) { tick_ = std::move(tick); }
 
     const PlaybackMonthGrid& Grid() const { return grid_; }
+    // The tooltip of every day cell (once the calendar is made).
+    void SetDayTip(const std::string& tip);
     CPlaybackMyMonthDlgBmp& Skin() { return skin_; }
 
 protected:

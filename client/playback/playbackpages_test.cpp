@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/searchpage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
 #include "client/video/wndvideoinfo.h"
@@ -416,7 +417,7 @@ TEST(PlaybackDeviceTreeFilter, CopiesMatchingItemsByKindAndTheDeviceOnlyFlag)
         SCOPED_TRACE(std::string(c.text) + (c.deviceOnly ? " devices" : ""));
         CMyTreeCtrl target(&org.view);
         ASSERT_TRUE(target.Create(WS_CHILD | WS_VISIBLE, RECT{0, 200, 300, 400}, &host, 41));
-        CPlaybackDlg::FilterDeviceTree(c.text, source, target, c.deviceOnly, org.view);
+        searchpage::FilterDeviceTree(c.text, source, target, c.deviceOnly, org.view);
         EXPECT_EQ(Texts(target, nullptr), c.copied);
         target.DestroyWindow();
     }

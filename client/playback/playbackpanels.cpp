@@ -166,11 +166,12 @@ CPlaybackTimeLinePanel::CPlaybackTimeLinePanel(const ClientContext* context) : g
 
 CPlaybackTimeLinePanel::~CPlaybackTimeLinePanel() = default;
 
-bool CPlaybackTimeLinePanel::Create(CPlaybackDlg& window, std::function<bool()> hasQuery, const RECT& place)
+bool CPlaybackTimeLinePanel::Create(CWnd& parent, IPlaybackTimeLineWindow& window, std::function<bool()> hasQuery,
+                                    const RECT& place)
 {
     window_ = &window;
     hasQuery_ = std::move(hasQuery);
-    if (!graphics_.Create(&window))
+    if (!graphics_.Create(&parent))
         return false;
     graphics_.MoveWindow(place);
     graphics_.ShowWindow(SW_SHOW);
@@ -262,10 +263,10 @@ CPlaybackSliderPanel::CPlaybackSliderPanel(std::function<CDecodeChannel*(int win
 
 CPlaybackSliderPanel::~CPlaybackSliderPanel() = default;
 
-bool CPlaybackSliderPanel::Create(CPlaybackDlg& window, const RECT& place)
+bool CPlaybackSliderPanel::Create(CWnd& parent, IPlaybackSliderWindow& window, const RECT& place)
 {
     window_ = &window;
-    if (!slider_.Create(&window))
+    if (!slider_.Create(&parent))
         return false;
     slider_.MoveWindow(place);
     slider_.ShowWindow(window.SliderShown() ? SW_SHOW : SW_HIDE);
@@ -311,10 +312,10 @@ CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hoo
 
 CPlaybackControlPanel::~CPlaybackControlPanel() = default;
 
-bool CPlaybackControlPanel::Create(CPlaybackDlg& window, const RECT& place)
+bool CPlaybackControlPanel::Create(CWnd& parent, IPlaybackControlWindow& window, const RECT& place)
 {
     window_ = &window;
-    if (!bar_.Create(&window))
+    if (!bar_.Create(&parent))
         return false;
     bar_.MoveWindow(place);
     bar_.ShowWindow(SW_SHOW);
@@ -659,7 +660,7 @@ bool CPlaybackRecordListPanel::HasNextSelectedLocalRow()
 namespace {
 
 // The local database the extras hand, else the configuration's; none without either.
-CLocalDataBase* PanelDatabaseOf(const CPlaybackDlg::Services& services, const CPlaybackPanels::Extras& extras)
+CLocalDataBase* PanelDatabaseOf(const PlaybackServices& services, const CPlaybackPanels::Extras& extras)
 {
     if (extras.database != nullptr)
         return extras.database;
@@ -668,7 +669,7 @@ CLocalDataBase* PanelDatabaseOf(const CPlaybackDlg::Services& services, const CP
 
 }  // namespace
 
-CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras)
+CPlaybackPanels::CPlaybackPanels(const PlaybackServices& services, Extras extras)
     : skinFile_(services.skinFile), store_(services.store)
 {
     downloads_ = std::make_unique<CPlaybackDownloadPanel>(DownloadHost(services, extras));
@@ -685,8 +686,13 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     LocalRecordSearchHost& local = localSearch_->Page().Host();
     local.listRecords = [this](LocalRecordMap& records) {
         recordList_->List().FillLocalFiles(records);
-        if (window_ != nullptr)
-            window_->ShowRecordList();
+        if (lists_ != nullptr)
+            lists_->ShowRecordList();
+    };
+    // Before its next search: the list's rows point into the page's map, so they go first.
+    local.clearResults = [this] {
+        recordList_->Clear();
+        localSearch_->Page().FreeResults();
     };
     local.emptyStatus = [this] { recordList_->SetAlarmStatus(""); };
     stopPause_ =
@@ -695,7 +701,7 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
 
 CPlaybackPanels::~CPlaybackPanels() = default;
 
-DownloadListHost CPlaybackPanels::DownloadHost(const CPlaybackDlg::Services& services, Extras& extras)
+DownloadListHost CPlaybackPanels::DownloadHost(const PlaybackServices& services, Extras& extras)
 {
     DownloadListHost h;
     if (services.store != nullptr)
@@ -723,14 +729,14 @@ DownloadListHost CPlaybackPanels::DownloadHost(const CPlaybackDlg::Services& ser
     h.now = extras.now ? extras.now : [] { return static_cast<int64_t>(std::time(nullptr)); };
     h.translate = services.translate;
     h.showList = [this] {
-        if (window_ != nullptr)
-            window_->ShowDownloadList();
+        if (lists_ != nullptr)
+            lists_->ShowDownloadList();
     };
     h.checkPeriodMs = extras.downloadCheckMs;
     return h;
 }
 
-CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::Services& services, const Extras& extras)
+CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const PlaybackServices& services, const Extras& extras)
 {
     CPlaybackControlPanel::Hooks h;
     h.main = services.main;
@@ -757,7 +763,7 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
     return h;
 }
 
-RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& services, const Extras& extras)
+RecordListHost CPlaybackPanels::RecordHost(const PlaybackServices& services, const Extras& extras)
 {
     RecordListHost h;
     IMainWindowServices* main = services.main;
@@ -772,19 +778,19 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
     h.store = store;
     h.database = PanelDatabaseOf(services, extras);
     h.startFilePlayback = [this](const PLAYBACK_FILE_REQUEST& request, int mode, int offset) {
-        return window_ != nullptr && window_->StartFilePlayback(request, mode, offset) ? 0 : -1;
+        return lists_ != nullptr && lists_->StartFilePlayback(request, mode, offset) ? 0 : -1;
     };
     h.addFileDownloads = [this](const std::vector<RECORD_FILE_ENTRY>& files, int mode) {
-        if (window_ == nullptr)
+        if (lists_ == nullptr)
             return;
         PLAYBACK_FILE_REQUEST request;
         request.files = files;
-        window_->AddFileDownloads(request, mode);
+        lists_->AddFileDownloads(request, mode);
     };
-    h.selectedWindow = [this] { return window_ != nullptr ? window_->Grid().SelectedWindow() : -1; };
+    h.selectedWindow = [this] { return lists_ != nullptr ? lists_->Grid().SelectedWindow() : -1; };
     h.showPlaybackWindows = [this] {
-        if (window_ != nullptr && window_->DownloadListShown())
-            window_->ToggleDownloadList();
+        if (lists_ != nullptr && lists_->DownloadListShown())
+            lists_->ToggleDownloadList();
     };
     h.openLocalFile = [this](int window, const LOCAL_RECORD_ITEM& record, const std::string& path) {
         return OpenLocalRecord(window, record, path);
@@ -834,9 +840,9 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
 
 int CPlaybackPanels::OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record, const std::string& path)
 {
-    if (window_ == nullptr)
+    if (play_ == nullptr)
         return -3;
-    WND_VIDEO_INFO* r = window_->Record(window);
+    WND_VIDEO_INFO* r = play_->Record(window);
     if (r == nullptr)
         return -3;
     if (r->busy == 2) {
@@ -846,14 +852,14 @@ int CPlaybackPanels::OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record
         }
         QEL_LOG(LOG_INFO, "QelClient Openfile stopPlayback[%ld]", static_cast<long>(r->playNumber));
         if (r->byTime != 0 && r->overFiles == 0)
-            window_->StopTimePlayback(r->playNumber, true);
+            play_->StopTimePlayback(r->playNumber, true);
         else
-            window_->StopPlayback(r->playNumber, true, -1);
+            play_->StopPlayback(r->playNumber, true, -1);
         // The engine lets go of the window's stream before a file opens in it.
         if (stopPause_)
             stopPause_();
     } else if (r->busy != 0) {
-        window_->CloseLocalFile(window, true);
+        play_->CloseLocalFile(window, true);
     }
     r->cameraId = FieldText(record.szChnID, sizeof(record.szChnID));
     r->isDeviceId = 0;
@@ -863,7 +869,7 @@ int CPlaybackPanels::OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record
         if (store_->ResolveDeviceOrChannel(r->cameraId.c_str(), device.get(), &number) == 0)
             r->isDeviceId = device->deviceType == DEVICE_TYPE_IPC ? 1 : 0;
     }
-    if (window_->OpenLocalFile(window, path) == 0)
+    if (play_->OpenLocalFile(window, path) == 0)
         return -3;
     control_->UpdateForWindow(window, r);
     return 0;
@@ -902,15 +908,16 @@ PlaybackParts CPlaybackPanels::Parts()
     parts.alarmSearch = alarm_.get();
     parts.alarmSequence = [alarm = alarm_.get()] { return alarm->CurrentSequence(); };
     parts.localSearch = localSearch_.get();
-    parts.freeLocalResults = [this] { localSearch_->Page().FreeResults(); };
     return parts;
 }
 
-bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuery)
+bool CPlaybackPanels::Create(const PlaybackPanelWindows& window, std::function<bool()> hasQuery)
 {
-    window_ = &window;
+    lists_ = &window.lists;
+    play_ = &window.control;
+    CWnd& parent = window.parent;
     RECT client{};
-    window.GetClientRect(&client);
+    parent.GetClientRect(&client);
     // Without a skin the panels take the places the window gives its grid and what lies below.
     RECT video{client.left + 180, client.top + 24, client.right - 6, client.bottom - 120};
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Video_Position", &video);
@@ -919,48 +926,48 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     bool made = true;
     RECT searchPlace{client.left + 6, client.top + 28, client.left + 186, client.bottom - 6};
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Search_Position", &searchPlace);
-    if (!search_->Create(window, searchPlace)) {
+    if (!search_->Create(parent, window.search, window.recordSearch, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the record search could not be made");
         made = false;
     }
-    if (!tagSearch_->Create(window, searchPlace)) {
+    if (!tagSearch_->Create(parent, window.tag, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the tag search could not be made");
         made = false;
     }
     // The local record search shares the record search's place, hidden until its button is pressed.
-    if (!localSearch_->Create(window, searchPlace)) {
+    if (!localSearch_->Create(parent, window.search, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the local record search could not be made");
         made = false;
     }
     if (!hasQuery)
         hasQuery = [search = search_.get()] { return search->HasQueryToPlay(); };
-    if (!downloads_->Create(&window, video)) {
+    if (!downloads_->Create(&parent, video)) {
         QEL_LOG(LOG_SEVERE, "playback: the download list could not be made");
         made = false;
     }
-    if (!timeLine_->Create(window, std::move(hasQuery), graphics)) {
+    if (!timeLine_->Create(parent, window.timeLine, std::move(hasQuery), graphics)) {
         QEL_LOG(LOG_SEVERE, "playback: the time line could not be made");
         made = false;
     }
     // The slider shares the time line's place; the "Change" button switches between them.
-    if (!slider_->Create(window, graphics)) {
+    if (!slider_->Create(parent, window.slider, graphics)) {
         QEL_LOG(LOG_SEVERE, "playback: the slider could not be made");
         made = false;
     }
     RECT bar{video.left, video.bottom + 2, video.right, graphics.top - 2};
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Playback_Ctrl_Position", &bar);
-    if (!control_->Create(window, bar)) {
+    if (!control_->Create(parent, window.control, bar)) {
         QEL_LOG(LOG_SEVERE, "playback: the control bar could not be made");
         made = false;
     }
     // The record list opens over the lower half of the grid, a pane of its own that hides again.
     RECT list{video.left, (video.top + video.bottom) / 2, video.right, video.bottom};
-    if (!recordList_->Create(&window, list)) {
+    if (!recordList_->Create(&parent, list)) {
         QEL_LOG(LOG_SEVERE, "playback: the record list could not be made");
         made = false;
     }
     // The alarm search shares the record search's place; it shows when its page is chosen.
-    if (!alarm_->Create(window, *recordList_, recordList_->List(), searchPlace)) {
+    if (!alarm_->Create(parent, window.search, *recordList_, recordList_->List(), searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the alarm search could not be made");
         made = false;
     }

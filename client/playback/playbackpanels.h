@@ -1,9 +1,9 @@
 // The panels of the playback window plugged into it: each adapter makes a panel answer the
-// window's interface for it (PlaybackParts) and fills the panel's host from the window and the
-// services the window was made with. The owner makes CPlaybackPanels first, hands Parts() to the
-// window, and after the window's Create calls Create so that the panels become its children in
-// their places. The panels must outlive the window (the window calls them until it goes). UI
-// thread only.
+// window's interface for it (PlaybackParts) and fills the panel's host from the few calls of the
+// window it is handed (playbackpanelwindow.h) and the services the window was made with. The owner
+// makes CPlaybackPanels first, hands Parts() to the window, and after the window's Create calls
+// Create with the window's PanelWindows() so that the panels become its children in their places.
+// The panels must outlive the window (the window calls them until it goes). UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,13 @@
 
 #include "client/playback/playbackalarmsearchpanel.h"
 #include "client/playback/playbackcontroldlg.h"
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
 #include "client/playback/playbacklocalsearchpanel.h"
+#include "client/playback/playbackpanelwindow.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacksearchpanel.h"
+#include "client/playback/playbackservices.h"
 #include "client/playback/playbacksliderdlg.h"
 #include "client/playback/playbacktagsearchdlg.h"
 
@@ -51,14 +52,15 @@ private:
     CPlaybackDownloadDlg list_;
 };
 
-// The time line as the window's IPlaybackTimeLine; its host calls the window.
+// The time line as the window's IPlaybackTimeLine; its host seeks and plays through the window.
 class CPlaybackTimeLinePanel : public IPlaybackTimeLine, public ITimeLineHost {
 public:
     // context: the time line's language, interface set and text colour (none: no skin).
     explicit CPlaybackTimeLinePanel(const ClientContext* context = nullptr);
     ~CPlaybackTimeLinePanel() override;
-    // The window the time line seeks and plays in, and whether the record search has a query.
-    bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery, const RECT& place);
+    // Made as parent's child; the window the time line seeks and plays in, and whether the record
+    // search has a query.
+    bool Create(CWnd& parent, IPlaybackTimeLineWindow& window, std::function<bool()> hasQuery, const RECT& place);
     CPlaybackGrapicsDlg& Graphics() { return graphics_; }
 
     void SetData(int32_t sequence, int filter, const RECORD_QUERY_RESULT& result) override;
@@ -78,21 +80,21 @@ public:
     bool GetPlayedTime(int* hour, int* minute, int* second) override;
 
 private:
-    CPlaybackDlg* window_ = nullptr;
+    IPlaybackTimeLineWindow* window_ = nullptr;
     std::function<bool()> hasQuery_;
     playbackrules::SegmentMap segments_;  // filled by the graphics as it draws a query's records
     CPlaybackGrapicsDlg graphics_;
 };
 
-// The position slider as the window's IPlaybackSlider; its host reads the window's grid, records
-// and decode channels and sends through the window.
+// The position slider as the window's IPlaybackSlider; its host reads the window's grid and
+// records and the decode channels, and sends through the window.
 class CPlaybackSliderPanel : public IPlaybackSlider, public IPlaybackSliderHost {
 public:
     // context: the slider's language and interface set (none: no skin).
     explicit CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel,
                                   const ClientContext* context = nullptr);
     ~CPlaybackSliderPanel() override;
-    bool Create(CPlaybackDlg& window, const RECT& place);
+    bool Create(CWnd& parent, IPlaybackSliderWindow& window, const RECT& place);
     CPlaybackSliderDlg& Slider() { return slider_; }
 
     void UpdateForWindow(int window, const WND_VIDEO_INFO* record) override;
@@ -104,7 +106,7 @@ public:
     int SendCommand(LOGIC_COMMAND& command) override;
 
 private:
-    CPlaybackDlg* window_ = nullptr;
+    IPlaybackSliderWindow* window_ = nullptr;
     std::function<CDecodeChannel*(int window)> channel_;
     CPlaybackSliderDlg slider_;
 };
@@ -138,7 +140,7 @@ public:
 
     explicit CPlaybackControlPanel(Hooks hooks);
     ~CPlaybackControlPanel() override;
-    bool Create(CPlaybackDlg& window, const RECT& place);
+    bool Create(CWnd& parent, IPlaybackControlWindow& window, const RECT& place);
     CPlaybackControlDlg& Bar() { return bar_; }
 
     void UpdateForWindow(int window, const WND_VIDEO_INFO* record) override;
@@ -172,7 +174,7 @@ public:
     int64_t Now() override;
 
 private:
-    CPlaybackDlg* window_ = nullptr;
+    IPlaybackControlWindow* window_ = nullptr;
     Hooks hooks_;
     CPlaybackControlDlg bar_;
 };
@@ -237,7 +239,7 @@ public:
         std::function<void()> stopPause;
     };
 
-    CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras);
+    CPlaybackPanels(const PlaybackServices& services, Extras extras);
     ~CPlaybackPanels();
     CPlaybackPanels(const CPlaybackPanels&) = delete;
     CPlaybackPanels& operator=(const CPlaybackPanels&) = delete;
@@ -249,7 +251,7 @@ public:
     // once the local database is open.
     // hasQuery: whether the record search has a query the time line may play (none: the record
     // search panel's).
-    bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery = nullptr);
+    bool Create(const PlaybackPanelWindows& window, std::function<bool()> hasQuery = nullptr);
 
     CPlaybackDownloadPanel& Downloads() { return *downloads_; }
     CPlaybackTimeLinePanel& TimeLine() { return *timeLine_; }
@@ -262,16 +264,18 @@ public:
     CPlaybackLocalSearchPanel& LocalSearch() { return *localSearch_; }
 
 private:
-    DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
-    CPlaybackControlPanel::Hooks ControlHooks(const CPlaybackDlg::Services& services, const Extras& extras);
-    RecordListHost RecordHost(const CPlaybackDlg::Services& services, const Extras& extras);
+    DownloadListHost DownloadHost(const PlaybackServices& services, Extras& extras);
+    CPlaybackControlPanel::Hooks ControlHooks(const PlaybackServices& services, const Extras& extras);
+    RecordListHost RecordHost(const PlaybackServices& services, const Extras& extras);
     // The record list's opening of a local file in a window (what the window played stops first).
     int OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record, const std::string& path);
     // Whether this client writes the file now: a running local recording or a download's file.
     bool FileInUse(const std::string& path);
 
     std::string skinFile_;
-    CPlaybackDlg* window_ = nullptr;
+    // What the lists call of the window, and what opening a local file in a window does there.
+    IPlaybackListsWindow* lists_ = nullptr;
+    IPlaybackControlWindow* play_ = nullptr;
     std::unique_ptr<CPlaybackDownloadPanel> downloads_;
     std::unique_ptr<CPlaybackTimeLinePanel> timeLine_;
     std::unique_ptr<CPlaybackSliderPanel> slider_;

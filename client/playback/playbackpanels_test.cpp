@@ -20,6 +20,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
+#include "client/playback/playbackdlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/playback/reclistlayout.h"
 #include "client/services/bartestsupport.h"
@@ -150,7 +151,7 @@ protected:
             parts.recordSearch = search;
         window_ = std::make_unique<CPlaybackDlg>(Services(), parts);
         ASSERT_TRUE(window_->Create(nullptr));
-        ASSERT_TRUE(panels_->Create(*window_));
+        ASSERT_TRUE(panels_->Create(window_->PanelWindows()));
         window_->ShowWindow(SW_SHOW);
     }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/playback/playbackdlg.h"
 #include "client/playback/playbackparts.h"
+#include "client/services/mainwndsinks.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
@@ -54,7 +54,7 @@ public:
         qel::ui::RunOnUiThread([] {});
     }
     // On the UI thread; without a window the reports are dropped.
-    void Dispatch(CPlaybackDlg* window)
+    void Dispatch(ILogicEventSink* window)
     {
         std::deque<LOGIC_MESSAGE> batch;
         {

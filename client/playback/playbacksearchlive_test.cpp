@@ -51,7 +51,8 @@ protected:
         parts.recordSearch = search_.get();
         parts.timeLine = &timeLine_;
         ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
-        ASSERT_TRUE(search_->Create(*dlg_, RECT{6, 28, 186, 630}));
+        ASSERT_TRUE(search_->Create(*dlg_, dlg_->PanelWindows().search, dlg_->PanelWindows().recordSearch,
+                                    RECT{6, 28, 186, 630}));
         dlg_->ShowWindow(SW_SHOW);
         DispatchToPlayback();
     }

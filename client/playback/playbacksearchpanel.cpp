@@ -10,7 +10,7 @@
 
 namespace {
 
-RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
+RecordSearchHost HostOf(const PlaybackServices& services)
 {
     RecordSearchHost h;
     FillSearchPageServices(h, services);
@@ -22,26 +22,26 @@ RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
 
 }  // namespace
 
-UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback)
+UINT RecordSearchTimeoutOf(const PlaybackServices& services, UINT fallback)
 {
     const int timeout = services.context != nullptr ? services.context->Config().TimeOuts()[TO_Record_Search] : 0;
     return timeout > 0 ? static_cast<UINT>(timeout) : fallback;
 }
 
-CPlaybackSearchPanel::CPlaybackSearchPanel(const CPlaybackDlg::Services& services) : page_(HostOf(services)) {}
+CPlaybackSearchPanel::CPlaybackSearchPanel(const PlaybackServices& services) : page_(HostOf(services)) {}
 
 CPlaybackSearchPanel::~CPlaybackSearchPanel() = default;
 
-void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page)
+void FillSearchPageHost(SearchPageHost& host, IPlaybackSearchWindow& window, const CSearchPage& page)
 {
-    CPlaybackDlg* w = &window;
+    IPlaybackSearchWindow* w = &window;
     if (!host.searchFilter)
         host.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
     if (!host.filterTree) {
         // Mode 1 searches by device, 0 by channel.
         host.filterTree = [&page](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
             if (const IOrganizationView* view = page.View())
-                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+                searchpage::FilterDeviceTree(text, from, to, mode == 1, *view);
         };
     }
     if (!host.showPage)
@@ -50,16 +50,16 @@ void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearc
         host.pageThere = [w](UINT pageCommand) { return w->HasSearchPage(pageCommand); };
 }
 
-void FillRequestServices(RequestPageHost& host, const CPlaybackDlg::Services& services)
+void FillRequestServices(RequestPageHost& host, const PlaybackServices& services)
 {
     if (IMainWindowServices* main = services.main)
         host.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
     host.nextSequence = services.nextNumber;
 }
 
-bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show)
+bool PlaceSearchPage(CSearchPage& page, CWnd& parent, const RECT& place, bool show)
 {
-    if (!page.Create(&window))
+    if (!page.Create(&parent))
         return false;
     RECT own{};
     page.GetWindowRect(&own);
@@ -68,11 +68,11 @@ bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place,
     return true;
 }
 
-bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
+bool CPlaybackSearchPanel::Create(CWnd& parent, IPlaybackSearchWindow& pages, IPlaybackRecordSearchWindow& window,
+                                  const RECT& place)
 {
-    window_ = &window;
     RecordSearchHost& h = page_.Host();
-    CPlaybackDlg* w = &window;
+    IPlaybackRecordSearchWindow* w = &window;
     if (!h.selectedWindow)
         h.selectedWindow = [w] { return w->Grid().SelectedWindow(); };
     if (!h.windowBusy) {
@@ -110,12 +110,12 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
     if (!h.showRecordSearch)
         h.showRecordSearch = [this] { Show(true); };
     if (!h.showRecordList)
-        h.showRecordList = [w] { w->ShowRecordList(); };
-    FillSearchPageHost(h, window, page_);
+        h.showRecordList = [p = &pages] { p->ShowRecordList(); };
+    FillSearchPageHost(h, pages, page_);
     if (!h.timeSpan) {
-        h.timeSpan = [w, translate = h.translate](int year, int month, int day, const std::string& name, int64_t* start,
-                                                  int64_t* end) {
-            CPlaybackTimeDownloadDlg dialog(w, translate);
+        h.timeSpan = [owner = &parent, translate = h.translate](int year, int month, int day, const std::string& name,
+                                                                int64_t* start, int64_t* end) {
+            CPlaybackTimeDownloadDlg dialog(owner, translate);
             dialog.SetPresetDate(year, month, day);
             dialog.SetCameraName(name);
             if (dialog.DoModal() != IDOK)
@@ -125,7 +125,7 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
             return true;
         };
     }
-    return PlaceSearchPage(page_, window, place, true);
+    return PlaceSearchPage(page_, parent, place, true);
 }
 
 void CPlaybackSearchPanel::EndWait()

@@ -1,25 +1,26 @@
 // The record search page as the playback window's IPlaybackRecordSearch: the adapter fills the
-// page's host from the window and the services the window was made with, and answers the
-// window's calls with the page's queries. The owner makes it before the window and calls Create
-// after the window's. UI thread only.
+// page's host from the calls of the window it is handed and the services the window was made
+// with, and answers the window's calls with the page's queries. The owner makes it before the
+// window and calls Create after the window's. UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackpanelwindow.h"
 #include "client/playback/playbackrecsearchdlg.h"
+#include "client/playback/playbackservices.h"
 
 // The hooks every search page takes from the playback window alike: the page switch and which
 // pages there are, the filter caption and mode, the tree filter over the page's organisation; each
 // only where the host has none yet.
-void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page);
+void FillSearchPageHost(SearchPageHost& host, IPlaybackSearchWindow& window, const CSearchPage& page);
 // The record search's time-out of the services' configuration; fallback without one.
-UINT RecordSearchTimeoutOf(const CPlaybackDlg::Services& services, UINT fallback);
+UINT RecordSearchTimeoutOf(const PlaybackServices& services, UINT fallback);
 // What every search page's host (and the tagging dialog's) takes from the playback window's
 // services: the data store, the texts and the message box (its caption left to the window).
 template <class PageHostT>
-void FillSearchPageServices(PageHostT& host, const CPlaybackDlg::Services& services)
+void FillSearchPageServices(PageHostT& host, const PlaybackServices& services)
 {
     host.store = services.store;
     host.translate = services.translate;
@@ -31,19 +32,20 @@ void FillSearchPageServices(PageHostT& host, const CPlaybackDlg::Services& servi
 }
 // A page that asks the platform: its requests go through the main window's services and are
 // numbered by the services' counter.
-void FillRequestServices(RequestPageHost& host, const CPlaybackDlg::Services& services);
-// The page made in the playback window at the place's top left, its own size kept, shown or
-// hidden; false when it was not made.
-bool PlaceSearchPage(CSearchPage& page, CPlaybackDlg& window, const RECT& place, bool show);
+void FillRequestServices(RequestPageHost& host, const PlaybackServices& services);
+// The page made as the playback window's child at the place's top left, its own size kept, shown
+// or hidden; false when it was not made.
+bool PlaceSearchPage(CSearchPage& page, CWnd& parent, const RECT& place, bool show);
 
 class CPlaybackSearchPanel : public IPlaybackRecordSearch {
 public:
     // The host's data store, requests, counter, translation and message box come from services;
     // the window's hooks are filled by Create. Tests may change Page().Host() before Create.
-    explicit CPlaybackSearchPanel(const CPlaybackDlg::Services& services);
+    explicit CPlaybackSearchPanel(const PlaybackServices& services);
     ~CPlaybackSearchPanel() override;
-    // Makes the page as the window's child with its top-left at the place's.
-    bool Create(CPlaybackDlg& window, const RECT& place);
+    // Makes the page as parent's child with its top-left at the place's; pages and window are
+    // what every page and what the record search ask of the window.
+    bool Create(CWnd& parent, IPlaybackSearchWindow& pages, IPlaybackRecordSearchWindow& window, const RECT& place);
     CPlaybackRecSearchDlg& Page() { return page_; }
     // Whether a query is there for the time line to play.
     bool HasQueryToPlay() { return page_.GetQueryCount() > 0; }
@@ -74,6 +76,5 @@ public:
     void Show(bool show) override;
 
 private:
-    CPlaybackDlg* window_ = nullptr;
     CPlaybackRecSearchDlg page_;
 };

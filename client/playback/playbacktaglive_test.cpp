@@ -40,7 +40,7 @@ protected:
         tags_->AddTo(parts);
         parts.timeLine = &timeLine_;
         ASSERT_TRUE(MakePlaybackWindow(std::move(s), parts));
-        ASSERT_TRUE(tags_->Create(*dlg_, RECT{6, 28, 186, 630}));
+        ASSERT_TRUE(tags_->Create(*dlg_, dlg_->PanelWindows().tag, RECT{6, 28, 186, 630}));
         dlg_->ShowWindow(SW_SHOW);
         dlg_->ShowTagSearch();
         DispatchToPlayback();

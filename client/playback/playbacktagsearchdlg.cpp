@@ -816,7 +816,7 @@ UINT TagTimeoutOf(const ClientContext* context, TimeOutIndex index)
 
 }  // namespace
 
-CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const CPlaybackDlg::Services& services)
+CPlaybackTagSearchPanel::CPlaybackTagSearchPanel(const PlaybackServices& services)
     : services_(services), page_(TagSearchHost{})
 {
     TagSearchHost& h = page_.Host();
@@ -841,11 +841,12 @@ void CPlaybackTagSearchPanel::AddTo(PlaybackParts& parts)
     parts.tagRowRemoved = [this](int32_t tagId) { page_.DeleteTagRow(tagId); };
 }
 
-bool CPlaybackTagSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
+bool CPlaybackTagSearchPanel::Create(CWnd& parent, IPlaybackTagWindow& window, const RECT& place)
 {
+    parent_ = &parent;
     window_ = &window;
     TagSearchHost& h = page_.Host();
-    CPlaybackDlg* w = &window;
+    IPlaybackTagWindow* w = &window;
     if (!h.sendCommand)
         h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
     if (!h.showPage)
@@ -864,7 +865,7 @@ bool CPlaybackTagSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
             ViewDetail(values, tagId, row);
         };
     }
-    return PlaceSearchPage(page_, window, place, false);
+    return PlaceSearchPage(page_, parent, place, false);
 }
 
 void CPlaybackTagSearchPanel::Show(bool show)
@@ -873,11 +874,11 @@ void CPlaybackTagSearchPanel::Show(bool show)
         page_.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-TaggingHost CPlaybackTagSearchPanel::TaggingHostOf(CPlaybackDlg& window) const
+TaggingHost CPlaybackTagSearchPanel::TaggingHostOf(IPlaybackTagWindow& window) const
 {
     TaggingHost h;
     FillSearchPageServices(h, services_);
-    CPlaybackDlg* w = &window;
+    IPlaybackTagWindow* w = &window;
     h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
     h.nextSequence = services_.nextNumber;
     h.saveState = [w] { return w->GetTagSaveState(); };
@@ -890,7 +891,7 @@ void CPlaybackTagSearchPanel::Run(int mode, int32_t tagId, int32_t row, const Ta
 {
     if (window_ == nullptr)
         return;
-    CPlaybackTaggingVideoDlg dialog(TaggingHostOf(*window_), window_, mode, tagId, row);
+    CPlaybackTaggingVideoDlg dialog(TaggingHostOf(*window_), parent_, mode, tagId, row);
     dialog.SetValues(values);
     if (runTagging)
         runTagging(dialog);

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "client/playback/playbackcontroldlg.h"
-#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackpanelwindow.h"
+#include "client/playback/playbackservices.h"
 #include "client/playback/playbacktagadsearch.h"
 #include "client/playback/playbacktaggingvideodlg.h"
 #include "client/playback/searchpage.h"
@@ -180,20 +181,21 @@ private:
 };
 
 // The page as the playback window's IPlaybackTagSearch: the adapter fills the page's host from the
-// window and the services the window was made with, hands the window's tag answers to the page
-// (AddTo) and runs the tagging dialog over the window in either mode. The owner makes it before
-// the window and calls Create after the window's. UI thread only.
+// calls of the window it is handed and the services the window was made with, hands the window's
+// tag answers to the page (AddTo) and runs the tagging dialog over the window in either mode. The
+// owner makes it before the window and calls Create after the window's. UI thread only.
 class CPlaybackTagSearchPanel : public IPlaybackTagSearch {
 public:
-    explicit CPlaybackTagSearchPanel(const CPlaybackDlg::Services& services);
+    explicit CPlaybackTagSearchPanel(const PlaybackServices& services);
     ~CPlaybackTagSearchPanel() override;
     // The window's hooks for the answers of 1211 and of the page's 1202.
     void AddTo(PlaybackParts& parts);
-    // Makes the page as the window's child with its top-left at the place's, hidden.
-    bool Create(CPlaybackDlg& window, const RECT& place);
+    // Makes the page as parent's child with its top-left at the place's, hidden; the tagging
+    // dialog opens over parent too.
+    bool Create(CWnd& parent, IPlaybackTagWindow& window, const RECT& place);
     CPlaybackTagSearchDlg& Page() { return page_; }
     // The tagging dialog's host over the window (its save state, requests and timeouts).
-    TaggingHost TaggingHostOf(CPlaybackDlg& window) const;
+    TaggingHost TaggingHostOf(IPlaybackTagWindow& window) const;
     // The control bar's "TaggingVideo": the dialog in add mode for the window's video.
     void TagVideo(const PlaybackTagRequest& request);
     // The dialog in update mode for a found tag; runs modally unless the runner is replaced.
@@ -209,7 +211,8 @@ public:
 private:
     void Run(int mode, int32_t tagId, int32_t row, const TaggingValues& values);
 
-    CPlaybackDlg::Services services_;
-    CPlaybackDlg* window_ = nullptr;
+    PlaybackServices services_;
+    CWnd* parent_ = nullptr;
+    IPlaybackTagWindow* window_ = nullptr;
     CPlaybackTagSearchDlg page_;
 };

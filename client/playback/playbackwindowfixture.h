@@ -161,7 +161,8 @@ protected:
         PlaybackParts parts = panels_->Parts();
         parts.recordSearch = search_.get();
         window_ = std::make_unique<CPlaybackDlg>(std::move(services), parts);
-        if (!window_->Create(nullptr) || !panels_->Create(*window_, [this] { return search_->QueryCount() > 0; }))
+        if (!window_->Create(nullptr) ||
+            !panels_->Create(window_->PanelWindows(), [this] { return search_->QueryCount() > 0; }))
             return Fail("the playback window could not be made");
         RECT own{};
         window_->GetWindowRect(&own);

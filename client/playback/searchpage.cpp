@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <deque>
 
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
@@ -13,7 +14,8 @@ using namespace searchpage;
 namespace {
 
 const char* const kPromptCaption = "System Prompt";
-const COLORREF kPageBack = RGB(36, 41, 50);  // behind a page whose skin has no background
+const COLORREF kPageBack = RGB(36, 41, 50);    // behind a page whose skin has no background
+constexpr unsigned kFilteredDeviceFlags = 38;  // the flags of a device copied to the result tree
 
 // Maps each device id below item (item and its siblings, down through departments) to its tree
 // item; a device's own children (channels, alarm inputs) are not walked.
@@ -519,4 +521,41 @@ bool CSearchPage::SetWaiting(bool on)
         return true;
     host.waitCursor(on);
     return false;
+}
+
+void searchpage::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
+                                  const IOrganizationView& view)
+{
+    if (source.GetSafeHwnd() == 0 || target.GetSafeHwnd() == 0)
+        return;
+    std::deque<HTREEITEM> queue;
+    for (HTREEITEM root = source.GetRootItem(); root != nullptr; root = source.GetNextSiblingItem(root))
+        queue.push_back(root);
+    while (!queue.empty()) {
+        HTREEITEM item = queue.front();
+        queue.pop_front();
+        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
+            queue.push_back(child);
+        if (source.GetItemText(item).find(text) == std::string::npos)
+            continue;
+        const auto node = reinterpret_cast<IOrganizationView::Node>(source.GetItemData(item));
+        if (node == nullptr)
+            continue;
+        switch (view.Type(node)) {
+            case IOrganizationView::kChannel:
+                if (!deviceOnly)
+                    target.InsertChannel(node, TVI_ROOT, true);
+                break;
+            case IOrganizationView::kAlarmOut:
+                if (!deviceOnly)
+                    target.InsertAlarmOutItem(node);
+                break;
+            case IOrganizationView::kDevice:
+                if (deviceOnly || view.TypeText(node) == "IPC")
+                    target.InsertDevice(node, TVI_ROOT, kFilteredDeviceFlags, false);
+                break;
+            default:
+                break;
+        }
+    }
 }

@@ -50,6 +50,12 @@ enum Control : UINT {
 // The style of a page's buttons and boxes in its dialog template.
 inline constexpr DWORD kItemStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
+// The search box's copy of matching tree items: the items of source whose text holds text
+// (exactly) go into target, a level before the next: channels and alarm outputs unless
+// deviceOnly, devices when deviceOnly or when the device is a single camera.
+void FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
+                      const IOrganizationView& view);
+
 }  // namespace searchpage
 
 // What every search page asks of the playback window and the client; each page's host adds its
