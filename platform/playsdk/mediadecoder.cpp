@@ -493,8 +493,11 @@ bool MediaDecoder::openVideo(AVCodecID codec)
     if (!context) {
         return false;
     }
-    // One thread per stream: a grid of many streams spreads over the cores by itself.
+    // One thread per stream: a grid of many streams spreads over the cores by itself. No frame
+    // threads either, so the picture-buffer callback is only ever called on this decoding thread
+    // (and the library does not warn, at each opening, that frame threads would call it).
     context->thread_count = 1;
+    context->thread_type = 0;
     if (pictureBuffers_ == nullptr) {
         pictureBuffers_ = new (std::nothrow) PictureBuffers;
     }
