@@ -61,10 +61,11 @@ void CAlarmEnablePage::RegisterTemplate()
         {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 27, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
         {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, dlgitem::kGroup},
         {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 54, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Static", "Dynamic Detect", 0xFFFF, 200, 62, 50, 10, dlgitem::kChild},
-        {"Static", "Video Lose", 0xFFFF, 250, 62, 50, 10, dlgitem::kChild},
-        {"Static", "Video Cover", 0xFFFF, 300, 62, 50, 10, dlgitem::kChild},
-        {"Static", "Intel Alarm", 0xFFFF, 350, 62, 50, 10, dlgitem::kChild},
+        // The heads over the switch columns have room for two lines ("Dynamic Detect" wraps).
+        {"Static", "Dynamic Detect", 0xFFFF, 200, 54, 50, 19, dlgitem::kChild},
+        {"Static", "Video Lose", 0xFFFF, 250, 54, 50, 19, dlgitem::kChild},
+        {"Static", "Video Cover", 0xFFFF, 300, 54, 50, 19, dlgitem::kChild},
+        {"Static", "Intel Alarm", 0xFFFF, 350, 54, 50, 19, dlgitem::kChild},
     };
     for (int r = 0; r < kRows; ++r) {
         const int y = 74 + r * 13;

@@ -5,9 +5,12 @@
 #include "client/alarmcfg/alarmenablepage.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "client/alarmcfg/alarmpagetestsupport.h"
 #include "model/documents/xmlalarmenableparser.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -256,6 +259,17 @@ TEST_F(ArmingPage, CountsAboveTwoHundredAndFiftySixAreCut)
     AlarmEnableDevice* big = Record("big");
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->channels[255].motion, 1);
+}
+
+// The column heads over the switches and the rows' labels show their texts whole, a device's
+// rows shown.
+TEST_F(ArmingPage, EveryLabelShowsItsTextInFull)
+{
+    Open();
+    ClickTree("Gate");
+    Select("Seventeen");
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*page_), std::vector<std::string>{});
 }
 
 TEST_F(ArmingPage, Screenshots)

@@ -285,6 +285,15 @@ void CPlaybackDlg::OnClose()
     CloseWindow();
 }
 
+// The window closes by hiding and lives on: shown again with the local record page in front, the
+// page lists its day again, so that what was recorded or downloaded meanwhile is among the files.
+void CPlaybackDlg::OnShowWindow(BOOL show, UINT status)
+{
+    CMyDialog::OnShowWindow(show, status);
+    if (show && layout_)
+        layout_->ShownAgain();
+}
+
 void CPlaybackDlg::OnDestroy()
 {
     if (services_.main != nullptr)

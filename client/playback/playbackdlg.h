@@ -167,6 +167,7 @@ protected:
     void OnPaint() override;
     void OnClose() override;
     void OnDestroy() override;
+    void OnShowWindow(BOOL show, UINT status) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Events of control 1000.
     void OnEvent(qel::component::DISPID event, const std::vector<qel::component::Variant>& args) override;

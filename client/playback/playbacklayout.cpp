@@ -159,6 +159,12 @@ void CPlaybackLayout::ShowLocalRecordSearch()
     links_.localSearch->Opened();
 }
 
+void CPlaybackLayout::ShownAgain()
+{
+    if (searchMode_ == 3)
+        links_.localSearch->Opened();
+}
+
 void CPlaybackLayout::ShowTagSearch()
 {
     links_.recordSearch->Show(false);

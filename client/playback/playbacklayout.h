@@ -48,6 +48,8 @@ public:
     const std::string& SearchCaption() const { return searchCaption_; }
     int FilterMode() const { return filterMode_; }
     int SearchMode() const { return searchMode_; }
+    // The window shown again: the local record page, when it is in front, lists its shown day again.
+    void ShownAgain();
 
 private:
     IPlaybackWindowHost& host_;

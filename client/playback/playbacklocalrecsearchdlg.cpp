@@ -96,6 +96,13 @@ BOOL CPlaybackLocalRecSearchDlg::OnInitDialog()
     midnight.wMonth = static_cast<WORD>(today.tm_mon + 1);
     midnight.wDay = static_cast<WORD>(today.tm_mday);
     begin_.SetTime(&midnight);
+    // The end picker starts at the day's last second: left at the time the page was made (the page
+    // lives as long as the playback window), it would leave out every file recorded since.
+    SYSTEMTIME lastSecond = midnight;
+    lastSecond.wHour = 23;
+    lastSecond.wMinute = 59;
+    lastSecond.wSecond = 59;
+    end_.SetTime(&lastSecond);
 
     LoadSkin(kSkinFile);
     CreateTrees(SkinRect("Tree_Position", RECT{4, 80, 246, 300}));

@@ -247,7 +247,7 @@ protected:
     }
 
     // The page with a real record list beside it, both as the playback window holds them.
-    void Make()
+    void Make(bool setTimes = true)
     {
         RecordListHost listHost;
         listHost.database = &database_;
@@ -274,7 +274,7 @@ protected:
             boxes_.push_back(caption + ": " + text);
             return IDOK;
         };
-        // The playback window's ClearLocalResults: the rows go, then the records.
+        // The panels' clearing: the rows go, then the records.
         h.clearResults = [this] {
             ++cleared_;
             list_->ClearLocalRows();
@@ -298,7 +298,8 @@ protected:
         page_->ShowWindow(SW_SHOW);
         page_->Calendar().SetTickSource([this] { return tick_ += 1000; });
         page_->Calendar().SetMonth(2012, 3);
-        SetTimes(MakeSystemTime(2012, 1, 1, 0), MakeSystemTime(2012, 1, 1, 23, 59, 59));
+        if (setTimes)
+            SetTimes(MakeSystemTime(2012, 1, 1, 0), MakeSystemTime(2012, 1, 1, 23, 59, 59));
     }
     void SetTimes(const SYSTEMTIME& begin, const SYSTEMTIME& end)
     {
@@ -379,6 +380,23 @@ TEST_F(LocalSearchTest, ADepartmentsDayIsFoundListedAndPlayed)
     list_->OnPlay();
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], "2 ipc-1-0 " + records_ + "record_1.kvr");
+}
+
+// The pickers start at the whole day: a file recorded after the page was made (the page lives as
+// long as the playback window) is listed with the day's others.
+TEST_F(LocalSearchTest, ThePickersAsMadeTakeTheWholeDay)
+{
+    Make(false);
+    SYSTEMTIME begin, end;
+    page_->BeginTime().GetTime(&begin);
+    page_->EndTime().GetTime(&end);
+    EXPECT_EQ(begin.wHour * 10000 + begin.wMinute * 100 + begin.wSecond, 0);
+    EXPECT_EQ(end.wHour * 10000 + end.wMinute * 100 + end.wSecond, 235959);
+    File("d1", "ipc-1", "ipc-1-0", "2012-03-0523:59:00", "2012-03-0523:59:50", "record_late.kvr");
+    SelectDepartment(org_.campus);
+    ClickDay(5);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+    EXPECT_EQ(Names(), (std::vector<std::string>{"download_1.kvr", "record_1.kvr", "record_late.kvr"}));
 }
 
 // Equal begin and end search that one second; a begin after the end is refused; a node is needed;

@@ -590,7 +590,7 @@ TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBr
     // A recording of cam-a today at midnight (inside the page's begin and end times whenever the
     // test runs) and one of yesterday.
     const std::time_t now = std::time(nullptr);
-    for (int daysBack : {0, 1}) {
+    const auto record = [this, now](int daysBack, const std::string& name) {
         const std::time_t when = now - daysBack * 86400;
         std::tm day{};
         localtime_r(&when, &day);
@@ -606,10 +606,12 @@ TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBr
         row.strFinishTime = start;
         row.strLength = "1";
         row.strFilePath = RecordFolder();
-        row.strFileName = daysBack == 0 ? "today.kvr" : "yesterday.kvr";
+        row.strFileName = name;
         std::ofstream(RecordFolder() + row.strFileName) << "frames";
-        ASSERT_EQ(database_.InsertLocalFile(row), 0);
-    }
+        return database_.InsertLocalFile(row);
+    };
+    ASSERT_EQ(record(0, "today.kvr"), 0);
+    ASSERT_EQ(record(1, "yesterday.kvr"), 0);
 
     // Opened again, the page lists the day.
     panels_->Search().Page().SendMessage(WM_COMMAND, searchpage::kPageLocal);
@@ -617,6 +619,17 @@ TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBr
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
     ASSERT_EQ(list.Local().GetItemCount(), 1);
     EXPECT_EQ(list.Local().GetItemText(0, 1), "today.kvr");
+    EXPECT_TRUE(Shown(list));
+
+    // The window closed (hidden) with the page in front, a recording made meanwhile, the window
+    // shown again: the page lists the day again, the new recording with it.
+    window_->ShowWindow(SW_HIDE);
+    ASSERT_EQ(record(0, "later.kvr"), 0);
+    window_->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(Shown(page));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    ASSERT_EQ(list.Local().GetItemCount(), 2);
+    EXPECT_EQ(list.Local().GetItemText(0, 1) + " " + list.Local().GetItemText(1, 1), "today.kvr later.kvr");
     EXPECT_TRUE(Shown(list));
 
     // The download list in front: the grid is hidden.

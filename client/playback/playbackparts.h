@@ -296,8 +296,6 @@ struct PlaybackParts {
     std::function<void()> tagListRefresh;
     std::function<void()> tagSearchIdle;
     std::function<void(int32_t tagId)> tagRowRemoved;
-    // The local record search's result map freed (the record list has let go of its rows).
-    std::function<void()> freeLocalResults;
     IPlaybackControlBar* controlBar = nullptr;
     IPlaybackSlider* slider = nullptr;
     IPlaybackTimeLine* timeLine = nullptr;

@@ -493,9 +493,9 @@ bool MediaDecoder::openVideo(AVCodecID codec)
     if (!context) {
         return false;
     }
-    // One thread per stream: a grid of many streams spreads over the cores by itself. No kind of
-    // threading is asked for either, or opening with the picture pool's get_buffer2 warns of
-    // frame threading on the console for every stream.
+    // One thread per stream: a grid of many streams spreads over the cores by itself. No frame
+    // threads either, so the picture-buffer callback is only ever called on this decoding thread
+    // (and the library does not warn, at each opening, that frame threads would call it).
     context->thread_count = 1;
     context->thread_type = 0;
     if (pictureBuffers_ == nullptr) {

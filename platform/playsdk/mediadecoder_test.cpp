@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/test/wait_until.h"
@@ -14,6 +17,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -240,6 +244,35 @@ TEST(MediaDecoder, APictureHoldMakesItsBuffersOnceAndKeepsThem)
     EXPECT_GT(roomCalls.load(), callsBefore);
     EXPECT_TRUE(decoder.pictureRoom());
     EXPECT_EQ(decoder.pictureBuffers(), set);
+}
+
+// The library's own warnings reach the operator's terminal: opening and running a decoder (both
+// ways a stream comes in) gives none.
+std::vector<std::string>* libraryWarnings = nullptr;
+
+void keepLibraryWarning(void*, int level, const char* format, va_list args)
+{
+    if (level <= AV_LOG_WARNING && libraryWarnings != nullptr) {
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, args);
+        libraryWarnings->push_back(line);
+    }
+}
+
+TEST(MediaDecoder, DecodingWarnsNothingOnTheTerminal)
+{
+    std::vector<std::string> warnings;
+    libraryWarnings = &warnings;
+    av_log_set_callback(&keepLibraryWarning);
+    for (bool elementary : {false, true}) {
+        std::vector<Kept> kept;
+        MediaDecoder decoder;
+        decodeKeeping(decoder, elementary, &kept);
+        EXPECT_EQ(kept.size(), clip().pictures.size());
+    }
+    av_log_set_callback(&av_log_default_callback);
+    libraryWarnings = nullptr;
+    EXPECT_TRUE(warnings.empty()) << warnings.size() << " warning(s), the first: " << warnings.front();
 }
 
 TEST(MediaDecoder, APictureWithoutADecoderFrameIsNotKept)
