@@ -31,6 +31,11 @@ auto* FindIn(Map& map, const char* id)
     return it == map.end() ? static_cast<Value*>(nullptr) : &it->second;
 }
 
+const CHANNEL_INFO* FindIn(ChannelIndex& index, const char* id)
+{
+    return id == nullptr ? nullptr : index.Find(id);
+}
+
 // A record as look-ups hand it out: a copy, or what a record of another kind writes out.
 template <typename Record, typename Out>
 void WriteOut(const Record& record, Out* out)
@@ -149,7 +154,7 @@ void CDataCenter::SwapIndexesLocked(RUDOrganization& tree, IndexMaps& maps, bool
         std::swap(m_organization.modifiedTime, tree.modifiedTime);
     }
     m_mapDeviceInfo.swap(maps.devices);
-    m_mapChannelInfo.swap(maps.channels);
+    m_channelIndex.swap(maps.channels);
     m_mapAlarmInputInfo.swap(maps.alarmInputs);
     m_mapDecoderInfo.swap(maps.decoders);
     m_mapAlarmOutputInfo.swap(maps.alarmOutputs);
@@ -192,6 +197,7 @@ int CDataCenter::RebuildOrganizationIndex()
     }
     if (!none)
         IndexNode(&tree, maps);
+    maps.channels.Seal();
     {
         Guard indexGuard(m_lockIndex);
         SwapIndexesLocked(tree, maps, fields);
@@ -280,7 +286,7 @@ void CDataCenter::IndexDevice(RUDDevice* device, IndexMaps& maps)
     };
     for (RUDChannel* c = device->GetFirstChannel(); c != nullptr; c = device->GetNextChannel()) {
         fill(IndexedDevice::kChannels, c->number, c->id.c_str());
-        CHANNEL_INFO& ci = maps.channels[c->id.c_str()];
+        CHANNEL_INFO& ci = maps.channels.Add(c->id.c_str());
         std::memset(&ci, 0, sizeof(ci));
         OV_CopyString(ci.channelId, c->id.c_str());
         ci.kind = GetCameraKind(c->camera.c_str());
@@ -331,7 +337,7 @@ int CDataCenter::GetDeviceRights(const char* deviceId, RUD_RIGHTS* out)
 
 int CDataCenter::GetChannelInfo(const char* channelId, CHANNEL_INFO* out)
 {
-    return CopyOutUnder(m_lockIndex, m_mapChannelInfo, channelId, out);
+    return CopyOutUnder(m_lockIndex, m_channelIndex, channelId, out);
 }
 
 int CDataCenter::GetDecoderInfo(const char* decoderId, DECODER_INFO* out)
@@ -362,7 +368,7 @@ int CDataCenter::GetPEDeviceInfo(const char* id, PE_DEVICE_INFO* out)
 int CDataCenter::FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel,
                                          const IndexedDevice** device)
 {
-    const CHANNEL_INFO* c = FindIn(m_mapChannelInfo, channelId);
+    const CHANNEL_INFO* c = FindIn(m_channelIndex, channelId);
     if (c == nullptr)
         return -1;
     const IndexedDevice* d = FindIn(m_mapDeviceInfo, c->deviceId);
@@ -446,7 +452,7 @@ int CDataCenter::GetTitle(const char* id, bool isDevice, char* out, size_t size)
         OV_CopyString(out, device->node->title.c_str(), size);
         return 0;
     }
-    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+    const CHANNEL_INFO* channel = FindIn(m_channelIndex, id);
     if (channel == nullptr || channel->node == nullptr)
         return -1;
     OV_CopyString(out, channel->node->title.c_str(), size);
@@ -462,7 +468,7 @@ int CDataCenter::GetDeviceIdOf(const char* id, bool isDevice, char* out, size_t 
         return 0;
     }
     Guard guard(m_lockIndex);
-    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+    const CHANNEL_INFO* channel = FindIn(m_channelIndex, id);
     if (channel == nullptr)
         return -1;
     OV_CopyString(out, channel->deviceId, size);
@@ -479,7 +485,7 @@ int CDataCenter::IsDeviceIPC(const char* deviceId)
 int CDataCenter::IsChannelOfSVR(const char* channelId)
 {
     Guard guard(m_lockIndex);
-    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, channelId);
+    const CHANNEL_INFO* channel = FindIn(m_channelIndex, channelId);
     if (channel == nullptr || channel->node == nullptr)
         return 0;
     const RUDXmlNode* parent = channel->node->parent;
@@ -544,7 +550,7 @@ int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRigh
         if (device == nullptr)
             return RIGHT_CHECK_UNKNOWN_ID;
     } else {
-        const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+        const CHANNEL_INFO* channel = FindIn(m_channelIndex, id);
         if (channel == nullptr || channel->node == nullptr)
             return RIGHT_CHECK_UNKNOWN_ID;
         device = FindIn(m_mapDeviceInfo, channel->deviceId);

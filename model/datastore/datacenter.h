@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_mutex.h"
+#include "model/datastore/channelindex.h"
 #include "model/datastore/channelstatestore.h"
 #include "model/datastore/datastorerecords.h"
 #include "model/datastore/lockedmap.h"
@@ -249,7 +250,7 @@ private:
     // swaps it in.
     struct IndexMaps {
         std::map<std::string, IndexedDevice, std::less<>> devices;
-        std::map<std::string, CHANNEL_INFO, std::less<>> channels;
+        ChannelIndex channels;  // sealed before the swap
         std::map<std::string, ALARM_INPUT_INFO, std::less<>> alarmInputs;
         std::map<std::string, DECODER_INFO, std::less<>> decoders;
         std::map<std::string, ALARM_OUTPUT_INFO, std::less<>> alarmOutputs;
@@ -302,7 +303,7 @@ private:
     OV_Mutex m_lockGroupOrganization;
     OV_Mutex m_lockRebuild;  // one rebuild or clear of the resident tree at a time
 
-    std::map<std::string, CHANNEL_INFO, std::less<>> m_mapChannelInfo;
+    ChannelIndex m_channelIndex;
     std::map<std::string, ALARM_INPUT_INFO, std::less<>> m_mapAlarmInputInfo;
     std::map<std::string, DECODER_INFO, std::less<>> m_mapDecoderInfo;
     std::map<std::string, ALARM_OUTPUT_INFO, std::less<>> m_mapAlarmOutputInfo;

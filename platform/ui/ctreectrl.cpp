@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,8 +22,11 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/controlsupport.h"
@@ -70,6 +74,14 @@ public:
         option.index = indexFromItem(item);
         QRect r = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
         return r.translated(viewport()->mapTo(this, QPoint(0, 0)));
+    }
+
+    // Tells the view and the tree's listeners that the item's column shows other data.
+    void ItemChanged(QTreeWidgetItem* item, const QList<int>& roles)
+    {
+        const QModelIndex index = indexFromItem(item);
+        if (index.isValid())
+            emit model()->dataChanged(index, index, roles);
     }
 
     QTreeWidgetItem* Editing() const { return editing_; }
@@ -151,21 +163,28 @@ TreeWidget* EditTree(const CWnd* wnd)
 constexpr int kImageRole = Qt::UserRole + 40;
 constexpr int kSelectedImageRole = Qt::UserRole + 41;
 
-// An item of the control. The item data, the two image indices and the picture, which the
-// control keeps for every item, are plain fields instead of entries in the item's list of role
-// values (an item with no other role then holds no list at all): an organisation's tree holds half
-// a million items. Read and written as the roles they stand for; only the picture, which the view
-// shows, sends a change notice.
+// An item of the control. An organisation's tree holds half a million items, so what the control
+// keeps for every item is in plain fields instead of Qt's lists of column values: the text (as
+// UTF-8, the form the control's callers use), the picture, the item data and the two image
+// indices. An item with no other role then holds no list at all. They are read and written as the
+// roles they stand for; the text and the picture, which the view shows, send a change notice.
 class TreeItem : public QTreeWidgetItem {
 public:
-    explicit TreeItem(const QString& text) : QTreeWidgetItem(QStringList(text)) {}
+    explicit TreeItem(const std::string& text) { StoreText(QString::fromStdString(text).toUtf8()); }
+
+    std::string Text() const { return std::string(text_.get() != nullptr ? text_.get() : "", size_); }
 
     QVariant data(int column, int role) const override
     {
         if (column == 0) {
             switch (role) {
+                case Qt::DisplayRole:
+                case Qt::EditRole:
+                    return QString::fromUtf8(text_.get(), static_cast<qsizetype>(size_));
                 case Qt::DecorationRole:
-                    return decoration_;
+                    if ((set_ & kIcon) != 0)
+                        return icon_;
+                    break;
                 case Qt::UserRole:
                     return (set_ & kData) != 0 ? QVariant::fromValue<qulonglong>(data_) : QVariant();
                 case kImageRole:
@@ -183,9 +202,26 @@ public:
     {
         if (column == 0) {
             switch (role) {
+                case Qt::DisplayRole:
+                case Qt::EditRole: {
+                    const QByteArray text = value.toString().toUtf8();
+                    if (static_cast<size_t>(text.size()) == size_ &&
+                        std::equal(text.begin(), text.end(), text_.get() != nullptr ? text_.get() : ""))
+                        return;
+                    StoreText(text);
+                    Changed({Qt::DisplayRole, Qt::EditRole});
+                    return;
+                }
                 case Qt::DecorationRole:
-                    decoration_ = value;
-                    emitDataChanged();
+                    // Pictures other than icons (none of the control's own) keep Qt's storage.
+                    if (value.isValid() && value.metaType() != QMetaType::fromType<QIcon>())
+                        break;
+                    icon_ = value.value<QIcon>();
+                    Mark(kIcon, value.isValid());
+                    if ((set_ & kOtherDecoration) != 0)
+                        QTreeWidgetItem::setData(column, role, QVariant());
+                    Mark(kOtherDecoration, false);
+                    Changed({Qt::DecorationRole});
                     return;
                 case Qt::UserRole:
                     data_ = value.toULongLong();
@@ -202,20 +238,41 @@ public:
                 default:
                     break;
             }
+            if (role == Qt::DecorationRole) {
+                icon_ = QIcon();
+                Mark(kIcon, false);
+                Mark(kOtherDecoration, true);
+            }
         }
         QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    enum : uint8_t { kData = 1, kImage = 2, kSelectedImage = 4 };
+    enum : uint8_t { kData = 1, kImage = 2, kSelectedImage = 4, kIcon = 8, kOtherDecoration = 16 };
     void Mark(uint8_t field, bool on) { set_ = static_cast<uint8_t>(on ? (set_ | field) : (set_ & ~field)); }
+    void StoreText(const QByteArray& text)
+    {
+        size_ = static_cast<uint32_t>(text.size());
+        text_.reset(size_ == 0 ? nullptr : new char[size_]);
+        std::copy(text.begin(), text.end(), text_.get());
+    }
+    // Qt's own notice takes its range from the item's column values, which this item leaves empty.
+    void Changed(const QList<int>& roles);
 
-    QVariant decoration_;
+    QIcon icon_;
+    std::unique_ptr<char[]> text_;
     qulonglong data_ = 0;
     int image_ = 0;
     int selectedImage_ = 0;
+    uint32_t size_ = 0;
     uint8_t set_ = 0;
 };
+
+void TreeItem::Changed(const QList<int>& roles)
+{
+    if (auto* tree = dynamic_cast<TreeWidget*>(treeWidget()))
+        tree->ItemChanged(this, roles);
+}
 
 }  // namespace
 
@@ -387,7 +444,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
     QTreeWidget* tree = Tree(this);
     if (tree == nullptr)
         return nullptr;
-    auto* item = new TreeItem(QString::fromStdString(text));
+    auto* item = new TreeItem(text);
     if (GetStyle() & TVS_EDITLABELS)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (GetStyle() & TVS_CHECKBOXES)
@@ -475,6 +532,11 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) con
     image = i->data(0, kImageRole).isValid() ? i->data(0, kImageRole).toInt() : 0;
     selectedImage = i->data(0, kSelectedImageRole).isValid() ? i->data(0, kSelectedImageRole).toInt() : image;
     return TRUE;
+}
+
+bool CTreeCtrl::HasItemImage(HTREEITEM item) const
+{
+    return item != nullptr && item != TVI_ROOT && Item(item)->data(0, kImageRole).isValid();
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM item)
@@ -619,7 +681,11 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item)
 
 std::string CTreeCtrl::GetItemText(HTREEITEM item) const
 {
-    return item ? Item(item)->text(0).toStdString() : std::string();
+    if (item == nullptr)
+        return {};
+    if (const auto* own = dynamic_cast<const TreeItem*>(Item(item)))
+        return own->Text();
+    return Item(item)->text(0).toStdString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const std::string& text)

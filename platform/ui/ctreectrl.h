@@ -46,6 +46,8 @@ public:
     CImageList* GetImageList(int kind) const;
     BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
     BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    // Whether an image index was set for the item (by SetItemImage, or by InsertItem with a list).
+    bool HasItemImage(HTREEITEM item) const;
     BOOL EnsureVisible(HTREEITEM item);
     // The drop highlight (null clears it).
     BOOL SelectDropTarget(HTREEITEM item);

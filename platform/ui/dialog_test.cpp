@@ -6,16 +6,21 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/test/temp_dir.h"
 #include "platform/ui/cdc.h"
@@ -532,6 +537,59 @@ TEST(Controls, TreeLabelEditsAskTheParentAndKeepItsLimit)
     ASSERT_EQ(panel.ends.size(), 3u);
     EXPECT_EQ(panel.ends[2], "<cancelled>");
     EXPECT_EQ(tree.GetItemText(group), "Gate");
+}
+
+// An item keeps its text itself (no column values): texts of every kind come back as they were
+// given, through the control and the view's model, and a new text or picture is announced for
+// the item's own cell, so the view repaints it.
+TEST(Controls, TreeItemTextsComeBackWholeAndTheirChangesReachTheView)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 280, 280}, &parent, 100));
+    auto* widget = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    const std::string texts[] = {"", "Camera 1-44000-10",
+                                 "Eingang S\xc3\xbc"
+                                 "d \xe5\x8d\x97\xe9\x97\xa8",
+                                 std::string("nul\0inside", 10), std::string(1024, 'x')};
+    HTREEITEM root = tree.InsertItem("Department");
+    for (const std::string& text : texts) {
+        HTREEITEM item = tree.InsertItem(text, root);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(tree.GetItemText(item), text);
+        const QModelIndex index = widget->indexFromItem(reinterpret_cast<QTreeWidgetItem*>(item));
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromStdString(text));
+        EXPECT_EQ(index.data(Qt::EditRole).toString(), QString::fromStdString(text));
+        EXPECT_EQ(reinterpret_cast<QTreeWidgetItem*>(item)->columnCount(), 0);
+    }
+    // Bytes that are not UTF-8 read back as the view shows them.
+    HTREEITEM odd = tree.InsertItem("bad \xff byte", root);
+    EXPECT_EQ(tree.GetItemText(odd), QString::fromStdString("bad \xff byte").toStdString());
+
+    std::vector<std::pair<QModelIndex, QModelIndex>> changes;
+    QObject::connect(widget->model(), &QAbstractItemModel::dataChanged, widget,
+                     [&](const QModelIndex& from, const QModelIndex& to) { changes.emplace_back(from, to); });
+    const QModelIndex rootIndex = widget->indexFromItem(reinterpret_cast<QTreeWidgetItem*>(root));
+    ASSERT_TRUE(tree.SetItemText(root, "Hall"));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].first, rootIndex);
+    EXPECT_EQ(changes[0].second, rootIndex);
+    EXPECT_EQ(tree.GetItemText(root), "Hall");
+    EXPECT_EQ(rootIndex.data().toString(), QString("Hall"));
+    ASSERT_TRUE(tree.SetItemText(root, "Hall"));  // the same text: no notice
+    EXPECT_EQ(changes.size(), 1u);
+    reinterpret_cast<QTreeWidgetItem*>(root)->setIcon(0, QIcon(QPixmap(16, 16)));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].second, rootIndex);
+    EXPECT_FALSE(rootIndex.data(Qt::DecorationRole).value<QIcon>().isNull());
+    // A picture that is not an icon is kept too, and an icon replaces it.
+    reinterpret_cast<QTreeWidgetItem*>(root)->setData(0, Qt::DecorationRole, QColor(Qt::red));
+    EXPECT_EQ(rootIndex.data(Qt::DecorationRole).value<QColor>(), QColor(Qt::red));
+    reinterpret_cast<QTreeWidgetItem*>(root)->setIcon(0, QIcon(QPixmap(16, 16)));
+    EXPECT_EQ(rootIndex.data(Qt::DecorationRole).metaType(), QMetaType::fromType<QIcon>());
+    parent.DestroyWindow();
 }
 
 class SkinnedPanel : public CWnd {

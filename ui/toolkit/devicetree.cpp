@@ -169,15 +169,17 @@ HTREEITEM CMyTreeCtrl::Insert(const std::string& text, int image, HTREEITEM pare
     if (item == nullptr)
         return nullptr;
     SetItemData(item, reinterpret_cast<uintptr_t>(node));
-    images_[item] = image;
+    CTreeCtrl::SetItemImage(item, image, image);
     WidgetItem(item)->setIcon(0, TreeImages::Icon(image));
     return item;
 }
 
 int CMyTreeCtrl::GetItemImage(HTREEITEM item) const
 {
-    auto it = images_.find(item);
-    return it == images_.end() ? -1 : it->second;
+    int image = -1, selected = -1;
+    if (item == nullptr || !HasItemImage(item) || !CTreeCtrl::GetItemImage(item, image, selected))
+        return -1;
+    return image;
 }
 
 int CMyTreeCtrl::SinkImage(Node node)
@@ -265,7 +267,6 @@ int CMyTreeCtrl::AddOrganization(Node node, HTREEITEM parent, unsigned flags, bo
     }
     if (hideEmpty && department != nullptr && !ItemHasChildren(department)) {
         colors_.erase(department);
-        images_.erase(department);
         DeleteItem(department);
     }
     return 1;
@@ -324,7 +325,7 @@ int CMyTreeCtrl::InsertDevice(Node device, HTREEITEM parent, unsigned flags, boo
         else
             return 1;
     }
-    devices_[view_->Id(device)] = item;
+    devices_.Set(view_->Id(device), item);
     if (!(flags & kTreeAlarmOutputs))
         ApplySinkColor(item, device, true);
     Expand(item, TVE_COLLAPSE);
@@ -350,7 +351,7 @@ int CMyTreeCtrl::InsertDeviceChannel(Node device, int number, HTREEITEM parent)
         image = TreeImages::Index(row, column);
     }
     HTREEITEM item = Insert(view_->Title(channel), image, parent, channel);
-    channels_[view_->Id(channel)] = item;
+    channels_.Set(view_->Id(channel), item);
     ApplySinkColor(item, channel, true);
     return 1;
 }
@@ -390,7 +391,7 @@ int CMyTreeCtrl::InsertMatrix(Node matrix, HTREEITEM parent, unsigned flags, boo
     HTREEITEM item = Insert(useIp ? view_->Ip(matrix) : view_->Title(matrix), image, parent, matrix);
     for (Node channel : view_->Channels(matrix))
         InsertMatrixChannel(matrix, view_->ChannelNumber(channel), item);
-    devices_[view_->Id(matrix)] = item;
+    devices_.Set(view_->Id(matrix), item);
     if (!(flags & kTreeAlarmOutputs))
         ApplySinkColor(item, matrix, true);
     Expand(item, TVE_COLLAPSE);
@@ -407,7 +408,7 @@ int CMyTreeCtrl::InsertMatrixChannel(Node matrix, int number, HTREEITEM parent)
         return 0;
     int image = SinkImage(channel);
     HTREEITEM item = Insert(view_->Title(channel), image == -1 ? TreeImages::Index(3, 0) : image, parent, channel);
-    channels_[view_->Id(channel)] = item;
+    channels_.Set(view_->Id(channel), item);
     ApplySinkColor(item, channel, false);
     return 1;
 }
@@ -418,7 +419,7 @@ int CMyTreeCtrl::InsertDecoder(Node decoder, HTREEITEM parent)
         return 0;
     int image = SinkImage(decoder);
     HTREEITEM item = Insert(view_->Title(decoder), image == -1 ? TreeImages::Index(6, 1) : image, parent, decoder);
-    decoders_[view_->Id(decoder)] = item;
+    decoders_.Set(view_->Id(decoder), item);
     ApplySinkColor(item, decoder, false);
     for (int i = 0; i < view_->DecoderChannelCount(decoder); ++i)
         InsertDecoderChannel(decoder, i, item);
@@ -449,20 +450,17 @@ std::string CMyTreeCtrl::TooltipText(Node node) const
 
 HTREEITEM CMyTreeCtrl::FindDeviceItem(const std::string& id) const
 {
-    auto it = devices_.find(id);
-    return it == devices_.end() ? nullptr : it->second;
+    return devices_.Find(id);
 }
 
 HTREEITEM CMyTreeCtrl::FindChannelItem(const std::string& id) const
 {
-    auto it = channels_.find(id);
-    return it == channels_.end() ? nullptr : it->second;
+    return channels_.Find(id);
 }
 
 HTREEITEM CMyTreeCtrl::FindDecoderItem(const std::string& id) const
 {
-    auto it = decoders_.find(id);
-    return it == decoders_.end() ? nullptr : it->second;
+    return decoders_.Find(id);
 }
 
 void CMyTreeCtrl::Clear()
@@ -474,11 +472,10 @@ void CMyTreeCtrl::Clear()
     }
     dragging_ = false;
     dragItem_ = dropTarget_ = nullptr;
-    devices_.clear();
-    decoders_.clear();
-    channels_.clear();
+    devices_.Clear();
+    decoders_.Clear();
+    channels_.Clear();
     colors_.clear();
-    images_.clear();
     if (GetSafeHwnd()) {
         DeleteAllItems();
         RemoveItemTooltips();
@@ -533,7 +530,7 @@ void CMyTreeCtrl::SetItemImage(HTREEITEM item, int image)
 {
     if (item == nullptr || image < 0)
         return;
-    images_[item] = image;
+    CTreeCtrl::SetItemImage(item, image, image);
     WidgetItem(item)->setIcon(0, TreeImages::Icon(image));
 }
 
@@ -556,7 +553,7 @@ void CMyTreeCtrl::ExpandToItem(HTREEITEM item)
 void CMyTreeCtrl::CollapseItemsWithImage(int row, int column)
 {
     int image = TreeImages::Index(row, column);
-    for (const auto& [id, item] : devices_)
+    for (const auto& [id, item] : devices_.Entries())
         if (GetItemImage(item) == image)
             Expand(item, TVE_COLLAPSE);
 }

@@ -1,6 +1,6 @@
 // CMyTreeCtrl: the organisation tree of the data store as a tree control: departments, devices
 // with their channels, alarm inputs and outputs, with an image per kind and state from one shared
-// image table, colours and bold from the host's sink, and maps from ids to items for quick
+// image table, colours and bold from the host's sink, and indexes from ids to items for quick
 // status updates. The toolkit does not know the data store: the client hands the tree an
 // IOrganizationView over its nodes (item data is the node pointer; the tree never owns nodes).
 // UI thread only.
@@ -13,6 +13,7 @@
 #include "model/organization/rightcodes.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
+#include "ui/toolkit/treeitemindex.h"
 #include "ui/toolkit/windowcodes.h"
 
 // What the tree reads of the organisation; nodes are the client's own objects.
@@ -187,8 +188,8 @@ private:
     CListCtrl* dropList_ = nullptr;
     int dropListRow_ = -1;
     std::map<HTREEITEM, int> colors_;
-    std::map<HTREEITEM, int> images_;
-    std::map<std::string, HTREEITEM> devices_, decoders_, channels_;
+    // An item's image number is kept by the item itself (the tree control's image index).
+    TreeItemIndex devices_, decoders_, channels_;
 };
 
 // A plain tree control; the tree view already follows its scroll thumb while it is dragged.
