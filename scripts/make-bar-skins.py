@@ -199,9 +199,13 @@ def bottom_bar(file_name, prefix, full):
 def info_backgrounds():
     # The information box writes in dark blue and dark red: a muted steel field both read on
     # (contrast 4.5 or more), in full screen and in the normal window alike.
+    # Edged at the top and bottom only: the box stretches its background to its width (wider in
+    # the maximised window) and writes from its left edge, where a side edge, stretched, would
+    # cover the first letter; the light field stands out from the dark bar at its sides.
     for name, fill in (("InfoBack.bmp", (198, 206, 216)), ("InfoBack1.bmp", (198, 206, 216))):
         img = Image(INFO_BOX[2], INFO_BOX[3], fill)
-        img.frame(0, 0, INFO_BOX[2], INFO_BOX[3], LINE)
+        img.fill(0, 0, INFO_BOX[2], 1, LINE)
+        img.fill(0, INFO_BOX[3] - 1, INFO_BOX[2], INFO_BOX[3], LINE)
         img.save(name)
 
 

@@ -553,6 +553,32 @@ TEST(BottomToolBar, MaximisedThePowerButtonFollowsTheRightEdgeAndTheBoxGrows)
     EXPECT_EQ(box.right - box.left, 222);
 }
 
+TEST(BottomToolBar, TheInformationBoxsFirstLetterLiesOnItsFieldAtEveryWidth)
+{
+    // The lines are written from the box's left edge and the background is stretched to the box's
+    // width: whatever the box's edge is drawn with must not darken the columns of the first letter,
+    // which the maximised window widens with the box.
+    BottomFixture f;
+    f.bar->MoveWindow(0, 0, 1400 - 56, 64);
+    f.bar->ShowWindow(SW_SHOW);
+    const QColor field(198, 206, 216);
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        f.bar->PlaceForMainWindow(maximised, maximised ? 1400 : 1024, 56);
+        QWidget* box = f.bar->InfoBox()->GetWidget();
+        const QImage picture = box->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QString::fromStdString(
+            ScreenshotPath(maximised ? "client-info-box-maximised" : "client-info-box-normal"))));
+        // The first letter's columns, over the rows the lines are written in (between the box's
+        // top and bottom edges).
+        for (int y = 2; y < picture.height() - 2; y += 3)
+            for (int x = 0; x < 5; ++x)
+                ASSERT_EQ(picture.pixelColor(x, y).name().toStdString(), field.name().toStdString())
+                    << "at " << x << "," << y << " of a box " << picture.width() << " wide";
+    }
+}
+
 TEST(BottomToolBar, TheProcessorLoadComesFromTheSystem)
 {
     ProgramFolder folder;

@@ -1,6 +1,8 @@
 // The playback window on a virtual X display of its own (Xvfb, a child process; no window
 // manager, as the demo's), with a panel it owns over it, as the record list and the boxes are: what
-// the screen shows where the panel stands, after the window was brought forward again.
+// the screen shows where the panel stands, after the window was brought forward again; and the
+// skinned message box (rounded by its window region) shown over the window: the screen shows the
+// box's own picture, wholly inside the window or passing its edge.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,8 +10,12 @@
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +26,9 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/uiqueue.h"
 #include "tools/tests/childprocess.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/toolkitskin.h"
 
 namespace {
 
@@ -47,6 +56,52 @@ bool WaitForScreenColour(const QPoint& at, const QColor& colour, int timeoutMs)
             return true;
     }
     return false;
+}
+
+// The box's pixels inside its window region that the screen shows as the box paints them.
+struct Likeness {
+    int inside = 0;  // pixels of the region
+    int alike = 0;   // of them, shown as the box paints them
+    int black = 0;   // of them, pure black on the screen
+};
+
+Likeness CompareWithScreen(QWidget* box)
+{
+    Likeness result;
+    const QImage painted = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect frame = box->geometry();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (painted.size() != frame.size() || shown.size() != frame.size())
+        return result;
+    const QRegion region = box->mask().isEmpty() ? QRegion(box->rect()) : box->mask();
+    for (const QRect& part : region) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb a = painted.pixel(x, y);
+                const QRgb b = shown.pixel(x, y);
+                ++result.inside;
+                if (std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                    std::abs(qBlue(a) - qBlue(b)) <= 8)
+                    ++result.alike;
+                if ((b & 0xFFFFFF) == 0)
+                    ++result.black;
+            }
+        }
+    }
+    return result;
+}
+
+// The modal message box that is up, if any.
+CMessageDlg* BoxUp()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            if (auto* box = dynamic_cast<CMessageDlg*>(CWnd::FromWidget(w)); box != nullptr && box->IsModalRunning())
+                return box;
+    return nullptr;
 }
 
 class PlaybackStackingTest : public ::testing::Test {
@@ -118,6 +173,90 @@ TEST_F(PlaybackStackingTest, APanelShownAgainAfterTheWindowCameForwardIsOverIt)
         EXPECT_TRUE(WaitForScreenColour(centre_, kPanelColour, kWaitMs))
             << "the screen shows " << ScreenPixel(centre_).name().toStdString() << " where the panel stands";
         panel_.ShowWindow(SW_HIDE);
+    }
+}
+
+TEST_F(PlaybackStackingTest, AMessageBoxOverTheWindowShowsItsOwnPicture)
+{
+    // The program's interface set: the box takes its frame, colours and rounded region from it.
+    qel::toolkit::LoadToolkitSkin(std::string(QEL_CLIENT_RESOURCES) + "/", "Interface\\Default");
+    qel::toolkit::SetMessageBoxHandler(nullptr);
+    window_->SetForegroundWindow();
+    // move: where the box goes from where it centred itself on the window; none: it stays.
+    const struct {
+        const char* name;
+        QPoint move;
+        const char* picture;
+    } cases[] = {
+        {"wholly inside the window", QPoint(), "playback-box-inside"},
+        {"passing the window's right edge", QPoint(1032 - 190, 300), "playback-box-across-the-edge"},
+    };
+    const QRect window = window_->GetWidget()->geometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the look at the box found; shared with the timers, which stop once the box is done.
+        struct Seen {
+            bool up = false;
+            bool done = false;
+            Likeness last;
+            QRect where;
+            QRegion region;
+            QElapsedTimer clock;
+        };
+        auto seen = std::make_shared<Seen>();
+        seen->clock.start();
+        const QPoint move = c.move;
+        const std::string picture = c.picture;
+        // Looks again while the box is not up yet or not painted yet; a look queued after the box
+        // is done does nothing.
+        auto look = std::make_shared<std::function<void()>>();
+        *look = [seen, move, picture, again = std::weak_ptr<std::function<void()>>(look)] {
+            const auto later = [&again](int ms) {
+                if (auto next = again.lock())
+                    QTimer::singleShot(ms, *next);
+            };
+            if (seen->done)
+                return;
+            CMessageDlg* box = BoxUp();
+            if (box == nullptr) {
+                if (seen->clock.elapsed() < kWaitMs)
+                    later(20);
+                return;
+            }
+            QWidget* widget = box->GetWidget();
+            if (!seen->up) {
+                seen->up = true;
+                if (!move.isNull())
+                    widget->move(move);
+            }
+            seen->last = CompareWithScreen(widget);
+            seen->where = widget->geometry();
+            seen->region = widget->mask();
+            // Every pixel of the region as the box paints it, give or take the odd one a blinking
+            // caret or a hover would change.
+            const Likeness& last = seen->last;
+            if ((last.inside > 0 && last.alike >= last.inside * 98 / 100) || seen->clock.elapsed() >= kWaitMs) {
+                // The screen around the box, for review.
+                const QRect around = seen->where.adjusted(-40, -40, 40, 40);
+                std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                    .save(QString::fromStdString(std::string(QEL_SCREENSHOT_DIR) + "/" + picture + ".png"));
+                box->EndDialog(IDOK);
+                return;
+            }
+            later(50);
+        };
+        QTimer::singleShot(0, *look);
+        ShowMessageBox("1_Camera 1-1-1   No record", "System Prompt", MB_ICONINFORMATION);
+        seen->done = true;
+        ASSERT_TRUE(seen->up) << "the box never came up";
+        EXPECT_FALSE(seen->region.isEmpty()) << "the box has no rounded region: the skin was not loaded";
+        EXPECT_EQ(window.contains(seen->where), move.isNull())
+            << "the box should lie " << (move.isNull() ? "wholly inside the window" : "across the window's edge");
+        EXPECT_GE(seen->last.alike, seen->last.inside * 98 / 100)
+            << seen->last.alike << " of the region's " << seen->last.inside << " pixels shown as the box paints them, "
+            << seen->last.black << " pure black";
     }
 }
 
