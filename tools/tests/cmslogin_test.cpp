@@ -496,12 +496,21 @@ TEST(SimPlatformPorts, ASecondPlatformTakesFreeDevicePortsAndSaysSoOnce)
     const int secondPort = devicePort(second);
     ASSERT_GT(secondPort, 0);
     EXPECT_NE(secondPort, firstPort);
-    int saidInUse = 0;
-    for (const std::string& line : second.Lines()) {
-        EXPECT_EQ(line.find("cannot listen"), std::string::npos) << line;
-        saidInUse += line.find("are in use (another qel-simplatform?)") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(saidInUse, 1);
+    auto saidInUse = [](ChildProcess& sim) {
+        int said = 0;
+        for (const std::string& line : sim.Lines()) {
+            EXPECT_EQ(line.find("cannot listen"), std::string::npos) << line;
+            said += line.find("are in use (another qel-simplatform?)") != std::string::npos ? 1 : 0;
+        }
+        return said;
+    };
+    // The second finds the default ports the first holds. When the first had already found them
+    // taken (a platform of another test running beside this one), they may be free again by the
+    // time the second starts: then it need not move, and says so at most once.
+    if (saidInUse(first) == 0)
+        EXPECT_EQ(saidInUse(second), 1);
+    else
+        EXPECT_LE(saidInUse(second), 1);
 }
 
 // A stream proxy whose port is taken (by another program) is left out, and said, as a device would
