@@ -500,7 +500,7 @@ void CPlaybackDlg::SetTagSaveState(int state)
 void CPlaybackDlg::SelectTypeFilter(int filter)
 {
     typeFilter_ = std::clamp(filter, 0, 5);
-    RefreshTypeView(parts_.recordSearch->CurrentSequence());
+    RefreshTypeView(parts_.timeLine->Sequence());
     if (GetSafeHwnd() != 0)
         Invalidate();
 }

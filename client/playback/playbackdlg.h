@@ -183,7 +183,7 @@ private:
     CDecodeChannel* ChannelOf(int window) override;
     void UpdatePanels() override;
     void ShowWindowTextTr(int window, const std::string& text) override;
-    void ResetTypeFilter() override { typeFilter_ = playbackrules::kFilterAll; }
+    void ResetTypeFilter() override { SelectTypeFilter(playbackrules::kFilterAll); }
     void CancelPendingSeek() override;
 
     Services services_;

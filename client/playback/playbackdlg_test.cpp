@@ -116,6 +116,7 @@ public:
     {
         shown.push_back({sequence, result.total});
     }
+    int32_t Sequence() override { return shown.empty() ? 0 : shown.back().first; }
     int startSecond = 10 * 3600;
     int endSecond = 11 * 3600;
     std::vector<std::pair<int32_t, int32_t>> shown;
@@ -300,6 +301,24 @@ TEST_F(PlaybackWindow, OneQueryPlaysInTheSelectedWindowAndAnEmptyOneSaysNoRecord
     ASSERT_TRUE(dlg_->StartMultiPlay());
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(grid_.texts[1], "No Record");
+}
+
+TEST_F(PlaybackWindow, ATagsVideoListsItsRecordsAndTheTypeButtonsFilterThem)
+{
+    // The tag search cleared the record search: the time line's query is the tag's own.
+    dlg_->RefreshTypeView(0);
+    const int32_t tag =
+        Query("cam-a", 3,
+              {Entry(LocalTime(9, 50, 0), LocalTime(10, 10, 0)), Entry(LocalTime(10, 20, 0), LocalTime(10, 40, 0), 3)});
+    dlg_->SelectTypeFilter(playbackrules::kFilterMotion);
+    ASSERT_TRUE(dlg_->StartTagVideo(1, tag, LocalTime(10, 0, 0), 2));
+    EXPECT_EQ(dlg_->TypeFilter(), playbackrules::kFilterAll);
+    EXPECT_EQ(timeLine_.Sequence(), tag);
+    EXPECT_EQ(list_.rows, 2);
+    // A type button shows the tag's records under its filter, not an empty list.
+    list_.rows = 0;
+    dlg_->SelectTypeFilter(playbackrules::kFilterNormal);
+    EXPECT_EQ(list_.rows, 2);
 }
 
 TEST_F(PlaybackWindow, PlatformRecordsPlayOverFilesWithTheTypeFallback)

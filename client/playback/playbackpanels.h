@@ -65,6 +65,7 @@ public:
 
     void SetData(int32_t sequence, int filter, const RECORD_QUERY_RESULT& result) override;
     void Clear() override;
+    int32_t Sequence() override { return graphics_.QuerySequence(); }
     bool ChosenTimes(int* startSecond, int* endSecond) override;
     void ShowStart(int secondOfDay) override;
     void StopClock() override;

@@ -84,6 +84,8 @@ public:
         (void)result;
     }
     virtual void Clear() {}
+    // The query whose records were last handed over (0 none): the type buttons show it anew.
+    virtual int32_t Sequence() { return 0; }
     // The chosen start and end as seconds of the day; false when none is chosen.
     virtual bool ChosenTimes(int* startSecond, int* endSecond)
     {

@@ -407,8 +407,8 @@ bool CPlaybackStarter::StartTagVideo(int window, int32_t sequence, int64_t start
         QEL_LOG(LOG_FINE, "Qel GetQueryRecord < 0");
         return false;
     }
+    links_.timeLine->SetData(sequence, playbackrules::kFilterAll, result);
     host_.ResetTypeFilter();
-    links_.timeLine->SetData(sequence, host_.TypeFilter(), result);
     const int64_t end = playbackrules::TimeOnDayOf(start, 86399);
     const int64_t dayStart = playbackrules::TimeOnDayOf(start, 0);
     links_.timeLine->ShowStart(static_cast<int>(start - dayStart));

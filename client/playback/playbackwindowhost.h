@@ -43,7 +43,8 @@ public:
     virtual void ShowWindowTextTr(int window, const std::string& text) = 0;
     virtual void SetSliderShown(bool shown) = 0;
     virtual int TypeFilter() const = 0;
-    // Back to "All" without a repaint of the buttons (the tag search's video).
+    // "All" chosen as its button does (the tag search's video): the time line and the record list
+    // show the time line's query anew.
     virtual void ResetTypeFilter() = 0;
     virtual void ShowDownloadList() = 0;
     // The window's operations an answer or a notification leads to.
