@@ -572,6 +572,9 @@ void CPlaybackRecListDlg::AppendAlarms(AlarmResultPages& alarms)
         alarms_.SetItemText(row, 3, host_.translate(AlarmTypeText(alarm.alarmType)));
         const std::string description = FieldText(alarm.description, sizeof(alarm.description));
         alarms_.SetItemText(row, 4, description.empty() ? " " : description);
+        // The description, the last column, widens to its text rather than cut it where the list has
+        // room; a longer one than the list shows scrolls sideways.
+        alarms_.SetColumnWidth(4, qel::toolkit::ColumnWidthForText(alarms_, description, alarms_.GetColumnWidth(4)));
         alarms_.SetItemData(row, reinterpret_cast<uintptr_t>(&alarm));
         ++alarmRows_;
     }

@@ -429,6 +429,24 @@ TEST_F(RecordListTest, AlarmsListTheirActiveRowsAndAskForTheirLinkedRecords)
     EXPECT_EQ(confirmed_[1], "1|handled");
 }
 
+TEST_F(RecordListTest, AnAlarmsDescriptionShowsWhole)
+{
+    auto list = Make();
+    list->ShowListMode(2);
+    list->MoveWindow(0, 0, 760, 440);
+    AlarmResultPages pages;
+    pages.pages.push_back(std::make_shared<const std::vector<ALARM_RECORD_ENTRY>>(std::vector<ALARM_RECORD_ENTRY>{
+        Alarm(3, 1, "dev-1", 0, 1330938423, 7, "smoke"),
+        Alarm(3, 1, "dev-1", 0, 1330938424, 7, "motion recorded in dev1_1_ch03_day_1330938424.rec"),
+        Alarm(2, 1, "dev-1", 2, 1330938425, 0, "")}));
+    list->AppendAlarms(pages);
+    list->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list-alarms")));
+    EXPECT_EQ(qel::toolkit::testing::CutCells(list->Alarms()), std::vector<std::string>{});
+    EXPECT_GE(list->Alarms().GetColumnWidth(4), 100);
+}
+
 TEST_F(RecordListTest, LocalFilesOpenDeleteAndSaveAsWithMissingFilesPurged)
 {
     AddLocal(0, "a.hav", false);  // gone from disk
