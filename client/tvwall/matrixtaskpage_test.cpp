@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -145,6 +148,24 @@ TEST_F(TaskPage, TheEditorsListHeadsNameBoxAndTickBoxAreInSight)
     option.initFrom(tick);
     const QRect box = tick->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, tick);
     EXPECT_GE(StrongestContrast(picture, box.translated(tick->mapTo(dialog, QPoint(0, 0))), ground), 3.0);
+}
+
+// The narrow tree beside the wall shows a camera's name whole: a long one scrolls it sideways.
+TEST_F(TaskPage, TheEditorsTreeShowsACamerasNameWhole)
+{
+    CMyTreeCtrl& tree = Editor().DeviceTree();
+    HTREEITEM department = tree.GetRootItem();
+    ASSERT_NE(department, nullptr);
+    HTREEITEM device = tree.InsertItem("Encoder 1-1", department);
+    tree.InsertItem("Camera 1-1-1 at the north gate", device);
+    tree.Expand(department, TVE_EXPAND);
+    tree.Expand(device, TVE_EXPAND);
+    Editor().ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->header()->sectionSize(0), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0));
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }
 
 // The program makes the page from services it returns by value: the page keeps its own copy.

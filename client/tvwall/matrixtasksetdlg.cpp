@@ -116,6 +116,8 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
     deviceTree_.m_sink = this;
     deviceTree_.m_dragEnabled = 1;
     deviceTree_.m_dragKind = kDragToTvTask;
+    // The tree is narrow beside the wall: a camera's name scrolls it sideways rather than be cut.
+    deviceTree_.ScrollSideways();
     ReloadDeviceTree();
     FillWallCombo();
     RECT place{};

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
@@ -59,6 +60,12 @@ namespace {
 class TreeWidget : public QelHost<QTreeWidget> {
 public:
     using QelHost<QTreeWidget>::QelHost;
+    ~TreeWidget() override
+    {
+        // The items go after this part of the tree: their removal no longer refits the column.
+        if (sideways_)
+            QObject::disconnect(model(), nullptr, this, nullptr);
+    }
 
     // The item's check box in the tree's coordinates (empty when it has none).
     QRect CheckRect(QTreeWidgetItem* item)
@@ -101,7 +108,33 @@ public:
         closeEditor(line, QAbstractItemDelegate::NoHint);
     }
 
+    // The column follows the widest label shown, and is never narrower than the tree: a label
+    // wider than the tree scrolls it sideways instead of being cut with an ellipsis.
+    void ScrollSideways()
+    {
+        if (sideways_)
+            return;
+        sideways_ = true;
+        header()->setStretchLastSection(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        const auto refit = [this] { QueueFit(); };
+        connect(this, &QTreeView::expanded, this, refit);
+        connect(this, &QTreeView::collapsed, this, refit);
+        connect(model(), &QAbstractItemModel::rowsInserted, this, refit);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, refit);
+        connect(model(), &QAbstractItemModel::dataChanged, this, refit);
+        connect(model(), &QAbstractItemModel::modelReset, this, refit);
+        FitColumn();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QelHost<QTreeWidget>::resizeEvent(event);
+        if (sideways_)
+            FitColumn();
+    }
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
         QTreeWidgetItem* item = itemFromIndex(index);
@@ -145,6 +178,22 @@ protected:
     }
 
 private:
+    // One fit for a burst of changes (a tree loads its items one by one).
+    void QueueFit()
+    {
+        if (fitQueued_)
+            return;
+        fitQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitQueued_ = false;
+                FitColumn();
+            },
+            Qt::QueuedConnection);
+    }
+    void FitColumn() { header()->resizeSection(0, std::max(viewport()->width(), sizeHintForColumn(0))); }
+
     QLineEdit* OpenEditor() const
     {
         return editing_ != nullptr ? qobject_cast<QLineEdit*>(indexWidget(indexFromItem(editing_))) : nullptr;
@@ -153,6 +202,8 @@ private:
     QTreeWidgetItem* editing_ = nullptr;
     bool committed_ = false;
     int limit_ = 0;
+    bool sideways_ = false;
+    bool fitQueued_ = false;
 };
 
 TreeWidget* EditTree(const CWnd* wnd)
@@ -351,6 +402,12 @@ BOOL CTreeCtrl::IsEditingLabel() const
 {
     TreeWidget* tree = EditTree(this);
     return tree != nullptr && tree->Editing() != nullptr ? TRUE : FALSE;
+}
+
+void CTreeCtrl::ScrollSideways()
+{
+    if (TreeWidget* tree = EditTree(this))
+        tree->ScrollSideways();
 }
 
 LRESULT CTreeCtrl::NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action, POINT drag)

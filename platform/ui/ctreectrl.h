@@ -73,6 +73,11 @@ public:
     void LimitEditText(int chars);
     BOOL IsEditingLabel() const;
 
+    // A label wider than the tree scrolls it sideways, as a tree view of the system's windows does,
+    // instead of being cut with an ellipsis; while every label fits, the tree looks as before.
+    // REQUIRES: the tree's window is made.
+    void ScrollSideways();
+
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
     void OnWidgetAttached() override;

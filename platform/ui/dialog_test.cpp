@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/treecolors.h"
+#include "platform/ui/uiqueue.h"
 
 namespace {
 
@@ -341,6 +343,44 @@ TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
     EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), 77u);
     tree.SetItemState(cam, TVIS_BOLD, TVIS_BOLD);
     EXPECT_EQ(tree.GetItemState(cam, TVIS_BOLD), UINT{TVIS_BOLD});
+}
+
+TEST(Controls, ATreeThatScrollsSidewaysShowsLongLabelsWholeAndOthersLookAsBefore)
+{
+    struct Case {
+        const char* name;
+        bool sideways;
+        const char* label;
+        // Expected:
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"a long label scrolls the tree sideways", true, "Camera 1-1-1 at the north gate of the yard", true},
+        {"a short label keeps the column as wide as the tree", true, "Cam 1", false},
+        {"a tree left as it was cuts a long label", false, "Camera 1-1-1 at the north gate of the yard", false},
+    };
+    for (const Case& c : cases) {
+        Panel panel;
+        ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+        CTreeCtrl tree;
+        ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 120, 200}, &panel, 1006));
+        if (c.sideways)
+            tree.ScrollSideways();
+        HTREEITEM root = tree.InsertItem("Department 1");
+        HTREEITEM device = tree.InsertItem("Encoder 1-1", root);
+        tree.InsertItem(c.label, device);
+        tree.Expand(root, TVE_EXPAND);
+        tree.Expand(device, TVE_EXPAND);
+        qel::ui::ProcessPendingMessages(50);
+        auto* view = static_cast<QTreeWidget*>(tree.GetWidget());
+        const int column = view->header()->sectionSize(0);
+        const int needed = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+        if (c.sideways)
+            EXPECT_GE(column, needed) << c.name;
+        // Never narrower than the tree: the rows' highlight spans it as before.
+        EXPECT_EQ(column, c.scrolls ? needed : view->viewport()->width()) << c.name;
+    }
 }
 
 TEST(Controls, TreeColoursAreSetAndResetOnTheWholeTree)
