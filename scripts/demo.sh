@@ -279,8 +279,10 @@ if [ "$web" = 1 ]; then
       --register "$build/weblauncher/libQelWebActiveX.so" --call StartClient >"$hostlog" 2>&1
   hoststatus=$?
   set -e
-  # What the control did; the host's call-by-call lines stay in its log.
-  grep -v -e '^call ' -e '^quit asked ' "$hostlog" || true
+  # What the control did, in the demo's words (its log lines without their level, time and source
+  # line); the host's call-by-call lines stay in its log.
+  grep -v -e '^call ' -e '^quit asked ' "$hostlog" |
+    sed -E 's/^(ALL|FINEST|FINER|FINE|CONFIG|INFO|WARNING|SEVERE) +[0-9\/]+ [0-9:.]+ +[^ ]+:[0-9]+ +/demo: /' || true
   clientpid=$(sed -n 's/.*web launcher: .* started (pid \([0-9]*\)).*/\1/p' "$hostlog" | head -n1)
   if [ "$hoststatus" != 0 ] || [ -z "$clientpid" ]; then
     echo "demo: qel-web-host started no client (exit $hoststatus)" >&2

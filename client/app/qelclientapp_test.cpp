@@ -529,6 +529,33 @@ TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
     std::printf("\n");
 }
 
+// The demo as a web page starts the client: what the web launcher did is told in the demo's own
+// lines, not as the control's raw log lines.
+TEST(ClientDemo, AWebStartTellsWhatTheLauncherDidInTheDemosWords)
+{
+    DemoBuildOnlyLines();
+    TempDir home;
+    std::ofstream(home.path() + "/Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+    std::filesystem::create_directories(home.path() + "/run");
+    ChildProcess demo;
+    ASSERT_TRUE(demo.Start(
+        "/usr/bin/xvfb-run",
+        {"-a", QEL_SOURCE_DIR "/scripts/demo.sh", "--build-dir", QEL_BUILD_DIR, "--web", "--seconds", "4"},
+        {"QEL_JOBS=2", "QEL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path() + "/run",
+         "XDG_CONFIG_HOME=" + home.path() + "/config", "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=xcb"}));
+    // A generous bound: the first run may build the web launcher's parts.
+    EXPECT_TRUE(demo.WaitForText("demo: QelClient ended", 1800000)) << Output(demo);
+    EXPECT_EQ(demo.WaitExit(120000), 0);
+    bool started = false;
+    for (const std::string& line : demo.Lines()) {
+        for (const char* level : {"FINE", "CONFIG", "INFO", "WARNING", "SEVERE"})
+            EXPECT_NE(line.rfind(level, 0), 0u) << line;
+        if (line.rfind("demo: web launcher: ", 0) == 0 && line.find(" started (pid ") != std::string::npos)
+            started = true;
+    }
+    EXPECT_TRUE(started) << Output(demo);
+}
+
 }  // namespace
 
 namespace {
