@@ -1,5 +1,7 @@
 // Logging in to a large site: the simulated platform (a child process on 127.0.0.1, without
-// simulated devices) with 1,000, 10,000 and 44,000 devices of 10 channels each, and
+// simulated devices, with one DMS that the CMS's grants name: without a DMS every grant is refused
+// with 531 and the login after the main window is not the one a real site has) with 1,000, 10,000
+// and 44,000 devices of 10 channels each, and
 // - from the shell (BM_LoginToLargeSite): the time from the start of qel-cli to its report of the
 //   resident organisation (the login steps, the organisation body, its parse and the index rebuild
 //   the client's shell does before it shows the main window) and qel-cli's peak RSS then;
@@ -192,7 +194,7 @@ void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std
     if (!platform.Start(Program("QEL_BENCH_SIMPLATFORM", QEL_SIMPLATFORM_PATH),
                         {"--groups", "1", "--departments", std::to_string(departments), "--devices",
                          std::to_string(kDevicesPerDepartment), "--channels", std::to_string(kChannels), "--no-devices",
-                         "--dms", "0"},
+                         "--dms", "1"},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("qel-simplatform did not start");
         return;
