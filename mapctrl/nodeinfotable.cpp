@@ -1,22 +1,34 @@
 #include "mapctrl/nodeinfotable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
 namespace {
 
-// Waiting keys folded into the vector once they are this many, or an eighth of the vector.
+// Waiting keys are folded in once they are this many, or an eighth of those in order.
 constexpr size_t kFoldAtLeast = 1024;
 
 }  // namespace
 
-NodeInfoTable::Entry::Entry(std::string_view key, const NodeInfo& info) : keyLength_(static_cast<uint32_t>(key.size()))
+NodeInfoTable::Entry::Entry(std::string_view key, const NodeInfo& info)
+    : text_(MakeText(key, info)),
+      keyLength_(static_cast<uint32_t>(key.size())),
+      nameLength_(static_cast<uint32_t>(info.strName.size())),
+      extraLength_(static_cast<uint32_t>(info.strExtra.size())),
+      type_(info.lType),
+      state_(info.lState)
 {
-    text_ = std::make_unique<char[]>(key.size());
-    std::memcpy(text_.get(), key.data(), key.size());
-    SetInfo(info);
+}
+
+std::unique_ptr<char[]> NodeInfoTable::Entry::MakeText(std::string_view key, const NodeInfo& info)
+{
+    auto text = std::make_unique_for_overwrite<char[]>(key.size() + info.strName.size() + info.strExtra.size());
+    std::memcpy(text.get(), key.data(), key.size());
+    std::memcpy(text.get() + key.size(), info.strName.data(), info.strName.size());
+    std::memcpy(text.get() + key.size() + info.strName.size(), info.strExtra.data(), info.strExtra.size());
+    return text;
 }
 
 NodeInfo NodeInfoTable::Entry::Info() const
@@ -31,12 +43,7 @@ NodeInfo NodeInfoTable::Entry::Info() const
 
 void NodeInfoTable::Entry::SetInfo(const NodeInfo& info)
 {
-    const size_t length = keyLength_ + info.strName.size() + info.strExtra.size();
-    auto text = std::make_unique<char[]>(length);
-    std::memcpy(text.get(), text_.get(), keyLength_);
-    std::memcpy(text.get() + keyLength_, info.strName.data(), info.strName.size());
-    std::memcpy(text.get() + keyLength_ + info.strName.size(), info.strExtra.data(), info.strExtra.size());
-    text_ = std::move(text);
+    text_ = MakeText(Key(), info);
     nameLength_ = static_cast<uint32_t>(info.strName.size());
     extraLength_ = static_cast<uint32_t>(info.strExtra.size());
     type_ = info.lType;
@@ -65,17 +72,14 @@ int NodeInfoTable::Replace(std::string_view key, const NodeInfo& info)
 
 void NodeInfoTable::Fold()
 {
-    std::vector<Entry> merged;
-    merged.reserve(inOrder_.size() + waiting_.size());
-    auto next = inOrder_.begin();
-    for (const auto& [key, info] : waiting_) {
-        while (next != inOrder_.end() && next->Key() < key)
-            merged.push_back(std::move(*next++));
-        merged.emplace_back(key, info);
-    }
-    std::move(next, inOrder_.end(), std::back_inserter(merged));
-    inOrder_ = std::move(merged);
+    // The waiting keys (in order) go after the others and the two runs are merged where they lie,
+    // through a buffer of the waiting ones' size: the table is not copied.
+    const size_t before = inOrder_.size();
+    for (const auto& [key, info] : waiting_)
+        inOrder_.emplace_back(key, info);
     waiting_.clear();
+    std::inplace_merge(inOrder_.begin(), inOrder_.begin() + static_cast<std::ptrdiff_t>(before), inOrder_.end(),
+                       [](const Entry& a, const Entry& b) { return a.Key() < b.Key(); });
 }
 
 int NodeInfoTable::Contains(const std::string& key)
