@@ -1,11 +1,15 @@
 // Logging in to a large site: the simulated platform (a child process on 127.0.0.1, without
-// simulated devices) with 1,000, 10,000 and 44,000 devices of 10 channels each, and
+// simulated devices, with one DMS that the CMS's grants name: without a DMS every grant is refused
+// with 531 and the login after the main window is not the one a real site has) with 1,000, 10,000
+// and 44,000 devices of 10 channels each, and
 // - from the shell (BM_LoginToLargeSite): the time from the start of qel-cli to its report of the
 //   resident organisation (the login steps, the organisation body, its parse and the index rebuild
 //   the client's shell does before it shows the main window) and qel-cli's peak RSS then;
 // - to the main window (BM_LoginToMainWindow): the client program QelClient started offscreen with
 //   its auto-login, from its start to its log line that the main window is open (the login, the
-//   organisation, the device tree and every part the window starts with), and its peak RSS then.
+//   organisation, the device tree and every part the window starts with), its peak RSS then, and
+//   its peak RSS once that no longer rises after the window (peak_rss_after_MB: the grants and the
+//   devices' status answers are still coming in then; read until it has not risen for 3 s).
 // The anchor, measured in the same run and interleaved with the logins: pugixml's parse and walk
 // of the same organisation document in a child process of its own, with the memory it dirtied.
 #include <benchmark/benchmark.h>
@@ -58,8 +62,32 @@ double ProcKilobytes(const std::string& path, const char* key)
 struct Figures {
     double seconds = 0;
     double peakBytes = 0;
+    double laterPeakBytes = 0;  // the main window's login: the peak once it no longer rises after the window
     bool ok = false;
 };
+
+// After the main window the client goes on taking its grants and the devices' status answers:
+// its high-water mark, read until it has not risen for kSettledMs (at most kAfterWindowMs).
+constexpr int32_t kSettledMs = 3000;
+constexpr int32_t kAfterWindowMs = 60000;
+
+double PeakOnceSettled(pid_t pid)
+{
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAfterWindowMs);
+    double peak = ProcKilobytes(status, "VmHWM:");
+    auto risen = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end &&
+           std::chrono::steady_clock::now() - risen < std::chrono::milliseconds(kSettledMs)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double now = ProcKilobytes(status, "VmHWM:");
+        if (now > peak) {
+            peak = now;
+            risen = std::chrono::steady_clock::now();
+        }
+    }
+    return peak;
+}
 
 // The anchor: pugixml parses and walks the document in a fresh child process (a cold heap, as the
 // login's first parse in qel-cli); the child reports its time and the memory it dirtied.
@@ -177,6 +205,7 @@ Figures MainWindowLogin(int32_t port, std::string* error)
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.peakBytes = ProcKilobytes("/proc/" + std::to_string(client.Pid()) + "/status", "VmHWM:");
+    figures.laterPeakBytes = PeakOnceSettled(client.Pid());
     figures.ok = true;
     ::kill(client.Pid(), SIGTERM);
     if (client.WaitExit(kWaitMs) < 0)
@@ -192,7 +221,7 @@ void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std
     if (!platform.Start(Program("QEL_BENCH_SIMPLATFORM", QEL_SIMPLATFORM_PATH),
                         {"--groups", "1", "--departments", std::to_string(departments), "--devices",
                          std::to_string(kDevicesPerDepartment), "--channels", std::to_string(kChannels), "--no-devices",
-                         "--dms", "0"},
+                         "--dms", "1"},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("qel-simplatform did not start");
         return;
@@ -229,7 +258,7 @@ void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std
     shape.devicePassword = kPassword;
     const std::string document = GenerateOrganisationXml(1, shape);
 
-    std::vector<double> logins, anchors, peaks, anchorMemory;
+    std::vector<double> logins, anchors, peaks, laterPeaks, anchorMemory;
     for (auto _ : state) {
         std::string error;
         const Figures anchor = PugixmlInChild(document);
@@ -241,6 +270,7 @@ void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std
         logins.push_back(ours.seconds);
         anchors.push_back(anchor.seconds);
         peaks.push_back(ours.peakBytes);
+        laterPeaks.push_back(ours.laterPeakBytes);
         anchorMemory.push_back(anchor.peakBytes);
     }
     auto median = [](std::vector<double> v) {
@@ -249,6 +279,8 @@ void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std
     };
     state.counters["login_s"] = median(logins);
     state.counters["peak_rss_MB"] = median(peaks) / 1e6;
+    if (median(laterPeaks) > 0)
+        state.counters["peak_rss_after_MB"] = median(laterPeaks) / 1e6;
     state.counters["anchor_parse_s"] = median(anchors);
     state.counters["anchor_dirtied_MB"] = median(anchorMemory) / 1e6;
     state.counters["doc_MB"] = static_cast<double>(document.size()) / 1e6;

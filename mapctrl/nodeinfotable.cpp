@@ -1,9 +1,91 @@
 #include "mapctrl/nodeinfotable.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Waiting keys are folded in once they are this many, or an eighth of those in order.
+constexpr size_t kFoldAtLeast = 1024;
+
+}  // namespace
+
+NodeInfoTable::Entry::Entry(std::string_view key, const NodeInfo& info)
+    : text_(MakeText(key, info)),
+      keyLength_(static_cast<uint32_t>(key.size())),
+      nameLength_(static_cast<uint32_t>(info.strName.size())),
+      extraLength_(static_cast<uint32_t>(info.strExtra.size())),
+      type_(info.lType),
+      state_(info.lState)
+{
+}
+
+std::unique_ptr<char[]> NodeInfoTable::Entry::MakeText(std::string_view key, const NodeInfo& info)
+{
+    auto text = std::make_unique_for_overwrite<char[]>(key.size() + info.strName.size() + info.strExtra.size());
+    std::memcpy(text.get(), key.data(), key.size());
+    std::memcpy(text.get() + key.size(), info.strName.data(), info.strName.size());
+    std::memcpy(text.get() + key.size() + info.strName.size(), info.strExtra.data(), info.strExtra.size());
+    return text;
+}
+
+NodeInfo NodeInfoTable::Entry::Info() const
+{
+    NodeInfo info;
+    info.strName.assign(text_.get() + keyLength_, nameLength_);
+    info.lType = type_;
+    info.lState = state_;
+    info.strExtra.assign(text_.get() + keyLength_ + nameLength_, extraLength_);
+    return info;
+}
+
+void NodeInfoTable::Entry::SetInfo(const NodeInfo& info)
+{
+    text_ = MakeText(Key(), info);
+    nameLength_ = static_cast<uint32_t>(info.strName.size());
+    extraLength_ = static_cast<uint32_t>(info.strExtra.size());
+    type_ = info.lType;
+    state_ = info.lState;
+}
+
+NodeInfoTable::Entry* NodeInfoTable::FindInOrder(std::string_view key)
+{
+    auto it = std::lower_bound(inOrder_.begin(), inOrder_.end(), key,
+                               [](const Entry& entry, std::string_view k) { return entry.Key() < k; });
+    return it != inOrder_.end() && it->Key() == key ? &*it : nullptr;
+}
+
+int NodeInfoTable::Replace(std::string_view key, const NodeInfo& info)
+{
+    if (Entry* entry = FindInOrder(key)) {
+        entry->SetInfo(info);
+        return 0;
+    }
+    auto it = waiting_.find(key);
+    if (it == waiting_.end())
+        return -1;
+    it->second = info;
+    return 0;
+}
+
+void NodeInfoTable::Fold()
+{
+    // The waiting keys (in order) go after the others and the two runs are merged where they lie,
+    // through a buffer of the waiting ones' size: the table is not copied.
+    const size_t before = inOrder_.size();
+    for (const auto& [key, info] : waiting_)
+        inOrder_.emplace_back(key, info);
+    waiting_.clear();
+    std::inplace_merge(inOrder_.begin(), inOrder_.begin() + static_cast<std::ptrdiff_t>(before), inOrder_.end(),
+                       [](const Entry& a, const Entry& b) { return a.Key() < b.Key(); });
+}
+
 int NodeInfoTable::Contains(const std::string& key)
 {
     OV_Guard<OV_Mutex> guard(lock_);
-    return !key.empty() && entries_.count(key) != 0 ? 0 : -1;
+    return !key.empty() && (FindInOrder(key) != nullptr || waiting_.count(key) != 0) ? 0 : -1;
 }
 
 int NodeInfoTable::Set(const std::string& key, const NodeInfo& info)
@@ -11,15 +93,29 @@ int NodeInfoTable::Set(const std::string& key, const NodeInfo& info)
     if (key.empty())
         return -1;
     OV_Guard<OV_Mutex> guard(lock_);
-    entries_[key] = info;
+    if (Replace(key, info) == 0)
+        return 0;
+    if (inOrder_.empty() || inOrder_.back().Key() < key) {
+        inOrder_.emplace_back(key, info);
+        return 0;
+    }
+    waiting_.emplace(key, info);
+    if (waiting_.size() >= std::max(kFoldAtLeast, inOrder_.size() / 8))
+        Fold();
     return 0;
 }
 
 int NodeInfoTable::Get(const std::string& key, NodeInfo* info)
 {
     OV_Guard<OV_Mutex> guard(lock_);
-    auto it = entries_.find(key);
-    if (key.empty() || it == entries_.end())
+    if (key.empty())
+        return -1;
+    if (const Entry* entry = FindInOrder(key)) {
+        *info = entry->Info();
+        return 0;
+    }
+    auto it = waiting_.find(key);
+    if (it == waiting_.end())
         return -1;
     *info = it->second;
     return 0;
@@ -28,15 +124,19 @@ int NodeInfoTable::Get(const std::string& key, NodeInfo* info)
 int NodeInfoTable::Update(const std::string& key, const NodeInfo& info)
 {
     OV_Guard<OV_Mutex> guard(lock_);
-    auto it = entries_.find(key);
-    if (key.empty() || it == entries_.end())
-        return -1;
-    it->second = info;
-    return 0;
+    return key.empty() ? -1 : Replace(key, info);
 }
 
 void NodeInfoTable::Clear()
 {
     OV_Guard<OV_Mutex> guard(lock_);
-    entries_.clear();
+    inOrder_.clear();
+    inOrder_.shrink_to_fit();
+    waiting_.clear();
+}
+
+size_t NodeInfoTable::Size()
+{
+    OV_Guard<OV_Mutex> guard(lock_);
+    return inOrder_.size() + waiting_.size();
 }

@@ -241,7 +241,7 @@ int CElectricMapDlg::LoadMapXml(int clear)
     return map_.LoadXMLFile(ImagesFolder() + "tempMapXml.xml");
 }
 
-std::vector<CElectricMapDlg::NodeUpdate> CElectricMapDlg::CollectNodes(const std::string& onlyDevice, int onlyState)
+std::vector<CElectricMapDlg::NodeUpdate> CElectricMapDlg::CollectNodes(const std::string& deviceId, int state)
 {
     std::vector<NodeUpdate> nodes;
     CDataCenter* store = Store();
@@ -249,41 +249,56 @@ std::vector<CElectricMapDlg::NodeUpdate> CElectricMapDlg::CollectNodes(const std
         return nodes;
     // One device's nodes come from its own record: a site's status answers arrive device by
     // device, and a walk over every device for each would grow with the square of the site.
-    if (!onlyDevice.empty()) {
-        auto device = std::make_unique<DEVICE_INFO>();
-        if (store->GetDeviceInfo(onlyDevice.c_str(), device.get()) == 0)
-            CollectDeviceNodes(*device, onlyState, true, &nodes);
-        return nodes;
-    }
-    // The states first: the status map has a lock of its own, never taken inside the index's.
-    std::map<std::string, int> states;
-    if (onlyDevice.empty()) {
-        std::vector<std::string> ids;
-        store->ForEachDevice([&](const DEVICE_INFO& device) { ids.emplace_back(device.deviceId); });
-        for (const std::string& id : ids)
-            states[id] = store->GetDeviceStatus(id.c_str());
-    }
-    store->ForEachDevice([&](const DEVICE_INFO& device) {
-        if (!onlyDevice.empty() && onlyDevice != device.deviceId)
-            return;
-        const auto found = states.find(device.deviceId);
-        const int state = !onlyDevice.empty() ? onlyState : (found != states.end() ? found->second : kOffline);
-        CollectDeviceNodes(device, state, !onlyDevice.empty(), &nodes);
-    });
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (store->GetDeviceInfo(deviceId.c_str(), device.get()) == 0)
+        CollectDeviceNodes(*device, state, true, &nodes);
     return nodes;
+}
+
+size_t CElectricMapDlg::ForEachSiteNode(const std::function<void(const NodeUpdate& node)>& take)
+{
+    CDataCenter* store = Store();
+    if (store == nullptr)
+        return 0;
+    // The states first: the status map has a lock of its own, never taken inside the index's.
+    std::map<std::string, int, std::less<>> states;
+    store->ForEachDevice([&](const DEVICE_INFO& device) { states.emplace(device.deviceId, kOffline); });
+    for (auto& [id, state] : states)
+        state = store->GetDeviceStatus(id.c_str());
+    // Then the devices in id order, a piece at a time: a large site has hundreds of thousands of
+    // nodes, and only one piece's are held (read under the index lock, handed on after it).
+    std::vector<NodeUpdate> nodes;
+    std::string last;
+    bool first = true;
+    size_t handed = 0;
+    for (;;) {
+        nodes.clear();
+        const size_t walked =
+            store->ForEachDeviceAfter(first ? nullptr : &last, kDevicesPerPiece, [&](const DEVICE_INFO& device) {
+                last = device.deviceId;
+                const auto found = states.find(last);
+                CollectDeviceNodes(device, found != states.end() ? found->second : kOffline, false, &nodes);
+            });
+        first = false;
+        for (const NodeUpdate& u : nodes)
+            take(u);
+        handed += nodes.size();
+        if (walked < kDevicesPerPiece)
+            return handed;
+    }
 }
 
 void CElectricMapDlg::EnableAllNodes(int refresh)
 {
     if (!map_.Exists())
         return;
-    for (const NodeUpdate& u : CollectNodes("", 0)) {
+    ForEachSiteNode([this](const NodeUpdate& u) {
         if (u.alarmInput)
             map_.EnableAlarmDevNode(u.id, 1, 0);
         else
             map_.EnableCameraNode(u.id, 1, 0);
         map_.SetNodeInfo(u.id, u.info);
-    }
+    });
     if (refresh != 0)
         map_.RefreshCurrentMap();
 }
@@ -294,15 +309,21 @@ int CElectricMapDlg::UpdateDeviceNodes(const std::string& deviceId, int kind, in
         return -1;
     if (kind == 2)
         return -2;
-    const std::vector<NodeUpdate> nodes = CollectNodes(deviceId, state);
-    if (nodes.empty()) {
-        CDataCenter* store = Store();
-        auto device = std::make_unique<DEVICE_INFO>();
-        if (store == nullptr || deviceId.empty() || store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0)
+    // No device named: every device's nodes with their own states.
+    if (deviceId.empty()) {
+        if (ForEachSiteNode([this](const NodeUpdate& u) { map_.SetNodeInfo(u.id, u.info); }) == 0)
             return -3;
+    } else {
+        const std::vector<NodeUpdate> nodes = CollectNodes(deviceId, state);
+        if (nodes.empty()) {
+            CDataCenter* store = Store();
+            auto device = std::make_unique<DEVICE_INFO>();
+            if (store == nullptr || store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0)
+                return -3;
+        }
+        for (const NodeUpdate& u : nodes)
+            map_.SetNodeInfo(u.id, u.info);
     }
-    for (const NodeUpdate& u : nodes)
-        map_.SetNodeInfo(u.id, u.info);
     if (refresh == 1)
         map_.RefreshCurrentMap();
     return 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -127,8 +128,13 @@ private:
         bool alarmInput = false;
         NodeInfo info;
     };
-    // Every device's nodes with its state, or (onlyDevice set) that device's with onlyState.
-    std::vector<NodeUpdate> CollectNodes(const std::string& onlyDevice, int onlyState);
+    // The devices a site walk reads under the index lock at a time.
+    static constexpr size_t kDevicesPerPiece = 256;
+    // The device's nodes with the state given.
+    std::vector<NodeUpdate> CollectNodes(const std::string& deviceId, int state);
+    // Every device's nodes with the device's own state, in device id order, handed to take; the
+    // number handed.
+    size_t ForEachSiteNode(const std::function<void(const NodeUpdate& node)>& take);
     static void CollectDeviceNodes(const DEVICE_INFO& device, int state, bool anyState, std::vector<NodeUpdate>* out);
     CDataCenter* Store() const { return services_.store ? services_.store() : nullptr; }
     void Warn(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -254,6 +255,43 @@ TEST_F(ElectricMapTest, TheMapDocumentIsWrittenAsReceivedAndLoadedWithTheDevices
         "LoadXMLFile " + dlg->ImagesFolder() + "tempMapXml.xml",
     };
     EXPECT_EQ(calls, expected);
+}
+
+TEST_F(ElectricMapTest, ASiteOfManyDevicesIsWalkedWholeInIdOrder)
+{
+    // More devices than one piece of the walk reads: every online device's node, once, in id order.
+    auto* org = new RUDOrganization();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 700; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "C%03d", i);
+        org->AddDevice(id, NewDevice(id, "IPC", id, 1));
+        ids.emplace_back(id);
+    }
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+    for (int i = 0; i < 700; ++i)
+        store.SetDeviceStatus(ids[static_cast<size_t>(i)].c_str(), i % 7 == 3 ? 2 : 1);
+    store.SetEMapXml(static_cast<int32_t>(sizeof kMap - 1), kMap);
+    calls.clear();
+    ASSERT_EQ(dlg->LoadMapXml(0), 0);
+    std::vector<std::string> expected = {"ImgPath= " + dlg->ImagesFolder()};
+    for (int i = 0; i < 700; ++i) {
+        if (i % 7 == 3)
+            continue;
+        const std::string& id = ids[static_cast<size_t>(i)];
+        expected.push_back("EnableCameraNode " + id + " 1 0");
+        expected.push_back("SetNodeInfo " + id + " {" + id + ",10,1}");
+    }
+    expected.push_back("LoadXMLFile " + dlg->ImagesFolder() + "tempMapXml.xml");
+    EXPECT_EQ(calls, expected);
+
+    // A status without a device sets every device's nodes with the device's own state.
+    calls.clear();
+    dlg->OnLogicNotify(Status("", 1, 1));
+    ASSERT_EQ(calls.size(), 601u);
+    EXPECT_EQ(calls.front(), "SetNodeInfo C000 {C000,10,1}");
+    EXPECT_EQ(calls[600], "RefreshCurrentMap");
 }
 
 TEST_F(ElectricMapTest, DeviceStatesReachTheirNodes)

@@ -27,7 +27,7 @@ int CLogicRecordStore::Keep(LOGIC_COMMAND& record, bool numberSeq)
     const int number = ++last_;
     if (numberSeq)
         record.seq = number;
-    records_[number] = Copy{record, now};
+    records_.insert_or_assign(number, Copy{records::CommandCopy(record), now});
     return number;
 }
 
@@ -37,7 +37,7 @@ int CLogicRecordStore::Take(int number, LOGIC_COMMAND& out)
     auto it = records_.find(number);
     if (it == records_.end())
         return -1;
-    out = it->second.record;
+    it->second.record.CopyTo(out);
     records_.erase(it);
     return 0;
 }

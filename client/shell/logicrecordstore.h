@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "logic/core/logicmessage.h"
+#include "logic/core/records/commandcopy.h"
 
 class CLogicRecordStore {
 public:
@@ -36,7 +37,7 @@ public:
 
 private:
     struct Copy {
-        LOGIC_COMMAND record;
+        records::CommandCopy record;  // without the zero bytes that end its texts
         int64_t keptMs;
     };
     std::function<int64_t()> clockMs_;

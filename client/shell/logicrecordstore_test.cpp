@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#include "logic/core/records/devicerecords.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ TEST(LogicRecordStore, NumbersFromOneAndSetsTheSequenceOnlyWhenAsked)
     EXPECT_EQ(out.id, -1);  // untouched
     ASSERT_EQ(store.Take(1, out), 0);
     EXPECT_EQ(out.id, 1604);
+}
+
+TEST(LogicRecordStore, ATakenCopyIsTheRecordByteForByte)
+{
+    CLogicRecordStore store;
+    LOGIC_COMMAND answer{};
+    answer.id = 1609;
+    answer.kind = 2;
+    answer.result = 6;
+    records::CmsDeviceStatus{.table = 1, .deviceId = "dev1_4711"}.Write(answer);
+    const int number = store.Keep(answer, true);
+    LOGIC_COMMAND out;
+    std::memset(&out, 0x5a, sizeof(out));
+    ASSERT_EQ(store.Take(number, out), 0);
+    EXPECT_EQ(std::memcmp(&out, &answer, sizeof(answer)), 0);
 }
 
 TEST(LogicRecordStore, ClearForgetsEveryCopyAndNumberingGoesOn)

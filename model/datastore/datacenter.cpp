@@ -756,6 +756,22 @@ void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& devi
     }
 }
 
+size_t CDataCenter::ForEachDeviceAfter(const std::string* after, size_t limit,
+                                       const std::function<void(const DEVICE_INFO& device)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (!visit)
+        return 0;
+    auto info = std::make_unique<DEVICE_INFO>();
+    size_t visited = 0;
+    for (auto it = after != nullptr ? m_mapDeviceInfo.upper_bound(*after) : m_mapDeviceInfo.begin();
+         it != m_mapDeviceInfo.end() && visited < limit; ++it, ++visited) {
+        it->second.CopyTo(info.get());
+        visit(*info);
+    }
+    return visited;
+}
+
 void CDataCenter::ForEachDecoder(const std::function<void(const DECODER_INFO& decoder)>& visit)
 {
     Guard guard(m_lockIndex);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -167,6 +168,11 @@ public:
     void WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit);
     // Each indexed device in id order.
     void ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit);
+    // Up to limit indexed devices in id order from the first whose id comes after *after (from the
+    // first device when after is null): a walk in pieces, the lock held for one piece at a time.
+    // The number visited; fewer than limit when the walk is through.
+    size_t ForEachDeviceAfter(const std::string* after, size_t limit,
+                              const std::function<void(const DEVICE_INFO& device)>& visit);
     // Each indexed decoder in id order.
     void ForEachDecoder(const std::function<void(const DECODER_INFO& decoder)>& visit);
 

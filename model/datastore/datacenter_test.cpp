@@ -190,6 +190,32 @@ TEST_F(DataCenterIndex, DeviceRecordCarriesCodesAndNumberedTables)
     EXPECT_STREQ(decoder.node->id.c_str(), "dec");
 }
 
+TEST_F(DataCenterIndex, AWalkInPiecesGoesOnAfterTheLastDeviceItVisited)
+{
+    struct Case {
+        const char* after;  // null: from the first device
+        size_t limit;
+        std::vector<std::string> visited;
+    };
+    const Case cases[] = {
+        {nullptr, 1, {"dev"}}, {nullptr, 5, {"dev", "svr"}},
+        {"dev", 1, {"svr"}},   {"d", 5, {"dev", "svr"}},
+        {"e", 5, {"svr"}},     {"svr", 5, {}},
+        {nullptr, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string after = c.after != nullptr ? c.after : "";
+        std::vector<std::string> visited;
+        const size_t count =
+            store.ForEachDeviceAfter(c.after != nullptr ? &after : nullptr, c.limit, [&](const DEVICE_INFO& device) {
+                visited.emplace_back(device.deviceId);
+                EXPECT_NE(device.node, nullptr);
+            });
+        EXPECT_EQ(visited, c.visited) << (c.after != nullptr ? c.after : "(first)") << " " << c.limit;
+        EXPECT_EQ(count, c.visited.size());
+    }
+}
+
 TEST_F(DataCenterIndex, MissesLeaveTheOutputUntouched)
 {
     DEVICE_INFO info;
