@@ -119,9 +119,18 @@ void CellScaler::Run()
     const std::shared_ptr<const VideoFrame> frame = surface->latestFrame();
     if (frame && width > 0 && height > 0 && ahead_.load() && surface->visible() && !surface->cardPath()) {
         const std::shared_ptr<ScaledPicture> picture = Acquire();
-        picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        picture->painted = painter_.paint(*frame, width, height, reinterpret_cast<uint8_t*>(picture->pixels.data()),
-                                          static_cast<size_t>(width) * 4);
+        picture->scaledOnly = painter_.scale(*frame, width, height, &picture->planes);
+        picture->overlay.reset();
+        if (picture->scaledOnly) {
+            picture->painted = true;
+            if (frame->overlay && frame->overlayWidth > 0 && frame->overlayHeight > 0) {
+                picture->overlay = frame->overlay;
+            }
+        } else {
+            picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            picture->painted = painter_.paint(*frame, width, height, reinterpret_cast<uint8_t*>(picture->pixels.data()),
+                                              static_cast<size_t>(width) * 4);
+        }
         picture->frame = frame.get();
         picture->sequence = frame->sequence;
         picture->width = width;

@@ -1,10 +1,10 @@
-// A video window's pictures painted at the window's size ahead of its paint, on a thread of the
-// process's own ("cell-scaler"), so that the UI thread only copies the window's pixels: a new
-// picture of the surface queues the window's scaler, the thread paints the surface's newest
-// picture with the window's size into pixels of its own (FramePainter: scaled, converted, the
-// overlays that ride on it drawn; the same pixels the window's own painter makes) and then asks the
-// UI thread for the window's repaint. The thread's scratch serves every window in turn, as the UI
-// thread's did.
+// A video window's pictures scaled to the window's size ahead of its paint, on a thread of the
+// process's own ("cell-scaler"), so that the UI thread only converts the window's pixels (or
+// copies them) and draws the overlays: a new picture of the surface queues the window's scaler,
+// the thread scales the surface's newest picture to the window's size (FramePainter::scale; the
+// window's paint converts it and draws the overlays that ride on it: the same pixels the window's
+// own painter makes) and then asks the UI thread for the window's repaint. The thread's scratch serves every window in
+// turn, as the UI thread's did.
 //
 // A picture is painted ahead only while the window says so (its last paint showed it whole on the
 // screen), its surface is shown and does not paint on the video card; otherwise the repaint goes
@@ -27,14 +27,19 @@
 
 namespace qel::videownd {
 
-// A window's picture painted ahead: which frame, at what size, and its pixels (rows of width); a
-// frame that could not be painted leaves no pixels (the window shows black, as its own paint of it
-// would).
+// A window's picture painted ahead: which frame, at what size, and the picture scaled to that
+// size (I420 planes, FramePainter::scale) with the overlays to draw over it once converted, or,
+// for a picture that cannot be scaled alone (composed, or its overlays made at another size), its
+// pixels (rows of width); a frame that could not be painted leaves neither (the window shows
+// black, as its own paint of it would).
 struct ScaledPicture {
     const VideoFrame* frame = nullptr;  // for identity only; never read
     uint64_t sequence = 0;
     int width = 0, height = 0;
     bool painted = false;
+    bool scaledOnly = false;  // planes (and overlay), not pixels
+    std::vector<uint8_t> planes;
+    std::shared_ptr<const FrameOverlay> overlay;
     std::vector<uint32_t> pixels;
 };
 

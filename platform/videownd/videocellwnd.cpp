@@ -96,7 +96,12 @@ bool CVideoCellWnd::CopyAhead(const VideoFrame& frame, int width, int height, ui
     if (!ahead->painted) {
         return true;
     }
-    CopyPixels(ahead->pixels.data(), width, height, target, stride);
+    if (!ahead->scaledOnly) {
+        CopyPixels(ahead->pixels.data(), width, height, target, stride);
+    } else if (!FramePainter::ConvertScaled(ahead->planes, width, height, ahead->overlay.get(), target, stride)) {
+        *painted = false;
+        return true;
+    }
     if (ahead->frame != aheadFrame_ || ahead->sequence != aheadSequence_) {
         ++conversions_;
         aheadFrame_ = ahead->frame;

@@ -12,9 +12,10 @@
 // its surface so: its players rest until it shows again. A window in a grid hands its new pictures
 // to the grid, which paints every window with a new picture at once (PaintPicture) straight into
 // the screen's buffer instead of one repaint each. While the grid finds a window whole on the
-// screen, its pictures are painted at its size ahead of the paint on the scaler's thread
-// (CellScaler) and the paint copies them; the paint that finds it hidden or covered stops that (a
-// picture painted ahead meanwhile is not shown: the next paint paints the newest itself).
+// screen, its pictures are scaled to its size ahead of the paint on the scaler's thread
+// (CellScaler) and the paint only converts them and draws their overlays; the paint that finds it
+// hidden or covered stops that (a picture scaled ahead meanwhile is not shown: the next paint
+// paints the newest itself).
 #pragma once
 
 #include <cstddef>
@@ -40,10 +41,10 @@ public:
     // thread).
     uint64_t Paints() const { return paints_; }
     uint64_t Conversions() const { return conversions_; }
-    // Pictures the scaler's thread painted ahead for this window (shown or not).
+    // Pictures the scaler's thread scaled (or painted) ahead for this window (shown or not).
     uint64_t PaintedAhead() const { return scaler_ ? scaler_->Painted() : 0; }
-    // Whether this window's pictures are painted ahead (its paint showed it whole on the screen);
-    // false also drops what was painted ahead. UI thread.
+    // Whether this window's pictures are scaled ahead (its paint showed it whole on the screen);
+    // false also drops what was scaled ahead. UI thread.
     void SetPaintAhead(bool ahead);
 
     // Where its new pictures go instead of a repaint of its own (none: it repaints itself).
