@@ -177,6 +177,21 @@ struct DiagonalOverlay : FrameOverlay {
     }
 };
 
+// A frame given the diagonal overlay made at overlayWidth x overlayHeight (0: none) and a source
+// rectangle.
+void Dress(VideoFrame* frame, int overlayWidth, int overlayHeight, int srcLeft, int srcTop, int srcRight, int srcBottom)
+{
+    if (overlayWidth > 0) {
+        frame->overlay = std::make_shared<DiagonalOverlay>();
+        frame->overlayWidth = overlayWidth;
+        frame->overlayHeight = overlayHeight;
+    }
+    frame->srcLeft = srcLeft;
+    frame->srcTop = srcTop;
+    frame->srcRight = srcRight;
+    frame->srcBottom = srcBottom;
+}
+
 // Painted straight into a screen buffer (the window at an offset, rows of the screen's stride),
 // a frame shows exactly what the painter's own pixels show, and nothing around the window is
 // touched; a repaint of the same frame at the same size shows it again from what the painter kept,
@@ -215,15 +230,7 @@ TEST(FramePainter, PaintsIntoAScreenBufferAsIntoItsOwnPixelsAndRepaintsFromWhatI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VideoFrame frame = c.frame;
-        if (c.overlayWidth > 0) {
-            frame.overlay = std::make_shared<DiagonalOverlay>();
-            frame.overlayWidth = c.overlayWidth;
-            frame.overlayHeight = c.overlayHeight;
-        }
-        frame.srcLeft = c.srcLeft;
-        frame.srcTop = c.srcTop;
-        frame.srcRight = c.srcRight;
-        frame.srcBottom = c.srcBottom;
+        Dress(&frame, c.overlayWidth, c.overlayHeight, c.srcLeft, c.srcTop, c.srcRight, c.srcBottom);
         frame.sequence = 1;
         std::vector<uint32_t> own;
         FramePainter reference;
@@ -295,15 +302,7 @@ TEST(FramePainter, ScalesAheadAndConvertsToThePixelsOfAPaint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VideoFrame frame = i420Frame(*c.picture);
-        if (c.overlayWidth > 0) {
-            frame.overlay = std::make_shared<DiagonalOverlay>();
-            frame.overlayWidth = c.overlayWidth;
-            frame.overlayHeight = c.overlayHeight;
-        }
-        frame.srcLeft = c.srcLeft;
-        frame.srcTop = c.srcTop;
-        frame.srcRight = c.srcRight;
-        frame.srcBottom = c.srcBottom;
+        Dress(&frame, c.overlayWidth, c.overlayHeight, c.srcLeft, c.srcTop, c.srcRight, c.srcBottom);
         std::vector<uint32_t> painted;
         FramePainter reference;
         ASSERT_TRUE(reference.paint(frame, c.width, c.height, &painted));
