@@ -9,7 +9,7 @@
 
 namespace qel::videownd {
 
-// The one thread that paints the windows' pictures ahead, in the order they came; made on the
+// The one thread that scales the windows' pictures ahead, in the order they came; made on the
 // first request, stopped and joined when the program ends (a painting under way ends first).
 class ScalerThread {
 public:
@@ -74,14 +74,21 @@ CellScaler::CellScaler(std::weak_ptr<VideoSurface> surface, std::function<void()
 
 void CellScaler::Request()
 {
+    if (!QueueAhead()) {
+        ready_();
+    }
+}
+
+bool CellScaler::QueueAhead()
+{
     const std::shared_ptr<VideoSurface> surface = surface_.lock();
     if (!ahead_.load() || !surface || !surface->visible() || surface->cardPath()) {
-        ready_();
-        return;
+        return false;
     }
     if (!queued_.exchange(true)) {
         ScalerThread::Instance().Queue(shared_from_this());
     }
+    return true;
 }
 
 std::shared_ptr<ScaledPicture> CellScaler::Acquire()

@@ -52,6 +52,9 @@ public:
 
     // The surface has a new picture: painted ahead and then handed to the UI, or handed at once.
     void Request();
+    // Queues the newest picture's scaling without a repaint request of its own; false (nothing
+    // queued) when pictures are not scaled ahead now.
+    bool QueueAhead();
     // Whether pictures are painted ahead (the window's paint showed it whole); starts off.
     void SetAhead(bool ahead) { ahead_.store(ahead); }
     // The newest picture painted ahead since the last Forget(), or none.

@@ -83,14 +83,14 @@ bool CVideoCellWnd::CopyAhead(const VideoFrame& frame, int width, int height, ui
                               bool* painted)
 {
     const std::shared_ptr<const ScaledPicture> ahead = scaler_ ? scaler_->Latest() : nullptr;
-    if (!ahead || ahead->width != width || ahead->height != height) {
+    // A newer frame came after its scaling began: shown next, once scaled too, or now by this paint
+    // where it will not be scaled ahead.
+    const bool newer = ahead && (ahead->frame != &frame || ahead->sequence != frame.sequence);
+    if (!ahead || ahead->width != width || ahead->height != height || (newer && !scaler_->QueueAhead())) {
         if (scaler_) {
             scaler_->Forget();
         }
         return false;
-    }
-    if (ahead->frame != &frame || ahead->sequence != frame.sequence) {
-        scaler_->Request();  // it came after the painting ahead began
     }
     *painted = ahead->painted;
     if (!ahead->painted) {
