@@ -3,15 +3,15 @@
 // copies them) and draws the overlays: a new picture of the surface queues the window's scaler,
 // the thread scales the surface's newest picture to the window's size (FramePainter::scale; the
 // window's paint converts it and draws the overlays that ride on it: the same pixels the window's
-// own painter makes) and then asks the UI thread for the window's repaint. The thread's scratch serves every window in
-// turn, as the UI thread's did.
+// own painter makes) and then asks the UI thread for the window's repaint. The thread's scratch
+// serves every window in turn, as the UI thread's did.
 //
-// A picture is painted ahead only while the window says so (its last paint showed it whole on the
+// A picture is scaled ahead only while the window says so (its last paint showed it whole on the
 // screen), its surface is shown and does not paint on the video card; otherwise the repaint goes
 // to the UI thread at once and the window paints as before.
 //
 // Threads: Request() from any thread (the publishers'); Latest(), Forget() and SetAhead() from the
-// UI thread; the painting on the scaler's thread. The surface is held weakly: the surface holds the
+// UI thread; the scaling on the scaler's thread. The surface is held weakly: the surface holds the
 // scaler through its repaint hook.
 #pragma once
 
@@ -50,19 +50,19 @@ public:
     CellScaler(const CellScaler&) = delete;
     CellScaler& operator=(const CellScaler&) = delete;
 
-    // The surface has a new picture: painted ahead and then handed to the UI, or handed at once.
+    // The surface has a new picture: scaled ahead and then handed to the UI, or handed at once.
     void Request();
     // Queues the newest picture's scaling without a repaint request of its own; false (nothing
     // queued) when pictures are not scaled ahead now.
     bool QueueAhead();
-    // Whether pictures are painted ahead (the window's paint showed it whole); starts off.
+    // Whether pictures are scaled ahead (the window's paint showed it whole); starts off.
     void SetAhead(bool ahead) { ahead_.store(ahead); }
-    // The newest picture painted ahead since the last Forget(), or none.
+    // The newest picture scaled ahead since the last Forget(), or none.
     std::shared_ptr<const ScaledPicture> Latest() const;
-    // Drops what was painted ahead and what a painting under way makes: the window painted a newer
+    // Drops what was scaled ahead and what a scaling under way makes: the window painted a newer
     // picture itself (or another size), which nothing painted before may replace.
     void Forget();
-    // Pictures painted ahead (shown or not).
+    // Pictures scaled (or painted) ahead (shown or not).
     uint64_t Painted() const { return painted_.load(); }
 
 private:
