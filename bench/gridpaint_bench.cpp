@@ -6,11 +6,13 @@
 // what the UI side costs per picture shown. Counters: ui_us_per_picture, the processor time of the
 // program's threads but the publisher per picture shown (the UI thread with Qt's X event queue
 // thread, as scripts/measure-live-grid.sh counts it); ui_thread_us_per_picture, the UI thread's
-// alone; shown_per_window_per_s; cell_width and cell_height. Offscreen unless QT_QPA_PLATFORM says
+// alone; scaling_us_per_picture, the thread's that paints the windows' pictures ahead
+// ("cell-scaler"); shown_per_window_per_s; cell_width and cell_height. Offscreen unless QT_QPA_PLATFORM says
 // otherwise; on an X server (QT_QPA_PLATFORM=xcb, xvfb-run) the flushes to the screen count too.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +20,12 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +54,36 @@ double ThreadCpuSeconds()
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return Seconds(ts);
+}
+
+// The processor time of the process's threads of that name (/proc: user and system ticks).
+double NamedThreadsCpuSeconds(const std::string& name)
+{
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name) {
+            continue;
+        }
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(end + 2));  // from the state, field 3
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) {
+                ticks += std::stod(field);  // utime, stime
+            }
+        }
+        seconds += ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
 }
 
 double ProcessCpuSeconds()
@@ -138,6 +175,7 @@ void BM_GridPaint(benchmark::State& state)
         const uint64_t shown0 = shown();
         const double cpu0 = ProcessCpuSeconds();
         const double uiCpu0 = ThreadCpuSeconds();
+        const double scalingCpu0 = NamedThreadsCpuSeconds("cell-scaler");
         const double publisher0 = publisherCpu.load();
         QElapsedTimer clock;
         clock.start();
@@ -147,6 +185,7 @@ void BM_GridPaint(benchmark::State& state)
         loop.exec();
         const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
         const double uiCpu = ThreadCpuSeconds() - uiCpu0;
+        const double scalingCpu = NamedThreadsCpuSeconds("cell-scaler") - scalingCpu0;
         const uint64_t pictures = shown() - shown0;
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double publisherShare = publisherCpu.load() - publisher0;  // to its last round
@@ -155,6 +194,7 @@ void BM_GridPaint(benchmark::State& state)
         const double perPicture = pictures > 0 ? 1e6 / static_cast<double>(pictures) : 0;
         state.counters["ui_us_per_picture"] = (cpu - publisherShare) * perPicture;
         state.counters["ui_thread_us_per_picture"] = uiCpu * perPicture;
+        state.counters["scaling_us_per_picture"] = scalingCpu * perPicture;
         state.counters["shown_per_window_per_s"] = static_cast<double>(pictures) / windows / elapsed;
         state.counters["cell_width"] = surfaces[0]->width();
         state.counters["cell_height"] = surfaces[0]->height();

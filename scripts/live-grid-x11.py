@@ -15,7 +15,8 @@ bindings needed):
                                               the damage count, and over the same period the
                                               processor time of every thread of process PID
                                               (/proc/PID/task/*/stat), grouped by the threads'
-                                              names (decoding, frame-timer, ui, network, other):
+                                              names (decoding, frame-timer, ui, scaling,
+                                              network, other):
                                               cores, share of the process, wake-ups per second
                                               (and the platform's cores, when given); with
                                               picture=WxH (the cameras' picture size) also the
@@ -367,7 +368,7 @@ def thread_times(pid, main="ui"):
 
 # Thread names by group.
 GROUPS = (("decoding", ("psdk-port",)), ("frame-timer", ("frame-timer",)), ("ui", ("ui", "QXcbEventQueue")),
-          ("network", ("rtp-", "rtsp-", "dms-session", "cms", "proxy", "live-view", "notifier")))
+          ("scaling", ("cell-scaler",)), ("network", ("rtp-", "rtsp-", "dms-session", "cms", "proxy", "live-view", "notifier")))
 
 
 def group_of(name):

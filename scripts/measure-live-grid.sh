@@ -35,12 +35,14 @@
 #                  threads by name ("threads NAME=COUNT ...") and "memory result windows=...
 #                  first_kb=... after_1min_kb=... last_kb=... growth_after_1min_kb=... threads=..."
 # Output lines: "bare ...", "client cores=...", "platform cores=...", one "group NAME cores=C share=S
-# wakeups_per_s=W" per group (decoding, frame-timer, ui, network, other), the busiest threads, "age
+# wakeups_per_s=W" per group (decoding, frame-timer, ui, scaling, network, other), the busiest threads, "age
 # samples=... median_ms=... max_ms=...", and the summary "result video=... windows=... rules=...
 # starve=... client_cores=... bare_cores=... ratio=... decoding_cores=... decoding_ratio=...
-# frame_timer_share=... ui_share=... ui_us_per_picture=... shown_per_window=... age_median_ms=...
-# age_max_ms=... age_unreadable=U/N platform_cores=..." (ui_us_per_picture: the UI group's processor
-# time per picture shown, in microseconds; age_unreadable: the strip readings that failed of all).
+# frame_timer_share=... ui_share=... ui_us_per_picture=... scaling_us_per_picture=...
+# shown_per_window=... age_median_ms=... age_max_ms=... age_unreadable=U/N platform_cores=..."
+# (ui_us_per_picture: the UI group's processor time per picture shown, in microseconds;
+# scaling_us_per_picture: the same of the thread that paints the windows' pictures ahead;
+# age_unreadable: the strip readings that failed of all).
 # It builds what is missing in the Release tree (scripts/release-tree.sh; QEL_JOBS=N caps the jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -279,8 +281,9 @@ awk -v video="$video" -v windows="$cameras" -v rules="$rules" -v starve="$starve
     decoding = v["group decoding cores"]
     shown = w["damage per_window"] * windows
     us = (shown > 0) ? v["group ui cores"] * 1e6 / shown : 0
-    printf "result video=%s windows=%s rules=%s starve=%s client_cores=%s bare_cores=%s ratio=%.2f decoding_cores=%s decoding_ratio=%.2f frame_timer_share=%s ui_share=%s ui_us_per_picture=%.0f shown_per_window=%s age_median_ms=%s age_max_ms=%s age_unreadable=%s/%s platform_cores=%s\n",
+    scaling = (shown > 0) ? v["group scaling cores"] * 1e6 / shown : 0
+    printf "result video=%s windows=%s rules=%s starve=%s client_cores=%s bare_cores=%s ratio=%.2f decoding_cores=%s decoding_ratio=%.2f frame_timer_share=%s ui_share=%s ui_us_per_picture=%.0f scaling_us_per_picture=%.0f shown_per_window=%s age_median_ms=%s age_max_ms=%s age_unreadable=%s/%s platform_cores=%s\n",
       video, windows, rules, starve, client, bare, client / bare, decoding, decoding / bare, v["group frame-timer share"],
-      v["group ui share"], us, w["damage per_window"],
+      v["group ui share"], us, scaling, w["damage per_window"],
       w["age median_ms"], w["age max_ms"], w["age unreadable"], w["age unreadable"] + w["age samples"], w["platform cores"]
   }' "$work/measure.log"

@@ -197,6 +197,15 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         scaledWidth = width;
         scaledHeight = height;
     };
+    if (width == w && height == h && argb == nullptr) {  // scaled only
+        if (to[0] == nullptr) {                          // the picture's own planes, at the window's size
+            LayOut(&window, width, height, to, toStrides);
+            libyuv::I420Copy(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], to[0],
+                             toStrides[0], to[1], toStrides[1], to[2], toStrides[2], width, height);
+        }
+        keep(to, toStrides);
+        return true;
+    }
     if (width == w && height == h) {
         if (libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], argb,
                                argbStride, width, height) != 0) {
@@ -251,7 +260,8 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
             makeRow(from[2], fromStrides[2], sourceChromaWidth, chromaWidth, chromaRows, chroma, i,
                     stripV + static_cast<size_t>(r) * chromaWidth);
         }
-        if (libyuv::I420ToARGB(stripY, width, stripU, chromaWidth, stripV, chromaWidth,
+        if (argb != nullptr &&
+            libyuv::I420ToARGB(stripY, width, stripU, chromaWidth, stripV, chromaWidth,
                                argb + static_cast<size_t>(top) * stride, argbStride, width, rows) != 0) {
             return false;
         }
@@ -395,6 +405,46 @@ bool FramePainter::paint(const VideoFrame& frame, int width, int height, uint8_t
     }
     keptWidth_ = width;
     keptHeight_ = height;
+    return true;
+}
+
+bool FramePainter::scale(const VideoFrame& frame, int width, int height, std::vector<uint8_t>* planes)
+{
+    kept_ = Kept::kNothing;
+    keptPixels_ = nullptr;
+    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0 || !PaintsStraight(frame, width, height)) {
+        return false;
+    }
+    const I420Picture picture = PictureOf(frame);
+    if (!picture.planes) {
+        return false;
+    }
+    // The scaler makes the picture in its window planes: the caller's buffer for this once.
+    std::swap(scaler_->window, *planes);
+    const bool scaled = paintInto(picture, width, height, nullptr, 0) && scaler_->scaledWidth == width &&
+                        scaler_->scaledHeight == height && scaler_->scaled[0] == scaler_->window.data();
+    std::swap(scaler_->window, *planes);
+    scaler_->scaledWidth = scaler_->scaledHeight = 0;
+    return scaled;
+}
+
+bool FramePainter::ConvertScaled(const std::vector<uint8_t>& planes, int width, int height, const FrameOverlay* overlay,
+                                 uint8_t* target, size_t stride)
+{
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const int chromaWidth = (width + 1) / 2;
+    const size_t luma = static_cast<size_t>(width) * height;
+    const size_t chroma = static_cast<size_t>(chromaWidth) * ((height + 1) / 2);
+    if (planes.size() < luma + 2 * chroma ||
+        libyuv::I420ToARGB(planes.data(), width, planes.data() + luma, chromaWidth, planes.data() + luma + chroma,
+                           chromaWidth, target, static_cast<int>(stride), width, height) != 0) {
+        return false;
+    }
+    if (overlay != nullptr) {
+        overlay->draw(reinterpret_cast<uint32_t*>(target), width, height, static_cast<int>(stride / 4));
+    }
     return true;
 }
 

@@ -65,6 +65,17 @@ public:
     // says it is the same frame.
     bool repaint(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride);
 
+    // An I420 frame's picture scaled to width x height as paint() into a caller's pixels scales
+    // it, its colours not converted: contiguous I420 planes (Y rows of width bytes, then U and V
+    // rows of (width + 1) / 2) into *planes, for ConvertScaled, which makes the very pixels that
+    // paint makes. False (nothing made) for a composed frame, one whose overlays were made at
+    // another size, or one paint refuses. What the painter kept for repaint() is gone.
+    bool scale(const VideoFrame& frame, int width, int height, std::vector<uint8_t>* planes);
+    // Planes made by scale() at width x height converted into target (rows of stride bytes, a
+    // multiple of 4), with overlay (if any) drawn over them; false for planes too short.
+    static bool ConvertScaled(const std::vector<uint8_t>& planes, int width, int height, const FrameOverlay* overlay,
+                              uint8_t* target, size_t stride);
+
     // What every painter does with an I420 frame: paint(w, h) paints its picture at w x h and
     // returns the pixels (rows of w; null: nothing painted). A frame's overlays go over the picture
     // painted at the size they were made for, and the result is stretched to width x height

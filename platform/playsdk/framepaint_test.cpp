@@ -177,6 +177,21 @@ struct DiagonalOverlay : FrameOverlay {
     }
 };
 
+// A frame given the diagonal overlay made at overlayWidth x overlayHeight (0: none) and a source
+// rectangle.
+void Dress(VideoFrame* frame, int overlayWidth, int overlayHeight, int srcLeft, int srcTop, int srcRight, int srcBottom)
+{
+    if (overlayWidth > 0) {
+        frame->overlay = std::make_shared<DiagonalOverlay>();
+        frame->overlayWidth = overlayWidth;
+        frame->overlayHeight = overlayHeight;
+    }
+    frame->srcLeft = srcLeft;
+    frame->srcTop = srcTop;
+    frame->srcRight = srcRight;
+    frame->srcBottom = srcBottom;
+}
+
 // Painted straight into a screen buffer (the window at an offset, rows of the screen's stride),
 // a frame shows exactly what the painter's own pixels show, and nothing around the window is
 // touched; a repaint of the same frame at the same size shows it again from what the painter kept,
@@ -215,15 +230,7 @@ TEST(FramePainter, PaintsIntoAScreenBufferAsIntoItsOwnPixelsAndRepaintsFromWhatI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VideoFrame frame = c.frame;
-        if (c.overlayWidth > 0) {
-            frame.overlay = std::make_shared<DiagonalOverlay>();
-            frame.overlayWidth = c.overlayWidth;
-            frame.overlayHeight = c.overlayHeight;
-        }
-        frame.srcLeft = c.srcLeft;
-        frame.srcTop = c.srcTop;
-        frame.srcRight = c.srcRight;
-        frame.srcBottom = c.srcBottom;
+        Dress(&frame, c.overlayWidth, c.overlayHeight, c.srcLeft, c.srcTop, c.srcRight, c.srcBottom);
         frame.sequence = 1;
         std::vector<uint32_t> own;
         FramePainter reference;
@@ -263,6 +270,63 @@ TEST(FramePainter, PaintsIntoAScreenBufferAsIntoItsOwnPixelsAndRepaintsFromWhatI
     EXPECT_FALSE(painter.paint(i420Frame(camera), 0, 4, reinterpret_cast<uint8_t*>(screen.data()), 64));
     EXPECT_FALSE(painter.repaint(i420Frame(camera), 0, 4, reinterpret_cast<uint8_t*>(screen.data()), 64));
     EXPECT_EQ(screen, std::vector<uint32_t>(64, kGuard));
+}
+
+// A picture scaled on one thread (scale) and converted on another (ConvertScaled, the overlays
+// drawn over it) makes the very pixels of a paint; pictures that cannot be scaled alone are refused
+// and make nothing.
+TEST(FramePainter, ScalesAheadAndConvertsToThePixelsOfAPaint)
+{
+    const TestPicture camera = MakeCameraPicture(704, 576, 7);
+    const TestPicture small = gradientPicture(176, 144);
+    struct Case {
+        const char* name;
+        const TestPicture* picture;
+        int width, height;
+        int overlayWidth, overlayHeight;  // 0: none
+        int srcLeft, srcTop, srcRight, srcBottom;
+        bool scales;
+    };
+    const Case cases[] = {
+        {"halved, then filtered", &camera, 265, 159, 0, 0, 0, 0, 0, 0, true},
+        {"halved to the window", &camera, 352, 288, 0, 0, 0, 0, 0, 0, true},
+        {"filtered only, odd size", &camera, 401, 239, 0, 0, 0, 0, 0, 0, true},
+        {"its own size", &small, 176, 144, 0, 0, 0, 0, 0, 0, true},
+        {"enlarged", &small, 500, 300, 0, 0, 0, 0, 0, 0, true},
+        {"overlays at the window's size", &camera, 400, 240, 400, 240, 0, 0, 0, 0, true},
+        {"a source rectangle", &camera, 200, 175, 0, 0, 100, 50, 500, 400, true},
+        {"overlays at another size", &camera, 265, 159, 300, 200, 0, 0, 0, 0, false},
+    };
+    FramePainter ahead;  // one painter for every picture, as a window's on the scaler's thread
+    std::vector<uint8_t> planes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFrame frame = i420Frame(*c.picture);
+        Dress(&frame, c.overlayWidth, c.overlayHeight, c.srcLeft, c.srcTop, c.srcRight, c.srcBottom);
+        std::vector<uint32_t> painted;
+        FramePainter reference;
+        ASSERT_TRUE(reference.paint(frame, c.width, c.height, &painted));
+        ASSERT_EQ(ahead.scale(frame, c.width, c.height, &planes), c.scales);
+        if (!c.scales) {
+            continue;
+        }
+        std::vector<uint32_t> converted(static_cast<size_t>(c.width) * c.height, 0x5A5A5A5Au);
+        ASSERT_TRUE(FramePainter::ConvertScaled(planes, c.width, c.height, frame.overlay.get(),
+                                                reinterpret_cast<uint8_t*>(converted.data()),
+                                                static_cast<size_t>(c.width) * 4));
+        EXPECT_EQ(converted, painted);
+        // Planes made for another size are refused.
+        EXPECT_FALSE(FramePainter::ConvertScaled(planes, c.width + 64, c.height, nullptr,
+                                                 reinterpret_cast<uint8_t*>(converted.data()),
+                                                 static_cast<size_t>(c.width) * 4));
+    }
+    VideoFrame composed;
+    composed.format = VideoFrame::kRgb32;
+    composed.width = 64;
+    composed.height = 48;
+    composed.data.assign(64 * 48 * 4, 0xFF);
+    EXPECT_FALSE(ahead.scale(composed, 40, 30, &planes));
+    EXPECT_FALSE(ahead.scale(i420Frame(camera), 0, 30, &planes));
 }
 
 // A plane reduced to width x height by the exact area average: each cell pixel the mean of the

@@ -196,10 +196,10 @@ void CVideoSurfaceWnd::Bind()
     // Called on the renderer's thread: only queue; the handle is looked up again on arrival.
     HWND hwnd = m_hWnd;
     std::shared_ptr<std::atomic<uint64_t>> requests = requests_;
-    surface_->setRepaintHook([hwnd, requests] {
+    surface_->setRepaintHook(RepaintHook([hwnd, requests] {
         ++*requests;
         QueueSurfaceRepaint(hwnd);
-    });
+    }));
     if (GetWidget() != nullptr && surface_->latestFrame())
         GetWidget()->update();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "platform/surface/videosurface.h"
@@ -52,6 +53,10 @@ protected:
     void OnDestroy() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnWidgetAttached() override;
+    // What the surface calls when it has a new picture (on the publisher's thread), given the
+    // request that hands this window to the UI thread's next batch of repaints: that request, or a
+    // step of the window's own that makes it later.
+    virtual std::function<void()> RepaintHook(std::function<void()> request) { return request; }
 
 private:
     void Bind();

@@ -339,6 +339,74 @@ TEST_F(CellPaintTest, HiddenAndCoveredWindowsConvertNothingAndShowTheNewestPictu
     EXPECT_TRUE(Shows(9, *newest));
 }
 
+// A window the grid shows whole has its pictures painted at its size ahead of its paint, on the
+// scaler's thread, overlays too: its paint only copies them and shows the very pixels its own
+// painter makes. Pictures that come while one is painted ahead are not lost (the newest is shown
+// at last), and a window that changed size and came back paints its newest picture, never one
+// painted ahead for it before.
+TEST_F(CellPaintTest, WholeWindowsPicturesArePaintedAheadAndTheNewestIsShown)
+{
+    const auto allPainted = [&] {
+        for (int w = 0; w < kWindows; ++w) {
+            if (Cell(w)->Surface()->repaintPending()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int w = 0; w < kWindows; ++w) {
+        Publish(w, 1);  // the first picture tells the grid the window is whole
+    }
+    ASSERT_TRUE(PumpUntil(allPainted));
+    std::vector<uint64_t> ahead;
+    for (int w = 0; w < kWindows; ++w) {
+        ahead.push_back(Cell(w)->PaintedAhead());
+    }
+    const int cw = Cell(4)->Surface()->width();
+    const int ch = Cell(4)->Surface()->height();
+    auto overlay = std::make_shared<CDrawList>();
+    CDrawContext dc(overlay.get(), cw, ch);
+    dc.fillRect(2, 2, 20, 12, 0x0000FF);
+    dc.setBkMode(CDrawContext::kTransparent);
+    dc.setTextColor(0x00FFFF);
+    dc.textOut(6, ch / 2, "area");
+    std::vector<std::shared_ptr<const VideoFrame>> newest(kWindows);
+    for (int picture = 2; picture <= 3; ++picture) {
+        for (int w = 0; w < kWindows; ++w) {
+            newest[static_cast<size_t>(w)] = Publish(w, picture, w == 4 ? overlay : nullptr);
+        }
+        ASSERT_TRUE(PumpUntil(allPainted)) << picture;
+    }
+    for (int w = 0; w < kWindows; ++w) {
+        const size_t i = static_cast<size_t>(w);
+        EXPECT_GE(Cell(w)->PaintedAhead() - ahead[i], 2u) << w;
+        EXPECT_TRUE(IsPainted(OnScreen(w), *newest[i])) << w;
+    }
+    const QImage overlaid = OnScreen(4);
+    EXPECT_EQ(overlaid.pixel(8, 6) & 0xFFFFFF, 0xFF0000u);
+
+    // Pictures in a burst, none pumped between: the last is what the window shows.
+    for (int picture = 4; picture <= 9; ++picture) {
+        newest[7] = Publish(7, picture);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(7)->Surface()->repaintPending() && IsPainted(OnScreen(7), *newest[7]); }));
+    EXPECT_TRUE(Shows(7, *newest[7]));
+
+    // Enlarged (another size) and back: the newest picture, not the one painted ahead before.
+    ctrl_.SelectWindow(7);
+    ctrl_.Enlarge(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(7)->Surface()->width() > 2 * cw; }));
+    newest[7] = Publish(7, 10);
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(7)->Surface()->repaintPending(); }));
+    EXPECT_TRUE(Shows(7, *newest[7]));
+    newest[7] = Publish(7, 11);
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(7)->Surface()->repaintPending(); }));
+    ctrl_.Enlarge(FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(7)->Surface()->width() == cw; }));
+    EXPECT_TRUE(Shows(7, *newest[7]));
+    ASSERT_TRUE(PumpUntil([&] { return IsPainted(OnScreen(7), *newest[7]); }));
+}
+
 // A window's surface says whether the window is on screen, so its players rest while it is not:
 // hiding the host hides every window's surface and showing it again tells each surface's watchers
 // once; an enlarged window hides the others' surfaces until it is made small again.

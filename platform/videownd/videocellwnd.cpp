@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace qel::videownd {
 
@@ -49,6 +50,67 @@ void CVideoCellWnd::OnNewPicture()
     }
 }
 
+std::function<void()> CVideoCellWnd::RepaintHook(std::function<void()> request)
+{
+    // A new surface: what was painted ahead was the last one's.
+    scaler_ = std::make_shared<CellScaler>(Surface(), std::move(request));
+    aheadFrame_ = nullptr;
+    aheadSequence_ = 0;
+    return [scaler = scaler_] { scaler->Request(); };
+}
+
+void CVideoCellWnd::SetPaintAhead(bool ahead)
+{
+    if (!scaler_) {
+        return;
+    }
+    scaler_->SetAhead(ahead);
+    if (!ahead) {
+        scaler_->Forget();
+    }
+}
+
+void CVideoCellWnd::CountShown(const VideoFrame* frame, uint64_t sequence)
+{
+    if (frame != last_ || sequence != lastSequence_) {
+        ++shown_;
+        last_ = frame;
+        lastSequence_ = sequence;
+    }
+}
+
+bool CVideoCellWnd::CopyAhead(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride,
+                              bool* painted)
+{
+    const std::shared_ptr<const ScaledPicture> ahead = scaler_ ? scaler_->Latest() : nullptr;
+    // A newer frame came after its scaling began: shown next, once scaled too, or now by this paint
+    // where it will not be scaled ahead.
+    const bool newer = ahead && (ahead->frame != &frame || ahead->sequence != frame.sequence);
+    if (!ahead || ahead->width != width || ahead->height != height || (newer && !scaler_->QueueAhead())) {
+        if (scaler_) {
+            scaler_->Forget();
+        }
+        return false;
+    }
+    *painted = ahead->painted;
+    if (!ahead->painted) {
+        return true;
+    }
+    if (!ahead->scaledOnly) {
+        CopyPixels(ahead->pixels.data(), width, height, target, stride);
+    } else if (!FramePainter::ConvertScaled(ahead->planes, width, height, ahead->overlay.get(), target, stride)) {
+        *painted = false;
+        return true;
+    }
+    if (ahead->frame != aheadFrame_ || ahead->sequence != aheadSequence_) {
+        ++conversions_;
+        aheadFrame_ = ahead->frame;
+        aheadSequence_ = ahead->sequence;
+    }
+    CountShown(ahead->frame, ahead->sequence);
+    return true;
+}
+
 bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t stride)
 {
     Surface()->setPaintsOverlays(true);  // a surface set since
@@ -57,9 +119,12 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
     if (!frame || width <= 0 || height <= 0) {
         return false;
     }
+    bool painted = false;
+    if (!onCard && CopyAhead(*frame, width, height, target, stride, &painted)) {
+        return painted;
+    }
     const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
                       width == convertedWidth_ && height == convertedHeight_;
-    bool painted = false;
     if (kept) {
         if (cardPixels_ != nullptr) {
             CopyPixels(cardPixels_, width, height, target, stride);
@@ -91,11 +156,7 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
         convertedWidth_ = width;
         convertedHeight_ = height;
     }
-    if (frame.get() != last_ || frame->sequence != lastSequence_) {
-        ++shown_;
-        last_ = frame.get();
-        lastSequence_ = frame->sequence;
-    }
+    CountShown(frame.get(), frame->sequence);
     return true;
 }
 

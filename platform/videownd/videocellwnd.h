@@ -11,7 +11,11 @@
 // A window that is hidden, or lies in one that is (a hidden page, a minimised main window), tells
 // its surface so: its players rest until it shows again. A window in a grid hands its new pictures
 // to the grid, which paints every window with a new picture at once (PaintPicture) straight into
-// the screen's buffer instead of one repaint each.
+// the screen's buffer instead of one repaint each. While the grid finds a window whole on the
+// screen, its pictures are scaled to its size ahead of the paint on the scaler's thread
+// (CellScaler) and the paint only converts them and draws their overlays; the paint that finds it
+// hidden or covered stops that (a picture scaled ahead meanwhile is not shown: the next paint
+// paints the newest itself).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +27,7 @@
 #include "platform/playsdk/framepaint.h"
 #include "platform/ui/videosurfacewnd.h"
 #include "platform/videownd/cardpainter.h"
+#include "platform/videownd/cellscaler.h"
 
 namespace qel::videownd {
 
@@ -32,9 +37,15 @@ public:
     CVideoCellWnd();
     // Pictures painted that had not been painted before.
     uint64_t PicturesShown() const { return shown_; }
-    // Paints of this window, and the conversions they made.
+    // Paints of this window, and the pictures converted for them (here or ahead, on the scaler's
+    // thread).
     uint64_t Paints() const { return paints_; }
     uint64_t Conversions() const { return conversions_; }
+    // Pictures the scaler's thread scaled (or painted) ahead for this window (shown or not).
+    uint64_t PaintedAhead() const { return scaler_ ? scaler_->Painted() : 0; }
+    // Whether this window's pictures are scaled ahead (its paint showed it whole on the screen);
+    // false also drops what was scaled ahead. UI thread.
+    void SetPaintAhead(bool ahead);
 
     // Where its new pictures go instead of a repaint of its own (none: it repaints itself).
     void SetPictureHandler(std::function<void()> handler) { pictureHandler_ = std::move(handler); }
@@ -47,6 +58,7 @@ public:
 protected:
     void OnPaint() override;
     void OnShowWindow(BOOL show, UINT status) override;
+    std::function<void()> RepaintHook(std::function<void()> request) override;
 
 private:
     // Tells the surface whether this window paints on the card; true when it does.
@@ -55,8 +67,18 @@ private:
     // when it is the one converted last, at that size), counted as shown; false when there is
     // none to show.
     bool PaintNewest(int width, int height, uint8_t* target, size_t stride);
+    // The picture painted ahead for frame (the newest) at width x height into target, counted as
+    // shown; false when there is none at that size (then it is dropped: this paint paints the
+    // newest). A newer frame than the one painted ahead is painted ahead next. painted: whether it
+    // shows a picture (not black).
+    bool CopyAhead(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride, bool* painted);
+    void CountShown(const VideoFrame* frame, uint64_t sequence);
 
     std::function<void()> pictureHandler_;
+    std::shared_ptr<CellScaler> scaler_;  // made with the surface's repaint hook; the hook holds it too
+    // The picture painted ahead that was copied last (its frame and sequence).
+    const VideoFrame* aheadFrame_ = nullptr;
+    uint64_t aheadSequence_ = 0;
 
     FramePainter painter_;
     std::unique_ptr<CardPainter> card_;     // made on the first paint on the card

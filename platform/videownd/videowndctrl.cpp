@@ -259,7 +259,10 @@ void CVideoWndCtrl::PaintPictures()
             continue;
         }
         QRect rect;
-        if (direct && ShowsWhole(cell->GetWidget(), top, &rect)) {
+        // Its next pictures are painted ahead while it is painted here.
+        const bool whole = direct && ShowsWhole(cell->GetWidget(), top, &rect);
+        cell->SetPaintAhead(whole);
+        if (whole) {
             if (!region.intersects(rect)) {  // a window queued twice is painted once
                 targets.push_back({cell, rect});
                 region += rect;

@@ -119,7 +119,8 @@ private:
     void QueuePicture(HWND window);
     // Paints every window with a new picture straight into the screen's buffer and shows them all
     // with one flush; a window that something lies over, or a screen buffer this cannot paint
-    // into, repaints the usual way.
+    // into, repaints the usual way. The windows painted here have their next pictures painted
+    // ahead (on the scaler's thread); the others not.
     void PaintPictures();
     void HandPicturesTo(CVideoCellWnd& cell);
     bool Valid(int window) const { return window >= 0 && window < maxWindows_; }

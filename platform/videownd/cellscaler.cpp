@@ -1,0 +1,167 @@
+#include "platform/videownd/cellscaler.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+#include <utility>
+
+namespace qel::videownd {
+
+// The one thread that scales the windows' pictures ahead, in the order they came; made on the
+// first request, stopped and joined when the program ends (a painting under way ends first).
+class ScalerThread {
+public:
+    static ScalerThread& Instance()
+    {
+        static ScalerThread thread;
+        return thread;
+    }
+    ScalerThread(const ScalerThread&) = delete;
+    ScalerThread& operator=(const ScalerThread&) = delete;
+
+    void Queue(std::shared_ptr<CellScaler> scaler)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            queue_.push_back(std::move(scaler));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    ScalerThread() : thread_([this] { Loop(); }) {}
+    ~ScalerThread()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void Loop()
+    {
+        pthread_setname_np(pthread_self(), "cell-scaler");
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) {
+                return;
+            }
+            std::shared_ptr<CellScaler> scaler = std::move(queue_.front());
+            queue_.pop_front();
+            guard.unlock();
+            scaler->Run();
+            scaler.reset();
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<CellScaler>> queue_;  // guarded by lock_; a scaler at most once
+    bool stop_ = false;                              // guarded by lock_
+    std::thread thread_;
+};
+
+CellScaler::CellScaler(std::weak_ptr<VideoSurface> surface, std::function<void()> ready)
+    : surface_(std::move(surface)), ready_(std::move(ready))
+{
+}
+
+void CellScaler::Request()
+{
+    if (!QueueAhead()) {
+        ready_();
+    }
+}
+
+bool CellScaler::QueueAhead()
+{
+    const std::shared_ptr<VideoSurface> surface = surface_.lock();
+    if (!ahead_.load() || !surface || !surface->visible() || surface->cardPath()) {
+        return false;
+    }
+    if (!queued_.exchange(true)) {
+        ScalerThread::Instance().Queue(shared_from_this());
+    }
+    return true;
+}
+
+std::shared_ptr<ScaledPicture> CellScaler::Acquire()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    // One that neither the window (painting it now) nor latest_ holds.
+    for (auto& picture : pool_) {
+        if (picture.use_count() == 1 && picture != latest_) {
+            return picture;
+        }
+    }
+    auto picture = std::make_shared<ScaledPicture>();
+    if (pool_.size() < 3) {
+        pool_.push_back(picture);
+    }
+    return picture;
+}
+
+void CellScaler::Run()
+{
+    // Cleared first: a picture published from here on queues the scaler again.
+    queued_.store(false);
+    const std::shared_ptr<VideoSurface> surface = surface_.lock();
+    if (!surface) {
+        return;
+    }
+    const int width = surface->width();
+    const int height = surface->height();
+    uint64_t epoch = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        epoch = epoch_;
+    }
+    // The newest picture, left pending: the window's paint takes it and so hears of newer ones.
+    const std::shared_ptr<const VideoFrame> frame = surface->latestFrame();
+    if (frame && width > 0 && height > 0 && ahead_.load() && surface->visible() && !surface->cardPath()) {
+        const std::shared_ptr<ScaledPicture> picture = Acquire();
+        picture->scaledOnly = painter_.scale(*frame, width, height, &picture->planes);
+        picture->overlay.reset();
+        if (picture->scaledOnly) {
+            picture->painted = true;
+            if (frame->overlay && frame->overlayWidth > 0 && frame->overlayHeight > 0) {
+                picture->overlay = frame->overlay;
+            }
+        } else {
+            picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            picture->painted = painter_.paint(*frame, width, height, reinterpret_cast<uint8_t*>(picture->pixels.data()),
+                                              static_cast<size_t>(width) * 4);
+        }
+        picture->frame = frame.get();
+        picture->sequence = frame->sequence;
+        picture->width = width;
+        picture->height = height;
+        painted_.fetch_add(1);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (epoch == epoch_) {
+            latest_ = picture;
+        }
+    }
+    ready_();
+}
+
+std::shared_ptr<const ScaledPicture> CellScaler::Latest() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return latest_;
+}
+
+void CellScaler::Forget()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    latest_.reset();
+    ++epoch_;
+}
+
+}  // namespace qel::videownd
