@@ -16,6 +16,7 @@ struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+class PictureBuffers;
 
 struct DecodedPicture {
     int width = 0;
@@ -28,14 +29,22 @@ struct DecodedPicture {
     // The decoder's own frame behind the planes (null when they are a converted copy): what
     // KeepDecodedPicture takes a reference to.
     const AVFrame* frame = nullptr;
+    // The decoder's picture buffers, one of which the frame may lie in.
+    PictureBuffers* buffers = nullptr;
 };
 
-// A decoded 4:2:0 picture kept past the sink call: a reference to the decoder's frame, so its
-// planes stay as they are while later pictures are decoded (into other buffers), also after the
-// decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
+// A decoded 4:2:0 picture kept past the sink call: a reference to the decoder's picture buffer,
+// so its planes stay as they are while later pictures are decoded (into other buffers), also after
+// the decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
 // back to the decoder's pool.
 class HeldPicture {
+    class Made {
+        friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
+        Made() = default;
+    };
+
 public:
+    explicit HeldPicture(Made);
     ~HeldPicture();
     HeldPicture(const HeldPicture&) = delete;
     HeldPicture& operator=(const HeldPicture&) = delete;
@@ -50,9 +59,11 @@ public:
 
 private:
     friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
-    HeldPicture();
 
-    AVFrame* frame_ = nullptr;  // a reference to the decoder's frame
+    // One of the decoder's own picture buffers, or else a reference to a frame of libavcodec's.
+    PictureBuffers* buffers_ = nullptr;
+    uint8_t* mapping_ = nullptr;
+    AVFrame* frame_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     const uint8_t* plane_[3] = {nullptr, nullptr, nullptr};
@@ -62,6 +73,9 @@ private:
 
 // Keeps a picture a sink was handed by reference to the decoder's frame (no copy). Null for a
 // picture without one (a converted copy, whose buffer the next picture reuses) or without memory.
+// A picture in one of the decoder's own buffers is kept in a block the decoder made for an earlier
+// one and got back: once the pictures a stream keeps at once have each been kept, keeping one and
+// letting it go (on any thread) takes no heap memory.
 std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
 // Pictures kept by KeepDecodedPicture and not yet released, in the whole process (for tests).
 size_t HeldDecodedPictures();
@@ -72,8 +86,6 @@ struct DecodedSound {
     const int16_t* samples = nullptr;
     size_t count = 0;
 };
-
-class PictureBuffers;
 
 class MediaDecoder {
 public:

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/test/wait_until.h"
@@ -146,6 +147,94 @@ void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr
                     }
                 },
                 [](const DecodedSound&) {}));
+        }
+    }
+}
+
+}  // namespace
+
+// The sanitizers' allocation hooks (absent from a build without them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*)) __attribute__((weak));
+
+namespace {
+
+// Heap calls counted while counting is on, whatever the thread.
+std::atomic<bool> counting{false};
+std::atomic<long> countedAllocations{0};
+std::atomic<long> countedFrees{0};
+
+void countAllocation(const volatile void*, size_t)
+{
+    if (counting.load(std::memory_order_relaxed)) {
+        countedAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void countFree(const volatile void*)
+{
+    if (counting.load(std::memory_order_relaxed)) {
+        countedFrees.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+// Keeping a picture and letting it go, as a player and its windows do (kept on the decoding
+// thread, let go on another), is done once per picture: after the first pictures of a stream it
+// takes nothing from the heap, so the decoding thread's heap does not feed the other threads'.
+TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
+{
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
+        GTEST_SKIP() << "counting heap calls needs the sanitizers' allocation hooks";
+    }
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&countAllocation, &countFree) != 0;
+    ASSERT_TRUE(installed);
+    MediaDecoder decoder;
+    std::vector<std::shared_ptr<const HeldPicture>> kept;
+    kept.reserve(clip().units.size() * 2);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        long keepAllocations = 0;
+        long keepFrees = 0;
+        MediaUnit unit;
+        for (const auto& bytes : clip().units) {
+            unit.reset();
+            unit.codec = AV_CODEC_ID_H264;
+            unit.data = bytes;
+            ASSERT_TRUE(decoder.decode(
+                unit,
+                [&](const DecodedPicture& picture) {
+                    countedAllocations = 0;
+                    countedFrees = 0;
+                    counting = true;
+                    std::shared_ptr<const HeldPicture> held = KeepDecodedPicture(picture);
+                    counting = false;
+                    keepAllocations += countedAllocations.load();
+                    keepFrees += countedFrees.load();
+                    kept.push_back(std::move(held));
+                },
+                [](const DecodedSound&) {}));
+        }
+        ASSERT_EQ(kept.size(), clip().pictures.size());
+        for (const auto& held : kept) {
+            ASSERT_NE(held, nullptr);
+        }
+        // Let go of on another thread, as a window lets go of the picture it showed.
+        long releaseAllocations = 0;
+        long releaseFrees = 0;
+        std::thread([&] {
+            countedAllocations = 0;
+            countedFrees = 0;
+            counting = true;
+            kept.clear();
+            counting = false;
+            releaseAllocations = countedAllocations.load();
+            releaseFrees = countedFrees.load();
+        }).join();
+        if (round > 0) {
+            EXPECT_EQ(keepAllocations, 0);
+            EXPECT_EQ(keepFrees, 0);
+            EXPECT_EQ(releaseAllocations, 0);
+            EXPECT_EQ(releaseFrees, 0);
         }
     }
 }
