@@ -642,6 +642,7 @@ bool MediaDecoder::openVideo(AVCodecID codec)
         return false;
     }
     video_ = std::move(context);
+    parameterSets_.clear();
     videoCodec_ = codec;
     return true;
 }
@@ -807,9 +808,68 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
     return ok;
 }
 
+bool MediaDecoder::leaveOutRepeatedSets(const uint8_t** data, size_t* size)
+{
+    unitSets_.clear();
+    if (videoCodec_ != AV_CODEC_ID_H264) {
+        return false;
+    }
+    // The packet's NAL units by their start codes (00 00 01): each runs from its start code to the
+    // next one. A packet that does not begin with one (after zero bytes) is left as it is.
+    const uint8_t* p = *data;
+    const size_t n = *size;
+    size_t first = 0;
+    while (first < n && p[first] == 0) {
+        ++first;
+    }
+    if (first < 2 || first >= n || p[first] != 1) {
+        return false;
+    }
+    first -= 2;
+    auto nextStart = [&](size_t from) {
+        for (size_t i = from; i + 2 < n; ++i) {
+            if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+                return i;
+            }
+        }
+        return n;
+    };
+    auto isSet = [&](size_t at) {
+        const int type = at + 3 < n ? (p[at + 3] & 0x1F) : 0;
+        return type == 7 || type == 8;  // sequence and picture parameter sets
+    };
+    for (size_t at = first; at < n;) {
+        const size_t end = nextStart(at + 3);
+        if (isSet(at)) {
+            unitSets_.insert(unitSets_.end(), p + at, p + end);
+        }
+        at = end;
+    }
+    if (unitSets_.empty() || unitSets_ != parameterSets_) {
+        return false;
+    }
+    withoutSets_.assign(p, p + first);
+    bool rest = false;
+    for (size_t at = first; at < n;) {
+        const size_t end = nextStart(at + 3);
+        if (!isSet(at)) {
+            withoutSets_.insert(withoutSets_.end(), p + at, p + end);
+            rest = true;
+        }
+        at = end;
+    }
+    unitSets_.clear();  // nothing new for the decoder
+    *data = withoutSets_.data();
+    *size = withoutSets_.size();
+    return !rest;
+}
+
 bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate,
                              const PictureSink& pictures)
 {
+    if (leaveOutRepeatedSets(&data, &size)) {
+        return true;  // only the parameter sets the decoder has
+    }
     if (!fillPacket(data, size, stampMs)) {
         ++errors_;
         return false;
@@ -817,9 +877,14 @@ bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, 
     int sent = avcodec_send_packet(video_.get(), packet_.get());
     av_packet_unref(packet_.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        // What the decoder made of the packet's parameter sets is not known: the next ones go in.
+        parameterSets_.clear();
         ++errors_;
         receivePictures(frameRate, pictures);
         return false;
+    }
+    if (!unitSets_.empty()) {
+        parameterSets_.swap(unitSets_);
     }
     receivePictures(frameRate, pictures);
     return true;
@@ -841,6 +906,7 @@ void MediaDecoder::flush(const PictureSink& pictures)
     avcodec_send_packet(video_.get(), nullptr);
     receivePictures(0, pictures);
     avcodec_flush_buffers(video_.get());
+    parameterSets_.clear();
 }
 
 void MediaDecoder::receivePictures(int frameRate, const PictureSink& pictures)

@@ -147,6 +147,12 @@ private:
     bool openVideo(AVCodecID codec);
     bool openAudio(AVCodecID codec, int sampleRate);
     bool sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate, const PictureSink& pictures);
+    // An H.264 packet's parameter sets, when they are those the decoder was given last, are left
+    // out of it (a camera repeats them with every key picture: the decoder would parse each again
+    // into a new state block of some 200 KB and free the last, once a second per stream, and its
+    // heap would grow around them). Points *data and *size at the packet to send; true when
+    // nothing is left of it to send.
+    bool leaveOutRepeatedSets(const uint8_t** data, size_t* size);
     void receivePictures(int frameRate, const PictureSink& pictures);
     void emitPicture(const AVFrame* frame, int frameRate, const PictureSink& pictures);
 
@@ -169,5 +175,10 @@ private:
     std::vector<uint8_t> converted_;  // pictures that were not 4:2:0 planar
     std::vector<int16_t> pcm_;
     std::vector<uint8_t> padded_;
+    // H.264: the parameter sets (SPS, PPS) of the last packet that carried any, as given to the
+    // decoder, and the packet being sent without them when they are the same again.
+    std::vector<uint8_t> parameterSets_;
+    std::vector<uint8_t> unitSets_;
+    std::vector<uint8_t> withoutSets_;
     uint64_t errors_ = 0;
 };

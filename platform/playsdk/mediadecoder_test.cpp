@@ -163,11 +163,14 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> countedAllocations{0};
 std::atomic<long> countedFrees{0};
+std::atomic<long> countedLarge{0};  // of 64 KB or more
+constexpr size_t kLargeAllocation = 64 * 1024;
 
-void countAllocation(const volatile void*, size_t)
+void countAllocation(const volatile void*, size_t size)
 {
     if (counting.load(std::memory_order_relaxed)) {
         countedAllocations.fetch_add(1, std::memory_order_relaxed);
+        countedLarge.fetch_add(size >= kLargeAllocation ? 1 : 0, std::memory_order_relaxed);
     }
 }
 
@@ -178,16 +181,24 @@ void countFree(const volatile void*)
     }
 }
 
+// Installs the counting hooks once; false without the sanitizers.
+bool CountingHooks()
+{
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
+        return false;
+    }
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&countAllocation, &countFree) != 0;
+    return installed;
+}
+
 // Keeping a picture and letting it go, as a player and its windows do (kept on the decoding
 // thread, let go on another), is done once per picture: after the first pictures of a stream it
 // takes nothing from the heap, so the decoding thread's heap does not feed the other threads'.
 TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
 {
-    if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
+    if (!CountingHooks()) {
         GTEST_SKIP() << "counting heap calls needs the sanitizers' allocation hooks";
     }
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&countAllocation, &countFree) != 0;
-    ASSERT_TRUE(installed);
     MediaDecoder decoder;
     std::vector<std::shared_ptr<const HeldPicture>> kept;
     kept.reserve(clip().units.size() * 2);
@@ -237,6 +248,59 @@ TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
             EXPECT_EQ(releaseFrees, 0);
         }
     }
+}
+
+// A camera repeats its parameter sets with every key picture. Given the same again, the decoder
+// takes no large block from the heap per key picture (its parsed state of a picture parameter set
+// is some 200 KB), and every picture still decodes exactly; parameter sets that change (another
+// stream's, the first ones again) still reach the decoder.
+TEST(MediaDecoder, RepeatedParameterSetsTakeNoLargeBlockAndChangedOnesStillDecode)
+{
+    const Clip small = [] {
+        Clip c;
+        for (int i = 0; i < 8; ++i) {
+            c.pictures.push_back(MakeCameraPicture(352, 288, i));
+        }
+        c.units = EncodeH264(c.pictures, 25, true, 4);
+        return c;
+    }();
+    const bool counted = CountingHooks();
+    MediaDecoder decoder;
+    // The clips one after the other in one stream (each begins with its key picture).
+    const std::vector<const Clip*> runs = {&clip(), &clip(), &clip(), &small, &small, &clip(), &small};
+    for (size_t run = 0; run < runs.size(); ++run) {
+        SCOPED_TRACE(run);
+        const Clip& c = *runs[run];
+        std::vector<std::vector<uint8_t>> decoded;
+        long large = 0;
+        MediaUnit unit;
+        for (const auto& bytes : c.units) {
+            unit.reset();
+            unit.codec = AV_CODEC_ID_H264;
+            unit.data = bytes;
+            countedLarge = 0;
+            counting = true;
+            const bool ok = decoder.decode(
+                unit,
+                [&](const DecodedPicture& picture) {
+                    counting = false;
+                    decoded.push_back(contiguous(picture.plane, picture.stride, picture.width, picture.height));
+                    counting = true;
+                },
+                [](const DecodedSound&) {});
+            counting = false;
+            large += countedLarge.load();
+            ASSERT_TRUE(ok);
+        }
+        ASSERT_EQ(decoded.size(), c.pictures.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            EXPECT_EQ(decoded[i], c.pictures[i].i420) << i;
+        }
+        if (counted && (run == 1 || run == 2 || run == 4)) {
+            EXPECT_EQ(large, 0);  // the same parameter sets as the run before
+        }
+    }
+    EXPECT_EQ(decoder.errors(), 0u);
 }
 
 // Pictures held at once (a window fallen behind, a burst) take buffers of the decoder. Given back,
