@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/heap_calls.h"
 #include "base/test/wait_until.h"
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/testclip.h"
@@ -151,52 +152,12 @@ void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr
     }
 }
 
-}  // namespace
-
-// The sanitizers' allocation hooks (absent from a build without them).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*)) __attribute__((weak));
-
-namespace {
-
-// Heap calls counted while counting is on, whatever the thread.
-std::atomic<bool> counting{false};
-std::atomic<long> countedAllocations{0};
-std::atomic<long> countedFrees{0};
-std::atomic<long> countedLarge{0};  // of 64 KB or more
-constexpr size_t kLargeAllocation = 64 * 1024;
-
-void countAllocation(const volatile void*, size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) {
-        countedAllocations.fetch_add(1, std::memory_order_relaxed);
-        countedLarge.fetch_add(size >= kLargeAllocation ? 1 : 0, std::memory_order_relaxed);
-    }
-}
-
-void countFree(const volatile void*)
-{
-    if (counting.load(std::memory_order_relaxed)) {
-        countedFrees.fetch_add(1, std::memory_order_relaxed);
-    }
-}
-
-// Installs the counting hooks once; false without the sanitizers.
-bool CountingHooks()
-{
-    if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
-        return false;
-    }
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&countAllocation, &countFree) != 0;
-    return installed;
-}
-
 // Keeping a picture and letting it go, as a player and its windows do (kept on the decoding
 // thread, let go on another), is done once per picture: after the first pictures of a stream it
 // takes nothing from the heap, so the decoding thread's heap does not feed the other threads'.
 TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
 {
-    if (!CountingHooks()) {
+    if (!HeapCallsCountable()) {
         GTEST_SKIP() << "counting heap calls needs the sanitizers' allocation hooks";
     }
     MediaDecoder decoder;
@@ -214,13 +175,10 @@ TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
             ASSERT_TRUE(decoder.decode(
                 unit,
                 [&](const DecodedPicture& picture) {
-                    countedAllocations = 0;
-                    countedFrees = 0;
-                    counting = true;
-                    std::shared_ptr<const HeldPicture> held = KeepDecodedPicture(picture);
-                    counting = false;
-                    keepAllocations += countedAllocations.load();
-                    keepFrees += countedFrees.load();
+                    std::shared_ptr<const HeldPicture> held;
+                    const HeapCalls calls = CountHeapCalls([&] { held = KeepDecodedPicture(picture); });
+                    keepAllocations += calls.allocations;
+                    keepFrees += calls.frees;
                     kept.push_back(std::move(held));
                 },
                 [](const DecodedSound&) {}));
@@ -233,13 +191,9 @@ TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
         long releaseAllocations = 0;
         long releaseFrees = 0;
         std::thread([&] {
-            countedAllocations = 0;
-            countedFrees = 0;
-            counting = true;
-            kept.clear();
-            counting = false;
-            releaseAllocations = countedAllocations.load();
-            releaseFrees = countedFrees.load();
+            const HeapCalls calls = CountHeapCalls([&] { kept.clear(); });
+            releaseAllocations = calls.allocations;
+            releaseFrees = calls.frees;
         }).join();
         if (round > 0) {
             EXPECT_EQ(keepAllocations, 0);
@@ -264,37 +218,34 @@ TEST(MediaDecoder, RepeatedParameterSetsTakeNoLargeBlockAndChangedOnesStillDecod
         c.units = EncodeH264(c.pictures, 25, true, 4);
         return c;
     }();
-    const bool counted = CountingHooks();
+    const bool counted = HeapCallsCountable();
     MediaDecoder decoder;
     // The clips one after the other in one stream (each begins with its key picture).
     const std::vector<const Clip*> runs = {&clip(), &clip(), &clip(), &small, &small, &clip(), &small};
     for (size_t run = 0; run < runs.size(); ++run) {
         SCOPED_TRACE(run);
         const Clip& c = *runs[run];
-        std::vector<std::vector<uint8_t>> decoded;
+        std::vector<std::shared_ptr<const HeldPicture>> decoded;
+        decoded.reserve(c.pictures.size() * 2);
         long large = 0;
         MediaUnit unit;
         for (const auto& bytes : c.units) {
             unit.reset();
             unit.codec = AV_CODEC_ID_H264;
             unit.data = bytes;
-            countedLarge = 0;
-            counting = true;
-            const bool ok = decoder.decode(
-                unit,
-                [&](const DecodedPicture& picture) {
-                    counting = false;
-                    decoded.push_back(contiguous(picture.plane, picture.stride, picture.width, picture.height));
-                    counting = true;
-                },
-                [](const DecodedSound&) {});
-            counting = false;
-            large += countedLarge.load();
+            bool ok = false;
+            large +=
+                CountHeapCalls([&] {
+                    ok = decoder.decode(
+                        unit, [&](const DecodedPicture& picture) { decoded.push_back(KeepDecodedPicture(picture)); },
+                        [](const DecodedSound&) {});
+                }).large;
             ASSERT_TRUE(ok);
         }
         ASSERT_EQ(decoded.size(), c.pictures.size());
         for (size_t i = 0; i < decoded.size(); ++i) {
-            EXPECT_EQ(decoded[i], c.pictures[i].i420) << i;
+            ASSERT_NE(decoded[i], nullptr);
+            EXPECT_EQ(contiguous(*decoded[i]), c.pictures[i].i420) << i;
         }
         if (counted && (run == 1 || run == 2 || run == 4)) {
             EXPECT_EQ(large, 0);  // the same parameter sets as the run before
