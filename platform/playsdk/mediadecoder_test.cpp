@@ -130,25 +130,29 @@ TEST(MediaDecoder, PicturesKeptByReferenceSurviveLaterDecodesAndAreReleased)
     }
 }
 
+// Decodes a clip's units once as whole units, in unit (kept by the caller, so that its buffer
+// has room for them after the first time), every picture to the sink.
+void decodeUnits(MediaDecoder& decoder, const Clip& c, MediaUnit& unit, const MediaDecoder::PictureSink& sink)
+{
+    for (const auto& bytes : c.units) {
+        unit.reset();
+        unit.codec = AV_CODEC_ID_H264;
+        unit.data = bytes;
+        ASSERT_TRUE(decoder.decode(unit, sink, [](const DecodedSound&) {}));
+    }
+}
+
 // Decodes the clip's units passes times over (each pass begins with its key picture), keeping
 // every picture when kept is given.
 void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr<const HeldPicture>>* kept)
 {
     MediaUnit unit;
     for (int pass = 0; pass < passes; ++pass) {
-        for (const auto& bytes : clip().units) {
-            unit.reset();
-            unit.codec = AV_CODEC_ID_H264;
-            unit.data = bytes;
-            ASSERT_TRUE(decoder.decode(
-                unit,
-                [kept](const DecodedPicture& picture) {
-                    if (kept != nullptr) {
-                        kept->push_back(KeepDecodedPicture(picture));
-                    }
-                },
-                [](const DecodedSound&) {}));
-        }
+        decodeUnits(decoder, clip(), unit, [kept](const DecodedPicture& picture) {
+            if (kept != nullptr) {
+                kept->push_back(KeepDecodedPicture(picture));
+            }
+        });
     }
 }
 
@@ -168,21 +172,13 @@ TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
         long keepAllocations = 0;
         long keepFrees = 0;
         MediaUnit unit;
-        for (const auto& bytes : clip().units) {
-            unit.reset();
-            unit.codec = AV_CODEC_ID_H264;
-            unit.data = bytes;
-            ASSERT_TRUE(decoder.decode(
-                unit,
-                [&](const DecodedPicture& picture) {
-                    std::shared_ptr<const HeldPicture> held;
-                    const HeapCalls calls = CountHeapCalls([&] { held = KeepDecodedPicture(picture); });
-                    keepAllocations += calls.allocations;
-                    keepFrees += calls.frees;
-                    kept.push_back(std::move(held));
-                },
-                [](const DecodedSound&) {}));
-        }
+        decodeUnits(decoder, clip(), unit, [&](const DecodedPicture& picture) {
+            std::shared_ptr<const HeldPicture> held;
+            const HeapCalls calls = CountHeapCalls([&] { held = KeepDecodedPicture(picture); });
+            keepAllocations += calls.allocations;
+            keepFrees += calls.frees;
+            kept.push_back(std::move(held));
+        });
         ASSERT_EQ(kept.size(), clip().pictures.size());
         for (const auto& held : kept) {
             ASSERT_NE(held, nullptr);
@@ -220,6 +216,7 @@ TEST(MediaDecoder, RepeatedParameterSetsTakeNoLargeBlockAndChangedOnesStillDecod
     }();
     const bool counted = HeapCallsCountable();
     MediaDecoder decoder;
+    MediaUnit unit;
     // The clips one after the other in one stream (each begins with its key picture).
     const std::vector<const Clip*> runs = {&clip(), &clip(), &clip(), &small, &small, &clip(), &small};
     for (size_t run = 0; run < runs.size(); ++run) {
@@ -227,21 +224,11 @@ TEST(MediaDecoder, RepeatedParameterSetsTakeNoLargeBlockAndChangedOnesStillDecod
         const Clip& c = *runs[run];
         std::vector<std::shared_ptr<const HeldPicture>> decoded;
         decoded.reserve(c.pictures.size() * 2);
-        long large = 0;
-        MediaUnit unit;
-        for (const auto& bytes : c.units) {
-            unit.reset();
-            unit.codec = AV_CODEC_ID_H264;
-            unit.data = bytes;
-            bool ok = false;
-            large +=
-                CountHeapCalls([&] {
-                    ok = decoder.decode(
-                        unit, [&](const DecodedPicture& picture) { decoded.push_back(KeepDecodedPicture(picture)); },
-                        [](const DecodedSound&) {});
-                }).large;
-            ASSERT_TRUE(ok);
-        }
+        const long large = CountHeapCalls([&] {
+                               decodeUnits(decoder, c, unit, [&](const DecodedPicture& picture) {
+                                   decoded.push_back(KeepDecodedPicture(picture));
+                               });
+                           }).large;
         ASSERT_EQ(decoded.size(), c.pictures.size());
         for (size_t i = 0; i < decoded.size(); ++i) {
             ASSERT_NE(decoded[i], nullptr);
