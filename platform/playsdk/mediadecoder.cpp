@@ -65,9 +65,23 @@ constexpr size_t kFirstPacketBuffer = 64 * 1024;
 // loaded machine: 30 MB more, and no flatter). A caller that says how many pictures it keeps (a
 // player's ring) gets a fixed set instead: made at once for those and for what the decoding holds
 // itself, and kept; a picture made while all are in use (the caller decoded without room) has a
-// mapping of its own, unmapped when it comes back.
+// mapping of its own, unmapped when it comes back. A picture kept past the sink call holds its
+// mapping by a count of its own (beside libavcodec's buffer) in a block taken from the pool's
+// spare blocks, which its release gives back: a kept picture costs no heap allocation once the
+// stream's pictures in flight have each been kept once, and nothing of the decoding thread's heap
+// is freed on the threads that let go of the pictures.
 class PictureBuffers {
 public:
+    PictureBuffers() { blocks_.reserve(kMaxSpareBlocks); }
+    ~PictureBuffers()
+    {
+        for (void* block : blocks_) {
+            ::operator delete(block);
+        }
+    }
+    PictureBuffers(const PictureBuffers&) = delete;
+    PictureBuffers& operator=(const PictureBuffers&) = delete;
+
     // AVCodecContext::get_buffer2, on the decoding thread; the context's opaque is the pool.
     static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
     {
@@ -97,6 +111,62 @@ public:
     }
 
     size_t buffers() const { return mapped_.load(); }
+
+    // The mapping a frame's planes lie in when its buffer is one of this pool's, else null.
+    uint8_t* mappingOf(const AVFrame* frame) const
+    {
+        const AVBufferRef* buffer = frame->buf[0];
+        if (buffer == nullptr || frame->buf[1] != nullptr || av_buffer_get_opaque(buffer) != this) {
+            return nullptr;
+        }
+        return buffer->data - kHeader;
+    }
+    static size_t mappingBytes(const uint8_t* base)
+    {
+        size_t bytes = 0;
+        memcpy(&bytes, base, sizeof bytes);
+        return bytes;
+    }
+    // A kept picture's hold on a mapping libavcodec's buffer still holds (the decoding thread).
+    static void keepMapping(uint8_t* base) { users(base).fetch_add(1); }
+    // Lets go of a hold on a mapping (any thread): the last one gives it back.
+    static void releaseMapping(PictureBuffers* pool, uint8_t* base)
+    {
+        if (users(base).fetch_sub(1) == 1) {
+            returned(pool, base);
+        }
+    }
+
+    // A block of that many bytes for a kept picture, a spare one when there is one; each holds the
+    // pool until it is given back. Throws std::bad_alloc without memory.
+    void* takeBlock(size_t bytes)
+    {
+        void* block = nullptr;
+        if (bytes <= kBlockBytes) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!blocks_.empty()) {
+                block = blocks_.back();
+                blocks_.pop_back();
+            }
+        }
+        if (block == nullptr) {
+            block = ::operator new(std::max(bytes, kBlockBytes));
+        }
+        refs_.fetch_add(1);
+        return block;
+    }
+    void giveBlock(void* block, size_t bytes)
+    {
+        if (bytes <= kBlockBytes) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (blocks_.size() < kMaxSpareBlocks) {
+                blocks_.push_back(block);
+                block = nullptr;
+            }
+        }
+        ::operator delete(block);
+        unref();
+    }
     void setHold(std::chrono::milliseconds hold)
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -125,8 +195,17 @@ private:
     struct Mapping {
         uint8_t* base;
     };
-    // The mapping's first bytes hold its size; the planes begin after them.
+    // The mapping's first bytes hold its size, then the count of its holders (libavcodec's buffer
+    // and the pictures kept); the planes begin after them.
     static constexpr size_t kHeader = 64;
+    static std::atomic<int>& users(uint8_t* base)
+    {
+        return *std::launder(reinterpret_cast<std::atomic<int>*>(base + sizeof(size_t)));
+    }
+    // Kept pictures' blocks: the largest a kept picture takes (its count and itself), and the
+    // spares kept (more than a decoder's pictures in flight).
+    static constexpr size_t kBlockBytes = 256;
+    static constexpr size_t kMaxSpareBlocks = 64;
     // Planes start on this boundary and carry as much padding as libavcodec's allocator gives them
     // (16 bytes and the widest SIMD alignment).
     static constexpr size_t kAlign = 64;
@@ -207,6 +286,7 @@ private:
         }
         auto* base = static_cast<uint8_t*>(mapped);
         memcpy(base, &bytes, sizeof bytes);
+        new (base + sizeof(size_t)) std::atomic<int>(0);
         mapped_.fetch_add(1);
         return base;
     }
@@ -290,6 +370,7 @@ private:
             }
         }
         refs_.fetch_add(1);
+        users(base).store(1);
         frame->buf[0] = av_buffer_create(base + kHeader, bytes_ - kHeader, &PictureBuffers::giveBack, this, 0);
         if (frame->buf[0] == nullptr) {
             giveBack(this, base + kHeader);
@@ -303,11 +384,15 @@ private:
         return 0;
     }
 
-    // The last reference to a picture's buffer went (on any thread).
+    // libavcodec's last reference to a picture's buffer went (on any thread).
     static void giveBack(void* opaque, uint8_t* data)
     {
-        auto* pool = static_cast<PictureBuffers*>(opaque);
-        uint8_t* base = data - kHeader;
+        releaseMapping(static_cast<PictureBuffers*>(opaque), data - kHeader);
+    }
+
+    // The last holder of a picture's mapping let go of it.
+    static void returned(PictureBuffers* pool, uint8_t* base)
+    {
         size_t bytes = 0;
         memcpy(&bytes, base, sizeof bytes);
         bool spared = false;
@@ -353,6 +438,7 @@ private:
     std::atomic<size_t> mapped_{0};
     mutable std::mutex lock_;
     std::vector<Mapping> spares_;  // guarded by lock_
+    std::vector<void*> blocks_;    // guarded by lock_: kept pictures' spare blocks
     size_t bytes_ = 0;             // guarded by lock_ (written on the decoding thread only)
     bool closed_ = false;          // guarded by lock_
     // The fewest spares a take left since holdStart_; guarded by lock_.
@@ -373,13 +459,39 @@ private:
     int linesize_[4] = {};
 };
 
-HeldPicture::HeldPicture()
+namespace {
+
+// Kept pictures' blocks from their decoder's pool (the count and the picture in one block).
+template <typename T>
+struct BlockAllocator {
+    using value_type = T;
+    explicit BlockAllocator(PictureBuffers* buffers) : pool(buffers) {}
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>& other) : pool(other.pool)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(pool->takeBlock(n * sizeof(T))); }
+    void deallocate(T* block, size_t n) { pool->giveBlock(block, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const BlockAllocator<U>& other) const
+    {
+        return pool == other.pool;
+    }
+    PictureBuffers* pool;
+};
+
+}  // namespace
+
+HeldPicture::HeldPicture(Made)
 {
     heldPictures.fetch_add(1);
 }
 
 HeldPicture::~HeldPicture()
 {
+    if (mapping_ != nullptr) {
+        PictureBuffers::releaseMapping(buffers_, mapping_);
+    }
     av_frame_free(&frame_);
     heldPictures.fetch_sub(1);
 }
@@ -389,18 +501,38 @@ std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& pict
     if (picture.frame == nullptr || picture.width <= 0 || picture.height <= 0) {
         return nullptr;
     }
+    uint8_t* mapping = picture.buffers != nullptr ? picture.buffers->mappingOf(picture.frame) : nullptr;
     std::shared_ptr<HeldPicture> held;
     try {
-        held.reset(new HeldPicture);
+        if (mapping != nullptr) {
+            held = std::allocate_shared<HeldPicture>(BlockAllocator<HeldPicture>(picture.buffers), HeldPicture::Made());
+        } else {
+            held = std::make_shared<HeldPicture>(HeldPicture::Made());
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+    held->width_ = picture.width;
+    held->height_ = picture.height;
+    if (mapping != nullptr) {
+        PictureBuffers::keepMapping(mapping);
+        held->buffers_ = picture.buffers;
+        held->mapping_ = mapping;
+        const uint8_t* end = mapping + PictureBuffers::mappingBytes(mapping);
+        for (int i = 0; i < 3; ++i) {
+            held->plane_[i] = picture.frame->data[i];
+            held->stride_[i] = picture.frame->linesize[i];
+            if (held->plane_[i] < mapping || held->plane_[i] >= end) {
+                return nullptr;
+            }
+            held->end_[i] = end;
+        }
+        return held;
     }
     held->frame_ = av_frame_alloc();
     if (held->frame_ == nullptr || av_frame_ref(held->frame_, picture.frame) < 0) {
         return nullptr;
     }
-    held->width_ = picture.width;
-    held->height_ = picture.height;
     for (int i = 0; i < 3; ++i) {
         held->plane_[i] = held->frame_->data[i];
         held->stride_[i] = held->frame_->linesize[i];
@@ -510,6 +642,7 @@ bool MediaDecoder::openVideo(AVCodecID codec)
         return false;
     }
     video_ = std::move(context);
+    parameterSets_.clear();
     videoCodec_ = codec;
     return true;
 }
@@ -675,9 +808,68 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
     return ok;
 }
 
+bool MediaDecoder::leaveOutRepeatedSets(const uint8_t** data, size_t* size)
+{
+    unitSets_.clear();
+    if (videoCodec_ != AV_CODEC_ID_H264) {
+        return false;
+    }
+    // The packet's NAL units by their start codes (00 00 01): each runs from its start code to the
+    // next one. A packet that does not begin with one (after zero bytes) is left as it is.
+    const uint8_t* p = *data;
+    const size_t n = *size;
+    size_t first = 0;
+    while (first < n && p[first] == 0) {
+        ++first;
+    }
+    if (first < 2 || first >= n || p[first] != 1) {
+        return false;
+    }
+    first -= 2;
+    auto nextStart = [&](size_t from) {
+        for (size_t i = from; i + 2 < n; ++i) {
+            if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1) {
+                return i;
+            }
+        }
+        return n;
+    };
+    auto isSet = [&](size_t at) {
+        const int type = at + 3 < n ? (p[at + 3] & 0x1F) : 0;
+        return type == 7 || type == 8;  // sequence and picture parameter sets
+    };
+    for (size_t at = first; at < n;) {
+        const size_t end = nextStart(at + 3);
+        if (isSet(at)) {
+            unitSets_.insert(unitSets_.end(), p + at, p + end);
+        }
+        at = end;
+    }
+    if (unitSets_.empty() || unitSets_ != parameterSets_) {
+        return false;
+    }
+    withoutSets_.assign(p, p + first);
+    bool rest = false;
+    for (size_t at = first; at < n;) {
+        const size_t end = nextStart(at + 3);
+        if (!isSet(at)) {
+            withoutSets_.insert(withoutSets_.end(), p + at, p + end);
+            rest = true;
+        }
+        at = end;
+    }
+    unitSets_.clear();  // nothing new for the decoder
+    *data = withoutSets_.data();
+    *size = withoutSets_.size();
+    return !rest;
+}
+
 bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate,
                              const PictureSink& pictures)
 {
+    if (leaveOutRepeatedSets(&data, &size)) {
+        return true;  // only the parameter sets the decoder has
+    }
     if (!fillPacket(data, size, stampMs)) {
         ++errors_;
         return false;
@@ -685,9 +877,14 @@ bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, 
     int sent = avcodec_send_packet(video_.get(), packet_.get());
     av_packet_unref(packet_.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        // What the decoder made of the packet's parameter sets is not known: the next ones go in.
+        parameterSets_.clear();
         ++errors_;
         receivePictures(frameRate, pictures);
         return false;
+    }
+    if (!unitSets_.empty()) {
+        parameterSets_.swap(unitSets_);
     }
     receivePictures(frameRate, pictures);
     return true;
@@ -709,6 +906,7 @@ void MediaDecoder::flush(const PictureSink& pictures)
     avcodec_send_packet(video_.get(), nullptr);
     receivePictures(0, pictures);
     avcodec_flush_buffers(video_.get());
+    parameterSets_.clear();
 }
 
 void MediaDecoder::receivePictures(int frameRate, const PictureSink& pictures)
@@ -739,6 +937,7 @@ void MediaDecoder::emitPicture(const AVFrame* frame, int frameRate, const Pictur
             picture.stride[i] = frame->linesize[i];
         }
         picture.frame = frame;
+        picture.buffers = pictureBuffers_;
         pictures(picture);
         return;
     }

@@ -16,6 +16,7 @@ struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+class PictureBuffers;
 
 struct DecodedPicture {
     int width = 0;
@@ -28,14 +29,22 @@ struct DecodedPicture {
     // The decoder's own frame behind the planes (null when they are a converted copy): what
     // KeepDecodedPicture takes a reference to.
     const AVFrame* frame = nullptr;
+    // The decoder's picture buffers, one of which the frame may lie in.
+    PictureBuffers* buffers = nullptr;
 };
 
-// A decoded 4:2:0 picture kept past the sink call: a reference to the decoder's frame, so its
-// planes stay as they are while later pictures are decoded (into other buffers), also after the
-// decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
+// A decoded 4:2:0 picture kept past the sink call: a reference to the decoder's picture buffer,
+// so its planes stay as they are while later pictures are decoded (into other buffers), also after
+// the decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
 // back to the decoder's pool.
 class HeldPicture {
+    class Made {
+        friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
+        Made() = default;
+    };
+
 public:
+    explicit HeldPicture(Made);
     ~HeldPicture();
     HeldPicture(const HeldPicture&) = delete;
     HeldPicture& operator=(const HeldPicture&) = delete;
@@ -50,9 +59,11 @@ public:
 
 private:
     friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
-    HeldPicture();
 
-    AVFrame* frame_ = nullptr;  // a reference to the decoder's frame
+    // One of the decoder's own picture buffers, or else a reference to a frame of libavcodec's.
+    PictureBuffers* buffers_ = nullptr;
+    uint8_t* mapping_ = nullptr;
+    AVFrame* frame_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     const uint8_t* plane_[3] = {nullptr, nullptr, nullptr};
@@ -62,6 +73,9 @@ private:
 
 // Keeps a picture a sink was handed by reference to the decoder's frame (no copy). Null for a
 // picture without one (a converted copy, whose buffer the next picture reuses) or without memory.
+// A picture in one of the decoder's own buffers is kept in a block the decoder made for an earlier
+// one and got back: once the pictures a stream keeps at once have each been kept, keeping one and
+// letting it go (on any thread) takes no heap memory.
 std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
 // Pictures kept by KeepDecodedPicture and not yet released, in the whole process (for tests).
 size_t HeldDecodedPictures();
@@ -72,8 +86,6 @@ struct DecodedSound {
     const int16_t* samples = nullptr;
     size_t count = 0;
 };
-
-class PictureBuffers;
 
 class MediaDecoder {
 public:
@@ -135,6 +147,12 @@ private:
     bool openVideo(AVCodecID codec);
     bool openAudio(AVCodecID codec, int sampleRate);
     bool sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate, const PictureSink& pictures);
+    // An H.264 packet's parameter sets, when they are those the decoder was given last, are left
+    // out of it (a camera repeats them with every key picture: the decoder would parse each again
+    // into a new state block of some 200 KB and free the last, once a second per stream, and its
+    // heap would grow around them). Points *data and *size at the packet to send; true when
+    // nothing is left of it to send.
+    bool leaveOutRepeatedSets(const uint8_t** data, size_t* size);
     void receivePictures(int frameRate, const PictureSink& pictures);
     void emitPicture(const AVFrame* frame, int frameRate, const PictureSink& pictures);
 
@@ -157,5 +175,10 @@ private:
     std::vector<uint8_t> converted_;  // pictures that were not 4:2:0 planar
     std::vector<int16_t> pcm_;
     std::vector<uint8_t> padded_;
+    // H.264: the parameter sets (SPS, PPS) of the last packet that carried any, as given to the
+    // decoder, and the packet being sent without them when they are the same again.
+    std::vector<uint8_t> parameterSets_;
+    std::vector<uint8_t> unitSets_;
+    std::vector<uint8_t> withoutSets_;
     uint64_t errors_ = 0;
 };

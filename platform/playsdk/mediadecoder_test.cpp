@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/test/heap_calls.h"
 #include "base/test/wait_until.h"
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/testclip.h"
@@ -128,26 +130,115 @@ TEST(MediaDecoder, PicturesKeptByReferenceSurviveLaterDecodesAndAreReleased)
     }
 }
 
+// Decodes a clip's units once as whole units, in unit (kept by the caller, so that its buffer
+// has room for them after the first time), every picture to the sink.
+void decodeUnits(MediaDecoder& decoder, const Clip& c, MediaUnit& unit, const MediaDecoder::PictureSink& sink)
+{
+    for (const auto& bytes : c.units) {
+        unit.reset();
+        unit.codec = AV_CODEC_ID_H264;
+        unit.data = bytes;
+        ASSERT_TRUE(decoder.decode(unit, sink, [](const DecodedSound&) {}));
+    }
+}
+
 // Decodes the clip's units passes times over (each pass begins with its key picture), keeping
 // every picture when kept is given.
 void decodePasses(MediaDecoder& decoder, int passes, std::vector<std::shared_ptr<const HeldPicture>>* kept)
 {
     MediaUnit unit;
     for (int pass = 0; pass < passes; ++pass) {
-        for (const auto& bytes : clip().units) {
-            unit.reset();
-            unit.codec = AV_CODEC_ID_H264;
-            unit.data = bytes;
-            ASSERT_TRUE(decoder.decode(
-                unit,
-                [kept](const DecodedPicture& picture) {
-                    if (kept != nullptr) {
-                        kept->push_back(KeepDecodedPicture(picture));
-                    }
-                },
-                [](const DecodedSound&) {}));
+        decodeUnits(decoder, clip(), unit, [kept](const DecodedPicture& picture) {
+            if (kept != nullptr) {
+                kept->push_back(KeepDecodedPicture(picture));
+            }
+        });
+    }
+}
+
+// Keeping a picture and letting it go, as a player and its windows do (kept on the decoding
+// thread, let go on another), is done once per picture: after the first pictures of a stream it
+// takes nothing from the heap, so the decoding thread's heap does not feed the other threads'.
+TEST(MediaDecoder, KeepingAndLettingGoOfPicturesTakesNoHeapOnceWarm)
+{
+    if (!HeapCallsCountable()) {
+        GTEST_SKIP() << "counting heap calls needs the sanitizers' allocation hooks";
+    }
+    MediaDecoder decoder;
+    std::vector<std::shared_ptr<const HeldPicture>> kept;
+    kept.reserve(clip().units.size() * 2);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        long keepAllocations = 0;
+        long keepFrees = 0;
+        MediaUnit unit;
+        decodeUnits(decoder, clip(), unit, [&](const DecodedPicture& picture) {
+            std::shared_ptr<const HeldPicture> held;
+            const HeapCalls calls = CountHeapCalls([&] { held = KeepDecodedPicture(picture); });
+            keepAllocations += calls.allocations;
+            keepFrees += calls.frees;
+            kept.push_back(std::move(held));
+        });
+        ASSERT_EQ(kept.size(), clip().pictures.size());
+        for (const auto& held : kept) {
+            ASSERT_NE(held, nullptr);
+        }
+        // Let go of on another thread, as a window lets go of the picture it showed.
+        long releaseAllocations = 0;
+        long releaseFrees = 0;
+        std::thread([&] {
+            const HeapCalls calls = CountHeapCalls([&] { kept.clear(); });
+            releaseAllocations = calls.allocations;
+            releaseFrees = calls.frees;
+        }).join();
+        if (round > 0) {
+            EXPECT_EQ(keepAllocations, 0);
+            EXPECT_EQ(keepFrees, 0);
+            EXPECT_EQ(releaseAllocations, 0);
+            EXPECT_EQ(releaseFrees, 0);
         }
     }
+}
+
+// A camera repeats its parameter sets with every key picture. Given the same again, the decoder
+// takes no large block from the heap per key picture (its parsed state of a picture parameter set
+// is some 200 KB), and every picture still decodes exactly; parameter sets that change (another
+// stream's, the first ones again) still reach the decoder.
+TEST(MediaDecoder, RepeatedParameterSetsTakeNoLargeBlockAndChangedOnesStillDecode)
+{
+    const Clip small = [] {
+        Clip c;
+        for (int i = 0; i < 8; ++i) {
+            c.pictures.push_back(MakeCameraPicture(352, 288, i));
+        }
+        c.units = EncodeH264(c.pictures, 25, true, 4);
+        return c;
+    }();
+    const bool counted = HeapCallsCountable();
+    MediaDecoder decoder;
+    MediaUnit unit;
+    // The clips one after the other in one stream (each begins with its key picture).
+    const std::vector<const Clip*> runs = {&clip(), &clip(), &clip(), &small, &small, &clip(), &small};
+    for (size_t run = 0; run < runs.size(); ++run) {
+        SCOPED_TRACE(run);
+        const Clip& c = *runs[run];
+        std::vector<std::shared_ptr<const HeldPicture>> decoded;
+        decoded.reserve(c.pictures.size() * 2);
+        const long large = CountHeapCalls([&] {
+                               decodeUnits(decoder, c, unit, [&](const DecodedPicture& picture) {
+                                   decoded.push_back(KeepDecodedPicture(picture));
+                               });
+                           }).large;
+        ASSERT_EQ(decoded.size(), c.pictures.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            ASSERT_NE(decoded[i], nullptr);
+            EXPECT_EQ(contiguous(*decoded[i]), c.pictures[i].i420) << i;
+        }
+        if (counted && (run == 1 || run == 2 || run == 4)) {
+            EXPECT_EQ(large, 0);  // the same parameter sets as the run before
+        }
+    }
+    EXPECT_EQ(decoder.errors(), 0u);
 }
 
 // Pictures held at once (a window fallen behind, a burst) take buffers of the decoder. Given back,

@@ -20,9 +20,15 @@ namespace {
 
 constexpr size_t kFileChunk = 64 * 1024;
 constexpr int kMaxSpeed = 4;
-// Decoded input chunks kept for the next input: a live stream's chunks cost no allocation.
-constexpr size_t kMaxSpareChunks = 4;
+// Decoded input chunks kept for the next input: a live stream's chunks cost no allocation, also
+// for the packets of a key frame that arrive before the decoding thread takes them. They are made
+// with room for a whole network packet at least, so that one fits the packets of any size and none
+// is small enough for the decoding thread's own cache of small blocks (which would take the
+// receiving thread's heap into its own when it frees one, and leave the receiving thread's heap to
+// grow).
+constexpr size_t kMaxSpareChunks = 32;
 constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
+constexpr size_t kMinChunkBytes = 2048;
 // Decoded units of a live stream kept for their buffers: enough for the few a steady stream has
 // in flight. Each buffer grows to the largest unit it held (a key frame), so more spares would hold
 // a key frame's bytes each, more of them the further a burst reached, for as long as the port lives.
@@ -397,6 +403,9 @@ PsdkPort::Chunk PsdkPort::takeChunk(const uint8_t* data, size_t size)
         chunk = std::move(spares_.back());
         spares_.pop_back();
     }
+    if (chunk.bytes.capacity() < size) {
+        chunk.bytes.reserve(std::max(size, kMinChunkBytes));
+    }
     chunk.bytes.assign(data, data + size);
     return chunk;
 }
@@ -604,7 +613,7 @@ void PsdkPort::decodeLoop()
                 fileEnded = true;
             } else if (!live_) {
                 chunk = std::move(queue_.front());
-                queue_.pop_front();
+                queue_.erase(queue_.begin());  // a played file's few large chunks
                 queued_ -= static_cast<long>(chunk.bytes.size());
                 changed_.notify_all();
             }

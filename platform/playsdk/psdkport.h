@@ -203,7 +203,10 @@ private:
     std::vector<uint8_t> head_;              // guarded by lock_
     long capacity_ = 0;                      // guarded by lock_
     long queued_ = 0;                        // guarded by lock_
-    std::deque<Chunk> queue_;                // guarded by lock_
+    // guarded by lock_; a vector, so that a live stream's burst of chunks and the decoding
+    // thread's swap of them keep their room (a deque's blocks would be made on the receiving thread
+    // and freed on the decoding thread)
+    std::vector<Chunk> queue_;
     std::vector<Chunk> spares_;              // guarded by lock_: decoded chunks, for reuse
     PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
     PsdkPictureCallback planes_ = nullptr;   // guarded by lock_
@@ -247,7 +250,7 @@ private:
     // Live: chunks being demuxed, units demuxed and not yet decoded (in stream order, the whole
     // pictures among them counted), decoded units kept for their buffers, and whether this run has
     // dropped.
-    std::deque<Chunk> taken_;
+    std::vector<Chunk> taken_;
     std::deque<MediaUnit> pending_;
     size_t pendingVideo_ = 0;
     std::vector<MediaUnit> spareUnits_;

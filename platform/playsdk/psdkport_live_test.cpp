@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/heap_calls.h"
+#include "base/test/wait_until.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
@@ -185,6 +187,55 @@ TEST_F(PsdkPortLiveTest, AStreamFedFasterThanItDecodesGoesOnFromItsNewestKeyFram
         EXPECT_LE(sdk->spareUnits(), 8u);
         RDZ_CloseStream(c.port);
     }
+}
+
+// The packets of a key frame arrive while the decoding thread is busy with the picture before:
+// their chunks wait, and once decoded are kept for the next such burst, which takes no heap on the
+// receiving thread (its heap is not freed on the decoding thread).
+TEST_F(PsdkPortLiveTest, ABurstOfInputTakesTheChunksOfTheBurstBefore)
+{
+    if (!HeapCallsCountable()) {
+        GTEST_SKIP() << "counting heap calls needs the sanitizers' allocation hooks";
+    }
+    constexpr long kPort = 36;
+    constexpr int kGroupLength = 6;
+    constexpr size_t kPieces = 24;
+    const std::vector<std::vector<uint8_t>> frames = FramedClip(3, kGroupLength);
+    ASSERT_NE(RDZ_OpenStream(kPort, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(kPort, onPicture), 0);
+    ASSERT_NE(RDZ_Play(kPort, 0), 0);
+    for (int group = 0; group < 3; ++group) {
+        SCOPED_TRACE(group);
+        {
+            std::lock_guard<std::mutex> guard(gate_.lock);
+            gate_.entered = gate_.open = false;
+        }
+        const size_t first = static_cast<size_t>(group) * kGroupLength;
+        ASSERT_NE(RDZ_InputData(kPort, frames[first].data(), static_cast<long>(frames[first].size())), 0);
+        ASSERT_TRUE(WaitFor([] { return gate->entered; }));
+        std::vector<uint8_t> rest;
+        for (size_t i = first + 1; i < first + kGroupLength; ++i) {
+            rest.insert(rest.end(), frames[i].begin(), frames[i].end());
+        }
+        ASSERT_GE(rest.size(), kPieces);
+        const HeapCalls calls = CountHeapCalls([&] {
+            for (size_t piece = 0, at = 0; piece < kPieces; ++piece) {
+                const size_t end = rest.size() * (piece + 1) / kPieces;
+                RDZ_InputData(kPort, rest.data() + at, static_cast<long>(end - at));
+                at = end;
+            }
+        });
+        Open();
+        const auto last = static_cast<int64_t>(first + kGroupLength - 1);
+        ASSERT_TRUE(WaitFor([&] { return !gate->shown.empty() && gate->shown.back() == last; }));
+        ASSERT_TRUE(WaitUntil([] { return RDZ_GetSourceBufferRemain(kPort) == 0; }));
+        if (group > 0) {
+            EXPECT_EQ(calls.allocations, 0);
+        }
+    }
+    EXPECT_EQ(Shown(), Range(0, 3 * kGroupLength));
+    RDZ_Stop(kPort);
+    RDZ_CloseStream(kPort);
 }
 
 TEST_F(PsdkPortLiveTest, AStreamTooFarBehindForItsNewestKeyFrameGoesOnFromTheNextOne)
