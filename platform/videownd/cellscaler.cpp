@@ -4,13 +4,16 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <thread>
 #include <utility>
 
 namespace qel::videownd {
 
-// The one thread that scales the windows' pictures ahead, in the order they came; made on the
-// first request, stopped and joined when the program ends (a painting under way ends first).
+// The one thread that scales the windows' pictures ahead, in the order they came. It runs while any
+// scaler lives: the first one made starts it, the last one gone stops it, and it is joined there,
+// or, when the last scaler goes on the thread itself (its last queued scaling held it), by the
+// next start or at the program's end. A scaling under way ends first.
 class ScalerThread {
 public:
     static ScalerThread& Instance()
@@ -21,17 +24,67 @@ public:
     ScalerThread(const ScalerThread&) = delete;
     ScalerThread& operator=(const ScalerThread&) = delete;
 
-    void Queue(std::shared_ptr<CellScaler> scaler)
+    void Attach()
+    {
+        std::lock_guard<std::mutex> life(life_);
+        std::thread ended;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ++users_;
+            if (running_) {
+                return;
+            }
+            ended = std::move(thread_);
+        }
+        // The thread the last scaler stopped from the thread itself: it is on its way out.
+        if (ended.joinable()) {
+            ended.join();
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        stop_ = false;
+        running_ = true;
+        thread_ = std::thread([this] { Loop(); });
+    }
+
+    void Detach()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (--users_ > 0) {
+            return;
+        }
+        stop_ = true;
+        running_ = false;
+        wake_.notify_one();
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            return;
+        }
+        guard.unlock();
+        // No scaler is left, so nothing is queued: the thread ends once a scaling under way ends.
+        std::lock_guard<std::mutex> life(life_);
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> again(lock_);
+            if (running_) {
+                return;  // a new scaler started it again meanwhile, after joining this one
+            }
+            ending = std::move(thread_);
+        }
+        if (ending.joinable()) {
+            ending.join();
+        }
+    }
+
+    void Queue(std::function<void()> scaling)
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            queue_.push_back(std::move(scaler));
+            queue_.push_back(std::move(scaling));
         }
         wake_.notify_one();
     }
 
 private:
-    ScalerThread() : thread_([this] { Loop(); }) {}
+    ScalerThread() = default;
     ~ScalerThread()
     {
         {
@@ -39,7 +92,9 @@ private:
             stop_ = true;
         }
         wake_.notify_one();
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
 
     void Loop()
@@ -51,25 +106,34 @@ private:
             if (stop_) {
                 return;
             }
-            std::shared_ptr<CellScaler> scaler = std::move(queue_.front());
+            std::function<void()> scaling = std::move(queue_.front());
             queue_.pop_front();
             guard.unlock();
-            scaler->Run();
-            scaler.reset();
+            scaling();
+            scaling = nullptr;  // may let go of the last scaler, here
             guard.lock();
         }
     }
 
+    std::mutex life_;  // the thread's start and join; taken before lock_
     std::mutex lock_;
     std::condition_variable wake_;
-    std::deque<std::shared_ptr<CellScaler>> queue_;  // guarded by lock_; a scaler at most once
-    bool stop_ = false;                              // guarded by lock_
-    std::thread thread_;
+    std::deque<std::function<void()>> queue_;  // guarded by lock_; a scaler at most once
+    int users_ = 0;                            // scalers alive; guarded by lock_
+    bool running_ = false;                     // guarded by lock_
+    bool stop_ = false;                        // guarded by lock_
+    std::thread thread_;                       // guarded by lock_
 };
 
 CellScaler::CellScaler(std::weak_ptr<VideoSurface> surface, std::function<void()> ready)
     : surface_(std::move(surface)), ready_(std::move(ready))
 {
+    ScalerThread::Instance().Attach();
+}
+
+CellScaler::~CellScaler()
+{
+    ScalerThread::Instance().Detach();
 }
 
 void CellScaler::Request()
@@ -86,7 +150,7 @@ bool CellScaler::QueueAhead()
         return false;
     }
     if (!queued_.exchange(true)) {
-        ScalerThread::Instance().Queue(shared_from_this());
+        ScalerThread::Instance().Queue([self = shared_from_this()] { self->Run(); });
     }
     return true;
 }

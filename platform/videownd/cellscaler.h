@@ -10,6 +10,8 @@
 // screen), its surface is shown and does not paint on the video card; otherwise the repaint goes
 // to the UI thread at once and the window paints as before.
 //
+// The scaler's thread runs while any CellScaler lives, and has ended once the last is gone.
+//
 // Threads: Request() from any thread (the publishers'); Latest(), Forget() and SetAhead() from the
 // UI thread; the scaling on the scaler's thread. The surface is held weakly: the surface holds the
 // scaler through its repaint hook.
@@ -49,6 +51,7 @@ public:
     CellScaler(std::weak_ptr<VideoSurface> surface, std::function<void()> ready);
     CellScaler(const CellScaler&) = delete;
     CellScaler& operator=(const CellScaler&) = delete;
+    ~CellScaler();
 
     // The surface has a new picture: scaled ahead and then handed to the UI, or handed at once.
     void Request();
@@ -66,7 +69,6 @@ public:
     uint64_t Painted() const { return painted_.load(); }
 
 private:
-    friend class ScalerThread;
     void Run();  // on the scaler's thread
     std::shared_ptr<ScaledPicture> Acquire();
 
