@@ -482,7 +482,9 @@ struct BlockAllocator {
 
 }  // namespace
 
-HeldPicture::HeldPicture(Made)
+struct HeldPicture::Made {};
+
+HeldPicture::HeldPicture(const Made&)
 {
     heldPictures.fetch_add(1);
 }
@@ -505,9 +507,9 @@ std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& pict
     std::shared_ptr<HeldPicture> held;
     try {
         if (mapping != nullptr) {
-            held = std::allocate_shared<HeldPicture>(BlockAllocator<HeldPicture>(picture.buffers), HeldPicture::Made());
+            held = std::allocate_shared<HeldPicture>(BlockAllocator<HeldPicture>(picture.buffers), HeldPicture::Made{});
         } else {
-            held = std::make_shared<HeldPicture>(HeldPicture::Made());
+            held = std::make_shared<HeldPicture>(HeldPicture::Made{});
         }
     } catch (const std::bad_alloc&) {
         return nullptr;

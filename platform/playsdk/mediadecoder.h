@@ -38,13 +38,11 @@ struct DecodedPicture {
 // the decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
 // back to the decoder's pool.
 class HeldPicture {
-    class Made {
-        friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
-        Made() = default;
-    };
-
 public:
-    explicit HeldPicture(Made);
+    // The key to the constructor: its type is complete in the decoder's source only, where
+    // KeepDecodedPicture makes one.
+    struct Made;
+    explicit HeldPicture(const Made&);
     ~HeldPicture();
     HeldPicture(const HeldPicture&) = delete;
     HeldPicture& operator=(const HeldPicture&) = delete;
