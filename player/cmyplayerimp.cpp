@@ -1119,7 +1119,7 @@ void CMyPlayerImp::frameTick(int late, TIMER_ITEM* item)
         if (slot.decoded && rotation_ == 0) {
             const I420Planes planes = PlanesOf(*slot.decoded);
             try {
-                shown = std::make_shared<VideoFrame>();
+                shown = std::allocate_shared<VideoFrame>(PoolAllocator<VideoFrame>(referenceFrames_));
                 shown->referTo(slot.decoded, planes, slot.decoded->width(), slot.decoded->height());
                 shown->sequence = NextFrameSequence();
             } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/utils/blockpool.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdktypes.h"
 #include "platform/stream/streamframewalk.h"
@@ -184,6 +185,9 @@ private:
     // before it is written again, so a frame is never written once it is shown.
     std::vector<RingPicture> ring_;
     std::vector<std::shared_ptr<VideoFrame>> spares_;
+    // The blocks of the frames that carry a decoder picture to the windows by reference: they
+    // come back here when the windows let go of them (on the windows' threads).
+    std::shared_ptr<BlockPool> referenceFrames_ = std::make_shared<BlockPool>(8);
     int lastSlot_ = -1;  // ring slot of the newest picture that entered it, -1 none
     // Ring slot of the picture the frame tick passed last (shown or late), -1 none: it keeps its
     // decoder picture (snapshots take it when none waits); every slot passed before lets go of its

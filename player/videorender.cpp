@@ -192,7 +192,34 @@ struct DDOffscreenRender::Scaler {
     ~Scaler() { sws_freeContext(context); }
 };
 
-DDOffscreenRender::DDOffscreenRender() : scaler_(std::make_unique<Scaler>()) {}
+namespace {
+// Overlay lists and frames a renderer keeps for its next pictures: a window may hold the one it
+// shows and the one it paints, and the scaler one more.
+constexpr size_t kKeptOverlays = 4;
+constexpr size_t kKeptFrames = 6;
+}  // namespace
+
+DDOffscreenRender::DDOffscreenRender()
+    : scaler_(std::make_unique<Scaler>()), frames_(std::make_shared<BlockPool>(kKeptFrames))
+{
+}
+
+std::shared_ptr<CDrawList> DDOffscreenRender::takeOverlay()
+{
+    for (auto& overlay : overlays_) {
+        if (overlay.use_count() == 1) {
+            // The windows' reads of it happened before their last let go of it.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            overlay->clear();
+            return overlay;
+        }
+    }
+    auto overlay = std::make_shared<CDrawList>();
+    if (overlays_.size() < kKeptOverlays) {
+        overlays_.push_back(overlay);
+    }
+    return overlay;
+}
 
 DDOffscreenRender::~DDOffscreenRender()
 {
@@ -271,7 +298,7 @@ int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, con
     // The overlays and the draw hook, in their order, are recorded at the window's size and ride
     // on the picture; the window draws them over its own scaled picture when it paints, so the
     // picture costs no more than without them.
-    auto overlay = std::make_shared<CDrawList>();
+    std::shared_ptr<CDrawList> overlay = takeOverlay();
     overlay->reserve(overlaySteps_);
     CDrawContext dc(overlay.get(), cw, ch);
     callOsd(dc, cw, ch, entry);
@@ -283,7 +310,7 @@ int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, con
     }
     // The frame may go to other windows too: this window's overlays go on a frame of its own that
     // refers to the same planes.
-    auto shown = std::make_shared<VideoFrame>();
+    auto shown = std::allocate_shared<VideoFrame>(PoolAllocator<VideoFrame>(frames_));
     shown->referTo(frame, frame->i420Planes(), frame->width, frame->height);
     shown->srcLeft = frame->srcLeft;
     shown->srcTop = frame->srcTop;

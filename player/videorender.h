@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "base/utils/blockpool.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
 class CDrawContext;
+class CDrawList;
 struct PLAY_WND_INFO;
 
 // The overlay routine a renderer calls on the composed picture.
@@ -143,8 +145,15 @@ private:
     int width_ = 352;
     int height_ = 288;
     bool ready_ = false;
+    // An overlay list nobody else holds now (cleared), or a new one.
+    std::shared_ptr<CDrawList> takeOverlay();
     std::unique_ptr<Scaler> scaler_;
     size_t overlaySteps_ = 0;  // steps the last picture's overlays took (room made for the next)
+    // The pictures' overlay lists and the frames that carry them go to the windows' threads and
+    // come back here: a list is used again with its room once no window holds it, a frame's block
+    // comes back to the pool; neither goes to the heap of the thread that let go of it.
+    std::vector<std::shared_ptr<CDrawList>> overlays_;
+    std::shared_ptr<BlockPool> frames_;
 };
 
 // The card path: the window converts and scales each new picture on the video card (its surface

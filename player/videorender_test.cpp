@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/test/guarded_bytes.h"
+#include "base/test/heap_calls.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/testclip.h"
@@ -374,6 +375,60 @@ TEST_F(RenderTest, ARendererWithoutASurfaceFailsToInitialise)
     DDOffscreenRender::setAvailable(false);
     EXPECT_EQ(dd.init(1, wnd_, 8, 6, nullptr, nullptr), -5);
     DDOffscreenRender::setAvailable(true);
+}
+
+// What a rule's overlay draws each picture: its caption (longer than a short string's own room) on
+// an opaque ground, its box and its line.
+void drawCaptionedRule(OvelaHdc dc, long)
+{
+    static const std::string caption = "Cross line rule 1: entering";
+    dc->fillRect(10, 10, 30, 20, 0x0000FF);
+    dc->drawLine(5, dc->height() - 5, dc->width() - 5, 25, 0x00FF00);
+    dc->setBkMode(CDrawContext::kOpaque);
+    dc->textOut(12, dc->height() / 2, caption);
+}
+
+// A picture with overlays for a window that paints them, shown and let go by the window, takes
+// nothing from the heap once the first pictures made the renderer's room: its overlay list is
+// used again and its frame's block comes back (pictures go to the windows' threads, and a block
+// freed there would grow that thread's heap instead).
+TEST_F(RenderTest, PicturesWithOverlaysTakeNoHeapOnceWarm)
+{
+    auto surface = std::make_shared<VideoSurface>(200, 150);
+    surface->setPaintsOverlays(true);
+    const OvelaHwnd wnd = VideoSurfaceRegistry::instance().add(surface);
+    DDOffscreenRender r;
+    ASSERT_EQ(r.init(1, wnd, 352, 288, nullptr, nullptr), 0);
+    r.setDrawFun(drawCaptionedRule, 0);
+    const auto picture = BarsFrame(352, 288);
+    FramePainter painter;
+    std::vector<uint32_t> painted;
+    int shown = 0;
+    auto onePicture = [&] {
+        r.renderFrame(picture, nullptr, nullptr);
+        std::shared_ptr<const VideoFrame> frame = surface->takeFrame();
+        if (frame && frame->overlay && painter.paint(*frame, 200, 150, &painted) &&
+            painted[static_cast<size_t>(15) * 200 + 20] == 0xFFFF0000u) {
+            ++shown;  // the picture with its overlays, as the window paints it
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        onePicture();
+    }
+    EXPECT_EQ(shown, 4);
+    if (!HeapCallsCountable()) {
+        VideoSurfaceRegistry::instance().remove(wnd);
+        GTEST_SKIP() << "heap calls are counted only with the sanitizers' hooks";
+    }
+    const HeapCalls calls = CountHeapCalls([&] {
+        for (int i = 0; i < 20; ++i) {
+            onePicture();
+        }
+    });
+    EXPECT_EQ(shown, 24);
+    EXPECT_EQ(calls.allocations, 0);
+    EXPECT_EQ(calls.frees, 0);
+    VideoSurfaceRegistry::instance().remove(wnd);
 }
 
 }  // namespace

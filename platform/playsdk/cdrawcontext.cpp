@@ -25,7 +25,7 @@ const CDrawFont& defaultFont()
 const char* fontFile(const std::string& face, bool bold)
 {
     static const char* const kDir = "/usr/share/fonts/truetype/dejavu/";
-    static std::string paths[4] = {
+    static const std::string paths[4] = {
         std::string(kDir) + "DejaVuSans.ttf",
         std::string(kDir) + "DejaVuSans-Bold.ttf",
         std::string(kDir) + "DejaVuSerif.ttf",
@@ -95,21 +95,23 @@ public:
         int ascent = 0;
         std::vector<const Glyph*> glyphs;
     };
-    // The rendered glyphs of a text in a font, from the cache; glyphs never change once made, so
-    // the caller may draw them without the lock.
-    Run layout(const FontDescription& font, const std::string& text)
+    // The rendered glyphs of a text in a font, from the cache, into run (whose room is kept for
+    // the next text); glyphs never change once made, so the caller may draw them without the lock.
+    // A glyph drawn before takes no heap.
+    void layout(const FontDescription& font, const std::string& text, Run* run)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        Run run;
+        run->ascent = 0;
+        run->glyphs.clear();
         FT_Face f = face(font);
         if (f == nullptr) {
-            return run;
+            return;
         }
-        run.ascent = static_cast<int>(f->size->metrics.ascender >> 6);
-        const char* file = fontFile(font.face, font.weight >= 600);
+        run->ascent = static_cast<int>(f->size->metrics.ascender >> 6);
+        const char* file = fontFile(font.face, font.weight >= 600);  // one of a few fixed paths
         for (size_t at = 0; at < text.size();) {
             uint32_t cp = nextCodePoint(text, &at);
-            auto& slot = glyphs_[std::make_tuple(std::string(file), font.height, cp)];
+            auto& slot = glyphs_[std::make_tuple(file, font.height, cp)];
             if (!slot) {
                 slot = std::make_unique<Glyph>();
                 if (FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0) {
@@ -127,9 +129,8 @@ public:
                     }
                 }
             }
-            run.glyphs.push_back(slot.get());
+            run->glyphs.push_back(slot.get());
         }
-        return run;
     }
 
 private:
@@ -141,8 +142,9 @@ private:
     }
     std::mutex lock_;
     FT_Library library_ = nullptr;
-    std::map<std::string, FT_Face> faces_;                                             // guarded by lock_
-    std::map<std::tuple<std::string, int, uint32_t>, std::unique_ptr<Glyph>> glyphs_;  // guarded by lock_
+    std::map<const char*, FT_Face> faces_;  // by fontFile()'s path; guarded by lock_
+    // By font file (fontFile()'s paths, which never move), cell height and code point.
+    std::map<std::tuple<const char*, int, uint32_t>, std::unique_ptr<Glyph>> glyphs_;  // guarded by lock_
 };
 
 }  // namespace
@@ -159,8 +161,18 @@ CDrawContext::CDrawContext(CDrawList* list, int width, int height)
 
 CDrawList::Step& CDrawContext::record(CDrawList::Step::Kind kind)
 {
-    CDrawList::Step& step = list_->steps_.emplace_back();
+    std::vector<CDrawList::Step>& steps = list_->steps_;
+    if (list_->used_ == steps.size()) {
+        steps.emplace_back();
+    }
+    // A step kept from an earlier recording is set whole again; its text keeps its room.
+    CDrawList::Step& step = steps[list_->used_++];
     step.kind = kind;
+    step.a = step.b = step.c = step.d = 0;
+    step.colour = 0;
+    step.font = FontDescription();
+    step.text.clear();
+    step.bitmap.reset();
     step.textColor = textColor_;
     step.bkColor = bkColor_;
     step.bkMode = bkMode_;
@@ -173,7 +185,8 @@ void CDrawList::draw(uint32_t* pixels, int width, int height, int stride) const
         return;
     }
     CDrawContext dc(pixels, width, height, stride);
-    for (const Step& step : steps_) {
+    for (size_t i = 0; i < used_; ++i) {
+        const Step& step = steps_[i];
         dc.setTextColor(step.textColor);
         dc.setBkColor(step.bkColor);
         dc.setBkMode(step.bkMode);
@@ -246,8 +259,10 @@ FontDescription CDrawContext::currentFont() const
 
 int CDrawContext::textWidth(const std::string& text)
 {
+    thread_local FontCache::Run run;
+    FontCache::instance().layout(currentFont(), text, &run);
     int advance = 0;
-    for (const auto* glyph : FontCache::instance().layout(currentFont(), text).glyphs) {
+    for (const auto* glyph : run.glyphs) {
         advance += glyph->advance;
     }
     return advance;
@@ -266,7 +281,8 @@ void CDrawContext::textOut(int x, int y, const std::string& text)
         }
         return;
     }
-    FontCache::Run run = FontCache::instance().layout(font, text);
+    thread_local FontCache::Run run;
+    FontCache::instance().layout(font, text, &run);
     if (run.glyphs.empty()) {
         return;
     }

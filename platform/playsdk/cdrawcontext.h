@@ -37,10 +37,12 @@ class CDrawContext;
 class CDrawList : public FrameOverlay {
 public:
     void draw(uint32_t* pixels, int width, int height, int stride) const override;
-    bool empty() const { return steps_.empty(); }
-    size_t size() const { return steps_.size(); }
+    bool empty() const { return used_ == 0; }
+    size_t size() const { return used_; }
     // Room for that many steps ahead of the recording (a picture's drawing is much like the last).
     void reserve(size_t steps) { steps_.reserve(steps); }
+    // Forgets every step, keeping their room (and their texts' room) for the next recording.
+    void clear() { used_ = 0; }
 
 private:
     friend class CDrawContext;
@@ -55,7 +57,8 @@ private:
         std::string text;
         std::shared_ptr<const PlainBitmap> bitmap;
     };
-    std::vector<Step> steps_;
+    std::vector<Step> steps_;  // the first used_ are the list; the rest are room kept from before
+    size_t used_ = 0;
 };
 
 class CDrawContext {

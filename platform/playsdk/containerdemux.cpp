@@ -97,7 +97,7 @@ public:
             unit.codec = codecId(h.codec);
             unit.key = h.keyFrame();
             unit.stampMs = h.timeMs - firstTime_;
-            unit.data.assign(frame.payload, frame.payload + h.length);
+            unit.setBytes(frame.payload, h.length);
             if (h.kind == qelstream::FrameKind::Video) {
                 if (unit.codec == AV_CODEC_ID_NONE) {
                     continue;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "base/test/heap_calls.h"
 #include "platform/stream/streamframe.h"
 
 namespace {
@@ -95,6 +99,54 @@ TEST(ContainerDemux, TheStreamHeadsRateWins)
     std::vector<int> rates = RatesOf(qelstream::EncodeStreamHead(head), FramesAt(SendTimes(40)));
     ASSERT_EQ(rates.size(), 40u);
     EXPECT_EQ(std::set<int>(rates.begin(), rates.end()), (std::set<int>{12}));
+}
+
+// A stream's key frames, each a little larger or smaller than the last, are taken into the unit
+// that held one before without a new buffer: the unit's buffer grew with room to spare. Only a
+// frame well past that room takes one.
+TEST(ContainerDemux, KeyFramesOfAboutTheSameSizeFitTheBufferTheFirstOneMade)
+{
+    const size_t sizes[] = {16384, 16500, 16420, 16700, 17100, 16900, 17500, 18200, 17800, 19000};
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        qelstream::FrameHeader h;
+        h.kind = qelstream::FrameKind::Video;
+        h.codec = qelstream::Codec::H264;
+        h.flags = qelstream::kFlagKeyFrame;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = 1700000000000 + static_cast<int64_t>(i) * 1000;
+        const std::vector<uint8_t> payload(sizes[i], static_cast<uint8_t>(i));
+        qelstream::AppendFrame(bytes, h, payload.data(), static_cast<uint32_t>(payload.size()));
+    }
+    auto demux = ProbeContainerDemux(nullptr, 0, bytes.data(), bytes.size());
+    ASSERT_TRUE(demux);
+    demux->push(bytes.data(), bytes.size());
+    MediaUnit unit;
+    ASSERT_TRUE(demux->next(unit));
+    ASSERT_EQ(unit.data.size(), sizes[0]);
+    std::vector<size_t> got;
+    got.reserve(2 * std::size(sizes));
+    auto rest = [&] {
+        while (demux->next(unit)) {
+            got.push_back(unit.data.size());
+            const auto frame = static_cast<uint8_t>(got.size());
+            if (!std::all_of(unit.data.begin(), unit.data.end(), [frame](uint8_t b) { return b == frame; })) {
+                got.push_back(0);  // not the frame's own bytes
+            }
+        }
+    };
+    if (!HeapCallsCountable()) {
+        rest();
+        EXPECT_EQ(got, std::vector<size_t>(std::begin(sizes) + 1, std::end(sizes)));
+        GTEST_SKIP() << "heap calls are counted only with the sanitizers' hooks";
+    }
+    const HeapCalls calls = CountHeapCalls(rest);
+    EXPECT_EQ(got, std::vector<size_t>(std::begin(sizes) + 1, std::end(sizes)));
+    EXPECT_EQ(calls.allocations, 0);
+    // The room: a quarter more in whole pages, none past 256 KB.
+    EXPECT_EQ(MediaUnit::RoomFor(16384), 20480u);
+    EXPECT_EQ(MediaUnit::RoomFor(300 * 1024), 300u * 1024);
+    EXPECT_EQ(MediaUnit::RoomFor(250 * 1024), MediaUnit::kMostRoom);
 }
 
 }  // namespace

@@ -35,6 +35,26 @@ struct MediaUnit {
         sampleRate = 0;
         data.clear();
     }
+
+    // The unit's bytes, copied. A buffer too small for them grows with room to spare (a quarter
+    // more, in whole 4 KB pages, up to kMostRoom): a stream's key frames, each a little larger or
+    // smaller than the last, fit in the buffer that held one before, where growing it to each new
+    // largest one took a new block and left the last one's hole in the heap.
+    void setBytes(const uint8_t* bytes, size_t size)
+    {
+        if (size > data.capacity()) {
+            data.clear();
+            data.reserve(RoomFor(size));
+        }
+        data.assign(bytes, bytes + size);
+    }
+    static constexpr size_t kMostRoom = 256 * 1024;
+    static size_t RoomFor(size_t size)
+    {
+        constexpr size_t kPage = 4096;
+        const size_t room = (size + size / 4 + kPage - 1) / kPage * kPage;
+        return size >= kMostRoom ? size : room < kMostRoom ? room : kMostRoom;
+    }
 };
 
 class IMediaDemux {

@@ -32,6 +32,7 @@ constexpr size_t kMinChunkBytes = 2048;
 // Decoded units of a live stream kept for their buffers: enough for the few a steady stream has
 // in flight. Each buffer grows to the largest unit it held (a key frame), so more spares would hold
 // a key frame's bytes each, more of them the further a burst reached, for as long as the port lives.
+// The spares are kept in order of their room (spareUnit()).
 constexpr size_t kMaxSpareUnits = 8;
 
 // The decoder's picture a planes callback on this thread is being handed, null outside one.
@@ -674,6 +675,28 @@ void PsdkPort::spareChunk(Chunk&& chunk)
     }
 }
 
+void PsdkPort::spareUnit(MediaUnit&& unit)
+{
+    // In order of room, the largest last: the next unit takes the largest buffer, so a key frame
+    // lands in a buffer that held one before, and a buffer grows only when more units are in
+    // flight than buffers have held a key frame. Full, the smallest goes.
+    const size_t room = unit.data.capacity();
+    if (room > MediaUnit::kMostRoom) {
+        return;
+    }
+    auto at = std::upper_bound(spareUnits_.begin(), spareUnits_.end(), room,
+                               [](size_t bytes, const MediaUnit& spare) { return bytes < spare.data.capacity(); });
+    if (spareUnits_.size() >= kMaxSpareUnits) {
+        if (at == spareUnits_.begin()) {
+            return;  // less room than any spare: it goes
+        }
+        const auto place = at - spareUnits_.begin();
+        spareUnits_.erase(spareUnits_.begin());
+        at = spareUnits_.begin() + (place - 1);
+    }
+    spareUnits_.insert(at, std::move(unit));
+}
+
 bool PsdkPort::takeWaitingInput()
 {
     long takenBytes = 0;
@@ -686,7 +709,7 @@ bool PsdkPort::takeWaitingInput()
             // The source buffer was reset: what was taken from it goes too.
             discardPending_ = false;
             while (!pending_.empty()) {
-                spareUnits_.push_back(std::move(pending_.front()));
+                spareUnit(std::move(pending_.front()));
                 pending_.pop_front();
             }
             pendingVideo_ = 0;
@@ -710,7 +733,7 @@ bool PsdkPort::takeWaitingInput()
                     spareUnits_.pop_back();
                 }
                 if (!demux_->next(unit)) {
-                    spareUnits_.push_back(std::move(unit));
+                    spareUnit(std::move(unit));
                     break;
                 }
                 demuxed += static_cast<long>(unit.data.size());
@@ -777,9 +800,7 @@ void PsdkPort::decodePending()
         if (!skipped) {
             handleUnit(unit);
         }
-        if (spareUnits_.size() < kMaxSpareUnits && unit.data.capacity() <= kMaxSpareChunkBytes) {
-            spareUnits_.push_back(std::move(unit));
-        }
+        spareUnit(std::move(unit));
         // What came meanwhile joins the pending units, so the next unit is chosen knowing it.
         if (!takeWaitingInput()) {
             return;
@@ -836,9 +857,7 @@ void PsdkPort::dropStaleUnits()
             ++droppedPictures;
             --pendingVideo_;
         }
-        if (spareUnits_.size() < kMaxSpareUnits) {
-            spareUnits_.push_back(std::move(unit));
-        }
+        spareUnit(std::move(unit));
     }
     pending_.swap(kept);
     // The key frame is shown at once; the stream's pace starts again from it.
@@ -1130,6 +1149,13 @@ bool PsdkPort::setDecoderSetting(long value)
     std::lock_guard<std::mutex> guard(lock_);
     decoderSetting_ = value;
     return true;
+}
+
+size_t PsdkPort::spareUnitsWithRoomFor(size_t bytes) const
+{
+    return static_cast<size_t>(std::count_if(spareUnits_.begin(), spareUnits_.end(), [bytes](const MediaUnit& spare) {
+        return spare.data.capacity() >= bytes;
+    }));
 }
 
 size_t PsdkPort::pictureBuffers() const

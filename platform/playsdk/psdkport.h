@@ -130,6 +130,8 @@ public:
     uint64_t droppedPictures() const;
     // Decoded units a live stream keeps for their buffers; read while the port is stopped.
     size_t spareUnits() const { return spareUnits_.size(); }
+    // Of those, the ones whose buffer has room for bytes; read while the port is stopped.
+    size_t spareUnitsWithRoomFor(size_t bytes) const;
     // The picture buffers the port's decoder has made and not given back; read while the port is
     // stopped.
     size_t pictureBuffers() const;
@@ -146,6 +148,7 @@ private:
     bool feedDemux(const Chunk& chunk);
     // Gives a decoded chunk back for the next input.
     void spareChunk(Chunk&& chunk);
+    void spareUnit(MediaUnit&& unit);  // keeps a decoded unit's buffer for the next units
     // Live: takes every chunk waiting in the source buffer into pending_ without blocking; false
     // when decoding stops.
     bool takeWaitingInput();

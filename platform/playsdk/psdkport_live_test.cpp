@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -72,24 +73,30 @@ bool WaitFor(const Done& done)
 // Groups of pictures of the given length in the frame container, one frame a period apart, a key
 // frame first in each group (lossless pictures of grain, so that five groups take more than a file
 // read's 64 KiB).
-std::vector<std::vector<uint8_t>> FramedClip(int groups, int groupLength)
+// Access units of width x height pictures in the port's frames, a key frame every groupLength.
+std::vector<std::vector<uint8_t>> Framed(const std::vector<std::vector<uint8_t>>& units, int groupLength, int width,
+                                         int height)
 {
-    std::vector<TestPicture> pictures;
-    for (int i = 0; i < groups * groupLength; ++i) {
-        pictures.push_back(MakeCameraPicture(64, 48, i));
-    }
-    const std::vector<std::vector<uint8_t>> units = EncodeH264(pictures, 25, true, groupLength);
     std::vector<std::vector<uint8_t>> frames;
     for (size_t i = 0; i < units.size(); ++i) {
         qelstream::FrameHeader h;
         h.flags = i % static_cast<size_t>(groupLength) == 0 ? qelstream::kFlagKeyFrame : 0;
         h.sequence = static_cast<uint32_t>(i);
         h.timeMs = kFirstTimeMs + static_cast<int64_t>(i) * kPeriodMs;
-        h.format1 = 64;
-        h.format2 = 48;
+        h.format1 = static_cast<uint16_t>(width);
+        h.format2 = static_cast<uint16_t>(height);
         frames.push_back(qelstream::EncodeFrame(h, units[i].data(), static_cast<uint32_t>(units[i].size())));
     }
     return frames;
+}
+
+std::vector<std::vector<uint8_t>> FramedClip(int groups, int groupLength)
+{
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < groups * groupLength; ++i) {
+        pictures.push_back(MakeCameraPicture(64, 48, i));
+    }
+    return Framed(EncodeH264(pictures, 25, true, groupLength), groupLength, 64, 48);
 }
 
 std::vector<int64_t> Range(int64_t from, int64_t to)
@@ -119,6 +126,23 @@ protected:
     {
         std::lock_guard<std::mutex> guard(gate_.lock);
         return gate_.shown;
+    }
+    // Feeds the key frame that starts a group and holds its hand-over (the decoding thread busy
+    // with it); returns the group's other frames as one run of bytes, to feed meanwhile.
+    std::vector<uint8_t> HoldKeyFrame(long port, const std::vector<std::vector<uint8_t>>& frames, size_t first,
+                                      size_t length)
+    {
+        {
+            std::lock_guard<std::mutex> guard(gate_.lock);
+            gate_.entered = gate_.open = false;
+        }
+        EXPECT_NE(RDZ_InputData(port, frames[first].data(), static_cast<long>(frames[first].size())), 0);
+        EXPECT_TRUE(WaitFor([] { return gate->entered; }));
+        std::vector<uint8_t> rest;
+        for (size_t i = first + 1; i < first + length; ++i) {
+            rest.insert(rest.end(), frames[i].begin(), frames[i].end());
+        }
+        return rest;
     }
 
     Gate gate_;
@@ -206,17 +230,9 @@ TEST_F(PsdkPortLiveTest, ABurstOfInputTakesTheChunksOfTheBurstBefore)
     ASSERT_NE(RDZ_Play(kPort, 0), 0);
     for (int group = 0; group < 3; ++group) {
         SCOPED_TRACE(group);
-        {
-            std::lock_guard<std::mutex> guard(gate_.lock);
-            gate_.entered = gate_.open = false;
-        }
         const size_t first = static_cast<size_t>(group) * kGroupLength;
-        ASSERT_NE(RDZ_InputData(kPort, frames[first].data(), static_cast<long>(frames[first].size())), 0);
-        ASSERT_TRUE(WaitFor([] { return gate->entered; }));
-        std::vector<uint8_t> rest;
-        for (size_t i = first + 1; i < first + kGroupLength; ++i) {
-            rest.insert(rest.end(), frames[i].begin(), frames[i].end());
-        }
+        const std::vector<uint8_t> rest = HoldKeyFrame(kPort, frames, first, kGroupLength);
+        ASSERT_FALSE(HasFailure());
         ASSERT_GE(rest.size(), kPieces);
         const HeapCalls calls = CountHeapCalls([&] {
             for (size_t piece = 0, at = 0; piece < kPieces; ++piece) {
@@ -235,6 +251,54 @@ TEST_F(PsdkPortLiveTest, ABurstOfInputTakesTheChunksOfTheBurstBefore)
     }
     EXPECT_EQ(Shown(), Range(0, 3 * kGroupLength));
     RDZ_Stop(kPort);
+    RDZ_CloseStream(kPort);
+}
+
+// Each group's key frame keeps the decoding thread busy while the rest of its group arrives: the
+// next key frame takes the buffer a key frame had, so one kept buffer has a key frame's room after
+// any number of such bursts (a key frame landing in a smaller buffer grew it, and a live port's
+// memory grew with each such buffer for minutes).
+TEST_F(PsdkPortLiveTest, KeyFramesAfterBurstsTakeTheBufferAKeyFrameHad)
+{
+    constexpr long kPort = 39;
+    constexpr int kGroupLength = 6;
+    constexpr int kGroups = 6;
+    // A still camera's CIF stream: key frames of some KB (the sensor's grain), the pictures
+    // between them small.
+    const std::vector<TestPicture> pictures(kGroups * kGroupLength, MakeCameraPicture(352, 288, 0));
+    const std::vector<std::vector<uint8_t>> frames =
+        Framed(EncodeH264(pictures, 25, false, kGroupLength), kGroupLength, 352, 288);
+    size_t keyBytes = SIZE_MAX;
+    size_t otherBytes = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const size_t bytes = frames[i].size() - qelstream::kFrameHeaderSize;
+        if (i % kGroupLength == 0) {
+            keyBytes = std::min(keyBytes, bytes);
+        } else {
+            otherBytes = std::max(otherBytes, bytes);
+        }
+    }
+    // A key frame needs more room than any other frame's buffer has.
+    ASSERT_GT(keyBytes, MediaUnit::RoomFor(otherBytes));
+    PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, kPort);
+    ASSERT_NE(RDZ_OpenStream(kPort, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(kPort, onPicture), 0);
+    ASSERT_NE(RDZ_Play(kPort, 0), 0);
+    for (int group = 0; group < kGroups; ++group) {
+        SCOPED_TRACE(group);
+        const size_t first = static_cast<size_t>(group) * kGroupLength;
+        const std::vector<uint8_t> rest = HoldKeyFrame(kPort, frames, first, kGroupLength);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NE(RDZ_InputData(kPort, rest.data(), static_cast<long>(rest.size())), 0);
+        Open();
+        const auto last = static_cast<int64_t>(first + kGroupLength - 1);
+        ASSERT_TRUE(WaitFor([&] { return !gate->shown.empty() && gate->shown.back() == last; }));
+        ASSERT_TRUE(WaitUntil([] { return RDZ_GetSourceBufferRemain(kPort) == 0; }));
+    }
+    EXPECT_EQ(Shown(), Range(0, kGroups * kGroupLength));
+    RDZ_Stop(kPort);
+    EXPECT_GE(sdk->spareUnits(), static_cast<size_t>(kGroupLength - 1));
+    EXPECT_EQ(sdk->spareUnitsWithRoomFor(keyBytes), 1u);
     RDZ_CloseStream(kPort);
 }
 

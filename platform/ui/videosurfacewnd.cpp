@@ -23,7 +23,10 @@ namespace {
 struct SurfaceRepaintBatch {
     std::mutex lock;
     std::vector<HWND> windows;  // guarded by lock
-    bool posted = false;        // a drain is queued or a tick is set; guarded by lock
+    // The list the last drain went through, its room kept for the requests after the next drain:
+    // the publishers' threads fill lists they did not make and make none; guarded by lock.
+    std::vector<HWND> spare;
+    bool posted = false;  // a drain is queued or a tick is set; guarded by lock
 };
 
 SurfaceRepaintBatch& RepaintBatch()
@@ -65,19 +68,26 @@ void DrainSurfaceRepaints(SurfaceRepaintDrain& drain)
     {
         std::lock_guard<std::mutex> guard(batch.lock);
         due.swap(batch.windows);
+        batch.windows.swap(batch.spare);
         drain.ran = true;
         if (due.empty() || QCoreApplication::instance() == nullptr) {
             batch.posted = false;  // a quiet tick: the next request posts at once
         }
     }
-    if (due.empty())
-        return;
     for (HWND hwnd : due) {
         // The handle is looked up again: the window may be gone.
         auto* wnd = dynamic_cast<CVideoSurfaceWnd*>(CWnd::FromHandle(hwnd));
         if (wnd != nullptr && wnd->GetWidget() != nullptr)
             wnd->OnNewPicture();
     }
+    const bool quiet = due.empty();
+    due.clear();
+    {
+        std::lock_guard<std::mutex> guard(batch.lock);
+        batch.spare.swap(due);
+    }
+    if (quiet)
+        return;
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // The next tick drains what comes meanwhile (a tick that finds nothing ends the run).
         auto next = std::make_shared<SurfaceRepaintDrain>();

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -14,15 +13,17 @@ namespace qel::videownd {
 // scaler lives: the first one made starts it, the last one gone stops it, and it is joined there,
 // or, when the last scaler goes on the thread itself (its last queued scaling held it), by the
 // next start or at the program's end. A scaling under way ends first.
-class ScalerThread {
+// The queue holds the scalers themselves (no closure, no node per scaling), taken a batch at a
+// time: a picture's scaling takes no heap once the queue has had its room.
+class CellScaler::Thread {
 public:
-    static ScalerThread& Instance()
+    static Thread& Instance()
     {
-        static ScalerThread thread;
+        static Thread thread;
         return thread;
     }
-    ScalerThread(const ScalerThread&) = delete;
-    ScalerThread& operator=(const ScalerThread&) = delete;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
 
     void Attach()
     {
@@ -74,18 +75,18 @@ public:
         }
     }
 
-    void Queue(std::function<void()> scaling)
+    void Queue(std::shared_ptr<CellScaler> scaler)
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            queue_.push_back(std::move(scaling));
+            queue_.push_back(std::move(scaler));
         }
         wake_.notify_one();
     }
 
 private:
-    ScalerThread() = default;
-    ~ScalerThread()
+    Thread() = default;
+    ~Thread()
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -100,17 +101,20 @@ private:
     void Loop()
     {
         pthread_setname_np(pthread_self(), "cell-scaler");
+        std::vector<std::shared_ptr<CellScaler>> batch;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
             wake_.wait(guard, [this] { return stop_ || !queue_.empty(); });
             if (stop_) {
                 return;
             }
-            std::function<void()> scaling = std::move(queue_.front());
-            queue_.pop_front();
+            batch.swap(queue_);  // the queue goes on in the last batch's room
             guard.unlock();
-            scaling();
-            scaling = nullptr;  // may let go of the last scaler, here
+            for (std::shared_ptr<CellScaler>& scaler : batch) {
+                scaler->Run();
+                scaler = nullptr;  // may let go of the last scaler, here
+            }
+            batch.clear();
             guard.lock();
         }
     }
@@ -118,22 +122,22 @@ private:
     std::mutex life_;  // the thread's start and join; taken before lock_
     std::mutex lock_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;  // guarded by lock_; a scaler at most once
-    int users_ = 0;                            // scalers alive; guarded by lock_
-    bool running_ = false;                     // guarded by lock_
-    bool stop_ = false;                        // guarded by lock_
-    std::thread thread_;                       // guarded by lock_
+    std::vector<std::shared_ptr<CellScaler>> queue_;  // guarded by lock_; a scaler at most once
+    int users_ = 0;                                   // scalers alive; guarded by lock_
+    bool running_ = false;                            // guarded by lock_
+    bool stop_ = false;                               // guarded by lock_
+    std::thread thread_;                              // guarded by lock_
 };
 
 CellScaler::CellScaler(std::weak_ptr<VideoSurface> surface, std::function<void()> ready)
     : surface_(std::move(surface)), ready_(std::move(ready))
 {
-    ScalerThread::Instance().Attach();
+    Thread::Instance().Attach();
 }
 
 CellScaler::~CellScaler()
 {
-    ScalerThread::Instance().Detach();
+    Thread::Instance().Detach();
 }
 
 void CellScaler::Request()
@@ -150,7 +154,7 @@ bool CellScaler::QueueAhead()
         return false;
     }
     if (!queued_.exchange(true)) {
-        ScalerThread::Instance().Queue([self = shared_from_this()] { self->Run(); });
+        Thread::Instance().Queue(shared_from_this());
     }
     return true;
 }

@@ -69,7 +69,8 @@ public:
     uint64_t Painted() const { return painted_.load(); }
 
 private:
-    void Run();  // on the scaler's thread
+    class Thread;  // the one thread every scaler's scalings run on
+    void Run();    // on the scaler's thread
     std::shared_ptr<ScaledPicture> Acquire();
 
     std::weak_ptr<VideoSurface> surface_;
