@@ -209,14 +209,14 @@ TEST_F(SilentServerTest, AGrantTheServerNeverAnswersIsAskedForAgain)
     LOGIC_COMMAND pass = Command(LOT_Cms_GrantPass);
     pass.kind = LK_NOTIFY;
     logic_.PostRequest(pass);
+    // Each refusal puts its device back on the list after its pending grant goes: waited for.
     EXPECT_TRUE(WaitUntil(
         [&] {
             return sim_->ReceivedOf("cuDeviceGrant").size() >= asked + devices && Cms()->PendingGrantCount() == 0 &&
-                   Cms()->InFlightCount() == 0;
+                   Cms()->InFlightCount() == 0 && Cms()->ToGrantCount() == devices;
         },
         kWaitMs))
-        << Cms()->PendingGrantCount() << " pending";
-    EXPECT_EQ(Cms()->ToGrantCount(), devices);
+        << Cms()->PendingGrantCount() << " pending, " << Cms()->ToGrantCount() << " to grant";
 }
 
 // A silent server over a long run with a short deadline: every request is answered once, nothing
