@@ -443,7 +443,7 @@ void CSimCmsAnswers::Talk(Exchange& x)
 void CSimCmsAnswers::Playback(Exchange& x)
 {
     auto* out = static_cast<RUDPlayStartResponse*>(x.response);
-    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), cmsPort_ + 5);
+    OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), MediaPort());
     if (recordings_ != nullptr) {
         OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d%s", config_.address.c_str(), MediaPort(),
                         PlaybackPathOf(x.request).c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
+#include "base/test/loopback_socket.h"
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/cms/cmscommmdl.h"
@@ -44,6 +45,12 @@ protected:
     void SetUp() override
     {
         CmsEngineTest::SetUp();
+        // The media server the CMS names for a playback: a port held here without listening, so
+        // a connection to it is refused at once (a port picked by number may be another program's
+        // that takes the connection and never answers).
+        unserved_ = BoundLoopbackSocket(SOCK_STREAM | SOCK_CLOEXEC, &unservedPort_);
+        ASSERT_GE(unserved_, 0);
+        sim_->SetMediaPort(unservedPort_);
         LogIn();
         RECORD_QUERY query{};
         std::strcpy(query.id, "ch1_1_2");
@@ -59,6 +66,14 @@ protected:
         playbackreq::SetChannel(span, 1);
         playbackreq::SetWindow(span, 0);
         store_->SetTimePlayback(kDownloadId, span);
+    }
+
+    void TearDown() override
+    {
+        CmsEngineTest::TearDown();
+        if (unserved_ >= 0) {
+            ::close(unserved_);
+        }
     }
 
     CProcessorBase* Processor(int32_t module) { return logic_.Imp()->ProcessorOf(module); }
@@ -81,6 +96,8 @@ protected:
     CPlaybackProcessor* Playback() { return static_cast<CPlaybackProcessor*>(Processor(LM_PLAYBACK)); }
 
     TempDir folder_;
+    int unserved_ = -1;
+    int32_t unservedPort_ = 0;
 
     // The answers to the UI with this code and sequence number.
     size_t AnswersTo(int32_t id, int32_t seq) const
