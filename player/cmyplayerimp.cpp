@@ -1,115 +1,28 @@
+// The player's life, its SDK port and stream, what it is fed and records, colour, sound and the
+// settings it keeps; the ring and its pacing are in cmyplayerring.cpp, the windows in
+// cmyplayerwindows.cpp.
 #include "player/cmyplayerimp.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
-#include <unordered_map>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
-#include "platform/surface/framesequence.h"
 #include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cbuffermanager.h"
-#include "player/pictureops.h"
+#include "player/playerrecorder.h"
 
 namespace {
 
 constexpr long kSourceBuffer = kPsdkDefaultSourceBuffer;
-constexpr int kMaxDepth = 150;
-constexpr size_t kMaxPathWalk = 255;
 // Decoder pictures a player holds beside those waiting in its ring: the one its windows show and
 // the one a window is painting.
 constexpr int kShownPictures = 2;
-
-int modelDepth(int model)
-{
-    if (model == 1) {
-        return 15;
-    }
-    if (model == 2) {
-        return 8;
-    }
-    if (model > 100) {
-        return model - 100;
-    }
-    return -1;
-}
-
-// The renderer a window got, and why not the card path, logged once per window (again only when
-// that changes): players of one window come and go with every open.
-void LogRendererChoice(long port, OvelaHwnd wnd, const char* kind, const std::string& reason)
-{
-    static std::mutex lock;
-    static std::unordered_map<OvelaHwnd, std::string> logged;  // guarded by lock
-    std::string line = reason.empty() ? std::string(kind) : std::string(kind) + " (not the card path: " + reason + ")";
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::string& last = logged[wnd];
-        if (last == line) {
-            return;
-        }
-        last = line;
-    }
-    QEL_LOG(LOG_INFO, "player: window %u (port %ld) is drawn by %s", wnd, port, line.c_str());
-}
-
-// A 4:2:0 picture given by the SDK's planes (Y, U, V) and strides.
-I420Planes GivenPlanes(const uint8_t* const plane[3], const int32_t stride[3])
-{
-    I420Planes planes;
-    for (int p = 0; p < 3; ++p) {
-        planes.plane[p] = plane[p];
-        planes.stride[p] = stride[p];
-    }
-    return planes;
-}
-
-// The held picture's planes with the end of each one's buffer.
-I420Planes HeldPlanes(const HeldPicture& held)
-{
-    I420Planes planes;
-    for (int p = 0; p < 3; ++p) {
-        planes.plane[p] = held.plane(p);
-        planes.stride[p] = held.stride(p);
-        planes.end[p] = held.end(p);
-    }
-    return planes;
-}
-
-// The held picture's planes, when they hold the picture within its buffer; none else (the
-// picture is then copied).
-I420Planes PlanesOf(const HeldPicture& held)
-{
-    const I420Planes planes = HeldPlanes(held);
-    return planes.holds(held.width(), held.height()) ? planes : I420Planes();
-}
-
-// Creates every missing folder of a file path (the part of it within 255 characters).
-void makeFolders(const std::string& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        return;
-    }
-    std::string walk = path.substr(0, kMaxPathWalk);
-    for (size_t i = 1; i < walk.size(); ++i) {
-        if (walk[i] != '/') {
-            continue;
-        }
-        std::string prefix = walk.substr(0, i);
-        if (stat(prefix.c_str(), &st) != 0 && mkdir(prefix.c_str(), 0755) != 0) {
-            return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -144,10 +57,7 @@ CMyPlayerImp::~CMyPlayerImp()
     std::lock_guard<std::recursive_mutex> guard(lock_);
     windows_.clear();
     ring_.clear();
-    if (record_ != nullptr) {
-        fclose(record_);
-        record_ = nullptr;
-    }
+    recorder_.stop();
 }
 
 void CMyPlayerImp::release()
@@ -155,16 +65,6 @@ void CMyPlayerImp::release()
     if (refs_.fetch_sub(1) == 1) {
         delete this;
     }
-}
-
-PLAY_WND_INFO* CMyPlayerImp::findWindow(OvelaHwnd wnd)
-{
-    for (auto& entry : windows_) {
-        if (entry->window == wnd) {
-            return entry.get();
-        }
-    }
-    return nullptr;
 }
 
 int CMyPlayerImp::setDecodeHead(const char* head, int len)
@@ -175,225 +75,6 @@ int CMyPlayerImp::setDecodeHead(const char* head, int len)
     std::lock_guard<std::recursive_mutex> guard(lock_);
     memcpy(head_, head, static_cast<size_t>(len));
     return 0;
-}
-
-int CMyPlayerImp::recreateRing(int n)
-{
-    if (n < 0) {
-        return -1;
-    }
-    depth_ = n <= 1 ? 2 : std::min(n, kMaxDepth);
-    available_ = 0;
-    writeIndex_ = 0;
-    readIndex_ = 0;
-    lastSlot_ = -1;
-    passedSlot_ = -1;
-    ring_.clear();
-    spares_.clear();
-    holdPictures();
-    try {
-        ring_.reserve(static_cast<size_t>(depth_));
-        // A slot's bytes are sized when its first picture is written: a new ring touches no
-        // picture memory before the first picture can be shown.
-        for (int i = 0; i < depth_; ++i) {
-            auto frame = std::make_shared<VideoFrame>();
-            frame->format = VideoFrame::kI420;
-            ring_.push_back(RingPicture{std::move(frame), nullptr});
-        }
-    } catch (const std::bad_alloc&) {
-        ring_.clear();
-        ring_.shrink_to_fit();
-    }
-    return 0;
-}
-
-std::shared_ptr<VideoFrame> CMyPlayerImp::writableFrame(std::shared_ptr<VideoFrame> slot)
-{
-    if (slot && slot.use_count() == 1) {
-        return slot;  // no surface holds it
-    }
-    // A surface still shows the slot's frame: the slot takes a spare nobody holds, or a new one.
-    constexpr size_t kMaxSpares = 4;
-    std::shared_ptr<VideoFrame> frame;
-    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
-        if (it->use_count() == 1) {
-            frame = std::move(*it);
-            spares_.erase(it);
-            break;
-        }
-    }
-    if (slot && spares_.size() < kMaxSpares) {
-        spares_.push_back(std::move(slot));
-    }
-    if (!frame) {
-        frame = std::make_shared<VideoFrame>();
-    }
-    return frame;
-}
-
-bool CMyPlayerImp::windowCanShow() const
-{
-    for (const auto& entry : windows_) {
-        if (entry->state == 1 && entry->renderer && entry->renderer->showing()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void CMyPlayerImp::windowShown()
-{
-    bool wake = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (timerHidden_ && windowCanShow()) {
-            timerHidden_ = false;
-            wake = true;
-        }
-    }
-    if (wake) {
-        timer_.restart();
-    }
-}
-
-bool CMyPlayerImp::waiting(int slot) const
-{
-    return (slot - readIndex_ + depth_) % depth_ < available_;
-}
-
-void CMyPlayerImp::keepNewestOnly()
-{
-    while (available_ > 1) {
-        // The decoder's picture goes back at once rather than when its slot is written again.
-        ring_[static_cast<size_t>(readIndex_)].decoded.reset();
-        readIndex_ = (readIndex_ + 1) % depth_;
-        --available_;
-    }
-    if (available_ > 0 && passedSlot_ >= 0 && !waiting(passedSlot_)) {
-        ring_[static_cast<size_t>(passedSlot_)].decoded.reset();  // the newest serves snapshots now
-    }
-}
-
-void CMyPlayerImp::passDue()
-{
-    const int passed = readIndex_;
-    --available_;
-    readIndex_ = (readIndex_ + 1) % depth_;
-    // The slot passed before this one is free unless the port wrote a new picture into it; the
-    // windows' frames keep their own references to what they show.
-    if (passedSlot_ >= 0 && passedSlot_ != passed && !waiting(passedSlot_)) {
-        ring_[static_cast<size_t>(passedSlot_)].decoded.reset();
-    }
-    passedSlot_ = passed;
-}
-
-bool CMyPlayerImp::makeContiguous(RingPicture& slot)
-{
-    if (!slot.decoded) {
-        return true;
-    }
-    const HeldPicture& held = *slot.decoded;
-    const size_t size = static_cast<size_t>(held.width()) * held.height() * 3 / 2;
-    try {
-        slot.frame = writableFrame(std::move(slot.frame));
-        slot.frame->data.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    VideoFrame& frame = *slot.frame;
-    frame.format = VideoFrame::kI420;
-    frame.width = held.width();
-    frame.height = held.height();
-    frame.sequence = NextFrameSequence();
-    HeldPlanes(held).CopyContiguous(held.width(), held.height(), frame.data.data());
-    slot.decoded.reset();
-    return true;
-}
-
-int CMyPlayerImp::setModel(int model)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (model != model_) {
-        model_ = model;
-        int depth = modelDepth(model);
-        if (depth >= 0) {
-            recreateRing(depth);
-        }
-    }
-    return 0;
-}
-
-int CMyPlayerImp::setBufferSize(int frames)
-{
-    if (frames < 0) {
-        return -1;
-    }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    return recreateRing(frames);
-}
-
-int CMyPlayerImp::addWindow(OvelaHwnd wnd)
-{
-    std::unique_lock<std::recursive_mutex> guard(lock_);
-    if (findWindow(wnd) != nullptr) {
-        return -1;
-    }
-    OsdRoutine osd = osdEnable_ != 0 ? &CMyPlayerImp::drawOsd : nullptr;
-    // The card path first; where the window cannot paint on the card, the software renderers.
-    std::unique_ptr<VideoRender> renderer;
-    std::string notOnCard;
-    auto card = std::make_unique<CardRender>();
-    if (card->init(port_, wnd, width_, height_, osd, this) == 0) {
-        renderer = std::move(card);
-    } else {
-        notOnCard = card->failure();
-        renderer = std::make_unique<DDOffscreenRender>();
-        if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
-            renderer = std::make_unique<GDIRender>();
-            if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
-                return -2;
-            }
-        }
-    }
-    LogRendererChoice(port_, wnd, renderer->kind(), notOnCard);
-    // Called on the thread that shows the window, never under the player lock.
-    renderer->setShownHook([waker = waker_] {
-        std::lock_guard<std::mutex> wakerGuard(waker->lock);
-        if (waker->player != nullptr) {
-            waker->player->windowShown();
-        }
-    });
-    auto entry = std::make_unique<PLAY_WND_INFO>();
-    entry->state = 1;
-    entry->width = width_;
-    entry->height = height_;
-    entry->window = wnd;
-    entry->renderer = std::move(renderer);
-    entry->port = port_;
-    entry->rateOsdId = -1;
-    windows_.push_back(std::move(entry));
-    guard.unlock();
-    windowShown();
-    return 0;
-}
-
-const char* CMyPlayerImp::rendererOf(OvelaHwnd wnd)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    return entry != nullptr && entry->renderer ? entry->renderer->kind() : nullptr;
-}
-
-int CMyPlayerImp::removeWindow(OvelaHwnd wnd)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-        if ((*it)->window == wnd) {
-            windows_.erase(it);
-            return 0;
-        }
-    }
-    return -1;
 }
 
 PsdkPort* CMyPlayerImp::sdkPort() const
@@ -500,15 +181,6 @@ int CMyPlayerImp::play(OvelaHwnd wnd)
     return 0;
 }
 
-int CMyPlayerImp::pause(OvelaHwnd wnd)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
-        entry->state = 2;
-    }
-    return 0;
-}
-
 int CMyPlayerImp::inputData(const char* data, int len)
 {
     if (data == nullptr || len < 0) {
@@ -527,23 +199,7 @@ int CMyPlayerImp::inputData(const char* data, int len)
         return -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    std::vector<uint8_t> carried;
-    const size_t from = recordStart_.feed(bytes, static_cast<size_t>(len), record_ != nullptr, &carried);
-    if (from != CRecordStart::kNone) {
-        bool ok = true;
-        if (headPending_) {
-            ok = fwrite(head_, 1, sizeof head_, record_) == sizeof head_;
-            headPending_ = false;
-        }
-        ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), record_) == carried.size());
-        const size_t rest = static_cast<size_t>(len) - from;
-        ok = ok && fwrite(bytes + from, 1, rest, record_) == rest;
-        if (!ok) {
-            QEL_LOG(LOG_WARNING, "player: port %ld record write failed, recording ends", port_);
-            fclose(record_);
-            record_ = nullptr;
-        }
-    }
+    recorder_.feed(bytes, static_cast<size_t>(len), head_, sizeof head_, port_);
     return 0;
 }
 
@@ -551,93 +207,6 @@ int CMyPlayerImp::setRate(int fps)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     rate_ = fps;
-    return 0;
-}
-
-int CMyPlayerImp::setWidth(OvelaHwnd wnd, int width)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
-        entry->width = width;
-    }
-    return 0;
-}
-
-int CMyPlayerImp::setHeight(OvelaHwnd wnd, int height)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
-        entry->height = height;
-    }
-    return 0;
-}
-
-void CMyPlayerImp::setOsdEnable(int enable)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    osdEnable_ = enable;
-}
-
-OSD_LIST* CMyPlayerImp::osdList(PLAY_WND_INFO* entry)
-{
-    if (entry != nullptr && !entry->osd) {
-        entry->osd = std::make_unique<OSD_LIST>();
-    }
-    return entry != nullptr ? entry->osd.get() : nullptr;
-}
-
-int CMyPlayerImp::setOSDTxt(OvelaHwnd wnd, const OSD_INFO_TXT* info, int blink)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    if (entry == nullptr || info == nullptr) {
-        return -1;
-    }
-    return osdList(entry)->addText(*info, blink, entry->height);
-}
-
-int CMyPlayerImp::unsetOSDTxt(OvelaHwnd wnd, int id)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    if (entry != nullptr && entry->osd) {
-        entry->osd->removeText(id);
-    }
-    return 0;
-}
-
-int CMyPlayerImp::setOSDImg(OvelaHwnd wnd, const OSD_INFO_IMG* info, int blink)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    if (entry == nullptr || info == nullptr) {
-        return -1;
-    }
-    return osdList(entry)->addImage(*info, blink);
-}
-
-int CMyPlayerImp::unsetOSDImg(OvelaHwnd wnd, int id)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    if (entry != nullptr && entry->osd) {
-        entry->osd->removeImage(id);
-    }
-    return 0;
-}
-
-int CMyPlayerImp::setRateOsdTxt(const OSD_INFO_TXT* info)
-{
-    if (info == nullptr) {
-        return 0;
-    }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (auto& entry : windows_) {
-        if (entry->osd && entry->rateOsdId != -1) {
-            entry->osd->removeText(entry->rateOsdId);
-        }
-        entry->rateOsdId = osdList(entry.get())->addText(*info, 0, entry->height);
-    }
     return 0;
 }
 
@@ -709,57 +278,6 @@ unsigned short CMyPlayerImp::getVolume()
     return 0;
 }
 
-int CMyPlayerImp::snapPicture(const char* path, int format)
-{
-    if (path == nullptr) {
-        return -1;
-    }
-    std::vector<char> picture;
-    int width = 0;
-    int height = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (ring_.empty() || width_ <= 0 || height_ <= 0) {
-            return -1;
-        }
-        if (available_ > 0 || lastSlot_ >= 0) {
-            const RingPicture& slot = ring_[static_cast<size_t>(available_ > 0 ? readIndex_ : lastSlot_)];
-            if (slot.decoded) {
-                picture.resize(static_cast<size_t>(slot.decoded->width()) * slot.decoded->height() * 3 / 2);
-                HeldPlanes(*slot.decoded)
-                    .CopyContiguous(slot.decoded->width(), slot.decoded->height(),
-                                    reinterpret_cast<uint8_t*>(picture.data()));
-            } else {
-                picture.assign(slot.frame->data.begin(), slot.frame->data.end());
-            }
-            if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
-                // The ring holds U before V; the second vendor's files take V first, as it decodes.
-                size_t luma = static_cast<size_t>(width_) * height_;
-                std::swap_ranges(picture.begin() + static_cast<std::ptrdiff_t>(luma),
-                                 picture.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4),
-                                 picture.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4));
-            }
-        } else {
-            picture.assign(frameSize_, 0);  // a ring made before any picture holds zeros
-        }
-        width = width_;
-        height = height_;
-    }
-    std::string file = OV_NativePath(path);
-    makeFolders(file);
-    long size = static_cast<long>(picture.size());
-    int written = 0;
-    if (provider_ == OVELA_PROVIDER_REDUZI) {
-        written = format == OVELA_PIC_JPEG ? RDZ_ConvertToJpegFile(picture.data(), width, height, 3, 100, file.c_str())
-                                           : RDZ_ConvertToBmpFile(picture.data(), size, width, height, 0, file.c_str());
-    } else if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
-        written = format == OVELA_PIC_JPEG
-                      ? PlayM4_ConvertToJpegFile(picture.data(), size, width, height, 3, file.c_str())
-                      : PlayM4_ConvertToBmpFile(picture.data(), size, width, height, 3, file.c_str());
-    }
-    return written != 0 ? 0 : -1;
-}
-
 int CMyPlayerImp::startRecord(const char* path, int type)
 {
     if (path == nullptr) {
@@ -767,22 +285,11 @@ int CMyPlayerImp::startRecord(const char* path, int type)
     }
     std::string file = OV_NativePath(path);
     if (provider_ == OVELA_PROVIDER_REDUZI) {
-        makeFolders(file);
+        MakePlayerFolders(file);
         return RDZ_StartRecord(port_, file.c_str(), type) != 0 ? 0 : -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (record_ != nullptr) {
-        return -1;
-    }
-    makeFolders(file);
-    record_ = fopen(file.c_str(), "wb");
-    if (record_ == nullptr) {
-        QEL_LOG(LOG_WARNING, "player: port %ld cannot create record file %s", port_, file.c_str());
-        return -1;
-    }
-    headPending_ = provider_ == OVELA_PROVIDER_PLAYCTRL;
-    recordStart_.start();
-    return 0;
+    return recorder_.start(file, provider_ == OVELA_PROVIDER_PLAYCTRL, port_);
 }
 
 int CMyPlayerImp::stopRecord()
@@ -791,10 +298,7 @@ int CMyPlayerImp::stopRecord()
         return RDZ_StopRecord(port_) != 0 ? 0 : -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (record_ != nullptr) {
-        fclose(record_);
-        record_ = nullptr;
-    }
+    recorder_.stop();
     return 0;
 }
 
@@ -806,18 +310,6 @@ int CMyPlayerImp::setRotateAngle(int rotation)
     std::lock_guard<std::recursive_mutex> guard(lock_);
     rotation_ = rotation;
     return 1;
-}
-
-int CMyPlayerImp::verticalSyncEnable(int enable)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (auto& entry : windows_) {
-        if (entry->renderer) {
-            entry->renderer->setVerticalSync(enable);
-            return 1;
-        }
-    }
-    return 0;
 }
 
 int CMyPlayerImp::setDisplayRegion(const OVELA_RECT* region, OvelaHwnd wnd, int enable)
@@ -852,323 +344,10 @@ int CMyPlayerImp::setRemainLastPicFlag(bool remain)
     return 1;
 }
 
-int CMyPlayerImp::registerDrawFun(OvelaHwnd wnd, OvelaDrawHook hook, long user)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    PLAY_WND_INFO* entry = findWindow(wnd);
-    if (entry == nullptr || !entry->renderer) {
-        return 0;
-    }
-    entry->renderer->setDrawFun(hook, user);
-    return 1;
-}
-
 int CMyPlayerImp::setIVSCallBack(OvelaIvsCallback callback, long user)
 {
     if (provider_ != OVELA_PROVIDER_REDUZI) {
         return 0;
     }
     return RDZ_SetIVSCallBack(port_, callback, user);
-}
-
-void CMyPlayerImp::onDecodedFrame(long port, char* data, long size, PSDK_FRAME_INFO* info, long, long)
-{
-    if (info == nullptr || data == nullptr || size <= 0) {
-        return;
-    }
-    CMyPlayerImp* player = CBufferManager::instance()->find(port);
-    if (player != nullptr) {
-        player->decoded(data, size, *info);
-    }
-}
-
-void CMyPlayerImp::onDecodedPlanes(long port, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void*)
-{
-    if (info == nullptr || planes == nullptr) {
-        return;
-    }
-    CMyPlayerImp* player = CBufferManager::instance()->find(port);
-    if (player != nullptr) {
-        player->decodedPlanes(*planes, *info);
-    }
-}
-
-void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
-{
-    if ((info.width == 0 && info.height == 0) || info.type == PSDK_FRAME_PCM8 || info.type == PSDK_FRAME_PCM16) {
-        int rate = info.rate != 0 ? info.rate : 16000;
-        int bits = info.type == PSDK_FRAME_PCM8 ? 8 : 16;
-        CAudioThread::instance()->pushPcm(port_, reinterpret_cast<const uint8_t*>(data), static_cast<int>(size), rate,
-                                          bits);
-        return;
-    }
-    auto* bytes = reinterpret_cast<uint8_t*>(data);
-    if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load() && info.type == PSDK_FRAME_I420 &&
-        info.width > 0 && info.height > 0) {
-        size_t luma = static_cast<size_t>(info.width) * info.height;
-        if (static_cast<size_t>(size) >= luma * 3 / 2) {
-            // The second vendor's contiguous pictures carry V before U.
-            adjustColour(bytes, bytes + luma, bytes + luma * 5 / 4, luma);
-        }
-    }
-    storePicture(
-        info, static_cast<size_t>(size),
-        [&](uint8_t* slot) {
-            if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
-                // The second vendor's pictures carry V before U; the ring keeps Y, U, V so that a
-                // shown frame goes to the windows as it is.
-                size_t luma = static_cast<size_t>(width_) * height_;
-                memcpy(slot, data, luma);
-                memcpy(slot + luma, data + luma * 5 / 4, luma / 4);
-                memcpy(slot + luma * 5 / 4, data + luma, luma / 4);
-            } else {
-                memcpy(slot, data, frameSize_);
-            }
-        },
-        [] { return std::shared_ptr<const HeldPicture>(); });
-}
-
-void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info)
-{
-    if (info.type != PSDK_FRAME_I420 || info.width <= 0 || info.height <= 0 || info.width > OVELA_MAX_PICTURE_SIDE ||
-        info.height > OVELA_MAX_PICTURE_SIDE) {
-        return;
-    }
-    size_t luma = static_cast<size_t>(info.width) * info.height;
-    // A picture whose colour is adjusted is the player's own copy; any other may stay the decoder's.
-    bool adjusted =
-        provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load() &&
-        (brightness_.load() != 64 || contrast_.load() != 64 || saturation_.load() != 64 || hue_.load() != 64);
-    storePicture(
-        info, luma * 3 / 2,
-        [&](uint8_t* slot) {
-            // The decoder's planes go straight into the slot: the one copy of the picture.
-            GivenPlanes(planes.plane, planes.stride).CopyContiguous(info.width, info.height, slot);
-            if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load()) {
-                // The same turn as on the second vendor's contiguous pictures (V handed first).
-                adjustColour(slot, slot + luma * 5 / 4, slot + luma, luma);
-            }
-        },
-        [&] {
-            // Called under the player lock: a turned picture is made from the player's own copy.
-            std::shared_ptr<const HeldPicture> held;
-            if (!adjusted && rotation_ == 0) {
-                held = PsdkKeepPicture(planes, info.width, info.height);
-            }
-            return held && PlanesOf(*held) ? held : nullptr;
-        });
-}
-
-void CMyPlayerImp::adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const
-{
-    int b = brightness_.load(), c = contrast_.load(), s = saturation_.load(), h = hue_.load();
-    ColourFormula f = ColourFromPanel(b, c, s, h);
-    if (b != 64 || c != 64) {
-        AdjustLuma(luma, lumaSize, f.brightness, f.contrast);
-    }
-    if (s != 64 || h != 64) {
-        AdjustChroma(first, second, lumaSize / 4, f.saturation, f.hue);
-    }
-}
-
-template <typename Fill, typename Keep>
-void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill, const Keep& keep)
-{
-    bool rateChanged = false;
-    bool bufferFilled = false;
-    bool wakeTimer = false;
-    int depth = 0;
-    int available = 0;
-    int rate = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        bool changed = false;
-        if (info.type == PSDK_FRAME_I420 || info.type == PSDK_FRAME_YUV422) {
-            if (info.width <= 0 || info.height <= 0 || info.width > OVELA_MAX_PICTURE_SIDE ||
-                info.height > OVELA_MAX_PICTURE_SIDE) {
-                return;
-            }
-            size_t frameSize = info.type == PSDK_FRAME_I420 ? static_cast<size_t>(info.width) * info.height * 3 / 2
-                                                            : static_cast<size_t>(info.width) * info.height * 2;
-            if (info.width != width_ || info.height != height_ || frameSize != frameSize_) {
-                width_ = info.width;
-                height_ = info.height;
-                frameSize_ = frameSize;
-                frameType_ = info.type;
-                changed = true;
-            }
-            // A new rate only retimes the frame timer (below): the pictures buffered so far
-            // are still good, and dropping them on every change would keep the ring from
-            // filling when the decoder's rate guess moves.
-            if (info.rate != rate_) {
-                rate_ = info.rate;
-                rateChanged = true;
-            }
-            if (ring_.empty() || changed) {
-                int modelDepthValue = modelDepth(model_);
-                if (modelDepthValue >= 0) {
-                    recreateRing(modelDepthValue);
-                } else if (!ring_.empty() && changed) {
-                    recreateRing(depth_);
-                }
-            }
-            if (!ring_.empty() && available_ < depth_ && size == frameSize_) {
-                RingPicture& slot = ring_[static_cast<size_t>(writeIndex_)];
-                // The decoder's picture is kept by reference where it can be: nothing is copied,
-                // and the windows get frames that refer to its planes.
-                std::shared_ptr<const HeldPicture> held = keep();
-                if (held) {
-                    slot.decoded = std::move(held);
-                } else {
-                    try {
-                        slot.frame = writableFrame(std::move(slot.frame));
-                        slot.frame->data.resize(frameSize_);
-                    } catch (const std::bad_alloc&) {
-                        // The slot stays unwritten (a moved-out slot is made again on the next write).
-                        QEL_LOG(LOG_WARNING, "player: port %ld has no memory for a picture, it is dropped", port_);
-                        return;
-                    }
-                    slot.decoded.reset();
-                    VideoFrame& frame = *slot.frame;
-                    frame.format = VideoFrame::kI420;
-                    frame.width = width_;
-                    frame.height = height_;
-                    frame.sequence = NextFrameSequence();
-                    fill(frame.data.data());
-                }
-                // The newest picture stays in its slot until a newer one has replaced it as the
-                // newest, so the slot serves as the last-picture copy without copying it again.
-                lastSlot_ = writeIndex_;
-                ++available_;
-                writeIndex_ = (writeIndex_ + 1) % depth_;
-                if (timerHidden_) {
-                    // No window shows pictures: the newest is kept for the moment one shows again.
-                    keepNewestOnly();
-                }
-                // The pre-buffer is full: the frame tick starts from here rather than at its
-                // next due time, so the first picture does not wait up to a period more.
-                bufferFilled = preBuffering_ && available_ == depth_ / 2;
-                if (timerIdle_ && !(preBuffering_ && available_ < depth_ / 2)) {
-                    timerIdle_ = false;
-                    wakeTimer = !bufferFilled;  // a full pre-buffer restarts the timer below
-                }
-            }
-        }
-        depth = depth_;
-        available = available_;
-        rate = rate_;
-    }
-    if (depth >= 8 && rate > 0) {
-        int interval = available >= depth - depth / 4 ? 900 / rate : 1000 / rate;
-        bool retime = false;
-        {
-            std::lock_guard<std::recursive_mutex> guard(lock_);
-            if (interval != interval_) {
-                interval_ = interval;
-                retime = true;
-            }
-        }
-        if (retime) {
-            timer_.setInterval(interval);
-        }
-    }
-    if (rateChanged && rate >= 1 && rate <= 250) {
-        timer_.setInterval(1000 / rate);
-    }
-    if (bufferFilled) {
-        timer_.restart();
-    } else if (wakeTimer) {
-        timer_.wake();
-    }
-}
-
-void CMyPlayerImp::onFrameTimer(TIMER_ITEM* item, void* user, int late)
-{
-    static_cast<CMyPlayerImp*>(user)->frameTick(late, item);
-}
-
-void CMyPlayerImp::frameTick(int late, TIMER_ITEM* item)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (ring_.empty() || available_ <= 0 || (preBuffering_ && available_ < depth_ / 2)) {
-        // Nothing to show: the timer rests (an idle player costs no wake-ups) until a picture
-        // arrives; its due times stay on their grid of periods meanwhile.
-        if (item != nullptr) {
-            item->idle = true;
-            timerIdle_ = true;
-            timerHidden_ = false;
-        }
-        return;
-    }
-    preBuffering_ = false;
-    if (item != nullptr && !windowCanShow()) {
-        // No playing window shows pictures (all hidden, of no size or paused, or none): the timer
-        // rests until one shows (windowShown), while decoding goes on and the ring keeps only the
-        // newest picture, which is then shown at once; pacing resumes from there, nothing late.
-        keepNewestOnly();
-        item->idle = true;
-        timerIdle_ = false;
-        timerHidden_ = true;
-        return;
-    }
-    RingPicture& slot = ring_[static_cast<size_t>(readIndex_)];
-    // A picture kept by reference goes to the windows as a frame that refers to its planes (while
-    // no window can show it, the renderers would show nothing of it); only a turned one is copied.
-    std::shared_ptr<VideoFrame> shown;
-    if (late == 0 && frameType_ == PSDK_FRAME_I420 && (!slot.decoded || windowCanShow())) {
-        if (slot.decoded && rotation_ == 0) {
-            const I420Planes planes = PlanesOf(*slot.decoded);
-            try {
-                shown = std::allocate_shared<VideoFrame>(PoolAllocator<VideoFrame>(referenceFrames_));
-                shown->referTo(slot.decoded, planes, slot.decoded->width(), slot.decoded->height());
-                shown->sequence = NextFrameSequence();
-            } catch (const std::bad_alloc&) {
-                shown.reset();
-            }
-        } else if (makeContiguous(slot)) {
-            shown = slot.frame;
-        }
-    }
-    if (shown) {
-        if (rotation_ != 0) {
-            const std::shared_ptr<VideoFrame>& picture = slot.frame;
-            // A turned copy: the ring's frame stays as it came for snapshots.
-            auto turned = std::make_shared<VideoFrame>();
-            turned->format = VideoFrame::kI420;
-            turned->width = rotation_ == 1 || rotation_ == 3 ? height_ : width_;
-            turned->height = rotation_ == 1 || rotation_ == 3 ? width_ : height_;
-            turned->sequence = NextFrameSequence();
-            turned->data.assign(picture->data.size(), 0);
-            RotatePicture(picture->data.data(), width_, height_, rotation_, turned->data.data());
-            shown = std::move(turned);
-        }
-        // Every window's surface gets this frame by reference; it is not written again.
-        bool regionSet = region_.right != 0 && region_.bottom != 0;
-        SetFrameSource(*shown, regionSet ? &region_ : nullptr);
-        for (auto& entry : windows_) {
-            if (entry->state != 1 || !entry->renderer) {
-                continue;
-            }
-            entry->width = width_;
-            entry->height = height_;
-            PLAY_WND_INFO* osd = entry->osd && !entry->osd->empty() ? entry.get() : nullptr;
-            entry->renderer->renderFrame(shown, regionSet ? &region_ : nullptr, osd);
-        }
-    }
-    passDue();
-}
-
-void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_WND_INFO* entry)
-{
-    if (dc == nullptr || entry == nullptr || !entry->osd) {
-        return;
-    }
-    DrawOsdList(*dc, width, height, *entry->osd);
-}
-
-CMyPlayerImp::Pacing CMyPlayerImp::pacing()
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(),
-                  width_, height_,    rate_,     timerIdle_,    timerHidden_};
 }

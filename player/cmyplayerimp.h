@@ -1,6 +1,7 @@
 // The implementation of one player: its SDK port and provider, the ring of decoded pictures and
 // their pacing, the window list with renderers and overlays, colour, rotation, region, the record
-// file, and the frame timer.
+// file, and the frame timer. Its methods are in cmyplayerimp.cpp (life, port, stream, settings),
+// cmyplayerring.cpp (the ring and its pacing) and cmyplayerwindows.cpp (windows and overlays).
 //
 // Threads: the client's threads call the methods; the decode callback runs on the SDK's
 // decoding thread, the frame tick on a frame-timer worker. The player lock guards everything
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,10 +18,10 @@
 #include "base/utils/blockpool.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdktypes.h"
-#include "platform/stream/streamframewalk.h"
 #include "player/cvideotimer.h"
 #include "player/osd.h"
 #include "player/ovelaplayer.h"
+#include "player/playerrecorder.h"
 #include "player/videorender.h"
 
 class PsdkPort;
@@ -217,10 +217,7 @@ private:
     int rotation_ = 0;
     OVELA_RECT region_ = {0, 0, 0, 0};
     int osdEnable_ = 0;
-    FILE* record_ = nullptr;
-    bool headPending_ = false;
-    // The accepted input's frames; a new record file waits for the next video key frame.
-    CRecordStart recordStart_;
+    CPlayerRecorder recorder_;
     bool remainLast_ = false;
     std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
 };
