@@ -18,9 +18,9 @@ int32_t CKorvaneLocator::LocateToMap(int32_t type, const std::string& id)
     XMLMapItem* root = maps_.OwnRoot();
     if (root == nullptr)
         return 0;
-    if (type == kNodeCamera && cameraInfo_.Contains(id) != 0)
+    if (type == kNodeCamera && !cameraInfo_.Has(id))
         return -1;
-    if (type == kNodeAlarmDev && alarmDevInfo_.Contains(id) != 0)
+    if (type == kNodeAlarmDev && !alarmDevInfo_.Has(id))
         return -1;
     if (type != kNodeCamera && type != kNodeAlarmDev && (type < kNodeAlarmInput || type > kNodeSpotOutput))
         return 0;
@@ -159,10 +159,10 @@ int32_t CKorvaneLocator::GetCameraCountInEmap(int32_t mapId)
     int32_t count = 0;
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) == 0 && cameraInfo_.Contains(key) == 0)
+        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) == 0 && cameraInfo_.Has(key))
             ++count;
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (BuildNodeKey(d->id, domain, kNodeAlarmDev, &key) == 0 && alarmDevInfo_.Contains(key) == 0)
+        if (BuildNodeKey(d->id, domain, kNodeAlarmDev, &key) == 0 && alarmDevInfo_.Has(key))
             ++count;
     return count;
 }
@@ -195,10 +195,10 @@ int32_t CKorvaneLocator::GetCameraListInEmap(int32_t mapId, char* list, int32_t 
     const XMLDomain* domain = maps_.CurrentDomain();
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) == 0 && cameraInfo_.Contains(key) == 0)
+        if (BuildNodeKey(c->id, domain, kNodeCamera, &key) == 0 && cameraInfo_.Has(key))
             append(key);
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (BuildNodeKey(d->id, domain, kNodeAlarmDev, &key) == 0 && alarmDevInfo_.Contains(key) == 0)
+        if (BuildNodeKey(d->id, domain, kNodeAlarmDev, &key) == 0 && alarmDevInfo_.Has(key))
             append(key);
     auto appendAll = [&](auto* first, auto next, int type) {
         for (auto* e = first; e != nullptr; e = (map->*next)())

@@ -5,10 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "base/utils/sortedindex.h"
+
 namespace {
 
 // Waiting keys are folded in once they are this many, or an eighth of those in order.
 constexpr size_t kFoldAtLeast = 1024;
+
+// An entry's key, by which the entries in order are sorted.
+constexpr auto kKeyOf = [](const auto& entry) { return entry.Key(); };
 
 }  // namespace
 
@@ -52,9 +57,7 @@ void NodeInfoTable::Entry::SetInfo(const NodeInfo& info)
 
 NodeInfoTable::Entry* NodeInfoTable::FindInOrder(std::string_view key)
 {
-    auto it = std::lower_bound(inOrder_.begin(), inOrder_.end(), key,
-                               [](const Entry& entry, std::string_view k) { return entry.Key() < k; });
-    return it != inOrder_.end() && it->Key() == key ? &*it : nullptr;
+    return FindEntry(inOrder_, key, kKeyOf);
 }
 
 int NodeInfoTable::Replace(std::string_view key, const NodeInfo& info)
@@ -72,20 +75,20 @@ int NodeInfoTable::Replace(std::string_view key, const NodeInfo& info)
 
 void NodeInfoTable::Fold()
 {
-    // The waiting keys (in order) go after the others and the two runs are merged where they lie,
-    // through a buffer of the waiting ones' size: the table is not copied.
+    // The waiting keys (in order, none of them among the others) go after the others and the two
+    // runs are merged where they lie, through a buffer of the waiting ones' size: the table is not
+    // copied.
     const size_t before = inOrder_.size();
     for (const auto& [key, info] : waiting_)
         inOrder_.emplace_back(key, info);
     waiting_.clear();
-    std::inplace_merge(inOrder_.begin(), inOrder_.begin() + static_cast<std::ptrdiff_t>(before), inOrder_.end(),
-                       [](const Entry& a, const Entry& b) { return a.Key() < b.Key(); });
+    SortNewEntries(inOrder_, before, kKeyOf);
 }
 
-int NodeInfoTable::Contains(const std::string& key)
+bool NodeInfoTable::Has(const std::string& key)
 {
     OV_Guard<OV_Mutex> guard(lock_);
-    return !key.empty() && (FindInOrder(key) != nullptr || waiting_.count(key) != 0) ? 0 : -1;
+    return !key.empty() && (FindInOrder(key) != nullptr || waiting_.count(key) != 0);
 }
 
 int NodeInfoTable::Set(const std::string& key, const NodeInfo& info)

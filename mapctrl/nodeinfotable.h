@@ -18,8 +18,8 @@
 // wait in an ordered map until there are enough of them to fold in. Any thread: guarded by lock_.
 class NodeInfoTable {
 public:
-    // 0 when the key has an entry, -1 when not (or empty).
-    int Contains(const std::string& key);
+    // Whether the key has an entry (an empty key has none).
+    bool Has(const std::string& key);
     // The entry of the key made or replaced; -1 for an empty key.
     int Set(const std::string& key, const NodeInfo& info);
     // The key's information copied out; -1 (info untouched) when it has no entry.

@@ -33,14 +33,14 @@ TEST(NodeInfoTable, EmptyKeysAndMissingEntries)
 {
     NodeInfoTable table;
     EXPECT_EQ(table.Set("", Info("x", 1, 1, "")), -1);
-    EXPECT_EQ(table.Contains(""), -1);
-    EXPECT_EQ(table.Contains("cam"), -1);
+    EXPECT_FALSE(table.Has(""));
+    EXPECT_FALSE(table.Has("cam"));
     EXPECT_EQ(table.Update("cam", Info("x", 1, 1, "")), -1);
     NodeInfo untouched = Info("kept", 7, 3, "more");
     EXPECT_EQ(table.Get("cam", &untouched), -1);
     ExpectSame(untouched, Info("kept", 7, 3, "more"), "cam");
     EXPECT_EQ(table.Set("cam", NodeInfo{}), 0);
-    EXPECT_EQ(table.Contains("cam"), 0);
+    EXPECT_TRUE(table.Has("cam"));
     EXPECT_EQ(table.Update("cam", Info("Gate", 10, 1, "cam")), 0);
     NodeInfo got;
     ASSERT_EQ(table.Get("cam", &got), 0);
@@ -48,7 +48,7 @@ TEST(NodeInfoTable, EmptyKeysAndMissingEntries)
     EXPECT_EQ(table.Update("", Info("x", 1, 1, "")), -1);
     EXPECT_EQ(table.Size(), 1u);
     table.Clear();
-    EXPECT_EQ(table.Contains("cam"), -1);
+    EXPECT_FALSE(table.Has("cam"));
     EXPECT_EQ(table.Size(), 0u);
 }
 
@@ -87,13 +87,13 @@ TEST(NodeInfoTable, AnswersAsAMapWhateverTheOrderOfTheKeys)
         }
         ASSERT_EQ(table.Size(), model.size());
         for (const auto& [key, want] : model) {
-            ASSERT_EQ(table.Contains(key), 0) << key;
+            ASSERT_TRUE(table.Has(key)) << key;
             NodeInfo got;
             ASSERT_EQ(table.Get(key, &got), 0) << key;
             ExpectSame(got, want, key);
         }
-        EXPECT_EQ(table.Contains("dev1_9999$0"), -1);
-        EXPECT_EQ(table.Contains("dev1_"), -1);
+        EXPECT_FALSE(table.Has("dev1_9999$0"));
+        EXPECT_FALSE(table.Has("dev1_"));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "model/datastore/channelindex.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "base/utils/sortedindex.h"
 
 namespace {
 
@@ -12,10 +13,9 @@ bool Fits(std::string_view id)
     return id.size() < kIdField;
 }
 
-int Compare(const CHANNEL_INFO& record, std::string_view id)
+std::string_view KeyOf(const CHANNEL_INFO& record)
 {
-    const size_t length = ::strnlen(record.channelId, kIdField);
-    return std::string_view(record.channelId, length).compare(id);
+    return std::string_view(record.channelId, ::strnlen(record.channelId, kIdField));
 }
 
 }  // namespace
@@ -29,19 +29,7 @@ CHANNEL_INFO& ChannelIndex::Add(std::string_view id)
 
 void ChannelIndex::Seal()
 {
-    const auto byId = [](const CHANNEL_INFO& a, const CHANNEL_INFO& b) {
-        return std::strncmp(a.channelId, b.channelId, kIdField) < 0;
-    };
-    std::stable_sort(records_.begin(), records_.end(), byId);
-    size_t kept = 0;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        if (i + 1 < records_.size() && std::strncmp(records_[i + 1].channelId, records_[i].channelId, kIdField) == 0)
-            continue;
-        if (kept != i)
-            records_[kept] = records_[i];
-        ++kept;
-    }
-    records_.resize(kept);
+    SortNewEntries(records_, 0, KeyOf);
     records_.shrink_to_fit();
 }
 
@@ -51,10 +39,7 @@ const CHANNEL_INFO* ChannelIndex::Find(std::string_view id) const
         auto it = longIds_.find(id);
         return it == longIds_.end() ? nullptr : &it->second;
     }
-    auto it =
-        std::lower_bound(records_.begin(), records_.end(), id,
-                         [](const CHANNEL_INFO& record, std::string_view key) { return Compare(record, key) < 0; });
-    return it != records_.end() && Compare(*it, id) == 0 ? &*it : nullptr;
+    return FindEntry(records_, id, KeyOf);
 }
 
 void ChannelIndex::swap(ChannelIndex& other) noexcept
