@@ -17,6 +17,8 @@
 #     a kind ("type == 277", "message->Kind() != 2") or listed in a table of types or kinds
 #     ("kStickyTypes[] = {5, 8}") when an enum of the folder's headers named for types or kinds
 #     ("enum IvsRuleType") gives that number a name: the name is used instead.
+#   - A server message's kind is named (RUDMessage::kRequest, kResponse in protocol/rud/rudmessage.h):
+#     a bare number compared with Kind() ("message->Kind() == 2") fails anywhere outside the tests.
 # --self-test plants files that must fail (and one that must pass) and checks each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +54,7 @@ message_pattern='\bWM_(USER|APP)[[:space:]]*\+|\b0x0*(400|8000)[[:space:]]*\+|\b
 # last one without the comma); a plain assignment ends with ";" and is not looked at.
 constant_pattern='constexpr[^=(]*[[:space:]][A-Za-z_][A-Za-z0-9_]*[[:space:]]*=|^[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*,?[[:space:]]*(//.*)?$'
 case_pattern='(^|[^A-Za-z0-9_])case[[:space:]]+[-+(]*[[:space:]]*(0[xX][0-9A-Fa-f]+|[0-9]+)[uUlL]*[[:space:]]*[):.]'
+kind_pattern='(^|[^A-Za-z0-9_])Kind\(\)[[:space:]]*[=!]=[[:space:]]*[-+(]*[[:space:]]*[0-9]|(^|[^A-Za-z0-9_.])[0-9]+[[:space:]]*[=!]=[[:space:]]*[A-Za-z_][A-Za-z0-9_.>()-]*(->|\.)Kind\(\)'
 right_pattern="(constexpr[^=(]*[[:space:]]|^[[:space:]]*)[A-Za-z_]*[Rr]ight[A-Za-z0-9_]*[[:space:]]*=[[:space:]]*($right_values)\b"
 
 # Reads "file:line:text" lines of one search and reports the ones against the rules.
@@ -88,6 +91,18 @@ check_rights() {
     while IFS=: read -r file line text; do
         [ "$file" = "$right_codes" ] && continue
         fail "$file:$line: a right code named again (use $right_codes): ${text#"${text%%[![:space:]]*}"}"
+    done
+}
+
+check_kinds() {
+    local file line text
+    while IFS=: read -r file line text; do
+        case "$file" in
+        *_test.cpp) continue ;;
+        esac
+        text=${text%%//*}
+        grep -qE "$kind_pattern" <<<"$text" || continue
+        fail "$file:$line: a message kind compared bare with Kind() (use RUDMessage::kRequest, kResponse): ${text#"${text%%[![:space:]]*}"}"
     done
 }
 
@@ -170,6 +185,7 @@ check_file() {
     check_constants < <(grep -nE "$constant_pattern" "$source" | grep -E "=[[:space:]]*($logic_values)\b" | sed "s|^|$path:|" || true)
     check_rights < <(grep -nE "$right_pattern" "$source" | sed "s|^|$path:|" || true)
     check_cases < <(grep -nE "$case_pattern" "$source" | sed "s|^|$path:|" || true)
+    check_kinds < <(grep -nE "$kind_pattern" "$source" | sed "s|^|$path:|" || true)
     check_type_codes compare < <(grep -nE "$type_compare_pattern" "$source" | sed "s|^|$path:|" || true)
     check_type_codes table "$source" < <(grep -nE "$type_table_pattern" "$source" | sed "s|^|$path:|" || true)
 }
@@ -227,6 +243,15 @@ if [ "${1:-}" = "--self-test" ]; then
     expect pass logic/cms/planted.cpp '    if (request->type == 3)'
     expect pass client/infocentre/planted.cpp '    return type == 277;'
     expect pass logic/ivs/planted.cpp '    // a type == 277 comment'
+    # A message kind compared bare with Kind(), in and outside the logic module.
+    expect fail logic/cms/planted.cpp '    if (message->Kind() == 2) {'
+    expect fail logic/dms/planted.cpp '    if (message != nullptr && message->Kind() != 1)'
+    expect fail tools/simplatform/planted.cpp '    if (2 == request->Kind())'
+    expect fail protocol/rud/planted.h '    bool Answer() { return Kind() == 2; }'
+    expect pass logic/cms/planted.cpp '    if (message->Kind() == RUDMessage::kResponse) {'
+    expect pass protocol/rud/planted_test.cpp '    EXPECT_TRUE(m->Kind() == 1);'
+    expect pass client/alarmcfg/planted.cpp '    if (page.SourceKind() == 3)'
+    expect pass logic/cms/planted.cpp '    // message->Kind() == 2 in a comment'
     echo "check-codes: self-test ok"
     exit 0
 fi
@@ -236,6 +261,7 @@ check_messages < <(git grep -nE "$message_pattern" -- "${files[@]}" || true)
 check_constants < <(git grep -nE "$constant_pattern" -- "${files[@]}" | grep -E "=[[:space:]]*($logic_values)\b" || true)
 check_rights < <(git grep -nE "$right_pattern" -- "${files[@]}" || true)
 check_cases < <(git grep -nE "$case_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
+check_kinds < <(git grep -nE "$kind_pattern" -- "${files[@]}" || true)
 check_type_codes compare < <(git grep -nE "$type_compare_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
 check_type_codes table < <(git grep -nE "$type_table_pattern" -- 'logic/*.cpp' 'logic/*.h' || true)
 

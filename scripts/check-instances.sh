@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Fails when a singleton is reached by GetInstance() in client/ outside its homes; lists the places.
-# The client's singletons are made in client/app/ and client/shell/; every other file of client/
-# (its tests too) is handed the client context (client/shell/clientcontext.h), or what it needs
-# through its services, and reaches nothing by GetInstance(): neither a client singleton nor one of
+# Fails when a singleton is reached by GetInstance(), or the program's state by ProgramState() (or
+# ReleaseProgramState()), in client/ outside their homes; lists the places.
+# The client's singletons and its state (client/shell/clientstate.h) are made in client/app/ and
+# client/shell/; every other file of client/ (its tests too) is handed the client context
+# (client/shell/clientcontext.h), or what it needs through its services, and reaches nothing by
+# GetInstance() or ProgramState(): neither a client singleton, nor the program's state, nor one of
 # the floors below (the decode-channel table, the device visitors, the logger). The files that
 # still reach one are listed in scripts/instance-reaches.txt, one "path count" a line: a file may
 # reach at most its count, and no more than it does (a count only ever goes down; a file that no
-# longer reaches any singleton leaves the list). A singleton's own definition
-# ("CX* CX::GetInstance()"), its declaration ("static CX* GetInstance();") and a comment are no
-# reach.
+# longer reaches any leaves the list). A singleton's own definition ("CX* CX::GetInstance()"), its
+# declaration ("static CX* GetInstance();"), the state's ("ClientState& ProgramState();") and a
+# comment are no reach.
 #   --self-test  plants files and lists that must fail (and some that must pass) and checks each.
 #   --write      rewrites the list from the tree (only to lower counts: review the difference).
 set -euo pipefail
@@ -16,10 +18,11 @@ cd "$(dirname "$0")/.."
 
 allow_list=scripts/instance-reaches.txt
 
-# Any GetInstance() call, qualified by its class (a template's T:: too) or not.
-reach_pattern='(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*::)?GetInstance[[:space:]]*\('
-definition_pattern='^[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*([A-Za-z_][A-Za-z0-9_]*)::GetInstance\(\)'
-declaration_pattern='^[[:space:]]*static[[:space:]].*GetInstance\(\)[[:space:]]*;'
+# Any GetInstance() call, qualified by its class (a template's T:: too) or not, and any call of
+# ProgramState() or ReleaseProgramState().
+reach_pattern='(^|[^A-Za-z0-9_])(([A-Za-z_][A-Za-z0-9_]*::)?GetInstance|(Release)?ProgramState)[[:space:]]*\('
+definition_pattern='^[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*([A-Za-z_][A-Za-z0-9_]*)::GetInstance\(\)|^(ClientState&|void)[[:space:]]+(Release)?ProgramState\(\)[[:space:]]*$'
+declaration_pattern='^[[:space:]]*static[[:space:]].*GetInstance\(\)[[:space:]]*;|^(ClientState&|void)[[:space:]]+(Release)?ProgramState\(\)[[:space:]]*;'
 
 failures=0
 fail() {
@@ -65,19 +68,19 @@ compare() {
         seen[$path]=1
         limit=${limits[$path]:-0}
         if [ "$count" -gt "$limit" ]; then
-            fail "$path reaches a singleton $count time(s), $limit allowed: take it from the client context or the services it is handed"
+            fail "$path reaches a singleton or the program's state $count time(s), $limit allowed: take it from the client context or the services it is handed"
         elif [ "$count" -lt "$limit" ]; then
-            fail "$path reaches a singleton $count time(s) now: lower its count in $allowed to $count"
+            fail "$path reaches a singleton or the program's state $count time(s) now: lower its count in $allowed to $count"
         fi
     done <"$counted"
     for path in "${!limits[@]}"; do
         [ -n "${seen[$path]:-}" ] && continue
-        fail "$path reaches no singleton: take its stale entry out of $allowed"
+        fail "$path reaches no singleton nor the program's state: take its stale entry out of $allowed"
     done
 }
 
 tree_reaches() {
-    git grep -nE "GetInstance" -- 'client/*.cpp' 'client/*.h' | count_reaches
+    git grep -nE "GetInstance|ProgramState" -- 'client/*.cpp' 'client/*.h' | count_reaches
 }
 
 if [ "${1:-}" = "--self-test" ]; then
@@ -116,6 +119,14 @@ if [ "${1:-}" = "--self-test" ]; then
     expect pass 'client/tvwall/planted.h:22:    static CMatrixHandler* GetInstance();\n' ''
     expect pass 'client/app/planted.cpp:9:    CDecodeChannelTable::GetInstance()->CreateChannels(16);\n' ''
     expect pass 'logic/playback/planted.cpp:9:    CDecodeChannelTable::GetInstance()->Clear();\n' ''
+    # The program's state is a process-wide door too.
+    expect fail 'client/video/planted.cpp:30:    const int stream = ProgramState().streamChoice.Choose(settings, store, id, true, 0);\n' ''
+    expect fail 'client/video/planted_test.cpp:12:    ReleaseProgramState();\n' ''
+    expect fail 'client/video/planted.h:8:    ClientState& state = ProgramState ();\n' ''
+    expect pass 'client/app/planted.cpp:40:    CLogicMdl* logic = ProgramState().logicModules.GetCurrentLogicMdl();\n' ''
+    expect pass 'client/shell/planted.cpp:13:ClientState& ProgramState()\n' ''
+    expect pass 'client/video/planted.h:20:    // The state is the program'"'"'s (ProgramState()) only in client/app.\n' ''
+    expect pass 'client/video/planted.h:21:    ClientState& state = context.State();\n' ''
     echo "check-instances: self-test ok"
     exit 0
 fi

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/alarmwnd/alarmwndservices.h"
-#include "client/shell/clientconfigrecords.h"
+#include "client/shell/alarmvideorecords.h"
 
 class CDataCenter;
 class MonitorTask;

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/inforecords.h"
 #include "platform/ui/wintypes.h"
 
 class CAllInfoDlg;

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "client/infocentre/infodealreply.h"
-#include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientcontext.h"
+#include "client/shell/inforecords.h"
 #include "client/skin/xpbutton.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/controls.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/infocentre/infocentreservices.h"
-#include "client/shell/clientconfigrecords.h"
+#include "client/shell/inforecords.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"

@@ -10,7 +10,6 @@
 #include "client/config/confighandler.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfigrecords.h"
 #include "client/shell/inforecords.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/uithreadcheck.h"

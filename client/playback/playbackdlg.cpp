@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "base/log/clogger.h"
@@ -104,27 +105,126 @@ void CPlaybackDlg::UseChannelTable(Services& services, CDecodeChannelTable* chan
     };
 }
 
+// What stands for each panel the window is made without: it does nothing.
+class CPlaybackDlg::AbsentPanels {
+public:
+    // The parts with these in the places of the panels not handed.
+    PlaybackParts FillIn(PlaybackParts parts)
+    {
+        parts.controlBar = parts.controlBar != nullptr ? parts.controlBar : &controlBar_;
+        parts.slider = parts.slider != nullptr ? parts.slider : &slider_;
+        parts.timeLine = parts.timeLine != nullptr ? parts.timeLine : &timeLine_;
+        parts.recordSearch = parts.recordSearch != nullptr ? parts.recordSearch : &recordSearch_;
+        parts.recordList = parts.recordList != nullptr ? parts.recordList : &recordList_;
+        parts.downloadList = parts.downloadList != nullptr ? parts.downloadList : &downloadList_;
+        parts.alarmSearch = parts.alarmSearch != nullptr ? parts.alarmSearch : &alarmSearch_;
+        parts.localSearch = parts.localSearch != nullptr ? parts.localSearch : &localSearch_;
+        parts.tagSearch = parts.tagSearch != nullptr ? parts.tagSearch : &tagSearch_;
+        return parts;
+    }
+    // Whether the part stands for a panel not handed.
+    bool Stands(const void* part) const
+    {
+        const void* const standIns[] = {&controlBar_,   &slider_,      &timeLine_,    &recordSearch_, &recordList_,
+                                        &downloadList_, &alarmSearch_, &localSearch_, &tagSearch_};
+        return std::find(std::begin(standIns), std::end(standIns), part) != std::end(standIns);
+    }
+
+private:
+    IPlaybackControlBar controlBar_;
+    IPlaybackSlider slider_;
+    IPlaybackTimeLine timeLine_;
+    IPlaybackRecordSearch recordSearch_;
+    IPlaybackRecordList recordList_;
+    IPlaybackDownloadList downloadList_;
+    IPlaybackAlarmSearch alarmSearch_;
+    IPlaybackSearchPage localSearch_;
+    IPlaybackTagSearch tagSearch_;
+};
+
+// The window as the panels see it: each panel's few calls, every one the window's own.
+class CPlaybackDlg::PanelSide final : public IPlaybackTimeLineWindow,
+                                      public IPlaybackSliderWindow,
+                                      public IPlaybackControlWindow,
+                                      public IPlaybackListsWindow,
+                                      public IPlaybackSearchWindow,
+                                      public IPlaybackRecordSearchWindow,
+                                      public IPlaybackTagWindow {
+public:
+    explicit PanelSide(CPlaybackDlg& window) : w_(window) {}
+
+    PlaybackPanelWindows Windows() { return {w_, *this, *this, *this, *this, *this, *this, *this}; }
+
+    // The grid, the windows' records and the requests.
+    IPlaybackGrid& Grid() override { return w_.Grid(); }
+    WND_VIDEO_INFO* Record(int window) override { return w_.Record(window); }
+    int SendCommand(LOGIC_COMMAND& command) override { return w_.SendCommand(command); }
+    // Playing and seeking.
+    void SeekPlayByTime(int hour, int minute, int second, bool useTimer) override
+    {
+        w_.SeekPlayByTime(hour, minute, second, useTimer);
+    }
+    bool StartMultiPlay() override { return w_.StartMultiPlay(); }
+    bool GetPlayedTime(int* hour, int* minute, int* second) override { return w_.GetPlayedTime(hour, minute, second); }
+    bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset) override
+    {
+        return w_.StartFilePlayback(request, source, offset);
+    }
+    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source) override
+    {
+        return w_.StartTagVideo(window, sequence, start, source);
+    }
+    bool StopPlayback(int32_t playbackId, bool final, int next) override
+    {
+        return w_.StopPlayback(playbackId, final, next);
+    }
+    bool StopTimePlayback(int32_t playbackId, bool refresh) override
+    {
+        return w_.StopTimePlayback(playbackId, refresh);
+    }
+    bool StopSynchronousPlaybacks() override { return w_.StopSynchronousPlaybacks(); }
+    void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText) override
+    {
+        w_.StopPlaybacksOfId(id, isDevice, showText);
+    }
+    int OpenLocalFile(int window, const std::string& path) override { return w_.OpenLocalFile(window, path); }
+    bool CloseLocalFile(int window, bool stopOnly) override { return w_.CloseLocalFile(window, stopOnly); }
+    bool FileSwitchPending() const override { return w_.FileSwitchPending(); }
+    // The panes and the pages.
+    bool SliderShown() const override { return w_.SliderShown(); }
+    void ToggleDownloadList() override { w_.ToggleDownloadList(); }
+    void ShowDownloadList() override { w_.ShowDownloadList(); }
+    bool DownloadListShown() const override { return w_.DownloadListShown(); }
+    bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source) override
+    {
+        return w_.AddFileDownloads(request, source);
+    }
+    void ShowRecordList() override { w_.ShowRecordList(); }
+    void ShowSearchPage(UINT command) override { w_.ShowSearchPage(command); }
+    bool HasSearchPage(UINT command) const override { return w_.HasSearchPage(command); }
+    void SetSearchFilter(const std::string& caption, int mode) override { w_.SetSearchFilter(caption, mode); }
+    void RefreshTypeView(int32_t sequence) override { w_.RefreshTypeView(sequence); }
+    // The tagging dialog's save state.
+    int GetTagSaveState() override { return w_.GetTagSaveState(); }
+    void SetTagSaveState(int state) override { w_.SetTagSaveState(state); }
+
+private:
+    CPlaybackDlg& w_;
+};
+
 CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
-    : CMyDialog(IDD_PLAYBACK, nullptr), services_(std::move(services)), parts_(parts)
+    : CMyDialog(IDD_PLAYBACK, nullptr),
+      services_(std::move(services)),
+      absent_(std::make_unique<AbsentPanels>()),
+      parts_(absent_->FillIn(std::move(parts))),
+      panelSide_(std::make_unique<PanelSide>(*this))
 {
-    if (parts_.controlBar == nullptr)
-        parts_.controlBar = &noControlBar_;
-    if (parts_.slider == nullptr)
-        parts_.slider = &noSlider_;
-    if (parts_.timeLine == nullptr)
-        parts_.timeLine = &noTimeLine_;
-    if (parts_.recordSearch == nullptr)
-        parts_.recordSearch = &noRecordSearch_;
-    if (parts_.recordList == nullptr)
-        parts_.recordList = &noRecordList_;
-    if (parts_.downloadList == nullptr)
-        parts_.downloadList = &noDownloadList_;
-    if (parts_.alarmSearch == nullptr)
-        parts_.alarmSearch = &noAlarmSearch_;
-    if (parts_.localSearch == nullptr)
-        parts_.localSearch = &noLocalSearch_;
-    if (parts_.tagSearch == nullptr)
-        parts_.tagSearch = &noTagSearch_;
+    MakeHelpers();
+    RegisterTemplate();
+}
+
+void CPlaybackDlg::MakeHelpers()
+{
     IPlaybackWindowHost& host = *this;
     CDataCenter* const store = services_.store;
     auto deviceInfo = [store](const std::string& deviceId, DEVICE_INFO* out) {
@@ -180,7 +280,6 @@ CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
                                                                           .localSearch = parts_.localSearch,
                                                                           .tagSearch = parts_.tagSearch,
                                                                           .recordList = parts_.recordList});
-    RegisterTemplate();
 }
 
 CPlaybackDlg::~CPlaybackDlg()
@@ -214,7 +313,7 @@ BOOL CPlaybackDlg::Create(CWnd* parent)
 
 PlaybackPanelWindows CPlaybackDlg::PanelWindows()
 {
-    return {*this, *this, *this, *this, *this, *this, *this, *this};
+    return panelSide_->Windows();
 }
 
 BOOL CPlaybackDlg::OnInitDialog()
@@ -560,13 +659,13 @@ bool CPlaybackDlg::HasSearchPage(UINT command) const
 {
     switch (command) {
         case kPageRecordSearch:
-            return parts_.recordSearch != &noRecordSearch_;
+            return !absent_->Stands(parts_.recordSearch);
         case kPageAlarmSearch:
-            return parts_.alarmSearch != &noAlarmSearch_;
+            return !absent_->Stands(parts_.alarmSearch);
         case kPageLocalRecordSearch:
-            return parts_.localSearch != &noLocalSearch_;
+            return !absent_->Stands(parts_.localSearch);
         case kPageTagSearch:
-            return parts_.tagSearch != &noTagSearch_;
+            return !absent_->Stands(parts_.tagSearch);
         default:
             return false;
     }

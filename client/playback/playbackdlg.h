@@ -52,14 +52,7 @@ class CVideoWndCtrl;
 class CPlaybackDlg : public CMyDialog,
                      public ILogicEventSink,
                      public qel::component::IEventSink,
-                     private IPlaybackWindowHost,
-                     private IPlaybackTimeLineWindow,
-                     private IPlaybackSliderWindow,
-                     private IPlaybackControlWindow,
-                     private IPlaybackListsWindow,
-                     private IPlaybackSearchWindow,
-                     private IPlaybackRecordSearchWindow,
-                     private IPlaybackTagWindow {
+                     private IPlaybackWindowHost {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackDlg)
     static constexpr int kDecodeChannels = 64;
@@ -79,7 +72,7 @@ public:
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
     // The window as each panel it hosts sees it: the parent of their controls and the few calls
-    // each makes.
+    // each makes (each call is the window's own below).
     PlaybackPanelWindows PanelWindows();
 
     // ---- The main window ----
@@ -97,30 +90,30 @@ public:
     void OnGridDoubleClick();
 
     // ---- Playback (start, stop, seek) ----
-    bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset) override;
-    bool StartMultiPlay() override;
+    bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset);
+    bool StartMultiPlay();
     // The tag search's video: the held query's records on the time line and played in the window
     // from start to the end of its day as StartMultiPlay plays one query, under the "All" view;
     // false when nothing was started.
-    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source) override;
-    bool StopPlayback(int32_t playbackId, bool final, int next) override;
-    bool StopTimePlayback(int32_t playbackId, bool refresh) override;
-    bool StopSynchronousPlaybacks() override;
+    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source);
+    bool StopPlayback(int32_t playbackId, bool final, int next);
+    bool StopTimePlayback(int32_t playbackId, bool refresh);
+    bool StopSynchronousPlaybacks();
     void CloseWindowPlayback(int window);
-    void SeekPlayByTime(int hour, int minute, int second, bool useTimer) override;
-    bool GetPlayedTime(int* hour, int* minute, int* second) override;
+    void SeekPlayByTime(int hour, int minute, int second, bool useTimer);
+    bool GetPlayedTime(int* hour, int* minute, int* second);
     void RestoreSpeed(int window);
-    int OpenLocalFile(int window, const std::string& path) override;
-    bool CloseLocalFile(int window, bool stopOnly) override;
+    int OpenLocalFile(int window, const std::string& path);
+    bool CloseLocalFile(int window, bool stopOnly);
     void OnTimer(UINT_PTR id) override;
     void RefreshWindowAfterFailure(int window) override;
-    void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText) override;
+    void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText);
     void UpdateDevTreeImage(const std::string& id, int32_t a, int32_t b) override;
 
     // ---- Search pages ----
     // The page the operator leaves stores its filter button's caption and mode (1 by device, 0 by
     // channel) here; the page shown next takes them.
-    void SetSearchFilter(const std::string& caption, int mode) override;
+    void SetSearchFilter(const std::string& caption, int mode);
     const std::string& SearchCaption() const;
     int FilterMode() const;
     int SearchMode() const;
@@ -128,14 +121,14 @@ public:
     void ShowAlarmSearch();
     void ShowLocalRecordSearch();
     void ShowTagSearch();
-    void ShowRecordList() override;
+    void ShowRecordList();
     // The search pages' buttons (10030 record, 10031 alarm, 10088 local record, 10089 tag search):
     // whether that page was handed, and the switch to it.
-    bool HasSearchPage(UINT command) const override;
-    void ShowSearchPage(UINT command) override;
+    bool HasSearchPage(UINT command) const;
+    void ShowSearchPage(UINT command);
 
     // ---- Downloads ----
-    bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source) override;
+    bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source);
     bool AddTimeSpanDownload(int32_t sequence);
 
     // The "-cam" value of the start option: selected in the record search.
@@ -144,20 +137,20 @@ public:
     // ---- Type filter and panels ----
     void SelectTypeFilter(int filter);
     int TypeFilter() const override { return typeFilter_; }
-    void RefreshTypeView(int32_t sequence) override;
+    void RefreshTypeView(int32_t sequence);
     void SetSliderShown(bool shown) override;
-    bool SliderShown() const override { return sliderShown_; }
-    void ToggleDownloadList() override;
+    bool SliderShown() const { return sliderShown_; }
+    void ToggleDownloadList();
     void ShowDownloadList() override;
-    bool DownloadListShown() const override { return downloadListShown_; }
-    int GetTagSaveState() override;
+    bool DownloadListShown() const { return downloadListShown_; }
+    int GetTagSaveState();
     void SetTagSaveState(int state) override;
 
     // ---- State the panels read ----
     WND_VIDEO_INFO* Record(int window) override;
     bool SeekTimerRunning() const;
     // A switch to the next record file waits for its start answer.
-    bool FileSwitchPending() const override;
+    bool FileSwitchPending() const;
     const std::string& RecordFolder() const { return services_.recordFolder; }
     int SendCommand(LOGIC_COMMAND& command) override;
 
@@ -186,18 +179,17 @@ private:
     void ResetTypeFilter() override { SelectTypeFilter(playbackrules::kFilterAll); }
     void CancelPendingSeek() override;
 
+    class AbsentPanels;
+    class PanelSide;
+    // The starter, the seeker, the downloads, the answer handler and the layout, each handed the
+    // data store's look-ups and the panels it uses.
+    void MakeHelpers();
+
     Services services_;
-    IPlaybackControlBar noControlBar_;
-    IPlaybackSlider noSlider_;
-    IPlaybackTimeLine noTimeLine_;
-    IPlaybackRecordSearch noRecordSearch_;
-    IPlaybackRecordList noRecordList_;
-    IPlaybackDownloadList noDownloadList_;
-    IPlaybackAlarmSearch noAlarmSearch_;
-    IPlaybackSearchPage noLocalSearch_;
-    IPlaybackTagSearch noTagSearch_;
-    IPlaybackGrid noGrid_;
+    std::unique_ptr<AbsentPanels> absent_;  // what stands for the panels not handed
     PlaybackParts parts_;
+    std::unique_ptr<PanelSide> panelSide_;  // the panels' side of the window (PanelWindows)
+    IPlaybackGrid noGrid_;
     IPlaybackGrid* grid_ = &noGrid_;
     std::unique_ptr<ControlGrid> controlGrid_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_path.h"
+#include "client/playback/playbacktestdoubles.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/mainwindowservices.h"
@@ -161,10 +162,7 @@ class PlaybackWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CPlaybackDlg::Services s;
-        s.main = &main_;
-        s.store = &store_;
-        s.records = &records_;
+        CPlaybackDlg::Services s = playbacktesting::ServicesOver(main_, store_, records_);
         s.channel = [this](int window) -> CDecodeChannel* { return &channels_[window & 3]; };
         s.nextNumber = [this] { return ++counter_; };
         s.takeFileIndex = [this] { return fileIndex_++; };
@@ -195,19 +193,8 @@ protected:
     int32_t Query(const std::string& camera, int source, std::vector<RECORD_FILE_ENTRY> entries, int visitor = 0)
     {
         const int32_t sequence = ++counter_;
-        RECORD_QUERY q{};
-        q.sequence = sequence;
-        std::snprintf(q.id, sizeof(q.id), "%s", camera.c_str());
-        q.source = source;
-        q.type = 1;
-        q.beginTime = LocalTime(0, 0, 0);
-        q.endTime = LocalTime(23, 59, 59);
-        q.visitor = visitor;
-        store_.SetRecordQuery(sequence, q);
-        RECORD_QUERY_RESULT r;
-        r.total = r.added = static_cast<int32_t>(entries.size());
-        r.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
-        store_.SetRecordQueryResult(sequence, r);
+        playbacktesting::StoreRecordQuery(store_, sequence, camera, source, LocalTime(0, 0, 0), LocalTime(23, 59, 59),
+                                          std::move(entries), visitor);
         return sequence;
     }
 

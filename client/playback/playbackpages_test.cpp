@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbacktestdoubles.h"
 #include "client/playback/searchpage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
@@ -108,10 +109,7 @@ class PlaybackPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CPlaybackDlg::Services s;
-        s.main = &main_;
-        s.store = &store_;
-        s.records = &records_;
+        CPlaybackDlg::Services s = playbacktesting::ServicesOver(main_, store_, records_);
         s.messageBox = [this](const std::string& text, UINT) {
             boxes_.push_back(text);
             return IDOK;

@@ -179,18 +179,8 @@ protected:
     int32_t Query(std::vector<RECORD_FILE_ENTRY> entries = {})
     {
         const int32_t sequence = ++counter_;
-        RECORD_QUERY q{};
-        q.sequence = sequence;
-        OV_CopyString(q.id, "cam-a");
-        q.source = 3;
-        q.type = 1;
-        q.beginTime = static_cast<int32_t>(kDay);
-        q.endTime = static_cast<int32_t>(kDay + 86399);
-        store_.SetRecordQuery(sequence, q);
-        RECORD_QUERY_RESULT r;
-        r.total = r.added = static_cast<int32_t>(entries.size());
-        r.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
-        store_.SetRecordQueryResult(sequence, r);
+        playbacktesting::StoreRecordQuery(store_, sequence, "cam-a", 3, static_cast<int32_t>(kDay),
+                                          static_cast<int32_t>(kDay + 86399), std::move(entries));
         return sequence;
     }
 

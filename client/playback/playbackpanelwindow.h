@@ -1,6 +1,7 @@
-// What the panels the playback window hosts ask of it, each panel its own few calls: the window
-// implements these privately and hands them out through PlaybackPanelWindows (CPlaybackDlg::
-// PanelWindows), with itself as the parent of the panels' controls. A panel is handed only the
+// What the panels the playback window hosts ask of it, each panel its own few calls: one object the
+// window owns implements these, each call the window's own, and the window hands them out through
+// PlaybackPanelWindows (CPlaybackDlg::PanelWindows), with itself as the parent of the panels'
+// controls. A panel is handed only the
 // ones it uses and never the window itself. UI thread only.
 #pragma once
 

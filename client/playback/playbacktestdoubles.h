@@ -1,13 +1,20 @@
-// Test doubles of the playback widgets: a decode channel that records what it is asked.
+// Test doubles of the playback widgets: a decode channel that records what it is asked; the window's
+// services over a test's doubles; and a record search's query with its records put in the data
+// store as the search leaves them.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ov_api/ov_path.h"
+#include "base/ov_api/ov_string.h"
+#include "client/playback/playbackservices.h"
 #include "logic/playback/decodechannel.h"
+#include "model/datastore/datacenter.h"
 
 namespace playbacktesting {
 
@@ -105,5 +112,36 @@ public:
     PsdkFileEndCallback fileEnd = nullptr;
     void* fileEndUser = nullptr;
 };
+
+// The playback window's services over the test's main window, data store and window records; the
+// rest as each test sets it.
+inline PlaybackServices ServicesOver(IMainWindowServices& main, CDataCenter& store, CVideoWindowRecords& records)
+{
+    PlaybackServices s;
+    s.main = &main;
+    s.store = &store;
+    s.records = &records;
+    return s;
+}
+
+// A query of the camera's recordings from begin to end (type 1, all records) stored under the
+// sequence, with its records as the answer.
+inline void StoreRecordQuery(CDataCenter& store, int32_t sequence, const std::string& camera, int source, int32_t begin,
+                             int32_t end, std::vector<RECORD_FILE_ENTRY> entries, int visitor = 0)
+{
+    RECORD_QUERY q{};
+    q.sequence = sequence;
+    OV_CopyString(q.id, camera.c_str());
+    q.source = source;
+    q.type = 1;
+    q.beginTime = begin;
+    q.endTime = end;
+    q.visitor = visitor;
+    store.SetRecordQuery(sequence, q);
+    RECORD_QUERY_RESULT r;
+    r.total = r.added = static_cast<int32_t>(entries.size());
+    r.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
+    store.SetRecordQueryResult(sequence, r);
+}
 
 }  // namespace playbacktesting

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "client/services/mainwndsinks.h"
-#include "client/shell/clientconfigrecords.h"
+#include "client/shell/inforecords.h"
+#include "logic/core/logicmessage.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace qel::mainwnd::testing {

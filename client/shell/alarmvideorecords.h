@@ -3,10 +3,23 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
-#include "client/shell/clientconfigrecords.h"
+#include "model/documents/xmlalarmlinkparser.h"
+
+// An alarm's linked live video, waiting for the alarm video window: the payload of the alarm
+// video event. The link entry is the window's own copy of the scheme's linkage; it passes with the
+// record to whoever takes it from the store.
+struct ALARM_VIDEO_INFO {
+    int32_t key = 0;         // given when stored
+    char deviceId[32] = {};  // as the notification gave it
+    int32_t channel = 0;     // channel or alarm-input number
+    int32_t alarmType = 0;
+    std::unique_ptr<AlarmLinkTypeEntry> link;
+};
 
 class CAlarmVideoRecords {
 public:

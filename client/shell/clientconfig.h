@@ -18,9 +18,7 @@
 #include <utility>
 
 #include "client/shell/changenotice.h"
-#include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
-#include "logic/core/logicmessage.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;

@@ -12,7 +12,6 @@
 #include "client/shell/alarmschemeinforce.h"
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientlogfile.h"
-#include "client/shell/clientstate.h"
 #include "client/shell/globalalarmswitch.h"
 #include "client/shell/inforecords.h"
 #include "client/shell/logiccopies.h"

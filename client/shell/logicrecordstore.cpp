@@ -1,29 +1,26 @@
 #include "client/shell/logicrecordstore.h"
 
-#include <chrono>
 #include <utility>
 
-namespace {
-
-int64_t SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
+#include "logic/core/deadlineclock.h"
 
 CLogicRecordStore::CLogicRecordStore(std::function<int64_t()> clockMs)
-    : clockMs_(clockMs ? std::move(clockMs) : std::function<int64_t()>(SteadyMs))
+    : clockMs_(clockMs ? std::move(clockMs) : std::function<int64_t()>(DeadlineNowMs))
 {
+}
+
+void CLogicRecordStore::DropExpired(int64_t now)
+{
+    // By number is by age: the oldest come first.
+    while (!records_.empty() && now - records_.begin()->second.keptMs >= kCopyLifetimeMs)
+        records_.erase(records_.begin());
 }
 
 int CLogicRecordStore::Keep(LOGIC_COMMAND& record, bool numberSeq)
 {
     const int64_t now = clockMs_();
     std::lock_guard lock(lock_);
-    while (!records_.empty() && now - records_.begin()->second.keptMs >= kCopyLifetimeMs)
-        records_.erase(records_.begin());
+    DropExpired(now);
     const int number = ++last_;
     if (numberSeq)
         record.seq = number;
@@ -33,7 +30,9 @@ int CLogicRecordStore::Keep(LOGIC_COMMAND& record, bool numberSeq)
 
 int CLogicRecordStore::Take(int number, LOGIC_COMMAND& out)
 {
+    const int64_t now = clockMs_();
     std::lock_guard lock(lock_);
+    DropExpired(now);
     auto it = records_.find(number);
     if (it == records_.end())
         return -1;
@@ -52,6 +51,8 @@ size_t CLogicRecordStore::Clear()
 
 size_t CLogicRecordStore::Size()
 {
+    const int64_t now = clockMs_();
     std::lock_guard lock(lock_);
+    DropExpired(now);
     return records_.size();
 }

@@ -3,12 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
+#include "logic/core/deadlineclock.h"
+#include "logic/core/deadlines.h"
 #include "logic/core/records/devicerecords.h"
 
 namespace {
+
+std::atomic<int64_t> g_deadlineNow{0};
+int64_t TestDeadlineNow()
+{
+    return g_deadlineNow.load();
+}
+
+// The deadline clock of the logic module set to the test's for one test.
+class OnTestDeadlineClock {
+public:
+    OnTestDeadlineClock()
+    {
+        g_deadlineNow.store(DeadlineNowMs());
+        SetDeadlineClock(TestDeadlineNow);
+    }
+    ~OnTestDeadlineClock() { SetDeadlineClock(nullptr); }
+    OnTestDeadlineClock(const OnTestDeadlineClock&) = delete;
+    OnTestDeadlineClock& operator=(const OnTestDeadlineClock&) = delete;
+    void Advance(int64_t ms) { g_deadlineNow.fetch_add(ms); }
+};
 
 TEST(LogicRecordStore, NumbersFromOneAndSetsTheSequenceOnlyWhenAsked)
 {
@@ -79,6 +102,32 @@ TEST(LogicRecordStore, ACopyGoesWithTheNextKeepOnceItHasWaitedItsLifetime)
     EXPECT_EQ(store.Take(1, out), -1);  // its answer, had it come now, is dropped
     EXPECT_EQ(store.Take(2, out), 0);
     EXPECT_EQ(store.Take(3, out), 0);
+}
+
+// The copies age on the clock the processors' deadlines run on, and a copy past its lifetime is
+// gone when the store is next asked, whatever it is asked: the time-out answer the logic module
+// sends before then still finds its copy.
+TEST(LogicRecordStore, ACopyAgesOnTheDeadlineClockAndGoesOnceItsLifetimeHasPassed)
+{
+    OnTestDeadlineClock clock;
+    CLogicRecordStore requests;
+    CLogicRecordStore events;
+    LOGIC_COMMAND request{};
+    const int answered = requests.Keep(request, true);
+    const int silent = requests.Keep(request, true);
+    const int event = events.Keep(request, false);
+
+    // The processor's time-out answer comes at its deadline and finds its copy.
+    clock.Advance(kPendingRequestTimeoutMs);
+    LOGIC_COMMAND out{};
+    EXPECT_EQ(requests.Take(answered, out), 0);
+    EXPECT_EQ(requests.Size(), 1u);
+
+    // Nothing new is kept: once the lifetime has passed the copies are gone all the same.
+    clock.Advance(CLogicRecordStore::kCopyLifetimeMs - kPendingRequestTimeoutMs);
+    EXPECT_EQ(requests.Size(), 0u);
+    EXPECT_EQ(requests.Take(silent, out), -1);
+    EXPECT_EQ(events.Take(event, out), -1);
 }
 
 // An hour of requests, one every 100 ms, of which every third is never answered: the copies stay

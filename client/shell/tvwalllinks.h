@@ -14,7 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/clientconfigrecords.h"
+// A decoder window an alarm put a camera on, given back by the main window once its stay has run
+// out since its start.
+struct DECODER_WINDOW_USE {
+    std::string decoderId;
+    int32_t tvIdx = 0;
+    int32_t subTvIdx = 0;
+    int64_t start = 0;  // seconds since the epoch
+    int32_t stay = 0;   // seconds
+};
 
 class CTvWallLinks {
 public:

@@ -474,15 +474,15 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
     if (message == nullptr) {
         return 0;
     }
-    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
+    if (message->Kind() == RUDMessage::kResponse && message->header.operation == RUDOP_cuDeviceGrant) {
         OnGrantAnswer(message);
         return 0;
     }
-    if (message->Kind() == 2) {
+    if (message->Kind() == RUDMessage::kResponse) {
         const HTTPCommon& http = message->Http();
         OnRudResponse(message, http.getBody(), http.getBodyLength());
     }
-    if (message->Kind() == 1) {
+    if (message->Kind() == RUDMessage::kRequest) {
         const HTTPCommon& http = message->Http();
         serverMessages_.OnServerRequest(message, http.getBody(), http.getBodyLength());
     }
@@ -491,11 +491,11 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
 
 int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
 {
-    if (message != nullptr && message->Kind() == 1) {
+    if (message != nullptr && message->Kind() == RUDMessage::kRequest) {
         serverMessages_.OnServerRequest(message, body, message->Http().contentLength);
         return 0;
     }
-    if (message == nullptr || message->Kind() != 2) {
+    if (message == nullptr || message->Kind() != RUDMessage::kResponse) {
         return 0;
     }
     const int32_t op = message->header.operation;

@@ -25,6 +25,7 @@
 #include "logic/cms/cmsservermessages.h"
 #include "logic/cms/cmsstore.h"
 #include "logic/cms/reloginthread.h"
+#include "logic/core/deadlines.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
 #include "logic/session/transportswitch.h"
@@ -54,8 +55,9 @@ public:
     static constexpr int32_t kReconnectMs = 5000;
     static constexpr int32_t kGrantPeriodMs = CCmsGrants::kPassMs;
     // A request whose answer has not come this long after it was sent is answered with
-    // LR_TIMED_OUT (longer than the UI's own waits, which end first).
-    static constexpr int32_t kAnswerTimeoutMs = 60000;
+    // LR_TIMED_OUT (longer than the UI's own waits, which end first; the order of the deadlines
+    // after it: logic/core/deadlines.h).
+    static constexpr int32_t kAnswerTimeoutMs = kServerAnswerTimeoutMs;
     static constexpr uint32_t kIdlePollMs = 10;  // longest idle wait between two polls of the sockets
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives

@@ -143,11 +143,11 @@ int32_t CCmsRequestTable::HandleGetFile(const LOGIC_MESSAGE& msg)
     std::string filename;
     switch (msg.id) {
         case LOT_Cms_GetOrganization:
-            type = 1;
+            type = kCmsFileOrganization;
             filename = Decimal(records::CmsGroupFile::Read(msg).groupId);
             break;
         case LOT_Cms_GetMonitorScheme:
-            type = 4;
+            type = kCmsFileMonitorScheme;
             break;
         case LOT_Cms_GetMapDocument:
         case LOT_Cms_GetServerFile6:
@@ -155,17 +155,19 @@ int32_t CCmsRequestTable::HandleGetFile(const LOGIC_MESSAGE& msg)
             if (!store_->FirstDepartmentId(&filename)) {
                 return CMS_RESULT_NO_DEPARTMENT;
             }
-            type = msg.id == LOT_Cms_GetMapDocument ? 3 : (msg.id == LOT_Cms_GetServerFile6 ? 6 : 7);
+            type = msg.id == LOT_Cms_GetMapDocument
+                       ? kCmsFileMapDocument
+                       : (msg.id == LOT_Cms_GetServerFile6 ? kCmsFileDoorMap : kCmsFilePeMap);
             break;
         case LOT_Cms_GetServerFile5:
             filename = records::CmsDataFile::Read(msg).fileName;
             if (filename.empty()) {
                 return LR_BAD_PARAM;
             }
-            type = 5;
+            type = kCmsFileByName;
             break;
         case LOT_Cms_GetTvWallOrganization:
-            type = 10;
+            type = kCmsFileTvWallOrganization;
             filename = Decimal(records::CmsGroupFile::Read(msg).groupId);
             break;
         default:

@@ -23,6 +23,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "base/utils/ov_event.h"
 #include "base/utils/threadbase.h"
+#include "logic/core/deadlines.h"
 #include "logic/core/logicmessage.h"
 
 class CProcessorBase : public ThreadBase {
@@ -33,11 +34,9 @@ public:
     static constexpr uint32_t kQuietMs = 1000;
     // The most messages a queue holds (about 40 MB). What comes beyond is dropped, see PutMessage.
     static constexpr size_t kQueueLimit = 65536;
-    // How long a request waits for its answer before its sender answers it with LR_TIMED_OUT.
-    // Longer than the server sessions' own answer time-outs (60 s), so that a silent server is
-    // reported by its session first; this deadline catches what no session answers (a module gone
-    // or a message dropped on its way).
-    static constexpr int32_t kPendingTimeoutMs = 90000;
+    // How long a request waits for its answer before its sender answers it with LR_TIMED_OUT
+    // (logic/core/deadlines.h: after the server sessions' own answer time-outs).
+    static constexpr int32_t kPendingTimeoutMs = kPendingRequestTimeoutMs;
 
     // parent: where framework answers and untargeted sends go (not owned; may be null, or this
     // object itself for the router). name: the thread's name.

@@ -486,7 +486,7 @@ int CDMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
     if (message == nullptr) {
         return 0;
     }
-    if (message->Kind() == 2) {
+    if (message->Kind() == RUDMessage::kResponse) {
         const HTTPCommon& http = message->Http();
         OnAnswer(message, http.getBody(), http.getBodyLength());
     } else {
@@ -501,7 +501,7 @@ int CDMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     if (message == nullptr) {
         return 0;
     }
-    if (message->Kind() == 2) {
+    if (message->Kind() == RUDMessage::kResponse) {
         OnAnswer(message, body, message->Http().contentLength);
     } else {
         OnDmsRequest(message, body, message->Http().contentLength);

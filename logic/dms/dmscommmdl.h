@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/core/deadlines.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorbase.h"
@@ -30,7 +31,8 @@ enum DmsTimer : int32_t {
 class CDMSCommMdl : public CProcessorBase, public CServerCommMdlBase {
 public:
     static constexpr int32_t kHeartbeatMs = 40000;
-    static constexpr int32_t kAnswerTimeoutMs = 60000;
+    // As the CMS session's (logic/core/deadlines.h).
+    static constexpr int32_t kAnswerTimeoutMs = kServerAnswerTimeoutMs;
     static constexpr uint32_t kIdlePollMs = 10;
     static constexpr int32_t kDeviceMessageType = 8;
     static constexpr int32_t kIvsTypeBase = 100;          // an analytics alarm's type: 100 + its event

@@ -1,5 +1,5 @@
-// The maker's device SDK: its calls, named after their ordinals, over the simulated devices'
-// protocol. Handles are nonzero (0 reports a failure); QKNet_GetLastError tells why. Data and
+// The maker's device SDK, one `QKNet_` function a call, over the simulated devices' protocol.
+// Handles are nonzero (0 reports a failure); QKNet_GetLastError tells why. Data and
 // position call-backs and the disconnect call-back run on the SDK's own threads; once a stop call
 // (or logout) has returned, no call-back for that handle runs any more.
 #pragma once

@@ -1,14 +1,6 @@
-// Front end of the maker's player SDK (imported by ordinal on the original platform; here each
-// ordinal is a function named after its role). Every call takes the play port first and
-// reports success as nonzero. Pictures reach the decode callback with the U plane first.
-//
-//  3 OpenFile  4 CloseFile  5 Play  6 Stop  7 Pause  8 Fast  9 Slow  10 OneByOne  11 SetPlayPos
-// 12 GetPlayPos 14 SetVolume 15 StopAllSound 16 PlaySound 17 OpenStream 18 InputData 19 CloseStream
-// 26 SetDecCallBack 28 ConvertToBmpFile 34 SetStreamOpenMode 38 RefreshPlay 40 GetPictureSize
-// 42 PlaySoundShare 43 StopSoundShare 47 GetVolume 49 GetSourceBufferRemain 50 ResetSourceBuffer
-// 53 SetDecoderSetting 55 OneByOneBack 56 SetFileRefCallBack 79 RegisterDrawFun 82 ResetBuffer
-// 83 GetBufferValue 88 SetColor 89 GetColor 95 SetFileEndCallback 96 StartRecord 97 StopRecord
-// 101 GetPlayedTime 116 CapturePicture 117 ConvertToJpegFile 120 SetIVSCallBack
+// Front end of the maker's player SDK over the decoder engine: one `RDZ_` function a call, named
+// after its role. Every call takes the play port first and reports success as nonzero. Pictures
+// reach the decode callback with the U plane first.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The two stream analysers' calls over the frame container: the maker's own analyser (its calls
-// named after their ordinals 1-4) and the second vendor's AnalyzeData (HIKANA_*). Both take a
+// The two stream analysers' calls over the frame container: the maker's own analyser (Zervane_*,
+// four calls) and the second vendor's AnalyzeData (HIKANA_*). Both take a
 // stream in arbitrary chunks, resynchronise on garbage (a scan may start in the middle of a file,
 // the second vendor's blocks carry their 40-byte head in front) and hand out one frame at a time.
 //

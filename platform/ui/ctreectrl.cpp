@@ -55,7 +55,7 @@ public:
 
 namespace {
 
-// The tree widget with the Win32 label edit: the owner may refuse an edit before its editor opens
+// The tree widget with an in-place label edit: the owner may refuse an edit before its editor opens
 // and decides whether the edited text is kept; the editor takes at most the owner's limit.
 class TreeWidget : public QelHost<QTreeWidget> {
 public:

@@ -108,7 +108,7 @@ public:
     void BringWindowToTop();
     BOOL SetForegroundWindow();
     // The window region: only its area shows and takes the mouse; null restores the rectangle.
-    // As on Windows the region is kept in window coordinates and what shows is its part inside the
+    // The region is kept in window coordinates and what shows is its part inside the
     // window's rectangle, also after the window is resized.
     int SetWindowRgn(const CRgn* region, BOOL redraw);
 

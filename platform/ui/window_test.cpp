@@ -346,8 +346,8 @@ TEST(Window, WindowRegionFromAKeyColourCutsTheShape)
 
 TEST(Window, AWindowRegionShowsOnlyItsPartInsideTheWindowAfterAResize)
 {
-    // A tall skin's region on a window that is then made shorter, then tall again: as on Windows
-    // the region is kept and only its part inside the window shows (a part past the window was
+    // A tall skin's region on a window that is then made shorter, then tall again: the
+    // region is kept and only its part inside the window shows (a part past the window was
     // left unpainted in the parent's picture).
     QImage skin(20, 60, QImage::Format_RGB32);
     skin.fill(QColor(10, 20, 30));

@@ -10,6 +10,17 @@
 
 #include "protocol/further/furthercodec.h"
 
+// The files "cuGetFile" fetches, by its type field.
+enum CmsFileType : uint32_t {
+    kCmsFileOrganization = 1,         // a group's organisation, the group id as the file name
+    kCmsFileMapDocument = 3,          // the department's map document ("map.xml")
+    kCmsFileMonitorScheme = 4,        // the monitor scheme
+    kCmsFileByName = 5,               // a file by its name (a linked domain's map, "NAME.xml")
+    kCmsFileDoorMap = 6,              // the department's "doormap.xml"
+    kCmsFilePeMap = 7,                // the department's "pemap.xml"
+    kCmsFileTvWallOrganization = 10,  // a group's TV-wall organisation, the group id as the file name
+};
+
 // 44 "cuGetFile" (GET): the query id, type, filename after "http://address:port/cuGetFile?",
 // and the body "useless=<useless>".
 class CFLCUGetFileRequest : public FxRequest {
@@ -23,8 +34,8 @@ public:
     // 0, or -1 (no text written) when the target with its query exceeds 255 characters.
     int Encode() override;
 
-    uint32_t id = 0;  // the client id
-    uint32_t type = 0;
+    uint32_t id = 0;    // the client id
+    uint32_t type = 0;  // CmsFileType
     char filename[256] = {};
 };
 

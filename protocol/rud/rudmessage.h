@@ -41,7 +41,9 @@ public:
     // Writes the complete message text into the HTTP part's text: 0, or -1 when an XML body
     // cannot be printed (and then no text is written).
     virtual int Encode() = 0;
-    // 1 for requests, 2 for responses.
+    // What Kind() answers.
+    enum MessageKind : int { kRequest = 1, kResponse = 2 };
+    // kRequest or kResponse.
     virtual int Kind() = 0;
     // Parses a message from the first length bytes of data (followed by a zero byte): the bytes
     // the message occupies (> 0), -1 when malformed, -2 when a body below 8192 bytes has not fully
@@ -78,7 +80,7 @@ public:
 class RUDMessageRequest : public RUDMessage, public HTTPRequest {
 public:
     RUDMessageRequest();
-    int Kind() override { return 1; }
+    int Kind() override { return kRequest; }
     HTTPCommon& Http() override { return *this; }
     using RUDMessage::Http;
 
@@ -95,7 +97,7 @@ protected:
 class RUDMessageResponse : public RUDMessage, public HTTPResponse {
 public:
     RUDMessageResponse() = default;
-    int Kind() override { return 2; }
+    int Kind() override { return kResponse; }
     HTTPCommon& Http() override { return *this; }
     using RUDMessage::Http;
 

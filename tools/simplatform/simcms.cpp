@@ -345,7 +345,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     char name[64];
     request->GetOperationName(name, sizeof(name));
     const std::string op = name;
-    if (request->Kind() != 1) {
+    if (request->Kind() != RUDMessage::kRequest) {
         PrintLine("sim-cms: recv answer %s seq=%u", name, request->header.sequence);
         std::lock_guard<std::mutex> guard(receivedLock_);
         received_["answer:" + op].push_back(

@@ -140,21 +140,21 @@ std::string CSimCmsAnswers::OrganisationOf(uint32_t group, bool* found)
 std::string CSimCmsAnswers::MapDocument(uint32_t type, const std::string& name, bool* found)
 {
     if (!config_.emapDir.empty()) {
-        const std::string file = type == 3   ? "map.xml"
-                                 : type == 5 ? name + ".xml"
-                                 : type == 6 ? "doormap.xml"
-                                             : "pemap.xml";
+        const std::string file = type == kCmsFileMapDocument ? "map.xml"
+                                 : type == kCmsFileByName    ? name + ".xml"
+                                 : type == kCmsFileDoorMap   ? "doormap.xml"
+                                                             : "pemap.xml";
         if (!SafeName(file)) {
             *found = false;
             return "";
         }
         return ReadFile(config_.emapDir + "/" + file, found);
     }
-    if (type == 3) {
+    if (type == kCmsFileMapDocument) {
         *found = true;
         return GenerateMapDocument(config_.shape, config_.address, picturePort_.load());
     }
-    if (type == 5) {
+    if (type == kCmsFileByName) {
         // The linked domain's map; any other name is a document as the others are.
         std::string body = GenerateDomainMapDocument(name, config_.address, picturePort_.load());
         if (!body.empty()) {
@@ -295,10 +295,10 @@ void CSimCmsAnswers::GetFile(Exchange& x)
     auto* in = static_cast<CFLCUGetFileRequest*>(x.request);
     bool found = true;
     switch (in->type) {
-        case 1:
+        case kCmsFileOrganization:
             x.body = OrganisationOf(OV_StrToUL(in->filename, nullptr, 10), &found);
             break;
-        case 4:
+        case kCmsFileMonitorScheme:
             if (!monitorScheme_.empty()) {
                 x.body = monitorScheme_;
             } else {
@@ -310,7 +310,7 @@ void CSimCmsAnswers::GetFile(Exchange& x)
                     x.body = GenerateMonitorSchemeXml(config_.shape.numericChannelIds);
             }
             break;
-        case 10: {
+        case kCmsFileTvWallOrganization: {
             // The TV-wall organisation of a group.
             const uint32_t group = OV_StrToUL(in->filename, nullptr, 10);
             found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
@@ -321,10 +321,10 @@ void CSimCmsAnswers::GetFile(Exchange& x)
                 x.body = GenerateTvWallOrganisationXml(group, config_.shape);
             break;
         }
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case kCmsFileMapDocument:
+        case kCmsFileByName:
+        case kCmsFileDoorMap:
+        case kCmsFilePeMap:
             x.body = MapDocument(in->type, in->filename, &found);
             break;
         default:

@@ -96,7 +96,7 @@ private:
     void Grant(Exchange& x);
 
     std::string Document(const std::string& name, bool* found);
-    // A map document of cuGetFile type 3, 5, 6 or 7.
+    // A map document of cuGetFile (kCmsFileMapDocument, kCmsFileByName, kCmsFileDoorMap, kCmsFilePeMap).
     std::string MapDocument(uint32_t type, const std::string& name, bool* found);
     std::string OrganisationOf(uint32_t group, bool* found);
 

@@ -464,7 +464,7 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     char name[64];
     message->GetOperationName(name, sizeof(name));
     const std::string op = name;
-    if (message->Kind() != 1) {
+    if (message->Kind() != RUDMessage::kRequest) {
         PrintLine("sim-dms %s: recv answer %s seq=%u status=%d", name_.c_str(), name, message->header.sequence,
                   static_cast<RUDMessageResponse*>(message)->statusCode);
         return;
