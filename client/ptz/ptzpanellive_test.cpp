@@ -82,6 +82,9 @@ protected:
         };
         panel_->OnWindowSelected(0);
         ASSERT_TRUE(panel_->IsPanelEnabled());
+        // The selection asks for the camera's cruises: its answer is in before the test goes on, so
+        // that a later wait for a cruise answer cannot be met by this one arriving late.
+        ASSERT_TRUE(AnswerArrives(LOT_Ptz_LoadCruise));
     }
     void TearDown() override
     {
