@@ -167,6 +167,7 @@ CliOutcome RunCliLine(CliContext& context, const std::string& line)
     std::vector<std::string> words;
     if (!SplitCliLine(line, &words)) {
         context.print("unterminated quote");
+        ++context.failures;
         return CliOutcome::Usage;
     }
     if (words.empty() || words[0][0] == '#') {
@@ -181,12 +182,16 @@ CliOutcome RunCliLine(CliContext& context, const std::string& line)
     }
     if (row == nullptr) {
         context.print("unknown command \"" + words[0] + "\" (help lists them)");
+        ++context.failures;
         return CliOutcome::Usage;
     }
     const CliArgs args(words.begin() + 1, words.end());
     CliOutcome outcome = CliOutcome::Usage;
     if (args.size() >= row->minArgs && args.size() <= row->maxArgs) {
         outcome = row->handler(context, args);
+    }
+    if (outcome == CliOutcome::Failed || outcome == CliOutcome::Usage) {
+        ++context.failures;
     }
     switch (outcome) {
         case CliOutcome::Done:
@@ -221,7 +226,16 @@ CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
                       " ms");
         return CliOutcome::Failed;
     }
+    if (answer.result != LR_OK) {
+        context.print("answer to " + std::to_string(command.id) + ": " + CliResultText(answer.result));
+        return CliOutcome::Failed;
+    }
     return CliOutcome::Done;
+}
+
+std::string CliResultText(int32_t result)
+{
+    return "result " + std::to_string(result) + (result == LR_TIMED_OUT ? " (timed out)" : "");
 }
 
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out)

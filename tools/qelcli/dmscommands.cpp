@@ -30,8 +30,8 @@ bool ValidCameraId(CliContext& context, const std::string& word)
     return true;
 }
 
-// Asks a PTZ command; a refusal because another operator holds the camera also prints who holds
-// it: "CAMERA: held by NAME at level L".
+// Asks a PTZ command; a refusal fails the command with its result, and one because another
+// operator holds the camera also prints who holds it: "CAMERA: held by NAME at level L".
 CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::string& camera)
 {
     LOGIC_MESSAGE answer;
@@ -40,11 +40,15 @@ CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::
                       " ms");
         return CliOutcome::Failed;
     }
+    if (answer.result == LR_OK) {
+        return CliOutcome::Done;
+    }
     const auto said = records::PtzAnswer::Read(answer);
     if (answer.result == LR_HTTP_STATUS && !said.holder.empty()) {
         context.print(camera + ": held by " + said.holder + " at level " + std::to_string(said.level));
     }
-    return CliOutcome::Done;
+    context.print(camera + ": " + CliResultText(answer.result));
+    return CliOutcome::Failed;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ int32_t QueryRecords(CliContext& context, const Camera& camera, int64_t from, in
     context.store->RemoveRecordQuery(queryId);
     if (result != 0) {
         if (result > 0) {
-            context.print("records: refused with result " + std::to_string(result));
+            context.print("records: refused with " + CliResultText(result));
         }
         return -1;
     }
@@ -380,7 +380,7 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         context.store->RemoveTimePlayback(playbackId);
         context.store->RemoveFilePlayback(playbackId);
         if (result > 0) {
-            context.print("window " + std::to_string(number) + ": refused with result " + std::to_string(result));
+            context.print("window " + std::to_string(number) + ": refused with " + CliResultText(result));
         }
         return CliOutcome::Failed;
     }
@@ -414,7 +414,11 @@ CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args)
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Seek);
     records::PlaySeek{.playbackId = w.playbackId, .target = static_cast<uint32_t>(to), .end = w.end}.Write(command);
     LOGIC_MESSAGE answer;
-    return AskResult(context, command, &answer) == 0 ? CliOutcome::Done : CliOutcome::Failed;
+    const int32_t result = AskResult(context, command, &answer);
+    if (result > 0) {
+        context.print("window " + std::to_string(number) + ": seek refused with " + CliResultText(result));
+    }
+    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
@@ -596,7 +600,7 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
     if (result != 0) {
         context.store->RemoveTimePlayback(playbackId);
         if (result > 0) {
-            context.print("download: refused with result " + std::to_string(result) +
+            context.print("download: refused with " + CliResultText(result) +
                           (result == PBR_FILE_FAILED ? " (the file exists or cannot be made)" : ""));
         }
         return CliOutcome::Failed;

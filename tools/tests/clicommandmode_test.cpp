@@ -36,6 +36,16 @@ protected:
         ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin", kWaitMs));
     }
 
+    // A control line of the simulated platform, taken before this returns.
+    void Control(const std::string& line)
+    {
+        static int32_t n = 0;
+        const std::string mark = "mark " + std::to_string(++n);
+        ASSERT_TRUE(cms_->WriteLine(line));
+        ASSERT_TRUE(cms_->WriteLine("echo " + mark));
+        ASSERT_TRUE(cms_->WaitForText("qel-simplatform: echo " + mark, kWaitMs));
+    }
+
     std::unique_ptr<ChildProcess> cms_;
     std::unique_ptr<ChildProcess> cli_;
     int32_t port_ = 0;
@@ -88,8 +98,9 @@ TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
     ASSERT_TRUE(cli_->WriteLine("wait 1"));
     ASSERT_TRUE(cli_->WaitForText("qel-cli: ok wait", kWaitMs));
     ASSERT_TRUE(cli_->WriteLine("quit"));
-    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
-    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+    // The four lines that were not understood make the exit status say so.
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 4 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
 
     bool listed = false;
     bool answered = false;
@@ -100,6 +111,48 @@ TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(answered);
+}
+
+// A command whose request the server never answers ends, once the engine gives up, with the
+// time-out in words and "failed NAME", whichever way the command waits for its answer; the exit
+// status then tells a script that something failed.
+TEST_F(CliCommandModeTest, ACommandTheServerLeavesUnansweredFailsAndTheExitStatusSaysSo)
+{
+    struct Case {
+        const char* operation;  // what the server stays silent on
+        const char* command;
+        const char* name;
+    } cases[] = {
+        {"cuQueryVideoTag", "tags -", "tags"},
+        {"cuStartMatrix", "matrix dec1_1 1 ch1_1_1", "matrix"},
+        {"cuQueryRecord", "records ch1_1_1 -600 -300", "records"},
+        {"cuStartTimePlayback", "download ch1_1_1 -600 -300 never.kvr", "download"},
+        {"cuSaveVideoTag", "tag add ch1_1_1 now subject", "tag"},
+        {"cuQueryAlarm", "alarms - 0 0 0 -1", "alarms"},
+        {"cuRecQueryByAlarm", "alarmrecords 0 1", "alarmrecords"},
+        {"cuGetDeviceStatus", "ask 1609", "ask"},
+    };
+    // The engine answers a request as timed out after a second; the driver waits longer.
+    StartCli({"--answer-timeout", "1000"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Control(std::string("silent ") + c.operation);
+        ASSERT_TRUE(cli_->WriteLine(c.command));
+        std::string said;
+        ASSERT_TRUE(cli_->WaitForText("result 37 (timed out)", kWaitMs, &said));
+        std::string ended;
+        ASSERT_TRUE(cli_->WaitFor(
+            [](const std::string& l) { return l.rfind("qel-cli: ok ", 0) == 0 || l.rfind("qel-cli: failed ", 0) == 0; },
+            kWaitMs, &ended));
+        EXPECT_EQ(ended, std::string("qel-cli: failed ") + c.name) << said;
+        Control(std::string("unsilent ") + c.operation);
+    }
+    // Served again, the same request succeeds.
+    ASSERT_TRUE(cli_->WriteLine("tags -"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok tags", kWaitMs));
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 8 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
 }
 
 TEST_F(CliCommandModeTest, EndOfInputLogsOutAfterTheStay)
