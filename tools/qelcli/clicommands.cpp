@@ -79,7 +79,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"ask", "ID [P0 .. P9]", 1, 11, Ask, "sends request ID with those parameters and waits for its answer"},
         // Devices through their DMS sessions.
         {"routes", "", 0, 0, CliRoutes, "counts the devices the grants routed and their DMS connections"},
-        {"ptz", "CAMERA CMD SPEED", 3, 3, CliPtz, "moves a camera: CMD 1-8, stop, light or wiper"},
+        {"ptz", "CAMERA CMD SPEED", 3, 3, CliPtz,
+         "moves a camera: CMD 1-8 or stop (SPEED 0-255), light or wiper (SPEED 1 on, 0 off)"},
         {"preset", "CAMERA set|goto|delete N", 3, 3, CliPreset, "stores, calls or deletes preset N"},
         {"ptzlock", "CAMERA take|release", 2, 2, CliPtzLock, "takes or releases a camera's PTZ lock"},
         {"alarmout", "DEVICE CHANNEL on|off", 3, 3, CliAlarmOut, "switches an alarm output"},

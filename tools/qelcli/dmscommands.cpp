@@ -10,6 +10,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "tools/qelcli/cliargs.h"
 
 namespace {
 
@@ -60,14 +61,21 @@ CliOutcome CliPtz(CliContext& context, const CliArgs& args)
     if (!ValidCameraId(context, args[0])) {
         return CliOutcome::Usage;
     }
+    const std::string& cmd = args[1];
+    const bool onOff = cmd == "light" || cmd == "wiper";
     int32_t speed = 0;
-    if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
+    if (onOff) {
+        // The light and the wiper are switched, not moved: 1 on, 0 off and nothing else.
+        if (!ParseNumber(args[2].c_str(), 0, 1, &speed)) {
+            context.print("invalid " + cmd + " value \"" + args[2] + "\" (1 on, 0 off)");
+            return CliOutcome::Usage;
+        }
+    } else if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
         return CliOutcome::Usage;
     }
     int32_t code = LOT_Ptz_Move;
     records::PtzMove move{.cameraId = args[0]};
-    const std::string& cmd = args[1];
-    if (cmd == "light" || cmd == "wiper") {
+    if (onOff) {
         code = cmd == "light" ? LOT_Ptz_Light : LOT_Ptz_Wiper;
         move.code = speed;
     } else if (cmd == "stop") {

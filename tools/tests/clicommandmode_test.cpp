@@ -155,6 +155,44 @@ TEST_F(CliCommandModeTest, ACommandTheServerLeavesUnansweredFailsAndTheExitStatu
     EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
 }
 
+// The light and the wiper are switched on (1) or off (0): another value is refused before anything
+// is sent, with what was wrong, and counts as a failure in the exit status.
+TEST_F(CliCommandModeTest, ALightOrWiperValueOtherThanOneOrZeroIsRefused)
+{
+    struct Case {
+        const char* command;
+        const char* said;
+    } cases[] = {
+        {"ptz ch1_1_1 light 2", "qel-cli: invalid light value \"2\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 wiper 255", "qel-cli: invalid wiper value \"255\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 light -1", "qel-cli: invalid light value \"-1\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 wiper on", "qel-cli: invalid wiper value \"on\" (1 on, 0 off)"},
+    };
+    StartCli();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(cli_->WriteLine(c.command));
+        // What was wrong, then how the command ended (the login's own lines may come between).
+        auto driverSays = [](const std::string& l) {
+            return l.rfind("qel-cli: invalid ", 0) == 0 || l.rfind("qel-cli: ok ", 0) == 0 ||
+                   l.rfind("qel-cli: failed ", 0) == 0 || l.rfind("qel-cli: usage: ", 0) == 0;
+        };
+        std::string said;
+        ASSERT_TRUE(cli_->WaitFor(driverSays, kWaitMs, &said));
+        EXPECT_EQ(said, c.said);
+        std::string ended;
+        ASSERT_TRUE(cli_->WaitFor(driverSays, kWaitMs, &ended));
+        EXPECT_EQ(ended, "qel-cli: usage: ptz CAMERA CMD SPEED");
+    }
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 4 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
+    for (const std::string& line : cli_->Lines()) {
+        EXPECT_NE(line.rfind("1 1411 ", 0), 0u) << line;  // nothing was asked of the camera
+        EXPECT_NE(line.rfind("1 1412 ", 0), 0u) << line;
+    }
+}
+
 TEST_F(CliCommandModeTest, EndOfInputLogsOutAfterTheStay)
 {
     StartCli({"--stay", "1"});
