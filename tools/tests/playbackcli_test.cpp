@@ -275,7 +275,8 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    ASSERT_TRUE(cli.WaitForText("qel-cli: done, 1 command(s) failed", kWaitMs));  // the unknown camera
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 3);
 }
 
 // A recording's span as play and download take it: "START END".
@@ -284,10 +285,14 @@ std::string Span(const Listed& r)
     return std::to_string(r.start) + " " + std::to_string(r.end);
 }
 
-void Quit(ChildProcess& cli)
+// Ends the driver, whose exit status counts the commands that failed.
+void Quit(ChildProcess& cli, int32_t failed = 0)
 {
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    if (failed > 0) {
+        ASSERT_TRUE(cli.WaitForText("qel-cli: done, " + std::to_string(failed) + " command(s) failed", kWaitMs));
+    }
+    EXPECT_EQ(cli.WaitExit(kWaitMs), failed > 0 ? 3 : 0);
 }
 
 // The playback id a "window N: playing ..." line names.
@@ -371,7 +376,7 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     EXPECT_EQ(ReadFile(picture), jpeg);
     ASSERT_TRUE(cli.WriteLine("picture 4 " + picture.string()));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 plays nothing", kWaitMs));
-    Quit(cli);
+    Quit(cli, 2);
 }
 
 // A seek of a playback by file goes to a byte offset, through the media server and on the device:
