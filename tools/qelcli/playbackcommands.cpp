@@ -168,6 +168,23 @@ bool WindowWord(CliContext& context, const std::string& word, int32_t* number)
     return CliNumber(context, word, "WINDOW", 1, kCliWindows, number);
 }
 
+constexpr int32_t kRtspNotFound = 404;
+
+// A refused start in words: its result and, when the media server refused it, the server's status;
+// a time span the media server does not find holds no recording, and that is said.
+std::string StartRefusal(int32_t result, const LOGIC_MESSAGE& answer, bool bySpan, int64_t from, int64_t to)
+{
+    std::string text = "refused with " + CliResultText(result);
+    if (result == LR_RTSP_STATUS) {
+        const int32_t status = records::AnswerStatus::Read(answer).status;
+        text += " status " + std::to_string(status);
+        if (status == kRtspNotFound && bySpan) {
+            text += " (no recording between " + std::to_string(from) + " and " + std::to_string(to) + ")";
+        }
+    }
+    return text;
+}
+
 // Asks and gives the answer's result, or -1 when none came.
 int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)
 {
@@ -380,7 +397,7 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         context.store->RemoveTimePlayback(playbackId);
         context.store->RemoveFilePlayback(playbackId);
         if (result > 0) {
-            context.print("window " + std::to_string(number) + ": refused with " + CliResultText(result));
+            context.print("window " + std::to_string(number) + ": " + StartRefusal(result, answer, !byFile, from, to));
         }
         return CliOutcome::Failed;
     }
@@ -600,7 +617,7 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
     if (result != 0) {
         context.store->RemoveTimePlayback(playbackId);
         if (result > 0) {
-            context.print("download: refused with " + CliResultText(result) +
+            context.print("download: " + StartRefusal(result, answer, true, from, to) +
                           (result == PBR_FILE_FAILED ? " (the file exists or cannot be made)" : ""));
         }
         return CliOutcome::Failed;

@@ -379,6 +379,51 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     Quit(cli, 2);
 }
 
+// A span that holds no recording is not found by the media server: the driver says so in words,
+// for a download and for a playback. A start the CMS leaves unanswered times out, and once the CMS
+// answers again the next start of a recorded span is served.
+TEST_F(PlaybackCli, ASpanWithoutRecordingsIsSaidSoAndAStartAfterASilenceIsServed)
+{
+    StartPlatform(4);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--answer-timeout", "2000"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_LT(listed[0].end + 2, listed[1].start);
+    const std::string from = std::to_string(listed[0].end + 1);
+    const std::string to = std::to_string(listed[1].start - 1);
+    const std::string none = " (no recording between " + from + " and " + to + ")";
+    ASSERT_TRUE(
+        cli.WriteLine("download ch1_1_1 " + from + " " + to + " " + (dir_ / "downloads" / "none.rec").string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 11 status 404" + none, kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed download", kWaitMs));
+    EXPECT_FALSE(fs::exists(dir_ / "downloads" / "none.rec"));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: refused with result 11 status 404" + none, kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed play", kWaitMs));
+
+    const std::string recorded = Span(listed[1]);
+    const fs::path file = dir_ / "downloads" / "recorded.rec";
+    ASSERT_TRUE(platform_.WriteLine("silent cuStartTimePlayback"));
+    ASSERT_TRUE(platform_.WriteLine("echo silent"));
+    ASSERT_TRUE(platform_.WaitForText("qel-simplatform: echo silent", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + recorded + " " + file.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 37 (timed out)", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed download", kWaitMs));
+    ASSERT_TRUE(platform_.WriteLine("unsilent cuStartTimePlayback"));
+    ASSERT_TRUE(platform_.WriteLine("echo answering"));
+    ASSERT_TRUE(platform_.WaitForText("qel-simplatform: echo answering", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + recorded + " " + file.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    std::vector<Frame> source;
+    std::vector<Frame> got;
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / listed[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(file), &got));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    Quit(cli, 3);
+}
+
 // A seek of a playback by file goes to a byte offset, through the media server and on the device:
 // played from the middle of the recording, it shows clearly fewer pictures than played whole.
 TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
