@@ -108,6 +108,8 @@ TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
         listed = listed || line.find("qel-cli:   wait SECONDS  -- ") != std::string::npos;
         answered = answered || line.rfind("1 1609 ", 0) == 0;
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+        // The connection check's routine steps are debug lines, not the driver's output.
+        EXPECT_EQ(line.find("CCMSCommMdl::CheckConnection"), std::string::npos) << line;
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(answered);
