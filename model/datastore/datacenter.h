@@ -166,6 +166,10 @@ public:
 
     // ---- Walks under the index lock (the tree and records must not be kept past the call) ----
     void WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit);
+    // The device's record, its node included, to visit under the index lock: what the caller needs
+    // of the node is read there (a rebuild frees the nodes once the lock is let go). 0, or -1 for an
+    // unknown device (visit is not called).
+    int WithDevice(const char* deviceId, const std::function<void(const DEVICE_INFO& device)>& visit);
     // Each indexed device in id order.
     void ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit);
     // Up to limit indexed devices in id order from the first whose id comes after *after (from the
