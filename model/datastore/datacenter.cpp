@@ -758,6 +758,20 @@ int CDataCenter::WithDevice(const char* deviceId, const std::function<void(const
     return 0;
 }
 
+int CDataCenter::GetDeviceLogin(const char* deviceId, DeviceLogin* out)
+{
+    Guard guard(m_lockIndex);
+    auto it = m_mapDeviceInfo.find(deviceId != nullptr ? deviceId : "");
+    if (it == m_mapDeviceInfo.end() || it->second.node == nullptr)
+        return -1;
+    const RUDDevice* node = it->second.node;
+    out->ip = node->ip.c_str();
+    out->port = node->port;
+    out->user = node->user.c_str();
+    out->password = node->password.c_str();
+    return 0;
+}
+
 void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit)
 {
     Guard guard(m_lockIndex);
