@@ -221,13 +221,14 @@ echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $passwor
 [ -z "$invisible_notice" ] || echo "$invisible_notice" >&2
 # Each command the simulated DMS receives (PTZ among them; its routine requests, heartbeats and the
 # rule query of each camera opened, it prints only when started with --verbose), the device's
-# alarm output lines, the control lines taken (or refused), the matrix requests, what the simulated
+# alarm output lines, the control lines taken (or refused), the matrix requests (their decoder and
+# cameras; the routine "seq= length=" line of each stays in the platform's log), what the simulated
 # decoders and screen controllers show and the handlings of alarms the CMS receives, and each file
 # the CMS saves (the alarm schemes' documents among them). The reader follows the platform
 # through its restarts and ends with the demo.
 tail -n +1 -f --pid=$$ "$simlog" |
   sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
-           /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p; /sim-decoder: /p;
+           /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix decoder=/p; /sim-decoder: /p;
            /sim-screen: /p; /sim-cms: recv cuAlarmUpdate device=/p; /sim-cms: saved /p' &
 dmstailpid=$!
 

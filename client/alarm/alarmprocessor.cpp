@@ -541,12 +541,21 @@ bool FillLinkTask(CDataCenter& store, XMLTVWallSchemeParser& scheme, const Alarm
     if (*found && subTv != nullptr)
         subTv->AddItem(cameraId.c_str(), deviceId.c_str(), number, window.subStream, window.stay, policy.prePoint, 0);
     if (*found && decoder.visitorMode == 1) {
-        auto login = std::make_unique<DEVICE_INFO>();
-        if (store.GetDeviceInfo(deviceId.c_str(), login.get()) == 0 && login->node != nullptr) {
-            const RUDDevice* node = login->node;
-            scheme.AddChannelExtern(cameraId.c_str(), node->ip.c_str(), node->port, node->user.c_str(),
-                                    node->password.c_str(), number);
-        }
+        // The login is copied under the index lock (a rebuild frees the node), used after it.
+        std::string ip, user, password;
+        int32_t port = 0;
+        bool known = false;
+        store.WithDevice(deviceId.c_str(), [&](const DEVICE_INFO& login) {
+            if (const RUDDevice* node = login.node) {
+                ip = node->ip.c_str();
+                port = node->port;
+                user = node->user.c_str();
+                password = node->password.c_str();
+                known = true;
+            }
+        });
+        if (known)
+            scheme.AddChannelExtern(cameraId.c_str(), ip.c_str(), port, user.c_str(), password.c_str(), number);
     }
     return true;
 }

@@ -77,10 +77,10 @@ bool OutputVisible(CDataCenter* store, const char* outputId, std::string* device
     if (store->GetDeviceInfo(deviceId, device.get()) != 0 || !Granted(store, deviceId, RIGHT_9010, number))
         return false;
     bool found = false;
-    store->WithResidentTree([&](RUDOrganization&) {
-        // The node stays valid while the index lock is held.
-        if (device->node != nullptr)
-            if (RUDAlarmout* out = device->node->GetAlarmout(number)) {
+    // Looked up again under the index lock: the node stays valid only while it is held.
+    store->WithDevice(deviceId, [&](const DEVICE_INFO& current) {
+        if (current.node != nullptr)
+            if (RUDAlarmout* out = current.node->GetAlarmout(number)) {
                 *outputName = out->title.c_str();
                 found = true;
             }

@@ -124,18 +124,25 @@ void CAlarmCtrlOutDlg::ShowOutputs(AlarmLinkTypeEntry* entry)
         int32_t number = -1;
         if (SplitAlarmOutId(action.outputId, deviceId, sizeof(deviceId), &number) != 0 || number < 0)
             continue;
-        DEVICE_INFO device{};
-        if (store->GetDeviceInfo(deviceId, &device) != 0 || device.node == nullptr)
-            continue;
-        const RUDAlarmout* output = device.node->GetAlarmout(number);
-        if (output == nullptr)
+        // The output's title is copied under the index lock: a rebuild frees the node.
+        bool known = false;
+        std::string title;
+        store->WithDevice(deviceId, [&](const DEVICE_INFO& device) {
+            if (device.node == nullptr)
+                return;
+            if (const RUDAlarmout* output = device.node->GetAlarmout(number)) {
+                title = output->title.c_str();
+                known = true;
+            }
+        });
+        if (!known)
             continue;
         ALARM_OUT_ITEM item;
         item.deviceId = deviceId;
         item.number = number;
         item.command = action.action;
         item.stay = action.stay;
-        item.name = std::string(output->title.c_str()).substr(0, 1024);
+        item.name = title.substr(0, 1024);
         HTREEITEM node = tree_.InsertItem(item.name);
         auto [it, added] = items_.insert_or_assign(node, std::move(item));
         tree_.SetItemData(node, reinterpret_cast<uintptr_t>(&it->second));

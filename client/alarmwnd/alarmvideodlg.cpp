@@ -390,9 +390,12 @@ int CAlarmVideoDlg::ShowAlarmVideo(ALARM_VIDEO_INFO& record)
         if (store == nullptr || SplitAlarmOutId(action.outputId, deviceId, sizeof(deviceId), &number) != 0 ||
             number < 0)
             continue;
-        auto device = std::make_unique<DEVICE_INFO>();
-        if (store->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr ||
-            device->node->GetAlarmout(number) == nullptr)
+        // The node is read under the index lock: a rebuild frees the tree it belongs to.
+        bool hasOutput = false;
+        store->WithDevice(deviceId, [&](const DEVICE_INFO& device) {
+            hasOutput = device.node != nullptr && device.node->GetAlarmout(number) != nullptr;
+        });
+        if (!hasOutput)
             continue;
         ALARM_OUTPUT_INFO output{};
         if (store->GetAlarmOutputInfo(action.outputId, &output) != 0)

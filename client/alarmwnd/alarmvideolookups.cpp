@@ -33,30 +33,40 @@ bool AlarmVideoLookups::TalkTarget(const std::string& camera, std::string* devic
 std::string AlarmVideoLookups::SourceText(const ALARM_VIDEO_INFO& info) const
 {
     CDataCenter* store = Store();
-    auto device = std::make_unique<DEVICE_INFO>();
-    if (store == nullptr || store->GetDeviceInfo(info.deviceId, device.get()) != 0 || device->node == nullptr)
+    if (store == nullptr)
         return {};
+    // The names are read under the index lock (a rebuild frees the tree), translated after it.
+    bool known = false;
+    std::string title;
     std::string name;
     std::string type;
-    switch (info.alarmType) {
-        case 1:
-        case 3:
-        case 4:
-            if (device->deviceType != DEVICE_TYPE_IPC)
-                if (const RUDChannel* ch = device->node->GetChannel(info.channel))
-                    name = ch->title.c_str();
-            type = info.alarmType == 1 ? "video lost" : info.alarmType == 3 ? "motion detect" : "video cover";
-            break;
-        case 2:
-            if (const RUDAlarm* input = device->node->GetAlarm(info.channel))
-                name = input->title.c_str();
-            type = "outer alarm";
-            break;
-        default:
-            type = "unknown alarm";
-            break;
-    }
-    return std::string(device->node->title.c_str()) + "-" + name + "-" + services_.translate(type);
+    store->WithDevice(info.deviceId, [&](const DEVICE_INFO& device) {
+        if (device.node == nullptr)
+            return;
+        known = true;
+        title = device.node->title.c_str();
+        switch (info.alarmType) {
+            case 1:
+            case 3:
+            case 4:
+                if (device.deviceType != DEVICE_TYPE_IPC)
+                    if (const RUDChannel* ch = device.node->GetChannel(info.channel))
+                        name = ch->title.c_str();
+                type = info.alarmType == 1 ? "video lost" : info.alarmType == 3 ? "motion detect" : "video cover";
+                break;
+            case 2:
+                if (const RUDAlarm* input = device.node->GetAlarm(info.channel))
+                    name = input->title.c_str();
+                type = "outer alarm";
+                break;
+            default:
+                type = "unknown alarm";
+                break;
+        }
+    });
+    if (!known)
+        return {};
+    return title + "-" + name + "-" + services_.translate(type);
 }
 
 std::string AlarmVideoLookups::VideoText(const std::string& camera) const

@@ -117,21 +117,25 @@ int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)
             std::snprintf(item->deviceId, sizeof(item->deviceId), "%s", device.deviceId);
             item->number = number;
             item->deviceType = device.manufacturer;
-            const RUDDevice* node = device.node;
-            if (useProxy && node != nullptr)
-                std::snprintf(item->deviceInfo, sizeof(item->deviceInfo), "%s:%" PRId32, node->ip.c_str(), node->port);
-            if (osd && node != nullptr) {
-                const RUDDepartment* department = DepartmentOf(node);
-                if (ipc) {
-                    if (department != nullptr)
-                        std::snprintf(item->text, sizeof(item->text), "%s", department->name.c_str());
-                } else if (department != nullptr) {
-                    const std::string text = std::string(department->name.c_str()) + "--" + node->title.c_str();
-                    std::snprintf(item->text, sizeof(item->text), "%s", text.c_str());
-                } else {
-                    std::snprintf(item->text, sizeof(item->text), "%s", node->title.c_str());
+            // The node and its department are read under the index lock: a rebuild frees the tree.
+            store->WithDevice(device.deviceId, [&](const DEVICE_INFO& current) {
+                const RUDDevice* node = current.node;
+                if (useProxy && node != nullptr)
+                    std::snprintf(item->deviceInfo, sizeof(item->deviceInfo), "%s:%" PRId32, node->ip.c_str(),
+                                  node->port);
+                if (osd && node != nullptr) {
+                    const RUDDepartment* department = DepartmentOf(node);
+                    if (ipc) {
+                        if (department != nullptr)
+                            std::snprintf(item->text, sizeof(item->text), "%s", department->name.c_str());
+                    } else if (department != nullptr) {
+                        const std::string text = std::string(department->name.c_str()) + "--" + node->title.c_str();
+                        std::snprintf(item->text, sizeof(item->text), "%s", text.c_str());
+                    } else {
+                        std::snprintf(item->text, sizeof(item->text), "%s", node->title.c_str());
+                    }
                 }
-            }
+            });
             result = 0;
         }
     }

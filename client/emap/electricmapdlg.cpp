@@ -248,10 +248,11 @@ std::vector<CElectricMapDlg::NodeUpdate> CElectricMapDlg::CollectNodes(const std
     if (store == nullptr)
         return nodes;
     // One device's nodes come from its own record: a site's status answers arrive device by
-    // device, and a walk over every device for each would grow with the square of the site.
-    auto device = std::make_unique<DEVICE_INFO>();
-    if (store->GetDeviceInfo(deviceId.c_str(), device.get()) == 0)
-        CollectDeviceNodes(*device, state, true, &nodes);
+    // device, and a walk over every device for each would grow with the square of the site. The
+    // titles are read under the index lock: a rebuild (a relogin, a changed organisation) frees
+    // the tree the record points into.
+    store->WithDevice(deviceId.c_str(),
+                      [&](const DEVICE_INFO& device) { CollectDeviceNodes(device, state, true, &nodes); });
     return nodes;
 }
 
@@ -317,8 +318,7 @@ int CElectricMapDlg::UpdateDeviceNodes(const std::string& deviceId, int kind, in
         const std::vector<NodeUpdate> nodes = CollectNodes(deviceId, state);
         if (nodes.empty()) {
             CDataCenter* store = Store();
-            auto device = std::make_unique<DEVICE_INFO>();
-            if (store == nullptr || store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0)
+            if (store == nullptr || store->WithDevice(deviceId.c_str(), nullptr) != 0)
                 return -3;
         }
         for (const NodeUpdate& u : nodes)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -292,6 +294,85 @@ TEST_F(ElectricMapTest, ASiteOfManyDevicesIsWalkedWholeInIdOrder)
     ASSERT_EQ(calls.size(), 601u);
     EXPECT_EQ(calls.front(), "SetNodeInfo C000 {C000,10,1}");
     EXPECT_EQ(calls[600], "RefreshCurrentMap");
+}
+
+// The organisation is rebuilt (a relogin, a changed organisation) while device statuses reach the
+// map, one device at a time and the whole site piece by piece: the names of the nodes are read from
+// the tree in force, never from one a rebuild has freed (AddressSanitizer and ThreadSanitizer catch
+// such a read; without them a name read from freed memory shows).
+TEST_F(ElectricMapTest, ARebuildWhileStatusesArriveReadsOnlyTheTreeInForce)
+{
+    // Each rebuild gives the devices' nodes the names of its round: one of two sets.
+    auto organisation = [](int round) {
+        const std::string tag = round % 2 == 0 ? " even" : " odd";
+        auto* org = new RUDOrganization();
+        RUDDevice* dvr = NewDevice("D1", "NVS", ("Gate DVR" + tag).c_str(), 4);
+        for (int number = 0; number < 4; ++number) {
+            auto* channel = new RUDChannel(nullptr);
+            channel->number = number;
+            channel->id.Set(("D1$" + std::to_string(number)).c_str());
+            channel->title.Set(("Camera " + std::to_string(number) + tag).c_str());
+            dvr->AddChannel(number, channel);
+            auto* input = new RUDAlarm(nullptr);
+            input->number = number;
+            input->id.Set(("D1$a" + std::to_string(number)).c_str());
+            input->title.Set(("Input " + std::to_string(number) + tag).c_str());
+            dvr->AddAlarm(number, input);
+        }
+        org->AddDevice("D1", dvr);
+        for (const char* id : {"C1", "C2", "C3"})
+            org->AddDevice(id, NewDevice(id, "IPC", (std::string("IPC ") + id + tag).c_str(), 1));
+        return org;
+    };
+    std::set<std::string> names;
+    for (const char* tag : {" even", " odd"}) {
+        for (int number = 0; number < 4; ++number) {
+            names.insert("Camera " + std::to_string(number) + tag);
+            names.insert("Input " + std::to_string(number) + tag);
+        }
+        for (const char* id : {"C1", "C2", "C3"})
+            names.insert(std::string("IPC ") + id + tag);
+    }
+    for (const char* id : {"D1", "C1", "C2", "C3"})
+        store.SetDeviceStatus(id, 1);
+
+    store.SetOrganization(1, organisation(1));
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rebuilds{0};
+    std::thread rebuilder([&] {
+        for (int round = 0; !done.load(); ++round) {
+            store.SetOrganization(1, organisation(round));
+            store.RebuildOrganizationIndex();
+            rebuilds.fetch_add(1);
+        }
+    });
+    // The rebuilding thread ends however the checks below end.
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Stop()
+        {
+            done.store(true);
+            thread.join();
+        }
+    } stop{done, rebuilder};
+    // At least a thousand updates and a hundred rebuilds beside them (bounded however slow the
+    // rebuilding thread is).
+    size_t seen = 0;
+    for (int i = 0; i < 200000 && (i < 1000 || rebuilds.load() < 100); ++i) {
+        calls.clear();
+        dlg->OnLogicNotify(Status(i % 10 == 9 ? "" : "D1", 1, 1));
+        for (const std::string& call : CallsStartingWith("SetNodeInfo ")) {
+            const size_t open = call.find('{');
+            const std::string name = call.substr(open + 1, call.find(',', open) - open - 1);
+            ASSERT_EQ(names.count(name), 1u) << call;
+            ++seen;
+        }
+    }
+    EXPECT_GE(rebuilds.load(), 100);
+    EXPECT_GT(seen, 0u);
 }
 
 TEST_F(ElectricMapTest, DeviceStatesReachTheirNodes)

@@ -99,7 +99,16 @@ void CGetEMapXmlThread::FetchAll()
 {
     for (Kind& kind : kinds_)
         kind.fetched.store(false);
+    // A pass that has ended leaves its thread waiting to be joined: join it, so that the new pass
+    // runs on a thread of its own and none is left behind; a pass still running goes on.
+    JoinEndedPass();
     start();
+}
+
+void CGetEMapXmlThread::JoinEndedPass()
+{
+    if (state() == kStopping)
+        ThreadBase::stop();
 }
 
 int CGetEMapXmlThread::Refetch(int answerCode)

@@ -61,7 +61,12 @@ public:
     int Refetch(int answerCode) override;
     void Stop() override { stop(); }
     void OnAnswer(int answerCode, const LOGIC_COMMAND& answer) override;
-    std::string StatusText(int answerCode) override { return GetResultText(answerCode); }
+    // UI thread, on the pass's timer: the pass is over, and its thread is joined here.
+    std::string StatusText(int answerCode) override
+    {
+        JoinEndedPass();
+        return GetResultText(answerCode);
+    }
     bool Arrived(int answerCode) override { return IsFetched(answerCode) == 1; }
 
     int IsFetched(int answerCode) const;
@@ -85,6 +90,8 @@ private:
     Kind* Find(int answerCode);
     const Kind* Find(int answerCode) const;
     void Fetch(Kind& kind);
+    // Joins the thread of a pass that has returned (UI thread); a running pass is left alone.
+    void JoinEndedPass();
     // Waits at most ms for the event; true when it was set (it is reset again).
     bool WaitEvent(int ms);
     void ResetEvent();

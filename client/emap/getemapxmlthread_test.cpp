@@ -73,6 +73,14 @@ struct FakeMain {
         std::unique_lock guard(lock);
         return changed.wait_for(guard, kBound, [&] { return timers.size() >= count; });
     }
+    // Until the pass's run has returned (its thread waits to be joined).
+    static bool WaitEnded(const CGetEMapXmlThread& fetcher)
+    {
+        const auto until = std::chrono::steady_clock::now() + kBound;
+        while (fetcher.state() != ThreadBase::kStopping && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return fetcher.state() == ThreadBase::kStopping;
+    }
     LOGIC_COMMAND LastSent()
     {
         std::lock_guard guard(lock);
@@ -198,6 +206,22 @@ TEST_F(EMapFetchTest, RefetchAfterAnEndedPassRunsAnotherPass)
     }
     std::lock_guard guard(main.lock);
     EXPECT_EQ(main.sent.size(), 6u);
+}
+
+// A new fetch after a pass has ended (without a stop between) runs a pass of its own, and the
+// ended pass's thread is joined: by the new fetch, or when the main window takes the result.
+TEST_F(EMapFetchTest, AFetchAfterAnEndedPassJoinsItAndRunsAnotherPass)
+{
+    main.answerAtOnce = true;
+    thread->FetchAll();
+    ASSERT_TRUE(main.WaitTimers(1));
+    ASSERT_TRUE(FakeMain::WaitEnded(*thread));
+    thread->FetchAll();
+    ASSERT_TRUE(main.WaitSent(2));
+    ASSERT_TRUE(main.WaitTimers(2));
+    ASSERT_TRUE(FakeMain::WaitEnded(*thread));
+    EXPECT_EQ(thread->StatusText(LOT_Cms_GetMapDocument), "Success to get electric map XML");
+    EXPECT_EQ(thread->state(), ThreadBase::kIdle);  // joined: no thread is left behind
 }
 
 TEST_F(EMapFetchTest, AnAnswerGivenBeforeTheSubmissionReturnsIsKept)

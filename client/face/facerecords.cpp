@@ -74,14 +74,16 @@ void FillFaceMatchDevice(CDataCenter* store, const FACE_RECOGNITION_RECORD& reco
     if (store == nullptr)
         return;
     const std::string id = FaceRecordText(record.face.deviceId, sizeof record.face.deviceId);
-    DEVICE_INFO info{};
-    if (store->GetDeviceInfo(id.c_str(), &info) != 0 || info.node == nullptr)
-        return;
-    entry->deviceName = info.node->title.c_str();
-    if (info.deviceType == DEVICE_TYPE_IPC)
-        return;
-    if (const RUDChannel* channel = info.node->GetChannel(record.face.channel))
-        entry->channelName = channel->title.c_str();
+    // The names are read under the index lock: a rebuild frees the tree the node belongs to.
+    store->WithDevice(id.c_str(), [&](const DEVICE_INFO& info) {
+        if (info.node == nullptr)
+            return;
+        entry->deviceName = info.node->title.c_str();
+        if (info.deviceType == DEVICE_TYPE_IPC)
+            return;
+        if (const RUDChannel* channel = info.node->GetChannel(record.face.channel))
+            entry->channelName = channel->title.c_str();
+    });
 }
 
 namespace {

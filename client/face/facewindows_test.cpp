@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/face/facelist.h"
@@ -407,6 +409,59 @@ TEST_F(FaceWindows, DeviceAndChannelNamesAnIpcHasNoChannelName)
         EXPECT_EQ(entry.channelName, c.channelName) << id;
         ++id;
     }
+}
+
+// The organisation rebuilt (a relogin, a changed organisation) while face results are named: the
+// device's and channel's names come from the tree in force, never from one a rebuild has freed
+// (AddressSanitizer and ThreadSanitizer catch such a read).
+TEST_F(FaceWindows, NamesAreReadFromTheTreeInForceWhileItIsRebuilt)
+{
+    auto organisation = [](int round) {
+        const std::string tag = round % 2 == 0 ? " even" : " odd";
+        auto* org = new RUDOrganization();
+        auto* d = new RUDDevice(nullptr);
+        d->id.Set("nvr");
+        d->type.Set("NVR");
+        d->title.Set(("Title" + tag).c_str());
+        d->channel = 2;
+        for (int n = 0; n < 2; ++n) {
+            auto* c = new RUDChannel(nullptr);
+            c->number = n;
+            c->id.Set(("nvr$" + std::to_string(n)).c_str());
+            c->title.Set(("Lane" + tag).c_str());
+            d->AddChannel(n, c);
+        }
+        org->AddDevice("nvr", d);
+        return org;
+    };
+    store_.SetOrganization(1, organisation(0));
+    ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> rebuilds{0};
+    std::thread rebuilder([&] {
+        for (int round = 1; !done.load(); ++round) {
+            store_.SetOrganization(1, organisation(round));
+            store_.RebuildOrganizationIndex();
+            rebuilds.fetch_add(1);
+        }
+    });
+    auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
+    std::memset(record.get(), 0, sizeof *record);
+    std::strcpy(record->face.deviceId, "nvr");
+    record->face.channel = 1;
+    int wrong = 0;
+    // At least a thousand namings and a hundred rebuilds beside them (bounded however slow either is).
+    for (int i = 0; i < 200000 && (i < 1000 || rebuilds.load() < 100); ++i) {
+        FaceMatchEntry entry;
+        FillFaceMatchDevice(&store_, *record, &entry);
+        const bool even = entry.deviceName == "Title even" && entry.channelName == "Lane even";
+        const bool odd = entry.deviceName == "Title odd" && entry.channelName == "Lane odd";
+        wrong += even || odd ? 0 : 1;
+    }
+    done.store(true);
+    rebuilder.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(rebuilds.load(), 100);
 }
 
 TEST_F(FaceWindows, RecordsWithBadCountsAndUnterminatedPaths)

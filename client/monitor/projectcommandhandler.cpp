@@ -165,11 +165,16 @@ int CClientRunnerUi::IsDeviceIpc(const std::string& cameraId)
 bool CClientRunnerUi::LacksSubStream(const std::string& cameraId, int isDevice)
 {
     CDataCenter* store = Store();
-    DEVICE_INFO device{};
-    if (store == nullptr || store->GetDeviceInfoOf(cameraId.c_str(), isDevice != 0, &device) != 0 ||
-        device.node == nullptr)
+    if (store == nullptr)
         return false;
-    return device.node->assiststream == 0;
+    // The node is read under the index lock: a rebuild frees the tree it belongs to.
+    bool lacks = false;
+    store->WithResidentTree([&](RUDOrganization&) {
+        DEVICE_INFO device{};
+        if (store->GetDeviceInfoOf(cameraId.c_str(), isDevice != 0, &device) == 0 && device.node != nullptr)
+            lacks = device.node->assiststream == 0;
+    });
+    return lacks;
 }
 
 bool CClientRunnerUi::UseProxy()

@@ -80,15 +80,18 @@ void UseDataCenter(DownloadListHost* host, CDataCenter* store)
         return store->GetTitle(id.c_str(), isDevice, text, sizeof(text)) == 0 ? std::string(text) : std::string();
     };
     host->departmentOf = [store](const std::string& deviceId) {
-        auto device = std::make_unique<DEVICE_INFO>();
-        if (store->GetDeviceInfoOf(deviceId.c_str(), true, device.get()) != 0)
-            return std::string();
-        for (const RUDXmlNode* up = device->node != nullptr ? device->node->parent : nullptr; up != nullptr;
-             up = up->parent) {
-            if (up->nodeType == RUD_NODE_DEPARTMENT)
-                return std::to_string(static_cast<const RUDDepartment*>(up)->id);
-        }
-        return std::string();
+        // The node's parents are walked under the index lock: a rebuild frees the tree.
+        std::string department;
+        store->WithDevice(deviceId.c_str(), [&](const DEVICE_INFO& device) {
+            for (const RUDXmlNode* up = device.node != nullptr ? device.node->parent : nullptr; up != nullptr;
+                 up = up->parent) {
+                if (up->nodeType == RUD_NODE_DEPARTMENT) {
+                    department = std::to_string(static_cast<const RUDDepartment*>(up)->id);
+                    return;
+                }
+            }
+        });
+        return department;
     };
 }
 

@@ -447,43 +447,50 @@ int CPlaybackControlPanel::ResolveCamera(const WND_VIDEO_INFO& record, PlaybackC
 {
     if (hooks_.store == nullptr)
         return 1;
-    auto device = std::make_unique<DEVICE_INFO>();
-    int32_t number = 0;
-    if (hooks_.store->ResolveDeviceOrChannel(record.cameraId.c_str(), device.get(), &number) != 0 || number < 0 ||
-        number >= kDeviceTableSlots)
-        return 1;
-    PlaybackCamera c;
-    c.manufacturer = device->manufacturer;
-    c.deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
-    c.deviceTitle = device->node != nullptr ? std::string(device->node->title.c_str()) : std::string();
-    for (const RUDXmlNode* up = device->node != nullptr ? device->node->parent : nullptr; up != nullptr;
-         up = up->parent) {
-        if (up->nodeType == RUD_NODE_DEPARTMENT) {
-            const auto* department = static_cast<const RUDDepartment*>(up);
-            c.departmentId = std::to_string(department->id);
-            c.departmentName = department->name.c_str();
-            break;
-        }
-    }
-    auto channel = std::make_unique<CHANNEL_INFO>();
-    const std::string channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
-    if (record.isDeviceId != 0) {
-        // A device id: its first channel names the picture, else the device.
-        const std::string first = FieldText(device->channelIds[0], sizeof(device->channelIds[0]));
-        c.channelTitle = !first.empty() && hooks_.store->GetChannelInfo(first.c_str(), channel.get()) == 0 &&
-                                 channel->node != nullptr
-                             ? std::string(channel->node->title.c_str())
-                             : c.deviceTitle;
-    } else {
-        if (channelId.empty() || hooks_.store->GetChannelInfo(channelId.c_str(), channel.get()) != 0 ||
-            channel->node == nullptr)
-            return -1;
-        c.channelId = channelId;
-        c.channelTitle = channel->node->title.c_str();
-    }
-    c.rowChannelTitle = device->deviceType == DEVICE_TYPE_IPC ? c.deviceTitle : c.channelTitle;
-    *camera = std::move(c);
-    return 0;
+    // The nodes' titles and departments are read under the index lock: a rebuild frees the tree.
+    int result = 1;
+    hooks_.store->WithResidentTree([&](RUDOrganization&) {
+        result = [&]() -> int {
+            auto device = std::make_unique<DEVICE_INFO>();
+            int32_t number = 0;
+            if (hooks_.store->ResolveDeviceOrChannel(record.cameraId.c_str(), device.get(), &number) != 0 ||
+                number < 0 || number >= kDeviceTableSlots)
+                return 1;
+            PlaybackCamera c;
+            c.manufacturer = device->manufacturer;
+            c.deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
+            c.deviceTitle = device->node != nullptr ? std::string(device->node->title.c_str()) : std::string();
+            for (const RUDXmlNode* up = device->node != nullptr ? device->node->parent : nullptr; up != nullptr;
+                 up = up->parent) {
+                if (up->nodeType == RUD_NODE_DEPARTMENT) {
+                    const auto* department = static_cast<const RUDDepartment*>(up);
+                    c.departmentId = std::to_string(department->id);
+                    c.departmentName = department->name.c_str();
+                    break;
+                }
+            }
+            auto channel = std::make_unique<CHANNEL_INFO>();
+            const std::string channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
+            if (record.isDeviceId != 0) {
+                // A device id: its first channel names the picture, else the device.
+                const std::string first = FieldText(device->channelIds[0], sizeof(device->channelIds[0]));
+                c.channelTitle = !first.empty() && hooks_.store->GetChannelInfo(first.c_str(), channel.get()) == 0 &&
+                                         channel->node != nullptr
+                                     ? std::string(channel->node->title.c_str())
+                                     : c.deviceTitle;
+            } else {
+                if (channelId.empty() || hooks_.store->GetChannelInfo(channelId.c_str(), channel.get()) != 0 ||
+                    channel->node == nullptr)
+                    return -1;
+                c.channelId = channelId;
+                c.channelTitle = channel->node->title.c_str();
+            }
+            c.rowChannelTitle = device->deviceType == DEVICE_TYPE_IPC ? c.deviceTitle : c.channelTitle;
+            *camera = std::move(c);
+            return 0;
+        }();
+    });
+    return result;
 }
 
 std::string CPlaybackControlPanel::OperatorName()

@@ -70,11 +70,17 @@ int CMatrixHandler::SendToOutput(int output, const std::string& id)
     int32_t number = 0;
     if (store->ResolveDeviceOrChannel(id.c_str(), &device, &number) != 0)
         return -1;
-    RUDServer* decoder = nullptr;
+    // The decoder's id is copied under the index lock: a rebuild frees the node it is read from.
+    std::string decoderId;
     uint32_t bit = 0;
-    if (store->FindDecoderChannel(output, &decoder, &bit) != 0 || decoder == nullptr)
+    store->WithResidentTree([&](RUDOrganization&) {
+        RUDServer* decoder = nullptr;
+        if (store->FindDecoderChannel(output, &decoder, &bit) == 0 && decoder != nullptr)
+            decoderId = decoder->id.c_str();
+    });
+    if (decoderId.empty())
         return -1;
-    return SendCameraTask(id, device, number, decoder->id.c_str(), bit);
+    return SendCameraTask(id, device, number, decoderId, bit);
 }
 
 int CMatrixHandler::SendCameraTask(const std::string& id, const DEVICE_INFO& device, int32_t number,
@@ -87,10 +93,15 @@ int CMatrixHandler::SendCameraTask(const std::string& id, const DEVICE_INFO& dev
     if (store == nullptr)
         return 0;
     std::string address;
-    if (context_->Config().UseProxy() != 0 && device.node != nullptr) {
-        char text[300];
-        std::snprintf(text, sizeof(text), "%s:%" PRId32, device.node->ip.c_str(), device.node->port);
-        address = text;
+    if (context_->Config().UseProxy() != 0) {
+        // The node is read under the index lock: a rebuild frees the tree it belongs to.
+        store->WithDevice(device.deviceId, [&](const DEVICE_INFO& current) {
+            if (current.node == nullptr)
+                return;
+            char text[300];
+            std::snprintf(text, sizeof(text), "%s:%" PRId32, current.node->ip.c_str(), current.node->port);
+            address = text;
+        });
     }
     int32_t taskId = -1;
     store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& scheme) {

@@ -79,33 +79,43 @@ MatrixTaskServices MatrixTaskServices::Defaults(const ClientContext& context, CD
         CDataCenter* store = CurrentStore();
         if (store == nullptr)
             return false;
-        CHANNEL_INFO channel{};
-        DEVICE_INFO device{};
-        if (store->GetChannelInfo(cameraId.c_str(), &channel) == 0) {
-            out->deviceId = channel.deviceId;
-            out->number = channel.number;
-            out->deviceKnown = store->GetDeviceInfo(channel.deviceId, &device) == 0 && device.node != nullptr;
-        } else if (store->GetDeviceInfo(cameraId.c_str(), &device) == 0) {
-            out->deviceId = cameraId;
-            out->number = 0;
-            out->deviceKnown = device.node != nullptr;
-        } else {
-            return false;
-        }
-        if (out->deviceKnown) {
-            out->ip = device.node->ip.c_str();
-            out->port = device.node->port;
-            out->user = device.node->user.c_str();
-            out->password = device.node->password.c_str();
-        }
-        return true;
+        // The look-ups and the node's fields under the index lock: a rebuild frees the tree.
+        bool found = true;
+        store->WithResidentTree([&](RUDOrganization&) {
+            CHANNEL_INFO channel{};
+            DEVICE_INFO device{};
+            if (store->GetChannelInfo(cameraId.c_str(), &channel) == 0) {
+                out->deviceId = channel.deviceId;
+                out->number = channel.number;
+                out->deviceKnown = store->GetDeviceInfo(channel.deviceId, &device) == 0 && device.node != nullptr;
+            } else if (store->GetDeviceInfo(cameraId.c_str(), &device) == 0) {
+                out->deviceId = cameraId;
+                out->number = 0;
+                out->deviceKnown = device.node != nullptr;
+            } else {
+                found = false;
+                return;
+            }
+            if (out->deviceKnown) {
+                out->ip = device.node->ip.c_str();
+                out->port = device.node->port;
+                out->user = device.node->user.c_str();
+                out->password = device.node->password.c_str();
+            }
+        });
+        return found;
     };
     s.decoderMode = [CurrentStore](const std::string& decoderId) {
         CDataCenter* store = CurrentStore();
-        DECODER_INFO decoder{};
-        if (store == nullptr || store->GetDecoderInfo(decoderId.c_str(), &decoder) != 0 || decoder.node == nullptr)
-            return 0;
-        return decoder.node->decodermode;
+        int32_t mode = 0;
+        if (store == nullptr)
+            return mode;
+        store->WithResidentTree([&](RUDOrganization&) {
+            DECODER_INFO decoder{};
+            if (store->GetDecoderInfo(decoderId.c_str(), &decoder) == 0 && decoder.node != nullptr)
+                mode = decoder.node->decodermode;
+        });
+        return mode;
     };
     s.deviceStatus = [CurrentStore](const std::string& deviceId) {
         CDataCenter* store = CurrentStore();

@@ -284,15 +284,24 @@ void CVideoWndManageDlg::PlaceScreen(int k, const TVWallScreen& s, const RECT& r
         std::snprintf(record.name, sizeof record.name, "%.*s", static_cast<int>(sizeof s.screenname), s.screenname);
     }
     CDataCenter* store = Store();
-    DECODER_INFO decoder{};
-    if (store == nullptr || store->GetDecoderInfo(record.decoder.c_str(), &decoder) != 0 || decoder.node == nullptr) {
+    // The decoder's rights are read under the index lock: a rebuild frees the node they belong to.
+    bool known = false;
+    bool listed = false;
+    if (store != nullptr) {
+        store->WithResidentTree([&](RUDOrganization&) {
+            DECODER_INFO decoder{};
+            if (store->GetDecoderInfo(record.decoder.c_str(), &decoder) != 0 || decoder.node == nullptr)
+                return;
+            known = true;
+            RUDRightView right{};
+            const RUD_RIGHTS& rights = *decoder.node->rights;
+            listed = FindRightSlot(&rights, RIGHT_9008, &right) && right.list != nullptr && record.channel >= 0 &&
+                     static_cast<uint32_t>(record.channel) < right.listSize && right.list[record.channel] != 0;
+        });
+    }
+    if (!known) {
         unusable("-1");
     } else {
-        RUDRightView right{};
-        const RUD_RIGHTS& rights = *decoder.node->rights;
-        const bool listed = FindRightSlot(&rights, RIGHT_9008, &right) && right.list != nullptr &&
-                            record.channel >= 0 && static_cast<uint32_t>(record.channel) < right.listSize &&
-                            right.list[record.channel] != 0;
         if (!listed) {
             unusable("-1");
         }
@@ -497,17 +506,24 @@ void CVideoWndManageDlg::OnScreenContextMenu(int, long, long, long)
     }
     const TVWallScreenInfo* record = FindScreen(m_nSelectedScreen);
     CDataCenter* store = Store();
-    DECODER_INFO decoder{};
-    if (record == nullptr || store == nullptr || store->GetDecoderInfo(record->decoder.c_str(), &decoder) != 0 ||
-        decoder.node == nullptr) {
+    if (record == nullptr || store == nullptr) {
         return;
     }
-    const RUDChannel* channel = decoder.node->GetChannel(record->channel);
-    if (channel == nullptr) {
+    // The output's split limit is copied under the index lock (a rebuild frees the node); the menu
+    // is shown after it.
+    int maxSplit = -1;
+    store->WithResidentTree([&](RUDOrganization&) {
+        DECODER_INFO decoder{};
+        if (store->GetDecoderInfo(record->decoder.c_str(), &decoder) != 0 || decoder.node == nullptr)
+            return;
+        if (const RUDChannel* channel = decoder.node->GetChannel(record->channel))
+            maxSplit = channel->maxsplitscreen;
+    });
+    if (maxSplit < 0) {
         return;
     }
     if (record->type >= 1 && record->type <= 3) {
-        ShowScreenMenu(cursor.x, cursor.y, channel->maxsplitscreen, record->type);
+        ShowScreenMenu(cursor.x, cursor.y, maxSplit, record->type);
     }
 }
 

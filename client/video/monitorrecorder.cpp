@@ -29,21 +29,33 @@
 using namespace monitorparts;
 
 bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
-                                           std::string* channelName)
+                                           std::string* channelName, std::string* deviceTitle,
+                                           std::string* departmentId)
 {
-    int32_t number = 0;
-    if (wiring_.store == nullptr || wiring_.store->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 ||
-        number < 0 || number >= kDeviceTableSlots) {
+    if (wiring_.store == nullptr)
         return false;
-    }
-    auto channel = std::make_unique<CHANNEL_INFO>();
-    if (wiring_.store->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
-        return false;
-    }
-    *channelId = device->channelIds[number];
-    const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
-    *channelName = device->deviceType == DEVICE_TYPE_IPC ? deviceTitle : std::string(channel->node->title.c_str());
-    return true;
+    // The nodes are read under the index lock: a rebuild frees the tree they belong to.
+    bool found = false;
+    wiring_.store->WithResidentTree([&](RUDOrganization&) {
+        int32_t number = 0;
+        if (wiring_.store->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 || number < 0 ||
+            number >= kDeviceTableSlots) {
+            return;
+        }
+        auto channel = std::make_unique<CHANNEL_INFO>();
+        if (wiring_.store->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
+            return;
+        }
+        *channelId = device->channelIds[number];
+        const std::string title = device->node != nullptr ? device->node->title.c_str() : "";
+        *channelName = device->deviceType == DEVICE_TYPE_IPC ? title : std::string(channel->node->title.c_str());
+        if (deviceTitle != nullptr)
+            *deviceTitle = title;
+        if (departmentId != nullptr)
+            *departmentId = DepartmentIdOf(device->node);
+        found = true;
+    });
+    return found;
 }
 
 int CMonitorRecorder::ToggleLocalRecord(int window)
@@ -57,13 +69,14 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
     auto device = std::make_unique<DEVICE_INFO>();
     std::string channelId;
     std::string channelName;
-    if (!ResolveRecordCamera(cameraId, device.get(), &channelId, &channelName)) {
+    std::string deviceTitle;
+    std::string departmentId;
+    if (!ResolveRecordCamera(cameraId, device.get(), &channelId, &channelName, &deviceTitle, &departmentId)) {
         return -1;
     }
     if (device->manufacturer != 1 && device->manufacturer != 2) {
         return 1;
     }
-    const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
     if (recording != 0) {
         wiring_.SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
         wiring_.ShowNotice(Format(wiring_.translate(kTextStopRecord), {deviceTitle, channelName}));
@@ -90,7 +103,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
         return 2;
     }
     LOCAL_FILE_INFO row;
-    row.strDepartMentID = DepartmentIdOf(device->node);
+    row.strDepartMentID = departmentId;
     row.strDevID = device->deviceId;
     row.strChnID = channelId;
     row.strEquipmentName = deviceTitle;

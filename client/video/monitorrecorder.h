@@ -18,9 +18,12 @@ class CMonitorRecorder {
 public:
     explicit CMonitorRecorder(const MonitorWiring& wiring) : wiring_(wiring) {}
 
-    // The camera's device, channel number and channel record; false when any is missing.
+    // The camera's device, channel number and channel record; false when any is missing. The
+    // device's title and department id come too when asked for (read from its node under the
+    // data store's index lock: the node itself is not to be read after this returns).
     bool ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
-                             std::string* channelName);
+                             std::string* channelName, std::string* deviceTitle = nullptr,
+                             std::string* departmentId = nullptr);
     int ToggleLocalRecord(int window);
     void OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     // The recordings a stopped camera or device ends become database rows.

@@ -515,11 +515,17 @@ void CVideoWindowActions::OnToggleAudio()
     const bool talking = mainHooks_ != nullptr && mainHooks_->talkRunning && mainHooks_->talkRunning(&talkDevice);
     auto speakingNotice = [&] {
         CDataCenter* store = services_.handler->DataStore();
-        auto device = std::make_unique<DEVICE_INFO>();
-        if (store == nullptr || store->GetDeviceInfo(talkDevice.c_str(), device.get()) != 0) {
+        bool known = false;
+        std::string name;
+        if (store != nullptr) {
+            // The title is read under the index lock: a rebuild frees the node.
+            known = store->WithDevice(talkDevice.c_str(), [&](const DEVICE_INFO& device) {
+                name = device.node != nullptr ? device.node->title.c_str() : "";
+            }) == 0;
+        }
+        if (!known) {
             return;
         }
-        const std::string name = device->node != nullptr ? device->node->title.c_str() : "";
         char text[600];
         std::snprintf(text, sizeof text, Tr(kTextDeviceSpeaking).c_str(), name.c_str());
         Notice(text);
@@ -596,31 +602,44 @@ void CVideoWindowActions::OnToggleLocalRecord()
 
 bool CVideoWindowActions::SnapshotSource(const WND_VIDEO_INFO& r, CDataCenter& store, Snapshot* shot)
 {
-    if (store.GetDeviceInfoOf(r.cameraId.c_str(), r.isDeviceId != 0, shot->device.get()) != 0) {
-        return false;
-    }
-    const DEVICE_INFO& device = *shot->device;
-    if (device.manufacturer != 1 && device.manufacturer != 2) {
+    // The names and the department are read under the index lock (a rebuild frees the tree the
+    // nodes belong to); the operator is told after it.
+    bool found = false;
+    bool supported = false;
+    store.WithResidentTree([&](RUDOrganization&) {
+        if (store.GetDeviceInfoOf(r.cameraId.c_str(), r.isDeviceId != 0, shot->device.get()) != 0) {
+            return;
+        }
+        const DEVICE_INFO& device = *shot->device;
+        if (device.manufacturer != 1 && device.manufacturer != 2) {
+            found = true;
+            return;
+        }
+        shot->deviceName = device.node != nullptr ? device.node->title.c_str() : "";
+        shot->departmentId = DepartmentIdOf(device.node);
+        if (r.isDeviceId != 0) {
+            shot->cameraName = shot->deviceName;
+            if (device.node != nullptr) {
+                if (const RUDChannel* first = device.node->GetChannelAt(0)) {
+                    shot->cameraName = first->title.c_str();
+                }
+            }
+            found = supported = true;
+            return;
+        }
+        auto channel = std::make_unique<CHANNEL_INFO>();
+        if (store.GetChannelInfo(r.cameraId.c_str(), channel.get()) != 0) {
+            return;
+        }
+        shot->cameraName = channel->node != nullptr ? channel->node->title.c_str() : "";
+        shot->channelId = r.cameraId;
+        found = supported = true;
+    });
+    if (found && !supported) {
         Prompt(Tr(kTextSnapNotSupported));
         return false;
     }
-    shot->deviceName = device.node != nullptr ? device.node->title.c_str() : "";
-    if (r.isDeviceId != 0) {
-        shot->cameraName = shot->deviceName;
-        if (device.node != nullptr) {
-            if (const RUDChannel* first = device.node->GetChannelAt(0)) {
-                shot->cameraName = first->title.c_str();
-            }
-        }
-        return true;
-    }
-    auto channel = std::make_unique<CHANNEL_INFO>();
-    if (store.GetChannelInfo(r.cameraId.c_str(), channel.get()) != 0) {
-        return false;
-    }
-    shot->cameraName = channel->node != nullptr ? channel->node->title.c_str() : "";
-    shot->channelId = r.cameraId;
-    return true;
+    return found;
 }
 
 bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureType, const std::string& name)
@@ -663,7 +682,7 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strCaptureDate = date;
     std::strftime(date, sizeof date, "%H:%M:%S", &t);
     picture.strCaptureTime = date;
-    picture.strDepartmentId = DepartmentIdOf(shot.device->node);
+    picture.strDepartmentId = shot.departmentId;
     picture.strDeviceId = shot.device->deviceId;
     picture.strChannelId = shot.channelId;
     pictureDialogOpen_ = true;

@@ -163,6 +163,7 @@ private:
         std::string deviceName;
         std::string cameraName;
         std::string channelId;
+        std::string departmentId;  // of the device's node, read with the names
     };
     // The device and camera of the window's snapshot; false (the operator told where the device
     // takes none) when there is none.

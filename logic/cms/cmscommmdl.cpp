@@ -107,12 +107,13 @@ void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)
 
 int32_t CCMSCommMdl::CheckConnection()
 {
-    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnection);
+    // Routine steps of every login and reconnect check: debug lines, for the log file alone.
+    QEL_LOG(LOG_FINE, "%s", cmslog::kCheckConnection);
     if (connected_ != 0) {
-        QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionConnected);
+        QEL_LOG(LOG_FINE, "%s", cmslog::kCheckConnectionConnected);
         return 0;
     }
-    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionStart);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kCheckConnectionStart);
     char address[20];
     OV_CopyString(address, serverAddress_);
     const int32_t port = serverPort_;

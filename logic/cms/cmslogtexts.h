@@ -1,5 +1,6 @@
 // The CMS session's own log lines, word for word (operators and support search the logs for
-// them). Logged at LOG_INFO through the process's logger.
+// them). Logged at LOG_INFO through the process's logger, the connection check's own steps at LOG_FINE
+// (debug lines: the log file has them when its level asks for them, a console never).
 #pragma once
 
 namespace cmslog {

@@ -230,14 +230,17 @@ void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_
 {
     auto device = std::make_unique<DEVICE_INFO>();
     int32_t number = 0;
-    if (Store()->ResolveDeviceOrChannel(cameraId, device.get(), &number) != 0 || device->node == nullptr) {
+    CDataCenter::DeviceLogin login;
+    // The address is copied under the index lock: a rebuild frees the node it is read from.
+    if (Store()->ResolveDeviceOrChannel(cameraId, device.get(), &number) != 0 ||
+        Store()->GetDeviceLogin(device->deviceId, &login) != 0) {
         return;
     }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_PROXY);
-    records::ProxyStream{.port = device->node->port,
+    records::ProxyStream{.port = login.port,
                          .channel = number,
                          .rightLevel = Store()->RightLevel(),
-                         .address = device->node->ip.c_str(),
+                         .address = login.ip,
                          .origin = origin}
         .Write(m);
     SendRequest(nullptr, m);
@@ -654,14 +657,15 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     int32_t maker = 0;
     if (visitor == nullptr) {
         auto device = std::make_unique<DEVICE_INFO>();
-        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+        CDataCenter::DeviceLogin login;
+        // The login is copied under the index lock (a rebuild frees the node), used after it.
+        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || Store()->GetDeviceLogin(deviceId, &login) != 0) {
             ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
             return;
         }
-        const RUDDevice* node = device->node;
         int32_t error = 0;
-        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port,
-                                        node->user.c_str(), node->password.c_str(), streamType, &error);
+        visitor = manager->LoginVisitor(device->manufacturer, deviceId, login.ip.c_str(), login.port,
+                                        login.user.c_str(), login.password.c_str(), streamType, &error);
         if (visitor == nullptr) {
             ReportWindow(probe, window, LIVE_DEVICE_LOGIN_FAILED);
             return;
@@ -759,8 +763,11 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     session->SetOwner(this);
     session->ivsChannelKey = LiveIvsChannelKey(*Store(), camera, asked.isDevice != 0);
     session->Unit()->SetTransport(overTcp ? RTP_OVER_TCP : RTP_OVER_UDP);
-    if (device->node != nullptr) {
-        const RUDXmlNode* parent = device->node->parent;
+    // The on-screen name from the node, read under the index lock: a rebuild frees the tree.
+    Store()->WithDevice(device->deviceId, [&](const DEVICE_INFO& current) {
+        if (current.node == nullptr)
+            return;
+        const RUDXmlNode* parent = current.node->parent;
         const char* department = parent != nullptr && parent->nodeType == RUD_NODE_DEPARTMENT
                                      ? static_cast<const RUDDepartment*>(parent)->name.c_str()
                                      : nullptr;
@@ -770,11 +777,11 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
             }
         } else if (department != nullptr) {
             OV_FormatString(session->osdName, sizeof(session->osdName), "%s--%s", department,
-                            device->node->title.c_str());
+                            current.node->title.c_str());
         } else {
-            OV_FormatString(session->osdName, sizeof(session->osdName), "%s", device->node->title.c_str());
+            OV_FormatString(session->osdName, sizeof(session->osdName), "%s", current.node->title.c_str());
         }
-    }
+    });
     int32_t localPort = 0;
     if (!overTcp) {
         localPort = session->Unit()->ListenOnFreePort();

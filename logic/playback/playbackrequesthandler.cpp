@@ -87,14 +87,16 @@ int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
     CDeviceVisitor* visitor = manager->FindVisitor(deviceId, CDeviceVisitorManager::kPlaybackFlag);
     if (visitor == nullptr) {
         auto device = std::make_unique<DEVICE_INFO>();
-        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+        CDataCenter::DeviceLogin login;
+        // The login is copied under the index lock (a rebuild frees the node), used after it.
+        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 ||
+            ctx_.Store()->GetDeviceLogin(deviceId, &login) != 0) {
             return PBR_UNKNOWN_ID;
         }
         int32_t error = 0;
-        const RUDDevice* node = device->node;
         visitor =
-            manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port, node->user.c_str(),
-                                  node->password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
+            manager->LoginVisitor(device->manufacturer, deviceId, login.ip.c_str(), login.port, login.user.c_str(),
+                                  login.password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
         if (visitor == nullptr) {
             return PBR_LOGIN_FAILED;
         }
@@ -243,14 +245,16 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, const pla
             return PBR_NOT_LOGGED_IN;
         }
         auto device = std::make_unique<DEVICE_INFO>();
-        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+        CDataCenter::DeviceLogin login;
+        // The login is copied under the index lock (a rebuild frees the node), used after it.
+        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 ||
+            ctx_.Store()->GetDeviceLogin(deviceId, &login) != 0) {
             return PBR_UNKNOWN_ID;
         }
         int32_t error = 0;
-        const RUDDevice* node = device->node;
         visitor =
-            manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port, node->user.c_str(),
-                                  node->password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
+            manager->LoginVisitor(device->manufacturer, deviceId, login.ip.c_str(), login.port, login.user.c_str(),
+                                  login.password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
         if (visitor == nullptr) {
             return PBR_LOGIN_FAILED;
         }

@@ -222,7 +222,10 @@ int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
     const auto move = records::PtzMove::Read(msg);
     DEVICE_INFO device;
     int32_t channel = 0;
-    if (store->ResolveDeviceOrChannel(move.cameraId.c_str(), &device, &channel) != 0 || device.node == nullptr) {
+    CDataCenter::DeviceLogin login;
+    // The address is copied under the index lock: a rebuild frees the node it is read from.
+    if (store->ResolveDeviceOrChannel(move.cameraId.c_str(), &device, &channel) != 0 ||
+        store->GetDeviceLogin(device.deviceId, &login) != 0) {
         return LR_PTZ_UNRESOLVED;
     }
     const bool isDevice = move.cameraId == device.deviceId;
@@ -235,11 +238,8 @@ int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
     out.src.key = 0;
     out.dst.module = LM_PROXY;
     out.dst.key = 0;
-    records::ProxyOperate{.port = device.node->port,
-                          .channel = channel,
-                          .code = move.code,
-                          .value = move.value,
-                          .address = device.node->ip.c_str()}
+    records::ProxyOperate{
+        .port = login.port, .channel = channel, .code = move.code, .value = move.value, .address = login.ip}
         .Write(out);
     records::PtzKept{.origin = PushOriginalMsg(msg)}.Write(out);
     SendRequest(nullptr, out);

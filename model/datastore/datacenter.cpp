@@ -744,6 +744,34 @@ void CDataCenter::WithResidentTree(const std::function<void(RUDOrganization& tre
         visit(m_organization);
 }
 
+int CDataCenter::WithDevice(const char* deviceId, const std::function<void(const DEVICE_INFO& device)>& visit)
+{
+    Guard guard(m_lockIndex);
+    auto it = m_mapDeviceInfo.find(deviceId != nullptr ? deviceId : "");
+    if (it == m_mapDeviceInfo.end())
+        return -1;
+    if (visit) {
+        auto info = std::make_unique<DEVICE_INFO>();
+        it->second.CopyTo(info.get());
+        visit(*info);
+    }
+    return 0;
+}
+
+int CDataCenter::GetDeviceLogin(const char* deviceId, DeviceLogin* out)
+{
+    Guard guard(m_lockIndex);
+    auto it = m_mapDeviceInfo.find(deviceId != nullptr ? deviceId : "");
+    if (it == m_mapDeviceInfo.end() || it->second.node == nullptr)
+        return -1;
+    const RUDDevice* node = it->second.node;
+    out->ip = node->ip.c_str();
+    out->port = node->port;
+    out->user = node->user.c_str();
+    out->password = node->password.c_str();
+    return 0;
+}
+
 void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit)
 {
     Guard guard(m_lockIndex);

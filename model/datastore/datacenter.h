@@ -166,6 +166,19 @@ public:
 
     // ---- Walks under the index lock (the tree and records must not be kept past the call) ----
     void WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit);
+    // The device's record, its node included, to visit under the index lock: what the caller needs
+    // of the node is read there (a rebuild frees the nodes once the lock is let go). 0, or -1 for an
+    // unknown device (visit is not called).
+    int WithDevice(const char* deviceId, const std::function<void(const DEVICE_INFO& device)>& visit);
+    // The login of a device's node, copied under the index lock for a connection made after it.
+    struct DeviceLogin {
+        std::string ip;
+        int32_t port = 0;
+        std::string user;
+        std::string password;
+    };
+    // 0, or -1 when the device is unknown or has no node (out untouched).
+    int GetDeviceLogin(const char* deviceId, DeviceLogin* out);
     // Each indexed device in id order.
     void ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit);
     // Up to limit indexed devices in id order from the first whose id comes after *after (from the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/datastore/datacenter.h"
+#include "model/organization/ruddevice.h"
 #include "model/organization/test/organizationgenerator.h"
 
 namespace {
@@ -68,6 +69,11 @@ TEST(DataCenterStress, LookupsFromFourThreadsDuringRebuilds)
                         std::strcmp(info.channelIds[3], (device + "$3").c_str()) != 0)
                         inconsistent.fetch_add(1);
                 }
+                // The node is read under the index lock, so no rebuild frees it meanwhile.
+                store.WithDevice(device.c_str(), [&](const DEVICE_INFO& d) {
+                    if (d.node == nullptr || d.node->id.view() != device || d.node->title.empty())
+                        inconsistent.fetch_add(1);
+                });
                 CHANNEL_INFO ci;
                 if (store.GetChannelInfo(channel.c_str(), &ci) == 0 && std::strcmp(ci.deviceId, device.c_str()) != 0)
                     inconsistent.fetch_add(1);

@@ -173,6 +173,22 @@ TEST_F(DataCenterIndex, DeviceRecordCarriesCodesAndNumberedTables)
             visited = std::memcmp(&device, &info, sizeof(info)) == 0;
     });
     EXPECT_TRUE(visited);
+    // The record with its node under the lock, and the node's login copied out; none for an
+    // unknown device.
+    visited = false;
+    EXPECT_EQ(store.WithDevice("dev",
+                               [&](const DEVICE_INFO& device) {
+                                   visited = std::memcmp(&device, &info, sizeof(info)) == 0 &&
+                                             device.node->title.view() == "title of dev";
+                               }),
+              0);
+    EXPECT_TRUE(visited);
+    EXPECT_EQ(store.WithDevice("nothing", [&](const DEVICE_INFO&) { ADD_FAILURE(); }), -1);
+    CDataCenter::DeviceLogin login;
+    ASSERT_EQ(store.GetDeviceLogin("dev", &login), 0);
+    EXPECT_EQ(login.ip, "10.0.0.3");
+    EXPECT_EQ(login.port, 8000);
+    EXPECT_EQ(store.GetDeviceLogin("nothing", &login), -1);
 
     CHANNEL_INFO channel;
     ASSERT_EQ(store.GetChannelInfo("dev$1", &channel), 0);

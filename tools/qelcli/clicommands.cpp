@@ -79,7 +79,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"ask", "ID [P0 .. P9]", 1, 11, Ask, "sends request ID with those parameters and waits for its answer"},
         // Devices through their DMS sessions.
         {"routes", "", 0, 0, CliRoutes, "counts the devices the grants routed and their DMS connections"},
-        {"ptz", "CAMERA CMD SPEED", 3, 3, CliPtz, "moves a camera: CMD 1-8, stop, light or wiper"},
+        {"ptz", "CAMERA CMD SPEED", 3, 3, CliPtz,
+         "moves a camera: CMD 1-8 or stop (SPEED 0-255), light or wiper (SPEED 1 on, 0 off)"},
         {"preset", "CAMERA set|goto|delete N", 3, 3, CliPreset, "stores, calls or deletes preset N"},
         {"ptzlock", "CAMERA take|release", 2, 2, CliPtzLock, "takes or releases a camera's PTZ lock"},
         {"alarmout", "DEVICE CHANNEL on|off", 3, 3, CliAlarmOut, "switches an alarm output"},
@@ -167,6 +168,7 @@ CliOutcome RunCliLine(CliContext& context, const std::string& line)
     std::vector<std::string> words;
     if (!SplitCliLine(line, &words)) {
         context.print("unterminated quote");
+        ++context.failures;
         return CliOutcome::Usage;
     }
     if (words.empty() || words[0][0] == '#') {
@@ -181,12 +183,16 @@ CliOutcome RunCliLine(CliContext& context, const std::string& line)
     }
     if (row == nullptr) {
         context.print("unknown command \"" + words[0] + "\" (help lists them)");
+        ++context.failures;
         return CliOutcome::Usage;
     }
     const CliArgs args(words.begin() + 1, words.end());
     CliOutcome outcome = CliOutcome::Usage;
     if (args.size() >= row->minArgs && args.size() <= row->maxArgs) {
         outcome = row->handler(context, args);
+    }
+    if (outcome == CliOutcome::Failed || outcome == CliOutcome::Usage) {
+        ++context.failures;
     }
     switch (outcome) {
         case CliOutcome::Done:
@@ -221,7 +227,16 @@ CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
                       " ms");
         return CliOutcome::Failed;
     }
+    if (answer.result != LR_OK) {
+        context.print("answer to " + std::to_string(command.id) + ": " + CliResultText(answer.result));
+        return CliOutcome::Failed;
+    }
     return CliOutcome::Done;
+}
+
+std::string CliResultText(int32_t result)
+{
+    return "result " + std::to_string(result) + (result == LR_TIMED_OUT ? " (timed out)" : "");
 }
 
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out)

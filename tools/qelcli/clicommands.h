@@ -24,6 +24,8 @@ struct CliContext {
     std::function<void(const std::string&)> print;
     // True once the program is asked to stop (a signal); long commands check it.
     std::function<bool()> stopping;
+    // The lines that failed or were not understood so far: the program's exit status says so.
+    int32_t failures = 0;
 };
 
 using CliArgs = std::vector<std::string>;  // the command's words after its name
@@ -53,15 +55,19 @@ bool SplitCliLine(const std::string& line, std::vector<std::string>* words);
 
 // Runs one line: an empty line or one starting with '#' does nothing; an unknown command or wrong
 // words are reported with the usage. Prints "qel-cli: ok NAME" or "qel-cli: failed NAME" after
-// each command, so that a script knows when it is through.
+// each command, so that a script knows when it is through. A failed or misused command counts in
+// the context's failures.
 CliOutcome RunCliLine(CliContext& context, const std::string& line);
 
 // Helpers for handlers.
 // A command of that code with zeroed parameters.
 LOGIC_COMMAND MakeCliCommand(int32_t id);
 // Sends it through the driver and waits for its answer (printed by the observer); Failed with a
-// line when none came within the context's time-out.
+// line when none came within the context's time-out or the answer's result is not 0.
 CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command);
+// An answer's result in words: "result N", and " (timed out)" when the engine gave up waiting for
+// the server.
+std::string CliResultText(int32_t result);
 // A whole number within [min, max] from a word; prints what was wrong when it is not.
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out);
 

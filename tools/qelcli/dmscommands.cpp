@@ -10,6 +10,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "tools/qelcli/cliargs.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ bool ValidCameraId(CliContext& context, const std::string& word)
     return true;
 }
 
-// Asks a PTZ command; a refusal because another operator holds the camera also prints who holds
-// it: "CAMERA: held by NAME at level L".
+// Asks a PTZ command; a refusal fails the command with its result, and one because another
+// operator holds the camera also prints who holds it: "CAMERA: held by NAME at level L".
 CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::string& camera)
 {
     LOGIC_MESSAGE answer;
@@ -40,11 +41,15 @@ CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::
                       " ms");
         return CliOutcome::Failed;
     }
+    if (answer.result == LR_OK) {
+        return CliOutcome::Done;
+    }
     const auto said = records::PtzAnswer::Read(answer);
     if (answer.result == LR_HTTP_STATUS && !said.holder.empty()) {
         context.print(camera + ": held by " + said.holder + " at level " + std::to_string(said.level));
     }
-    return CliOutcome::Done;
+    context.print(camera + ": " + CliResultText(answer.result));
+    return CliOutcome::Failed;
 }
 
 }  // namespace
@@ -56,14 +61,21 @@ CliOutcome CliPtz(CliContext& context, const CliArgs& args)
     if (!ValidCameraId(context, args[0])) {
         return CliOutcome::Usage;
     }
+    const std::string& cmd = args[1];
+    const bool onOff = cmd == "light" || cmd == "wiper";
     int32_t speed = 0;
-    if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
+    if (onOff) {
+        // The light and the wiper are switched, not moved: 1 on, 0 off and nothing else.
+        if (!ParseNumber(args[2].c_str(), 0, 1, &speed)) {
+            context.print("invalid " + cmd + " value \"" + args[2] + "\" (1 on, 0 off)");
+            return CliOutcome::Usage;
+        }
+    } else if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
         return CliOutcome::Usage;
     }
     int32_t code = LOT_Ptz_Move;
     records::PtzMove move{.cameraId = args[0]};
-    const std::string& cmd = args[1];
-    if (cmd == "light" || cmd == "wiper") {
+    if (onOff) {
         code = cmd == "light" ? LOT_Ptz_Light : LOT_Ptz_Wiper;
         move.code = speed;
     } else if (cmd == "stop") {

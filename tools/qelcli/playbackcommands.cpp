@@ -168,6 +168,23 @@ bool WindowWord(CliContext& context, const std::string& word, int32_t* number)
     return CliNumber(context, word, "WINDOW", 1, kCliWindows, number);
 }
 
+constexpr int32_t kRtspNotFound = 404;
+
+// A refused start in words: its result and, when the media server refused it, the server's status;
+// a time span the media server does not find holds no recording, and that is said.
+std::string StartRefusal(int32_t result, const LOGIC_MESSAGE& answer, bool bySpan, int64_t from, int64_t to)
+{
+    std::string text = "refused with " + CliResultText(result);
+    if (result == LR_RTSP_STATUS) {
+        const int32_t status = records::AnswerStatus::Read(answer).status;
+        text += " status " + std::to_string(status);
+        if (status == kRtspNotFound && bySpan) {
+            text += " (no recording between " + std::to_string(from) + " and " + std::to_string(to) + ")";
+        }
+    }
+    return text;
+}
+
 // Asks and gives the answer's result, or -1 when none came.
 int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)
 {
@@ -198,7 +215,7 @@ int32_t QueryRecords(CliContext& context, const Camera& camera, int64_t from, in
     context.store->RemoveRecordQuery(queryId);
     if (result != 0) {
         if (result > 0) {
-            context.print("records: refused with result " + std::to_string(result));
+            context.print("records: refused with " + CliResultText(result));
         }
         return -1;
     }
@@ -380,7 +397,7 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         context.store->RemoveTimePlayback(playbackId);
         context.store->RemoveFilePlayback(playbackId);
         if (result > 0) {
-            context.print("window " + std::to_string(number) + ": refused with result " + std::to_string(result));
+            context.print("window " + std::to_string(number) + ": " + StartRefusal(result, answer, !byFile, from, to));
         }
         return CliOutcome::Failed;
     }
@@ -414,7 +431,11 @@ CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args)
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Seek);
     records::PlaySeek{.playbackId = w.playbackId, .target = static_cast<uint32_t>(to), .end = w.end}.Write(command);
     LOGIC_MESSAGE answer;
-    return AskResult(context, command, &answer) == 0 ? CliOutcome::Done : CliOutcome::Failed;
+    const int32_t result = AskResult(context, command, &answer);
+    if (result > 0) {
+        context.print("window " + std::to_string(number) + ": seek refused with " + CliResultText(result));
+    }
+    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
@@ -596,7 +617,7 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
     if (result != 0) {
         context.store->RemoveTimePlayback(playbackId);
         if (result > 0) {
-            context.print("download: refused with result " + std::to_string(result) +
+            context.print("download: " + StartRefusal(result, answer, true, from, to) +
                           (result == PBR_FILE_FAILED ? " (the file exists or cannot be made)" : ""));
         }
         return CliOutcome::Failed;

@@ -18,6 +18,7 @@
 #include "base/log/cstreamloghandler.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmssettings.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
@@ -162,14 +163,16 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
                  "               [--transport 0|1|2] [--commands] [--decode] [--picture-dir DIR]\n"
-                 "               [--download-part BYTES]\n"
+                 "               [--download-part BYTES] [--answer-timeout MS]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. With --commands, the lines of standard input after the login\n"
                  "  are commands (help lists them); --decode adds a line of frames per second per live\n"
                  "  window every 5 seconds; --download-part sets the size at which a download goes on in\n"
-                 "  a new file. Analytics alarm pictures are saved under --picture-dir (default: the\n"
-                 "  current folder). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+                 "  a new file; --answer-timeout sets how long the engine waits for a CMS answer before it\n"
+                 "  answers the request as timed out (default 60000). Analytics alarm pictures are saved\n"
+                 "  under --picture-dir (default: the current folder). Exit status: 0 logged in, 1 login\n"
+                 "  failed, 2 usage, 3 a command failed or was not understood.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -254,6 +257,11 @@ int main(int argc, char** argv)
             if (!ParseNumber(value, 4096, INT32_MAX, &bytes))
                 return BadValue(arg, value);
             SetDownloadPartLimit(bytes);
+        } else if (arg == "--answer-timeout") {
+            int32_t ms = 0;
+            if (!ParseNumber(value, 1, INT32_MAX, &ms))
+                return BadValue(arg, value);
+            CCMSCommMdl::SetAnswerTimeoutMs(ms);
         } else {
             Usage();
             return 2;
@@ -327,6 +335,7 @@ int main(int argc, char** argv)
     PrintOrganisation();
     StartGrants();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
+    int32_t failedCommands = 0;
     if (commandMode) {
         // Commands until quit or a signal; at the end of input the program stays as --stay says.
         CliContext context;
@@ -352,6 +361,7 @@ int main(int argc, char** argv)
                 g_stop = 1;  // no staying after quit
             }
         }
+        failedCommands = context.failures;
     }
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);
@@ -365,6 +375,10 @@ int main(int argc, char** argv)
     logic.PostRequest(logout);
     OV_Sleep(200);
     logic.Stop();
+    if (failedCommands > 0) {
+        PrintLine("qel-cli: done, %d command(s) failed", failedCommands);
+        return 3;
+    }
     PrintLine("qel-cli: done");
     return 0;
 }

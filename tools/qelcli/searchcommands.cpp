@@ -41,6 +41,16 @@ int32_t AskFor(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE*
     return answer->result;
 }
 
+// A refused answer in words: its result, and the server's status where the server answered (a
+// time-out of the engine's own carries none).
+std::string RefusalText(int32_t result, const LOGIC_MESSAGE& answer)
+{
+    if (result == LR_TIMED_OUT) {
+        return CliResultText(result);
+    }
+    return CliResultText(result) + " status " + std::to_string(records::AnswerStatus::Read(answer).status);
+}
+
 std::string Quoted(std::string_view text, size_t most)
 {
     // Appended piece by piece: gcc's Release build misreads "\"" + a temporary as an overlapping copy.
@@ -134,10 +144,8 @@ CliOutcome TagSave(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     if (result != 0) {
-        // A refusal carries the status where every refused request does.
-        context.print("tag " + verb + ": result " + std::to_string(result) + " status " +
-                      std::to_string(records::AnswerStatus::Read(answer).status));
-        return CliOutcome::Done;
+        context.print("tag " + verb + ": " + RefusalText(result, answer));
+        return CliOutcome::Failed;
     }
     const records::CmsSaveTagAnswer saved = records::CmsSaveTagAnswer::Read(answer);
     context.print("tag " + verb + ": result 0 status " + std::to_string(saved.status) + " type " +
@@ -191,9 +199,8 @@ CliOutcome TagQuery(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     if (result != 0) {
-        context.print("tags: refused with result " + std::to_string(result) + " status " +
-                      std::to_string(records::AnswerStatus::Read(answer).status));
-        return CliOutcome::Done;
+        context.print("tags: refused with " + RefusalText(result, answer));
+        return CliOutcome::Failed;
     }
     PrintTags(context, kept ? found : VIDEO_TAG_RESULT{});
     return CliOutcome::Done;
@@ -238,9 +245,8 @@ CliOutcome AlarmQuery(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     if (result != 0) {
-        context.print("alarms: refused with result " + std::to_string(result) + " status " +
-                      std::to_string(records::AnswerStatus::Read(answer).status));
-        return CliOutcome::Done;
+        context.print("alarms: refused with " + RefusalText(result, answer));
+        return CliOutcome::Failed;
     }
     const size_t count = kept && found.records != nullptr ? found.records->size() : 0;
     context.print("alarms: " + std::to_string(count));
@@ -278,10 +284,13 @@ CliOutcome AlarmRecords(CliContext& context, const CliArgs& args)
     if (result < 0) {
         return CliOutcome::Failed;
     }
-    const size_t count = result == 0 && kept && found.entries != nullptr ? found.entries->size() : 0;
-    context.print("alarm records: result " + std::to_string(result) + " status " +
-                  std::to_string(records::AnswerStatus::Read(answer).status) + ", " + std::to_string(count) +
-                  " file(s)");
+    if (result != 0) {
+        context.print("alarm records: " + RefusalText(result, answer));
+        return CliOutcome::Failed;
+    }
+    const size_t count = kept && found.entries != nullptr ? found.entries->size() : 0;
+    context.print("alarm records: result 0 status " + std::to_string(records::AnswerStatus::Read(answer).status) +
+                  ", " + std::to_string(count) + " file(s)");
     for (size_t i = 0; i < count; ++i) {
         const RECORD_FILE_ENTRY& e = (*found.entries)[i];
         char line[256];

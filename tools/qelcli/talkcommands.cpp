@@ -103,8 +103,8 @@ CliOutcome TalkStart(CliContext& context, const CliArgs& args)
         State().broadcast = false;
         State().device = talk.deviceId;
     }
-    context.print("talk " + talk.deviceId + (result == 0 ? ": running" : ": result " + std::to_string(result)));
-    return CliOutcome::Done;
+    context.print("talk " + talk.deviceId + (result == 0 ? ": running" : ": " + CliResultText(result)));
+    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 // broadcast GROUP: GROUP is the id or the name of one of the user's audio groups.
@@ -140,9 +140,8 @@ CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args)
         State().broadcast = true;
         State().device.clear();
     }
-    context.print("broadcast " + std::string(group->name) +
-                  (result == 0 ? ": running" : ": result " + std::to_string(result)));
-    return CliOutcome::Done;
+    context.print("broadcast " + std::string(group->name) + (result == 0 ? ": running" : ": " + CliResultText(result)));
+    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 // stoptalk: ends the talk or the broadcast that runs.

@@ -36,6 +36,16 @@ protected:
         ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin", kWaitMs));
     }
 
+    // A control line of the simulated platform, taken before this returns.
+    void Control(const std::string& line)
+    {
+        static int32_t n = 0;
+        const std::string mark = "mark " + std::to_string(++n);
+        ASSERT_TRUE(cms_->WriteLine(line));
+        ASSERT_TRUE(cms_->WriteLine("echo " + mark));
+        ASSERT_TRUE(cms_->WaitForText("qel-simplatform: echo " + mark, kWaitMs));
+    }
+
     std::unique_ptr<ChildProcess> cms_;
     std::unique_ptr<ChildProcess> cli_;
     int32_t port_ = 0;
@@ -88,8 +98,9 @@ TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
     ASSERT_TRUE(cli_->WriteLine("wait 1"));
     ASSERT_TRUE(cli_->WaitForText("qel-cli: ok wait", kWaitMs));
     ASSERT_TRUE(cli_->WriteLine("quit"));
-    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
-    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+    // The four lines that were not understood make the exit status say so.
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 4 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
 
     bool listed = false;
     bool answered = false;
@@ -97,9 +108,91 @@ TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
         listed = listed || line.find("qel-cli:   wait SECONDS  -- ") != std::string::npos;
         answered = answered || line.rfind("1 1609 ", 0) == 0;
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+        // The connection check's routine steps are debug lines, not the driver's output.
+        EXPECT_EQ(line.find("CCMSCommMdl::CheckConnection"), std::string::npos) << line;
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(answered);
+}
+
+// A command whose request the server never answers ends, once the engine gives up, with the
+// time-out in words and "failed NAME", whichever way the command waits for its answer; the exit
+// status then tells a script that something failed.
+TEST_F(CliCommandModeTest, ACommandTheServerLeavesUnansweredFailsAndTheExitStatusSaysSo)
+{
+    struct Case {
+        const char* operation;  // what the server stays silent on
+        const char* command;
+        const char* name;
+    } cases[] = {
+        {"cuQueryVideoTag", "tags -", "tags"},
+        {"cuStartMatrix", "matrix dec1_1 1 ch1_1_1", "matrix"},
+        {"cuQueryRecord", "records ch1_1_1 -600 -300", "records"},
+        {"cuStartTimePlayback", "download ch1_1_1 -600 -300 never.kvr", "download"},
+        {"cuSaveVideoTag", "tag add ch1_1_1 now subject", "tag"},
+        {"cuQueryAlarm", "alarms - 0 0 0 -1", "alarms"},
+        {"cuRecQueryByAlarm", "alarmrecords 0 1", "alarmrecords"},
+        {"cuGetDeviceStatus", "ask 1609", "ask"},
+    };
+    // The engine answers a request as timed out after a second; the driver waits longer.
+    StartCli({"--answer-timeout", "1000"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Control(std::string("silent ") + c.operation);
+        ASSERT_TRUE(cli_->WriteLine(c.command));
+        std::string said;
+        ASSERT_TRUE(cli_->WaitForText("result 37 (timed out)", kWaitMs, &said));
+        std::string ended;
+        ASSERT_TRUE(cli_->WaitFor(
+            [](const std::string& l) { return l.rfind("qel-cli: ok ", 0) == 0 || l.rfind("qel-cli: failed ", 0) == 0; },
+            kWaitMs, &ended));
+        EXPECT_EQ(ended, std::string("qel-cli: failed ") + c.name) << said;
+        Control(std::string("unsilent ") + c.operation);
+    }
+    // Served again, the same request succeeds.
+    ASSERT_TRUE(cli_->WriteLine("tags -"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok tags", kWaitMs));
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 8 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
+}
+
+// The light and the wiper are switched on (1) or off (0): another value is refused before anything
+// is sent, with what was wrong, and counts as a failure in the exit status.
+TEST_F(CliCommandModeTest, ALightOrWiperValueOtherThanOneOrZeroIsRefused)
+{
+    struct Case {
+        const char* command;
+        const char* said;
+    } cases[] = {
+        {"ptz ch1_1_1 light 2", "qel-cli: invalid light value \"2\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 wiper 255", "qel-cli: invalid wiper value \"255\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 light -1", "qel-cli: invalid light value \"-1\" (1 on, 0 off)"},
+        {"ptz ch1_1_1 wiper on", "qel-cli: invalid wiper value \"on\" (1 on, 0 off)"},
+    };
+    StartCli();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(cli_->WriteLine(c.command));
+        // What was wrong, then how the command ended (the login's own lines may come between).
+        auto driverSays = [](const std::string& l) {
+            return l.rfind("qel-cli: invalid ", 0) == 0 || l.rfind("qel-cli: ok ", 0) == 0 ||
+                   l.rfind("qel-cli: failed ", 0) == 0 || l.rfind("qel-cli: usage: ", 0) == 0;
+        };
+        std::string said;
+        ASSERT_TRUE(cli_->WaitFor(driverSays, kWaitMs, &said));
+        EXPECT_EQ(said, c.said);
+        std::string ended;
+        ASSERT_TRUE(cli_->WaitFor(driverSays, kWaitMs, &ended));
+        EXPECT_EQ(ended, "qel-cli: usage: ptz CAMERA CMD SPEED");
+    }
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 4 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
+    for (const std::string& line : cli_->Lines()) {
+        EXPECT_NE(line.rfind("1 1411 ", 0), 0u) << line;  // nothing was asked of the camera
+        EXPECT_NE(line.rfind("1 1412 ", 0), 0u) << line;
+    }
 }
 
 TEST_F(CliCommandModeTest, EndOfInputLogsOutAfterTheStay)

@@ -423,8 +423,12 @@ TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
     const int32_t port = port_;
     cms_->Stop();
     ASSERT_TRUE(cli_->WaitFor(ConnectionNote(0), kStepMs));
+    // Each reconnect check is one firing of the reconnect timer (its line without "success").
+    auto check = [](const std::string& l) {
+        return l.find("CCMSCommMdl::onTimeout") != std::string::npos && l.find("success") == std::string::npos;
+    };
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::CheckConnection go to start", kStepMs));
+        ASSERT_TRUE(cli_->WaitFor(check, kStepMs));
     StartCms({}, port);
     // The checks made while it was away and already printed.
     std::string line;
@@ -434,7 +438,7 @@ TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
     int checks = 0;
     for (size_t i = back; i < cli_->Lines().size(); ++i)
-        checks += cli_->Lines()[i].find("CheckConnection go to start") != std::string::npos ? 1 : 0;
+        checks += check(cli_->Lines()[i]) ? 1 : 0;
     // The one that connected, and at most one begun while the platform was still starting.
     EXPECT_GE(checks, 1);
     EXPECT_LE(checks, 2);

@@ -129,7 +129,9 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     ASSERT_TRUE(WaitForRoutes("3 device route(s) over 2 DMS connection(s)", kRegrantMs));
     EXPECT_EQ(Answer("ptz ch1_1_2 1 5", 1407).result, 0);
     ASSERT_TRUE(cli_->WriteLine("quit"));
-    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+    // The refused movement and the unknown device's output failed: the exit status says so.
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done, 2 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);
 }
 
 TEST_F(DmsCliTest, ALockRefusedBecauseAnotherOperatorHoldsItNamesTheHolderAndLevel)
@@ -153,9 +155,12 @@ TEST_F(DmsCliTest, ALockRefusedBecauseAnotherOperatorHoldsItNamesTheHolderAndLev
         EXPECT_EQ(records::PtzAnswer::Read(refused.Command()).level, 3);
         EXPECT_NE(refused.rest.find("\"alice\""), std::string::npos) << refused.rest;
         EXPECT_TRUE(cli_->WaitForText("qel-cli: ch1_1_1: held by alice at level 3", kWaitMs));
+        EXPECT_TRUE(cli_->WaitForText(
+            std::string("qel-cli: failed ") + std::string(c.command).substr(0, std::string(c.command).find(' ')),
+            kWaitMs));
     }
     ASSERT_TRUE(cli_->WriteLine("quit"));
-    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 3);  // both were refused
 }
 
 // The platform's console while a client opens cameras: the analytics rule query that comes with

@@ -115,7 +115,9 @@ TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeIntoTheirWindows)
     ASSERT_TRUE(cli.WriteLine("close 2"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 2 shows nothing", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    // The unknown camera, window 37 and the second close failed: the exit status says so.
+    ASSERT_TRUE(cli.WaitForText("qel-cli: done, 3 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 3);
 }
 
 }  // namespace

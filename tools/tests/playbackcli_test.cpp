@@ -275,7 +275,8 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    ASSERT_TRUE(cli.WaitForText("qel-cli: done, 1 command(s) failed", kWaitMs));  // the unknown camera
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 3);
 }
 
 // A recording's span as play and download take it: "START END".
@@ -284,10 +285,14 @@ std::string Span(const Listed& r)
     return std::to_string(r.start) + " " + std::to_string(r.end);
 }
 
-void Quit(ChildProcess& cli)
+// Ends the driver, whose exit status counts the commands that failed.
+void Quit(ChildProcess& cli, int32_t failed = 0)
 {
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    if (failed > 0) {
+        ASSERT_TRUE(cli.WaitForText("qel-cli: done, " + std::to_string(failed) + " command(s) failed", kWaitMs));
+    }
+    EXPECT_EQ(cli.WaitExit(kWaitMs), failed > 0 ? 3 : 0);
 }
 
 // The playback id a "window N: playing ..." line names.
@@ -371,7 +376,52 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     EXPECT_EQ(ReadFile(picture), jpeg);
     ASSERT_TRUE(cli.WriteLine("picture 4 " + picture.string()));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 plays nothing", kWaitMs));
-    Quit(cli);
+    Quit(cli, 2);
+}
+
+// A span that holds no recording is not found by the media server: the driver says so in words,
+// for a download and for a playback. A start the CMS leaves unanswered times out, and once the CMS
+// answers again the next start of a recorded span is served.
+TEST_F(PlaybackCli, ASpanWithoutRecordingsIsSaidSoAndAStartAfterASilenceIsServed)
+{
+    StartPlatform(4);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--answer-timeout", "2000"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_LT(listed[0].end + 2, listed[1].start);
+    const std::string from = std::to_string(listed[0].end + 1);
+    const std::string to = std::to_string(listed[1].start - 1);
+    const std::string none = " (no recording between " + from + " and " + to + ")";
+    ASSERT_TRUE(
+        cli.WriteLine("download ch1_1_1 " + from + " " + to + " " + (dir_ / "downloads" / "none.rec").string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 11 status 404" + none, kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed download", kWaitMs));
+    EXPECT_FALSE(fs::exists(dir_ / "downloads" / "none.rec"));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: refused with result 11 status 404" + none, kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed play", kWaitMs));
+
+    const std::string recorded = Span(listed[1]);
+    const fs::path file = dir_ / "downloads" / "recorded.rec";
+    ASSERT_TRUE(platform_.WriteLine("silent cuStartTimePlayback"));
+    ASSERT_TRUE(platform_.WriteLine("echo silent"));
+    ASSERT_TRUE(platform_.WaitForText("qel-simplatform: echo silent", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + recorded + " " + file.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 37 (timed out)", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: failed download", kWaitMs));
+    ASSERT_TRUE(platform_.WriteLine("unsilent cuStartTimePlayback"));
+    ASSERT_TRUE(platform_.WriteLine("echo answering"));
+    ASSERT_TRUE(platform_.WaitForText("qel-simplatform: echo answering", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + recorded + " " + file.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    std::vector<Frame> source;
+    std::vector<Frame> got;
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / listed[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(file), &got));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    Quit(cli, 3);
 }
 
 // A seek of a playback by file goes to a byte offset, through the media server and on the device:

@@ -116,6 +116,8 @@ for window in 1 2; do
         fail "window $window showed no picture of the clip"
 done
 grep -q '^qel-play: window 3 ' "$out" && fail "a third window"
+# The engine's debug lines (its connection check's routine steps) go to a log file, not here.
+grep -q 'CCMSCommMdl::' "$out" && fail "a debug line of the engine"
 # The libraries' own warnings are not the reader's to see (a decoder's "[h264 @ 0x...]" line).
 grep -Eq '^\[[A-Za-z0-9_]+ @ 0x[0-9a-f]+\]' "$out" && fail "a library's warning line"
 echo "readme shell test: passed"

@@ -87,7 +87,9 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
     ASSERT_TRUE(cli.WriteLine("talk dev1_1 " + folder));
     ASSERT_TRUE(cli.WaitForText("qel-cli: cannot read the sound file \"" + folder + "\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    // The three refused commands make the exit status say so.
+    ASSERT_TRUE(cli.WaitForText("qel-cli: done, 3 command(s) failed", kWaitMs));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 3);
 }
 
 }  // namespace
