@@ -122,6 +122,11 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     Type(dlg, "secret7");  // differs only in case
     dlg.OnOK();
     EXPECT_EQ(dlg.PromptLabel().GetText(), "Invalid password!");
+    // The refused password's dots are gone, ready for the next try; the refusal stays in sight
+    // until the operator types.
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(dlg.PasswordEdit().GetWindowText(), "");
+    EXPECT_EQ(dlg.PromptLabel().GetText(), "Invalid password!");
     EXPECT_EQ(f.host.KeyboardLock().lockRequest, 1);
     EXPECT_EQ(f.host.KeyboardLock().keyState, KeyboardLockState::kLockedKeys);
     dlg.ShowWindow(SW_SHOW);
