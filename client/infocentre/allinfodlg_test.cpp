@@ -542,6 +542,27 @@ TEST_F(InfoCentreTest, ALongDescriptionIsShownWhole)
         qel::ui::SaveWindowImage(centre_.get(), std::string(QEL_SCREENSHOT_DIR) + "/info-centre-long-description.png"));
 }
 
+// The centre's lower right corner sits 70 pixels left of and 80 pixels above the main window's,
+// wherever the main window stands: at the screen's corner as where it is centred.
+TEST_F(InfoCentreTest, TheCentreOpensOverTheMainWindowWhereverItStands)
+{
+    for (const RECT frame : {RECT{0, 0, 1024, 739}, RECT{128, 142, 1152, 881}}) {
+        InfoCentreServices s;
+        s.mainWindowSize = [] { return SIZE{1024, 739}; };
+        s.screenSize = [] { return SIZE{1280, 1024}; };
+        s.mainWindowRect = [frame] { return frame; };
+        CAllInfoDlg centre(std::move(s), nullptr, dir_.filePath("placed.ini").toStdString());
+        ASSERT_TRUE(centre.Create(nullptr));
+        RECT window{}, client{};
+        centre.GetWindowRect(&window);
+        centre.GetClientRect(&client);
+        EXPECT_EQ(window.left + client.right, frame.right - 70) << frame.left;
+        EXPECT_EQ(window.top + client.bottom, frame.bottom - 80) << frame.left;
+        EXPECT_GE(window.left, frame.left) << frame.left;
+        centre.DestroyWindow();
+    }
+}
+
 TEST_F(InfoCentreTest, Screenshots)
 {
     CMyList::SetLevelColors(RGB(0xE0, 0x4F, 0x4F), RGB(0xF0, 0xB0, 0x40), RGB(0x4F, 0xA0, 0xE0));
