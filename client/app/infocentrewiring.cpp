@@ -11,6 +11,12 @@ CInfoCentreWiring::CInfoCentreWiring(CQelClientDlg& main, InfoCentreHooks hooks)
 {
     InfoCentreServices services = DefaultInfoCentreServices(ProgramContext());
     services.mainWindowSize = [&main] { return SIZE{main.WindowWidth(), main.WindowHeight()}; };
+    services.mainWindowRect = [&main] {
+        RECT frame{};
+        if (main.GetSafeHwnd() != 0)
+            main.GetWindowRect(&frame);
+        return frame;
+    };
     services.hooks = std::move(hooks);
     auto centre = std::make_unique<CAllInfoDlg>(std::move(services), &main);
     centre_ = centre.get();

@@ -19,6 +19,7 @@
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
+#include "client/shell/uihelpers.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/monitorhandler.h"
@@ -365,11 +366,15 @@ void CLiveWiring::PlaceColourPanel()
     colour_->GetWindowRect(&panel);
     if (!RightToolButtonRect(main_.RightTool(), IDC_RIGHT_COLOR, &button))
         button = barRect;
+    // Left of the bar, on the screen the main window is on, wherever the main window stands.
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWindowMonitorRect(main_.GetSafeHwnd(), &screen);
     PanelPlacement p;
-    p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    p.screenWidth = screen.right;
+    p.screenHeight = screen.bottom;
     p.mainWidth = mainRect.right - mainRect.left;
     p.barWidth = barRect.right - barRect.left;
+    p.barLeft = barRect.left;
     p.panelWidth = panel.right - panel.left;
     p.panelHeight = panel.bottom - panel.top;
     p.buttonTop = button.top;

@@ -40,6 +40,7 @@ public:
     // What the ColorAdjust button runs: makes and places the panel the first time, gives it the
     // focus when it is shown, else shows it with the selected window's values.
     void ShowColourPanel();
+    CAdjustColorDlg* ColourPanel() const { return colour_.get(); }
     CPtzWiring* Ptz() const { return ptz_.get(); }
     const StartOptions& Options() const { return options_; }
 

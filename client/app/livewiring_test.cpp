@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "client/app/picturewiring.h"
 #include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
+#include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -26,12 +29,14 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
+#include "client/video/adjustcolordlg.h"
 #include "client/video/videodisplaydlg.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/videownd/videowndctrl.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
@@ -204,6 +209,36 @@ TEST_F(LiveWiringTest, TheLayoutMenuAndScaleSetTheGridAndTheTreeTakesAColumnBesi
     EXPECT_EQ(ScreenRect(tree).right, ScreenRect(right_).left);
     EXPECT_EQ(ScreenRect(grid).right, ScreenRect(tree).left);
     EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, QEL_BUILD_DIR "/screenshots/live-grid-tree-maximised.png"));
+
+    // The colour panel opens left of the right tool bar, level with its button, within the main
+    // window, wherever the main window stands: here at the screen's left edge, narrower than the
+    // screen, not centred on it.
+    main_.SendMessage(WM_TOGGLE_MAXIMISED);
+    qel::ui::ProcessPendingMessages(20);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const RECT normal = ScreenRect(&main_);
+    main_.MoveWindow(0, 0, screenWidth - 200, normal.bottom - normal.top);
+    qel::ui::ProcessPendingMessages(20);
+    Choose(IDC_RIGHT_COLOR);
+    CAdjustColorDlg* colour = live_->ColourPanel();
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(colour->IsWindowVisible());
+    const RECT panel = ScreenRect(colour);
+    const RECT bar = ScreenRect(right_);
+    const RECT window = ScreenRect(&main_);
+    EXPECT_EQ(panel.right, bar.left);
+    EXPECT_GE(panel.left, window.left);
+    EXPECT_GE(panel.top, window.top);
+    EXPECT_LE(panel.bottom, window.bottom);
+    {
+        // The main window with the panel over it, as the operator sees them.
+        QPixmap picture = main_.GetWidget()->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(panel.left - window.left, panel.top - window.top, colour->GetWidget()->grab());
+        painter.end();
+        EXPECT_TRUE(picture.save(QStringLiteral(QEL_BUILD_DIR "/screenshots/live-colour-panel.png")));
+    }
+    colour->ShowWindow(SW_HIDE);
 
     // The bottom tool bar's "PictureQuery" makes the picture query on the first pick and shows it
     // again later; its tree is emptied and filled again with the other panels.

@@ -485,6 +485,13 @@ void CQelClientApp::EndOtherModalWindows()
     }
 }
 
+bool CQelClientApp::EscapeLeavesFullScreen(const QWidget* mainWindow)
+{
+    // A menu over the main window leaves it the active window; the menu takes the key.
+    return mainWindow != nullptr && QApplication::activeWindow() == mainWindow &&
+           QApplication::activePopupWidget() == nullptr;
+}
+
 LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     CQelClientApp* app = g_app.load();
@@ -493,7 +500,7 @@ LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && down)
         CSerialPortHandler::GetInstance()->Keyboard().ClearModifier();
     if (code == HC_ACTION && wParam == VK_ESCAPE && down && app != nullptr && app->m_pMainDlg != nullptr &&
-        QApplication::activeWindow() == app->m_pMainDlg->GetWidget()) {
+        EscapeLeavesFullScreen(app->m_pMainDlg->GetWidget())) {
         app->m_pMainDlg->SendMessage(WM_LEAVE_FULL_SCREEN);
         return 1;
     }

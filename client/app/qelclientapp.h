@@ -21,6 +21,7 @@
 class CLoginDlg;
 class CLogicMdl;
 class CWnd;
+class QWidget;
 namespace qel {
 class CSingleInstanceLock;
 }
@@ -88,6 +89,9 @@ public:
     // then the lock file and how to run a second client beside it (also written to the standard
     // error).
     static std::string SecondClientBoxText(const std::string& lockPath);
+    // Whether the keyboard hook takes Escape to leave full screen: the main window is the active
+    // window and no menu or drop-down list is open over it (Escape closes that one first).
+    static bool EscapeLeavesFullScreen(const QWidget* mainWindow);
 
     void MainWindowChanged(CWnd* window) override { m_pMainDlg = window; }
     void RestartAsked(bool restart) override { m_bRestart = restart ? 1 : 0; }

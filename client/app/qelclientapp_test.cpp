@@ -10,6 +10,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "base/test/temp_dir.h"
 #include "client/app/programplatformfixture.h"
 #include "client/serial/keyframe.h"
+#include "platform/ui/uiqueue.h"
 #include "tools/tests/childprocess.h"
 #include "ui/toolkit/testskin.h"
 
@@ -584,6 +588,33 @@ TEST(ClientScreenshots, SavesTheLoginAndTheMainWindow)
 }  // namespace
 
 namespace {
+
+// Escape over the active main window leaves full screen; while a menu is open over it (the bottom
+// tool bar's Monitor menu) the key is the menu's, which it closes.
+TEST(KeyboardHook, EscapeIsTheOpenMenusBeforeItLeavesFullScreen)
+{
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &main; ++i)
+        qel::ui::ProcessPendingMessages(10);
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_TRUE(CQelClientApp::EscapeLeavesFullScreen(&main));
+    EXPECT_FALSE(CQelClientApp::EscapeLeavesFullScreen(nullptr));
+
+    QMenu menu(&main);
+    menu.addAction(QStringLiteral("Config"));
+    menu.popup(main.mapToGlobal(QPoint(20, 20)));
+    for (int i = 0; i < 200 && QApplication::activePopupWidget() != &menu; ++i)
+        qel::ui::ProcessPendingMessages(10);
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_FALSE(CQelClientApp::EscapeLeavesFullScreen(&main));
+
+    menu.close();
+    EXPECT_TRUE(CQelClientApp::EscapeLeavesFullScreen(&main));
+}
 
 TEST(OsdSettings, ReadsTheOsdSectionAndKeepsWhatIsMissing)
 {

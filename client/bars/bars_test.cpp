@@ -122,6 +122,11 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     Type(dlg, "secret7");  // differs only in case
     dlg.OnOK();
     EXPECT_EQ(dlg.PromptLabel().GetText(), "Invalid password!");
+    // The refused password's dots are gone, ready for the next try; the refusal stays in sight
+    // until the operator types.
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(dlg.PasswordEdit().GetWindowText(), "");
+    EXPECT_EQ(dlg.PromptLabel().GetText(), "Invalid password!");
     EXPECT_EQ(f.host.KeyboardLock().lockRequest, 1);
     EXPECT_EQ(f.host.KeyboardLock().keyState, KeyboardLockState::kLockedKeys);
     dlg.ShowWindow(SW_SHOW);
@@ -418,6 +423,28 @@ TEST(RightToolBar, PanelsPlaceBesideTheBar)
     EXPECT_EQ(PlacePanel(p, true).top, 100);
     p.mainWidth = 2000;  // wider than the screen: d stays negative, not halved
     EXPECT_EQ(PlacePanel(p, true).left, 1920 + 80 - 56 - 300);
+}
+
+// With the bar's place known, a panel ends at the bar's left edge wherever the main window stands
+// (at the screen's left edge, centred, or past the screen's right edge), not where the bar would
+// be if the main window were centred.
+TEST(RightToolBar, PanelsEndAtTheBarWhereverTheMainWindowStands)
+{
+    PanelPlacement p;
+    p.screenWidth = 1920;
+    p.screenHeight = 1080;
+    p.mainWidth = 1024;
+    p.barWidth = 56;
+    p.panelWidth = 280;
+    p.panelHeight = 200;
+    p.buttonTop = 274;
+    for (int mainLeft : {0, 448, 1500}) {
+        p.barLeft = mainLeft + p.mainWidth - p.barWidth;
+        const RECT r = PlacePanel(p, true);
+        EXPECT_EQ(r.right, *p.barLeft) << mainLeft;
+        EXPECT_EQ(r.right - r.left, p.panelWidth) << mainLeft;
+        EXPECT_EQ(r.top, 274) << mainLeft;
+    }
 }
 
 // A panel beside the right tool bar never runs over the bottom tool bar (its information box):

@@ -74,6 +74,8 @@ void CLockDlg::OnOK()
     const bool equal = password_.Check(typed_);  // wipes the typed text
     const lockrules::Decision decision = lockrules::Give(equal, host_.KeyboardLock());
     if (decision.outcome == lockrules::Outcome::Refused) {
+        // The refused password's dots go; the next try starts in an empty box.
+        edit_.SetWindowText("");
         ShowPrompt(translate_(decision.prompt));
         return;
     }
@@ -86,7 +88,9 @@ void CLockDlg::OnOK()
 BOOL CLockDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_LOCK_PASSWORD && HIWORD(wParam) == EN_CHANGE) {
-        ShowPrompt(promptText_);
+        // Typing brings the prompt back; the box emptied after a refusal leaves the refusal shown.
+        if (!edit_.GetWindowText().empty())
+            ShowPrompt(promptText_);
         return TRUE;
     }
     return CPopDlgFrame::OnCommand(wParam, lParam);

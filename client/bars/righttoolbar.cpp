@@ -43,7 +43,7 @@ RECT PlacePanel(const PanelPlacement& p, bool variantA)
     // The panel stays above the bottom tool bar: below it would cover the bar's information box.
     const int floor = p.bottomLimit > 0 ? std::min(p.screenHeight, p.bottomLimit) : p.screenHeight;
     RECT r{};
-    r.left = p.screenWidth - d - p.barWidth - p.panelWidth;
+    r.left = p.barLeft ? *p.barLeft - p.panelWidth : p.screenWidth - d - p.barWidth - p.panelWidth;
     r.right = r.left + p.panelWidth;
     r.top = p.buttonTop;
     r.bottom = r.top + p.panelHeight;

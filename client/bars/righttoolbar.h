@@ -3,6 +3,8 @@
 // window scale, toggles full screen and opens the TV-wall project sheet. UI thread only.
 #pragma once
 
+#include <optional>
+
 #include "client/bars/toolbarbase.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/loadbmp.h"
@@ -32,6 +34,10 @@ protected:
 struct PanelPlacement {
     int screenWidth = 0, screenHeight = 0;
     int mainWidth = 0, barWidth = 0;
+    // The bar's left edge on the screen when the bar is known: the panel ends there, wherever the
+    // main window stands. Without it the panel goes where the bar is when the main window is
+    // centred on the screen.
+    std::optional<int> barLeft;
     int panelWidth = 0, panelHeight = 0;
     int buttonTop = 0;
     // The screen y of the top of what the panel must not cover (the bottom tool bar while it is

@@ -95,8 +95,14 @@ void CAllInfoDlg::Place()
     RECT window{}, client{};
     GetWindowRect(&window);
     GetClientRect(&client);
-    const int right = screen.cx - offX - 70;
-    const int bottom = screen.cy - offY - 80;
+    // The lower right corner 70 pixels left of and 80 pixels above the main window's.
+    int right = screen.cx - offX - 70;
+    int bottom = screen.cy - offY - 80;
+    if (const RECT frame = services_.mainWindowRect ? services_.mainWindowRect() : RECT{};
+        frame.right > frame.left && frame.bottom > frame.top) {
+        right = frame.right - 70;
+        bottom = frame.bottom - 80;
+    }
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     MoveWindow(right - width, bottom - height, window.right - window.left, window.bottom - window.top);

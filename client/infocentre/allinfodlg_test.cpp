@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -540,6 +545,79 @@ TEST_F(InfoCentreTest, ALongDescriptionIsShownWhole)
     QDir().mkpath(QEL_SCREENSHOT_DIR);
     EXPECT_TRUE(
         qel::ui::SaveWindowImage(centre_.get(), std::string(QEL_SCREENSHOT_DIR) + "/info-centre-long-description.png"));
+}
+
+// The centre's lower right corner sits 70 pixels left of and 80 pixels above the main window's,
+// wherever the main window stands: at the screen's corner as where it is centred.
+TEST_F(InfoCentreTest, TheCentreOpensOverTheMainWindowWhereverItStands)
+{
+    for (const RECT frame : {RECT{0, 0, 1024, 739}, RECT{128, 142, 1152, 881}}) {
+        InfoCentreServices s;
+        s.mainWindowSize = [] { return SIZE{1024, 739}; };
+        s.screenSize = [] { return SIZE{1280, 1024}; };
+        s.mainWindowRect = [frame] { return frame; };
+        CAllInfoDlg centre(std::move(s), nullptr, dir_.filePath("placed.ini").toStdString());
+        ASSERT_TRUE(centre.Create(nullptr));
+        RECT window{}, client{};
+        centre.GetWindowRect(&window);
+        centre.GetClientRect(&client);
+        EXPECT_EQ(window.left + client.right, frame.right - 70) << frame.left;
+        EXPECT_EQ(window.top + client.bottom, frame.bottom - 80) << frame.left;
+        EXPECT_GE(window.left, frame.left) << frame.left;
+        centre.DestroyWindow();
+    }
+}
+
+// Where the list shows a description cut (its column reaches past the list's visible edge), resting
+// the mouse on it shows the whole text in a tip; a description shown whole gets none.
+TEST_F(InfoCentreTest, ADescriptionCutAtTheListsEdgeIsReadWholeInATip)
+{
+    const std::string text =
+        "DeviceEncoder 1-1 channelCamera 1-1-3 alarm input 1: External alarm began, grade 3, linked to "
+        "the north gate's recorder";
+    const std::string brief = "dev1_1 channel 1: Motion";
+    Alarm(2, text, 1);
+    Alarm(3, brief);
+    Tick();
+    centre_->MoveWindow(0, 0, 500, 420);
+    centre_->Tabs().ActivatePage(0);
+    centre_->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    CMyList& list = centre_->Page(0)->List();
+    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+    ASSERT_NE(tree, nullptr);
+    QWidget* viewport = tree->viewport();
+    // Rests the mouse on the shown part of the description of the row holding description.
+    auto restOn = [&](const std::string& description) {
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            if (tree->topLevelItem(row)->text(2).toStdString() != description)
+                continue;
+            const QRect shown = tree->visualRect(tree->model()->index(row, 2)) & viewport->rect();
+            EXPECT_FALSE(shown.isEmpty()) << description;
+            const QPoint at = shown.center();
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            return;
+        }
+        ADD_FAILURE() << "no row holds " << description;
+    };
+    restOn(brief);
+    EXPECT_FALSE(QToolTip::isVisible());
+    restOn(text);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), text);
+
+    // The centre with the tip over it, as the operator sees them.
+    QPixmap picture = centre_->GetWidget()->grab();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && QString::fromLatin1(top->metaObject()->className()) == QLatin1String("QTipLabel")) {
+            QPainter painter(&picture);
+            painter.drawPixmap(top->pos() - centre_->GetWidget()->mapToGlobal(QPoint(0, 0)), top->grab());
+        }
+    }
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(QEL_SCREENSHOT_DIR "/info-centre-description-tip.png")));
+    QToolTip::hideText();
 }
 
 TEST_F(InfoCentreTest, Screenshots)

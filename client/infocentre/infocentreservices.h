@@ -59,6 +59,9 @@ struct InfoCentreServices {
     // The main window's size and the screen size, for the placement of the centre.
     std::function<SIZE()> mainWindowSize;
     std::function<SIZE()> screenSize;
+    // The main window's rectangle on the screen, when known: the centre is placed by it wherever
+    // the main window stands (else where a main window centred on the screen would be).
+    std::function<RECT()> mainWindowRect;
     // The list colours: text, text background and background.
     COLORREF listText = RGB(0xE6, 0xEA, 0xF0);
     COLORREF listTextBack = RGB(0x1E, 0x23, 0x2B);

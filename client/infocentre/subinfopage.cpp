@@ -116,6 +116,8 @@ void CSubInfoPage::MakeList()
     }
     list_.EnableOwnerDraw();
     list_.SetRecordReader(ReadRecordState);
+    // A description the list shows cut is read whole in a tip.
+    qel::toolkit::TipCutCells(list_);
     list_.InsertColumn(0, tr_("SerialNum"), LVCFMT_CENTER, 70);
     list_.InsertColumn(1, tr_("Date"), LVCFMT_CENTER, 200);
     list_.InsertColumn(2, tr_("Event Description"), LVCFMT_LEFT, 270);

@@ -1,8 +1,11 @@
 #include "ui/toolkit/columnfit.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <vector>
@@ -10,6 +13,42 @@
 #include "platform/ui/controls.h"
 
 namespace qel::toolkit {
+
+namespace {
+
+// The cell margins on both sides of a text, as ColumnWidthForText counts them.
+constexpr int kCellMargins = 12;
+
+// Answers the tip requests of a report list's cells: the whole text of a cell shown cut.
+class CutCellTips : public QObject {
+public:
+    static constexpr const char* kName = "cut-cell-tips";
+    explicit CutCellTips(QTreeWidget* tree) : QObject(tree), tree_(tree) { setObjectName(QString::fromLatin1(kName)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != tree_->viewport())
+            return QObject::eventFilter(watched, event);
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = tree_->indexAt(help->pos());
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        // The part of the cell in sight: the list may be scrolled, or the cell reach past its edge.
+        const QRect shown = tree_->visualRect(index) & tree_->viewport()->rect();
+        if (text.isEmpty() || tree_->fontMetrics().horizontalAdvance(text) + kCellMargins <= shown.width()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, tree_->viewport(), shown);
+        return true;
+    }
+
+private:
+    QTreeWidget* tree_;
+};
+
+}  // namespace
 
 int ColumnWidthForHead(CListCtrl& list, const std::string& head, int width)
 {
@@ -63,9 +102,16 @@ int ColumnWidthForText(CListCtrl& list, const std::string& text, int width)
     auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
     if (tree == nullptr)
         return width;
-    // The cell's own margins on both sides of the text.
-    constexpr int kMargins = 12;
-    return std::max(width, tree->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + kMargins);
+    return std::max(width, tree->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + kCellMargins);
+}
+
+void TipCutCells(CListCtrl& list)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+    if (tree == nullptr ||
+        tree->findChild<QObject*>(QString::fromLatin1(CutCellTips::kName), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    tree->viewport()->installEventFilter(new CutCellTips(tree));
 }
 
 }  // namespace qel::toolkit

@@ -18,4 +18,9 @@ void FitColumnsToList(CListCtrl& list);
 // width, or more when a cell's text in the list's font would be cut at width.
 int ColumnWidthForText(CListCtrl& list, const std::string& text, int width);
 
+// While the mouse rests on a cell whose text the list cuts where it shows it (at the cell's edge,
+// or at the list's visible edge when the cell reaches past it), a tip shows the cell's whole text.
+// Once per list.
+void TipCutCells(CListCtrl& list);
+
 }  // namespace qel::toolkit
