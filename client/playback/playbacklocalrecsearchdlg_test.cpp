@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +30,7 @@
 #include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "platform/ui/localmoment.h"
+#include "ui/toolkit/skinpalette.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -501,6 +510,37 @@ TEST_F(LocalSearchTest, TheFilterSwitchesTreesAndThePageButtonsHandItOn)
     EXPECT_EQ(filters_, std::vector<std::string>{"Search By Device/1"});
     EXPECT_EQ(pages_, std::vector<UINT>{searchpage::kPageAlarm});
     EXPECT_FALSE(page_->IsWindowVisible());
+}
+
+// "Limit equipment" shows its box on the dark page, ticked or not: the box's lines stand out from
+// the ground around it.
+TEST_F(LocalSearchTest, TheLimitEquipmentBoxStandsOutFromTheDarkPage)
+{
+    Make();
+    QWidget* page = page_->GetWidget();
+    auto* box = qobject_cast<QCheckBox*>(page_->GetDlgItem(IDC_LOCALSEARCH_LIMIT)->GetWidget());
+    ASSERT_NE(box, nullptr);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "ticked" : "not ticked");
+        page_->SetLimitEquipment(on);
+        qel::ui::ProcessPendingMessages(20);
+        const QImage picture = page->grab().toImage();
+        const QPoint origin = box->mapTo(page, QPoint(0, 0));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(origin);
+        ASSERT_FALSE(indicator.isEmpty());
+        // The ground: the page just left of the box.
+        const QColor ground = picture.pixelColor(std::max(0, origin.x() - 2), indicator.center().y());
+        double best = 1.0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                best = std::max(best, qel::toolkit::ContrastRatio(picture.pixelColor(x, y), ground));
+        EXPECT_GE(best, 3.0) << "ground " << ground.name().toStdString();
+        QDir().mkpath(QEL_SCREENSHOT_DIR);
+        picture.save(QString(QEL_SCREENSHOT_DIR) + (on ? "/local-search-limit-on.png" : "/local-search-limit-off.png"));
+    }
 }
 
 }  // namespace
