@@ -203,6 +203,62 @@ TEST(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
     parent.DestroyWindow();
 }
 
+// The time of day is typed as well as stepped: a click in a field of a time picker and the digits
+// typed there set that field, as the operator does it; the labels read as words.
+TEST(TimeDownloadDialog, TypedDigitsSetTheTimesAndTheLabelsReadAsWords)
+{
+    ProgramFolder folder;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
+    dialog.SetPresetDate(2012, 3, 5);
+    dialog.SetCameraName("Lobby 1");
+    ASSERT_TRUE(dialog.Create(&parent));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetWidget()->activateWindow();
+    qel::ui::ProcessPendingMessages(20);
+    for (auto [id, words] :
+         {std::pair{IDC_TIMEDL_START_LABEL, "Start Time"}, std::pair{IDC_TIMEDL_END_LABEL, "End Time"}}) {
+        auto* label = dynamic_cast<CStaticEx*>(dialog.GetDlgItem(static_cast<int>(id)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), words);
+    }
+    struct Case {
+        CDateTimeCtrl* picker;
+        int field;  // 0 hours, 1 minutes, 2 seconds
+        const char* typed;
+        int seconds;  // the time of day after typing
+    };
+    const Case cases[] = {{&dialog.StartTimeOfDay(), 0, "10", 10 * 3600},
+                          {&dialog.StartTimeOfDay(), 1, "25", 10 * 3600 + 25 * 60},
+                          {&dialog.EndTimeOfDay(), 0, "7", 7 * 3600},
+                          {&dialog.EndTimeOfDay(), 2, "59", 7 * 3600 + 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* edit = qobject_cast<QDateTimeEdit*>(c.picker->GetWidget());
+        ASSERT_NE(edit, nullptr);
+        // The click lands in the picker's text between the field's two digits ("HH:mm:ss": three
+        // fields of two digits each).
+        auto* text = edit->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        int left = 0;
+        while (left < text->width() && text->cursorPositionAt(QPoint(left, text->height() / 2)) < c.field * 3 + 1)
+            ++left;
+        ASSERT_LT(left, text->width());
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(left, text->height() / 2));
+        qel::ui::ProcessPendingMessages(20);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        qel::ui::ProcessPendingMessages(20);
+        SYSTEMTIME shown;
+        c.picker->GetTime(&shown);
+        EXPECT_EQ(shown.wHour * 3600 + shown.wMinute * 60 + shown.wSecond, c.seconds) << edit->text().toStdString();
+    }
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, std::string(QEL_SCREENSHOT_DIR) + "/time-download-typed.png"));
+    dialog.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 class LocalSearchTest : public playbacktesting::SearchPageSuite {
 protected:
     void SetUp() override
