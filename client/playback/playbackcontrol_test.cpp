@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -492,15 +494,18 @@ TEST_F(ControlBarTest, RecordListAndOpenFileShowTheRecordFolder)
     EXPECT_EQ(host_.calls.back(), "OpenLocalFile 2 " + chosen);
 }
 
-// The desktop's open-file dialog itself starts in the record folder and lists its recordings.
+// The desktop's open-file dialog itself starts in the record folder and lists its recordings, each
+// recording's size, type and date whole in its column.
 TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
 {
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
     const std::string folder = OV_NativePath(Config().RecordFolder());
     std::ofstream(folder + "/20120305090703.kvr") << "frames";
+    std::ofstream(folder + "/20120305101500.kvr") << std::string(710 * 1024 + 300, 'f');
     QString shownFolder;
     QImage picture;
     bool listed = false;
+    std::vector<std::string> cut;  // the columns whose text the dialog shows cut
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -516,6 +521,23 @@ TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
         if (!listed)
             return;
         shownFolder = dialog->directory().absolutePath();
+        dialog->setViewMode(QFileDialog::Detail);
+        qel::ui::ProcessPendingMessages(20);
+        if (auto* details = dialog->findChild<QTreeView*>("treeView")) {
+            QHeaderView* head = details->header();
+            for (int column = 0; column < head->count(); ++column) {
+                const std::string name = head->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+                if (static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column) > details->columnWidth(column))
+                    cut.push_back(name);
+                if (head->sectionViewportPosition(column) + details->columnWidth(column) > details->viewport()->width())
+                    cut.push_back(name + " (past the edge)");
+            }
+        } else {
+            cut.push_back("no details view");
+        }
+        if (auto* places = dialog->findChild<QAbstractItemView*>("sidebar");
+            places != nullptr && places->sizeHintForColumn(0) > places->viewport()->width())
+            cut.push_back("places");
         picture = dialog->grab().toImage();
         dialog->reject();
     });
@@ -531,6 +553,7 @@ TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
     poll.stop();
     bound.stop();
     EXPECT_TRUE(listed);
+    EXPECT_EQ(cut, std::vector<std::string>{});
     EXPECT_EQ(shownFolder.toStdString(), std::filesystem::canonical(folder).string());
     EXPECT_TRUE(host_.calls.empty()) << "cancelled: nothing opened";
     ASSERT_FALSE(picture.isNull());
