@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
@@ -584,6 +585,25 @@ TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
         EXPECT_GT(readable, 10) << "face " << face.name().toStdString();
     }
     bar.DestroyWindow();
+}
+
+// One click of the mouse on "Download list", as the operator gives it, opens the list: the pointer
+// comes onto the button, which lights up, and the press and release that follow are the click.
+TEST_F(ControlBarTest, TheFirstClickOnTheDownloadListButtonOpensTheList)
+{
+    bar_.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    QWidget* widget = bar_.DownloadListButton().GetWidget();
+    ASSERT_NE(widget, nullptr);
+    host_.calls.clear();
+    const QPoint middle = widget->rect().center();
+    QTest::mouseMove(widget, middle);
+    qel::ui::ProcessPendingMessages(20);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    qel::ui::ProcessPendingMessages(20);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(host_.calls, std::vector<std::string>{"ToggleDownloadList"});
 }
 
 TEST_F(ControlBarTest, TheDownloadListButtonAndTaggingGoThroughTheHost)
