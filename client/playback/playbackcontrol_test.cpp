@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -492,15 +495,18 @@ TEST_F(ControlBarTest, RecordListAndOpenFileShowTheRecordFolder)
     EXPECT_EQ(host_.calls.back(), "OpenLocalFile 2 " + chosen);
 }
 
-// The desktop's open-file dialog itself starts in the record folder and lists its recordings.
+// The desktop's open-file dialog itself starts in the record folder and lists its recordings, each
+// recording's size, type and date whole in its column.
 TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
 {
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
     const std::string folder = OV_NativePath(Config().RecordFolder());
     std::ofstream(folder + "/20120305090703.kvr") << "frames";
+    std::ofstream(folder + "/20120305101500.kvr") << std::string(710 * 1024 + 300, 'f');
     QString shownFolder;
     QImage picture;
     bool listed = false;
+    std::vector<std::string> cut;  // the columns whose text the dialog shows cut
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -516,6 +522,23 @@ TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
         if (!listed)
             return;
         shownFolder = dialog->directory().absolutePath();
+        dialog->setViewMode(QFileDialog::Detail);
+        qel::ui::ProcessPendingMessages(20);
+        if (auto* details = dialog->findChild<QTreeView*>("treeView")) {
+            QHeaderView* head = details->header();
+            for (int column = 0; column < head->count(); ++column) {
+                const std::string name = head->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+                if (static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column) > details->columnWidth(column))
+                    cut.push_back(name);
+                if (head->sectionViewportPosition(column) + details->columnWidth(column) > details->viewport()->width())
+                    cut.push_back(name + " (past the edge)");
+            }
+        } else {
+            cut.push_back("no details view");
+        }
+        if (auto* places = dialog->findChild<QAbstractItemView*>("sidebar");
+            places != nullptr && places->sizeHintForColumn(0) > places->viewport()->width())
+            cut.push_back("places");
         picture = dialog->grab().toImage();
         dialog->reject();
     });
@@ -531,6 +554,7 @@ TEST_F(ControlBarTest, TheOpenFileDialogListsTheRecordFolder)
     poll.stop();
     bound.stop();
     EXPECT_TRUE(listed);
+    EXPECT_EQ(cut, std::vector<std::string>{});
     EXPECT_EQ(shownFolder.toStdString(), std::filesystem::canonical(folder).string());
     EXPECT_TRUE(host_.calls.empty()) << "cancelled: nothing opened";
     ASSERT_FALSE(picture.isNull());
@@ -561,6 +585,25 @@ TEST_F(ControlBarTest, TheListButtonsCaptionsReadOnTheirFace)
         EXPECT_GT(readable, 10) << "face " << face.name().toStdString();
     }
     bar.DestroyWindow();
+}
+
+// One click of the mouse on "Download list", as the operator gives it, opens the list: the pointer
+// comes onto the button, which lights up, and the press and release that follow are the click.
+TEST_F(ControlBarTest, TheFirstClickOnTheDownloadListButtonOpensTheList)
+{
+    bar_.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    QWidget* widget = bar_.DownloadListButton().GetWidget();
+    ASSERT_NE(widget, nullptr);
+    host_.calls.clear();
+    const QPoint middle = widget->rect().center();
+    QTest::mouseMove(widget, middle);
+    qel::ui::ProcessPendingMessages(20);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    qel::ui::ProcessPendingMessages(20);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(host_.calls, std::vector<std::string>{"ToggleDownloadList"});
 }
 
 TEST_F(ControlBarTest, TheDownloadListButtonAndTaggingGoThroughTheHost)

@@ -5,6 +5,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/initlanguage.h"
+#include "client/skin/checkskin.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/localmoment.h"
@@ -111,6 +112,9 @@ BOOL CPlaybackLocalRecSearchDlg::OnInitDialog()
     Place(IDC_LOCALSEARCH_END, SkinRect("EndTime_Ctrl_Position", RECT{84, 360, 246, 382}), true);
     Place(IDC_LOCALSEARCH_LIMIT, SkinRect("CmbButtons", "Alarm_Position", RECT{4, 306, 246, 326}), true);
     checkBrush_.CreateSolidBrush(kPageBack);
+    // The box itself in the skin's text colour: the platform's own draws it dark on the dark page.
+    if (CWnd* limit = GetDlgItem(IDC_LOCALSEARCH_LIMIT))
+        qel::bars::SkinCheckBoxes(*limit);
     PlaceSearchBox(false);
 
     calendar_.SetOwner(PlaybackMonthGrid::kLocalRecordSearch,

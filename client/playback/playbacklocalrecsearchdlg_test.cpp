@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +30,7 @@
 #include "client/playback/searchpagesuite.h"
 #include "client/services/bartestsupport.h"
 #include "platform/ui/localmoment.h"
+#include "ui/toolkit/skinpalette.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -191,6 +200,62 @@ TEST(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
         EXPECT_LE(label->geometry().right(), close->geometry().left());
         dialog.DestroyWindow();
     }
+    parent.DestroyWindow();
+}
+
+// The time of day is typed as well as stepped: a click in a field of a time picker and the digits
+// typed there set that field, as the operator does it; the labels read as words.
+TEST(TimeDownloadDialog, TypedDigitsSetTheTimesAndTheLabelsReadAsWords)
+{
+    ProgramFolder folder;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
+    dialog.SetPresetDate(2012, 3, 5);
+    dialog.SetCameraName("Lobby 1");
+    ASSERT_TRUE(dialog.Create(&parent));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetWidget()->activateWindow();
+    qel::ui::ProcessPendingMessages(20);
+    for (auto [id, words] :
+         {std::pair{IDC_TIMEDL_START_LABEL, "Start Time"}, std::pair{IDC_TIMEDL_END_LABEL, "End Time"}}) {
+        auto* label = dynamic_cast<CStaticEx*>(dialog.GetDlgItem(static_cast<int>(id)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), words);
+    }
+    struct Case {
+        CDateTimeCtrl* picker;
+        int field;  // 0 hours, 1 minutes, 2 seconds
+        const char* typed;
+        int seconds;  // the time of day after typing
+    };
+    const Case cases[] = {{&dialog.StartTimeOfDay(), 0, "10", 10 * 3600},
+                          {&dialog.StartTimeOfDay(), 1, "25", 10 * 3600 + 25 * 60},
+                          {&dialog.EndTimeOfDay(), 0, "7", 7 * 3600},
+                          {&dialog.EndTimeOfDay(), 2, "59", 7 * 3600 + 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* edit = qobject_cast<QDateTimeEdit*>(c.picker->GetWidget());
+        ASSERT_NE(edit, nullptr);
+        // The click lands in the picker's text between the field's two digits ("HH:mm:ss": three
+        // fields of two digits each).
+        auto* text = edit->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        int left = 0;
+        while (left < text->width() && text->cursorPositionAt(QPoint(left, text->height() / 2)) < c.field * 3 + 1)
+            ++left;
+        ASSERT_LT(left, text->width());
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(left, text->height() / 2));
+        qel::ui::ProcessPendingMessages(20);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        qel::ui::ProcessPendingMessages(20);
+        SYSTEMTIME shown;
+        c.picker->GetTime(&shown);
+        EXPECT_EQ(shown.wHour * 3600 + shown.wMinute * 60 + shown.wSecond, c.seconds) << edit->text().toStdString();
+    }
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, std::string(QEL_SCREENSHOT_DIR) + "/time-download-typed.png"));
+    dialog.DestroyWindow();
     parent.DestroyWindow();
 }
 
@@ -501,6 +566,37 @@ TEST_F(LocalSearchTest, TheFilterSwitchesTreesAndThePageButtonsHandItOn)
     EXPECT_EQ(filters_, std::vector<std::string>{"Search By Device/1"});
     EXPECT_EQ(pages_, std::vector<UINT>{searchpage::kPageAlarm});
     EXPECT_FALSE(page_->IsWindowVisible());
+}
+
+// "Limit equipment" shows its box on the dark page, ticked or not: the box's lines stand out from
+// the ground around it.
+TEST_F(LocalSearchTest, TheLimitEquipmentBoxStandsOutFromTheDarkPage)
+{
+    Make();
+    QWidget* page = page_->GetWidget();
+    auto* box = qobject_cast<QCheckBox*>(page_->GetDlgItem(IDC_LOCALSEARCH_LIMIT)->GetWidget());
+    ASSERT_NE(box, nullptr);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "ticked" : "not ticked");
+        page_->SetLimitEquipment(on);
+        qel::ui::ProcessPendingMessages(20);
+        const QImage picture = page->grab().toImage();
+        const QPoint origin = box->mapTo(page, QPoint(0, 0));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(origin);
+        ASSERT_FALSE(indicator.isEmpty());
+        // The ground: the page just left of the box.
+        const QColor ground = picture.pixelColor(std::max(0, origin.x() - 2), indicator.center().y());
+        double best = 1.0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                best = std::max(best, qel::toolkit::ContrastRatio(picture.pixelColor(x, y), ground));
+        EXPECT_GE(best, 3.0) << "ground " << ground.name().toStdString();
+        QDir().mkpath(QEL_SCREENSHOT_DIR);
+        picture.save(QString(QEL_SCREENSHOT_DIR) + (on ? "/local-search-limit-on.png" : "/local-search-limit-off.png"));
+    }
 }
 
 }  // namespace

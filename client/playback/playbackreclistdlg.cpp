@@ -5,12 +5,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/reclistlayout.h"
 #include "client/playback/reclistrules.h"
+#include "client/skin/checkskin.h"
 #include "logic/core/records/playbackrecords.h"
 #include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
@@ -123,6 +125,9 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
     linked_.SetExtendedStyle(linked_.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     alarms_.SetExtendedStyle(alarms_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     local_.SetExtendedStyle(local_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    // The tick boxes in the skin's text colour: the platform's own are dark on the lists' dark ground.
+    for (CWnd* ticks : std::initializer_list<CWnd*>{&records_, &linked_, &selAll_})
+        qel::bars::SkinCheckBoxes(*ticks);
     const struct {
         CListCtrlEx* list;
         std::vector<std::pair<const char*, int>> columns;

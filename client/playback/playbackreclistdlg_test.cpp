@@ -240,6 +240,36 @@ TEST_F(RecordListTest, OneClickOnATickBoxTicksItFromTheFirstClickOn)
     EXPECT_TRUE(list->Records().IsItemChecked(1));
 }
 
+// The rows' tick boxes and "Sel All" show on the list's dark ground, ticked or not: the box's lines
+// stand out from the ground around them.
+TEST_F(RecordListTest, TheTickBoxesStandOutFromTheDarkGround)
+{
+    auto list = Make();
+    list->ShowListMode(1);
+    list->ShowWindow(SW_SHOW);
+    list->FillRecords(Result({Entry(6, 1000, 10), Entry(6, 2000, 10)}), 0);
+    list->Records().SetCheck(1, TRUE);
+    qel::ui::ProcessPendingMessages(50);
+    auto* view = qobject_cast<QTreeWidget*>(list->Records().GetWidget());
+    ASSERT_NE(view, nullptr);
+    const QImage rows = view->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        QTreeWidgetItem* item = view->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = view->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        EXPECT_GE(qel::bars::testing::ContrastToGround(rows, box), 128) << "row " << row;
+    }
+    for (int state : {0, 1}) {
+        list->SelAll().SetCheck(state);
+        EXPECT_GE(qel::bars::testing::CheckBoxContrast(list->SelAll()), 128) << "Sel All ticked " << state;
+    }
+    EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list-ticks")));
+}
+
 TEST_F(RecordListTest, TypeFiltersListTheirTypesAndNeverCardsOrEmptyFiles)
 {
     auto list = Make();

@@ -40,7 +40,7 @@ std::string ShortName(const std::string& name)
 
 CPlaybackTaggingVideoDlg::CPlaybackTaggingVideoDlg(TaggingHost host, CWnd* parent, int mode, int32_t tagId,
                                                    int32_t /*extra*/)
-    : CPopDlgFrame("PlaybackTaggingVideo", IDD_PLAYBACK_TAGGING, parent, kFrameCloseButton, true),
+    : CPopDlgFrame(host.translate("PlaybackTaggingVideo"), IDD_PLAYBACK_TAGGING, parent, kFrameCloseButton, true),
       host_(std::move(host)),
       mode_(mode),
       tagId_(tagId)
@@ -99,8 +99,8 @@ BOOL CPlaybackTaggingVideoDlg::OnInitDialog()
     CPopDlgFrame::OnInitDialog();
     if (host_.context != nullptr)
         host_.context->TranslateDialog(this);
+    // The frame paints the title it was built with, in the language's words; the window's name says the same.
     SetWindowText(host_.translate("PlaybackTaggingVideo"));
-    TitleLabel().SetWindowText(host_.translate("PlaybackTaggingVideo"));
     const UINT editIds[] = {IDC_TAGGING_NAME, IDC_TAGGING_CONTENT, IDC_TAGGING_NOTE1, IDC_TAGGING_NOTE2,
                             IDC_TAGGING_NOTE3};
     for (int i = 0; i < 5; ++i) {

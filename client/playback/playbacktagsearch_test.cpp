@@ -3,6 +3,7 @@
 // driven by the test.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <cstring>
 #include <deque>
@@ -686,7 +687,13 @@ TEST_F(Tagging, AddModeRefusesABlankNameThenSavesAndEndsWhenTheWindowSaysSaved)
     CPlaybackTaggingVideoDlg dialog(DialogHost(), &parent_, tagging::kAdd, -1, 0);
     dialog.SetValues(Values());
     ASSERT_TRUE(dialog.Create(IDD_PLAYBACK_TAGGING, &parent_));
-    EXPECT_EQ(dialog.TitleLabel().GetWindowText(), "Video Tagging");  // the language's words for its key
+    // The language's words for its key, both as the window's name and as the title the frame paints.
+    EXPECT_EQ(dialog.GetWindowText(), "Video Tagging");
+    EXPECT_EQ(dialog.TitleLabel().GetText(), "Video Tagging");
+    dialog.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, std::string(QEL_SCREENSHOT_DIR) + "/tagging-dialog-title.png"));
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_DEVICE), "Recorder of the...");
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_CHANNEL), "Gate");
     EXPECT_EQ(dialog.ItemText(IDC_TAGGING_NAME), "");  // add mode: empty texts

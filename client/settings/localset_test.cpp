@@ -331,6 +331,25 @@ TEST(LocalSettings, ThePictureFolderShownFollowsAChangeMadeElsewhere)
 }
 
 // Every tick box of the sheet, empty or ticked, stands out from the pages' dark ground.
+// The start page's tick boxes read as words in the program's language, not as the names of the
+// settings they write.
+TEST(LocalSettings, TheStartPagesTickBoxesReadAsWords)
+{
+    SheetFixture f;
+    const struct {
+        UINT box;
+        const char* shown;
+    } boxes[] = {{1018, "Resume the last monitor task"},
+                 {1015, "Hide departments without devices"},
+                 {1021, "Show the main window on an alarm"},
+                 {1016, "Synchronize time automatically"}};
+    for (const auto& b : boxes)
+        EXPECT_EQ(f.Item(f.sheet->m_startParam, b.box)->GetWindowText(), b.shown) << b.box;
+    f.sheet->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(f.sheet.get(), ScreenshotPath("localset-start-words")));
+}
+
 TEST(LocalSettings, TheTickBoxesStandOutFromTheDarkGround)
 {
     SheetFixture f;

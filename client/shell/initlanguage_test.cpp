@@ -55,8 +55,8 @@ TEST(InitLanguage, ProjectSetsAreFoundAndSelected)
     CInitLanguage::ReleaseInstance();
 }
 
-// The English set gives words an operator reads for the texts the program passes as joined words,
-// and for the notices whose format joins a name to the word before it.
+// The English set gives words an operator reads for the texts the program passes as joined words
+// or program names, and for the notices whose format joins a name to the word before it.
 TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
 {
     ProgramFolder folder("English", "Default");
@@ -73,6 +73,22 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"Device%s channel%s Begin Record!", "Device %s, channel %s: recording started"},
         {"Device%s channel%s Stop Record!", "Device %s, channel %s: recording stopped"},
         {"Client is running!", "Client is running!"},
+        // The time-span labels, the local settings' tick boxes, the TV-wall sheet's titles and the
+        // favourites' root menu.
+        {"StartTime", "Start Time"},
+        {"begintime", "Start Time"},
+        {"endtime", "End Time"},
+        {"EndTime", "End Time"},
+        {"ResumeLastTask", "Resume the last monitor task"},
+        {"HideNoDeviceOrg", "Hide departments without devices"},
+        {"ShowDlgWhenAlarm", "Show the main window on an alarm"},
+        {"SyncTime", "Synchronize time automatically"},
+        {"MatrixTask", "TV-Wall Task"},
+        {"MatrixProject", "TV-Wall Project"},
+        {"MatrixAlarmLink", "TV-Wall Alarm Link"},
+        {"VideoLink", "Alarm Link"},
+        {"delete All", "Delete All"},
+        {"delete Select", "Delete Selected"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;

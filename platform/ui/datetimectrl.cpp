@@ -1,6 +1,10 @@
 #include "platform/ui/datetimectrl.h"
 
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "platform/ui/qthost.h"
 
@@ -16,6 +20,36 @@ QDateTimeEdit* Editor(const CWnd* wnd)
     return qobject_cast<QDateTimeEdit*>(wnd->GetWidget());
 }
 
+// The picker as the system's behaves under the mouse: a click selects the whole field it lands in,
+// so that the digits typed next replace that field. Without it the caret stands inside a full
+// field, and every digit typed there is refused.
+class FieldPicker : public QDateTimeEdit {
+public:
+    explicit FieldPicker(QWidget* parent) : QDateTimeEdit(parent) { lineEdit()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, [this] { SelectFieldAtCaret(); });
+        return QDateTimeEdit::eventFilter(watched, event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QDateTimeEdit::focusInEvent(event);
+        if (event->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, [this] { SelectFieldAtCaret(); });
+    }
+
+private:
+    // A caret dragged over some text keeps what it chose.
+    void SelectFieldAtCaret()
+    {
+        if (!lineEdit()->hasSelectedText() && currentSection() != QDateTimeEdit::NoSection)
+            setSelectedSection(currentSection());
+    }
+};
+
 }  // namespace
 
 BOOL CDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -25,7 +59,7 @@ BOOL CDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 QWidget* CDateTimeCtrl::CreateWidget(QWidget* parent, DWORD style)
 {
-    auto* edit = new QelHost<QDateTimeEdit>(this, parent);
+    auto* edit = new QelHost<FieldPicker>(this, parent);
     edit->setMinimumDateTime(QDateTime(QDate(kFirstYear, 1, 1), QTime(0, 0, 0)));
     edit->setMaximumDateTime(QDateTime(QDate(kLastYear, 12, 31), QTime(23, 59, 59, 999)));
     if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) {

@@ -1,16 +1,21 @@
 #include "platform/ui/hosts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QSystemTrayIcon>
+#include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -117,21 +122,55 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + extension;
 }
 
+// Qt's own file dialog shows each file's size, type and date whole: those columns take the width of
+// their text, the name the rest, in a dialog wide enough for all four.
+void ShowDetailsWhole(QFileDialog& dialog)
+{
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* head = details->header();
+        head->setStretchLastSection(false);
+        head->setMinimumSectionSize(40);
+        for (int column = 0; column < head->count(); ++column)
+            head->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    // The places beside the files ("Computer", the home folder) whole as well.
+    auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+        const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] < wanted)
+            splitter->setSizes({wanted, std::max(0, sizes[0] + sizes[1] - wanted)});
+    }
+}
+
+// The dialog run modally; the chosen file, or nothing when it was cancelled.
+QString RunFileDialog(QFileDialog& dialog)
+{
+    ShowDetailsWhole(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
 class QtFileDialogHost : public IFileDialogHost {
 public:
     bool OpenFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) override
     {
-        QString p =
-            QFileDialog::getOpenFileName(OwnerWidget(owner), QString::fromStdString(title),
-                                         QString::fromStdString(path ? *path : std::string()), QtFilter(filter));
-        return Answer(p, path);
+        QFileDialog dialog(OwnerWidget(owner), QString::fromStdString(title),
+                           QString::fromStdString(path ? *path : std::string()), QtFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return Answer(RunFileDialog(dialog), path);
     }
     bool SaveFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) override
     {
-        QString p =
-            QFileDialog::getSaveFileName(OwnerWidget(owner), QString::fromStdString(title),
-                                         QString::fromStdString(path ? *path : std::string()), QtFilter(filter));
-        return Answer(p, path);
+        QFileDialog dialog(OwnerWidget(owner), QString::fromStdString(title),
+                           QString::fromStdString(path ? *path : std::string()), QtFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return Answer(RunFileDialog(dialog), path);
     }
     bool SaveFile(HWND owner, const std::string& title, const std::string& filter, const std::string& defaultExtension,
                   const FileDialogLabels& labels, std::string* path) override
@@ -154,15 +193,15 @@ public:
         for (const auto& [label, text] : texts)
             if (!text->empty())
                 dialog.setLabelText(label, QString::fromStdString(*text));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        return Answer(dialog.selectedFiles().front(), path);
+        return Answer(RunFileDialog(dialog), path);
     }
     bool BrowseFolder(HWND owner, const std::string& title, std::string* folder) override
     {
-        QString p = QFileDialog::getExistingDirectory(OwnerWidget(owner), QString::fromStdString(title),
-                                                      QString::fromStdString(folder ? *folder : std::string()));
-        return Answer(p, folder);
+        QFileDialog dialog(OwnerWidget(owner), QString::fromStdString(title),
+                           QString::fromStdString(folder ? *folder : std::string()));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        return Answer(RunFileDialog(dialog), folder);
     }
     bool ChooseColor(HWND owner, COLORREF* color) override
     {
