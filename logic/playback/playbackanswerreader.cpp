@@ -251,10 +251,12 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
             return;
         }
     }
+    // The session goes (and with it a download's partial file) before the requester hears of the
+    // refusal: what it reads after the answer is what stays.
     ctx_.sources.StopServerSession(*session);
-    ctx_.Answer(original, code, records::AnswerStatus::Read(answer).status);
     ctx_.table.EraseServerSession(key, asked.sessionId);
     ctx_.table.RemoveStream(playbackId, window);
+    ctx_.Answer(original, code, records::AnswerStatus::Read(answer).status);
 }
 
 void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
