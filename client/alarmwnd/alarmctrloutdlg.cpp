@@ -7,12 +7,11 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/alarmwnd/alarmvideolookups.h"
 #include "client/talk/talkskin.h"
-#include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/organization/rudchannel.h"
-#include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -120,14 +119,9 @@ void CAlarmCtrlOutDlg::ShowOutputs(AlarmLinkTypeEntry* entry)
         return;
     AlarmLinkAction action;
     for (int more = entry->GetFirstAction(&action); more == 0; more = entry->GetNextAction(&action)) {
-        char deviceId[32] = {};
+        std::string deviceId;
         int32_t number = -1;
-        if (SplitAlarmOutId(action.outputId, deviceId, sizeof(deviceId), &number) != 0 || number < 0)
-            continue;
-        DEVICE_INFO device{};
-        if (store->GetDeviceInfo(deviceId, &device) != 0 || device.node == nullptr)
-            continue;
-        const RUDAlarmout* output = device.node->GetAlarmout(number);
+        const RUDAlarmout* output = LinkedAlarmOutput(*store, action.outputId, &deviceId, &number);
         if (output == nullptr)
             continue;
         ALARM_OUT_ITEM item;

@@ -2,12 +2,30 @@
 
 #include <cstring>
 
+#include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlalarmmatrixparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
+
+const RUDAlarmout* LinkedAlarmOutput(CDataCenter& store, const char* outputId, std::string* deviceId, int32_t* number)
+{
+    char device[32] = {};
+    int32_t n = -1;
+    if (SplitAlarmOutId(outputId, device, sizeof(device), &n) != 0 || n < 0 || n >= kDeviceTableSlots)
+        return nullptr;
+    auto info = std::make_unique<DEVICE_INFO>();
+    if (store.GetDeviceInfo(device, info.get()) != 0 || info->node == nullptr || info->alarmOutputIds[n][0] == '\0')
+        return nullptr;
+    const RUDAlarmout* output = info->node->GetAlarmout(n);
+    if (output == nullptr)
+        return nullptr;
+    *deviceId = device;
+    *number = n;
+    return output;
+}
 
 bool AlarmVideoLookups::TalkTarget(const std::string& camera, std::string* deviceId, bool* byChannel,
                                    int* channel) const

@@ -14,6 +14,14 @@
 
 class CDataCenter;
 class MonitorTask;
+class RUDAlarmout;
+
+// The alarm output a link action names, as the alarm windows switch and list it: the id splits into
+// a device id and an output number, the data store holds the device, the device has that output and
+// the device's record carries it at its number (the output's status flag). Its device id and number
+// are written; null when any of that fails. The output lives in the store's tree until its next
+// rebuild.
+const RUDAlarmout* LinkedAlarmOutput(CDataCenter& store, const char* outputId, std::string* deviceId, int32_t* number);
 
 class AlarmVideoLookups {
 public:
