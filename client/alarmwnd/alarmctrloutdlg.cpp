@@ -7,12 +7,11 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/alarmwnd/alarmvideolookups.h"
 #include "client/talk/talkskin.h"
-#include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/organization/rudchannel.h"
-#include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/dialogitems.h"
 #include "platform/ui/dialogtemplates.h"
@@ -120,22 +119,10 @@ void CAlarmCtrlOutDlg::ShowOutputs(AlarmLinkTypeEntry* entry)
         return;
     AlarmLinkAction action;
     for (int more = entry->GetFirstAction(&action); more == 0; more = entry->GetNextAction(&action)) {
-        char deviceId[32] = {};
+        std::string deviceId;
         int32_t number = -1;
-        if (SplitAlarmOutId(action.outputId, deviceId, sizeof(deviceId), &number) != 0 || number < 0)
-            continue;
-        // The output's title is copied under the index lock: a rebuild frees the node.
-        bool known = false;
         std::string title;
-        store->WithDevice(deviceId, [&](const DEVICE_INFO& device) {
-            if (device.node == nullptr)
-                return;
-            if (const RUDAlarmout* output = device.node->GetAlarmout(number)) {
-                title = output->title.c_str();
-                known = true;
-            }
-        });
-        if (!known)
+        if (!LinkedAlarmOutput(*store, action.outputId, &deviceId, &number, &title))
             continue;
         ALARM_OUT_ITEM item;
         item.deviceId = deviceId;

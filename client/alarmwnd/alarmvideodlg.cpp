@@ -385,17 +385,9 @@ int CAlarmVideoDlg::ShowAlarmVideo(ALARM_VIDEO_INFO& record)
     }
     AlarmLinkAction action;
     for (int more = link.GetFirstAction(&action); more == 0; more = link.GetNextAction(&action)) {
-        char deviceId[32] = {};
+        std::string deviceId;
         int32_t number = -1;
-        if (store == nullptr || SplitAlarmOutId(action.outputId, deviceId, sizeof(deviceId), &number) != 0 ||
-            number < 0)
-            continue;
-        // The node is read under the index lock: a rebuild frees the tree it belongs to.
-        bool hasOutput = false;
-        store->WithDevice(deviceId, [&](const DEVICE_INFO& device) {
-            hasOutput = device.node != nullptr && device.node->GetAlarmout(number) != nullptr;
-        });
-        if (!hasOutput)
+        if (store == nullptr || !LinkedAlarmOutput(*store, action.outputId, &deviceId, &number))
             continue;
         ALARM_OUTPUT_INFO output{};
         if (store->GetAlarmOutputInfo(action.outputId, &output) != 0)

@@ -77,6 +77,15 @@ protected:
             output->title.Set(n == 0 ? "Siren" : "Light");
             nvr->AddAlarmout(n, output);
         }
+        // Two outputs the device's record does not carry: one without an id of its own, one numbered
+        // beyond the record's output table.
+        for (const auto& [number, id] : {std::pair<int32_t, const char*>{2, ""}, {300, "nvrO300"}}) {
+            auto* output = new RUDAlarmout(nullptr);
+            output->number = number;
+            output->id.Set(id);
+            output->title.Set(number == 2 ? "Horn" : "Far");
+            nvr->AddAlarmout(number, output);
+        }
         organization->AddDevice("nvr", nvr);
         organization->AddDevice("off", NewDevice("off", "Offline"));
         store_.SetOrganization(1, organization);
@@ -487,6 +496,22 @@ TEST_F(AlarmVideoWindowTest, OutputPanelListsTheSelectedWindowsOutputs)
     Save("alarm-output-panel", &window_->OutputPanel());
     Select(1);
     EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+TEST_F(AlarmVideoWindowTest, OutputsTheDeviceRecordDoesNotCarryAreNeitherSwitchedNorListed)
+{
+    Make(4);
+    // The device has outputs 2 and 300, but its record carries an output only at 0 and 1: the
+    // others are left out of the switching and the panel's list alike.
+    AlarmLinkAction manual = Output("nvrO300", 1, 10);
+    manual.autoCtrl = 0;
+    Raise({{"nvr$0", 60}}, {Output("nvrO2", 1, 10), Output("nvrO300", 1, 10), Output("nvrO0", 1, 30), manual});
+    EXPECT_EQ(outputs_, (std::vector<OutputCommand>{{1, "nvr", 0}}));
+    EXPECT_EQ(window_->OutputPanel().PendingReversals().size(), 1u);
+    Select(0);
+    CTreeCtrl& tree = window_->OutputPanel().Tree();
+    ASSERT_EQ(tree.GetCount(), 1u);
+    EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), "Siren");
 }
 
 TEST_F(AlarmVideoWindowTest, NineWindowsWithQueuesAndPanels)

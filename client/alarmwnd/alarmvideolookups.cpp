@@ -2,12 +2,39 @@
 
 #include <cstring>
 
+#include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlalarmmatrixparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
+
+bool LinkedAlarmOutput(CDataCenter& store, const char* outputId, std::string* deviceId, int32_t* number,
+                       std::string* title)
+{
+    char device[32] = {};
+    int32_t n = -1;
+    if (SplitAlarmOutId(outputId, device, sizeof(device), &n) != 0 || n < 0 || n >= kDeviceTableSlots)
+        return false;
+    // The node is read under the index lock: a rebuild frees the tree it belongs to.
+    bool linked = false;
+    store.WithDevice(device, [&](const DEVICE_INFO& info) {
+        if (info.node == nullptr || info.alarmOutputIds[n][0] == '\0')
+            return;
+        const RUDAlarmout* output = info.node->GetAlarmout(n);
+        if (output == nullptr)
+            return;
+        if (title != nullptr)
+            *title = output->title.c_str();
+        linked = true;
+    });
+    if (!linked)
+        return false;
+    *deviceId = device;
+    *number = n;
+    return true;
+}
 
 bool AlarmVideoLookups::TalkTarget(const std::string& camera, std::string* deviceId, bool* byChannel,
                                    int* channel) const

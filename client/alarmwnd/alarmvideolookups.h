@@ -14,6 +14,14 @@
 
 class CDataCenter;
 class MonitorTask;
+class RUDAlarmout;
+
+// The alarm output a link action names, as the alarm windows switch and list it: the id splits into
+// a device id and an output number, the data store holds the device, the device has that output and
+// the device's record carries it at its number (the output's status flag). Its device id, number and
+// (when asked) title are written, read under the store's index lock; false when any of that fails.
+bool LinkedAlarmOutput(CDataCenter& store, const char* outputId, std::string* deviceId, int32_t* number,
+                       std::string* title = nullptr);
 
 class AlarmVideoLookups {
 public:

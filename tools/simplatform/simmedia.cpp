@@ -61,8 +61,14 @@ int OpenSocket(int type, const std::string& address, int32_t port)
     if (fd < 0) {
         return -1;
     }
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    // Address reuse only for a port given by number (the RTSP port again soon after a restart). A
+    // port the system picks (0) for a socket that allows reuse may be one another such socket
+    // already has: the two would share it, and a datagram to it (a client's tunnel packet) would
+    // reach only one of them.
+    if (port != 0) {
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    }
     sockaddr_in sa = Loopback(address, port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 ||
         (type == SOCK_STREAM && ::listen(fd, 16) != 0)) {

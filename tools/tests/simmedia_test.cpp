@@ -1,7 +1,8 @@
 // The simulated media server's live streams, spoken to over RTSP on 127.0.0.1 as a client does: the
 // first picture after PLAY (over TCP and over UDP, a maker's camera and the second vendor's, and again
 // after PAUSE) is a key frame that decodes on its own, its time is the moment of PLAY and its time
-// strip shows that time; the pictures after it decode without a complaint.
+// strip shows that time; the pictures after it decode without a complaint. A UDP session's ports are
+// its own, so the client's tunnel packet reaches the session.
 #include "tools/simplatform/simmedia.h"
 
 #include <arpa/inet.h>
@@ -314,6 +315,79 @@ TEST_P(SimMediaFirstPicture, AfterPauseThePlayStartsOnAKeyFrameAgain)
     ASSERT_NE(Ask("PAUSE", "").find("RTSP/1.0 200"), std::string::npos);
     const uint16_t from = Play(&before, &after);
     ExpectKeyFirst(from, before, after);
+}
+
+// A socket of another program that allows address reuse, bound to a port after the session's socket
+// took it; -1 when the port is refused to it.
+int ReusingUdpOn(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    const sockaddr_in sa = Loopback(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The ports of a UDP session are its own: a socket of another program that allows address reuse and
+// asks for one of them is refused. One that had it beside the session's socket would take the
+// client's tunnel packet, and the server, never told where the client is, would send nothing.
+TEST(SimMediaPorts, AUdpSessionsPortsAreItsOwnSoTheClientsTunnelReachesIt)
+{
+    SimMediaConfig config;
+    config.profile = "qcif";
+    config.clipSeconds = 1;
+    CSimMedia media(config);
+    std::string error;
+    ASSERT_EQ(media.Start(&error), 0) << error;
+    const int rtsp = Connect(media.Port());
+    ASSERT_GE(rtsp, 0);
+    const int data = BoundUdp();
+    const int rtcp = BoundUdp();
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(media.Port()) + "/live/cam1";
+    int cseq = 0;
+    std::string session;
+    auto ask = [&](const std::string& method, const std::string& extra) {
+        const std::string request = method + " " + url + " RTSP/1.0\r\nCSeq: " + std::to_string(++cseq) + "\r\n" +
+                                    (session.empty() ? "" : "Session: " + session + "\r\n") + extra + "\r\n";
+        std::string answer;
+        if (::send(rtsp, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return answer;
+        char buf[2048];
+        while (answer.find("\r\n\r\n") == std::string::npos && Readable(rtsp)) {
+            const ssize_t n = ::recv(rtsp, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            answer.append(buf, static_cast<size_t>(n));
+        }
+        return answer;
+    };
+    const std::string setup = ask("SETUP", "Transport: RTP/AVP;unicast;client_port=" + std::to_string(LocalPort(data)) +
+                                               "-" + std::to_string(LocalPort(rtcp)) + "\r\n");
+    ASSERT_NE(setup.find("RTSP/1.0 200"), std::string::npos) << setup;
+    session = After(setup, "Session: ");
+    const std::string ports = After(setup, "server_port=");
+    const int rtpPort = std::stoi(ports);
+    const int rtcpPort = std::stoi(After(setup, "server_port=" + ports + "-"));
+    const int others[] = {ReusingUdpOn(rtpPort), ReusingUdpOn(rtcpPort)};
+    EXPECT_EQ(others[0], -1) << "another socket has the session's RTP port " << rtpPort;
+    EXPECT_EQ(others[1], -1) << "another socket has the session's RTCP port " << rtcpPort;
+
+    uint8_t tunnel[18] = {0x80, 96};
+    std::memcpy(tunnel + 12, "tunnel", 6);
+    const sockaddr_in to = Loopback(rtpPort);
+    ASSERT_EQ(::sendto(data, tunnel, sizeof(tunnel), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
+              static_cast<ssize_t>(sizeof(tunnel)));
+    EXPECT_NE(ask("PLAY", "Range: npt=now-\r\n").find("RTSP/1.0 200"), std::string::npos);
+    EXPECT_TRUE(Readable(data)) << "no RTP packet reached the client";
+    for (int fd : {rtsp, data, rtcp, others[0], others[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    media.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SimMediaFirstPicture,
