@@ -135,6 +135,22 @@ void PsdkPort::forgetPending()
     discardPending_ = false;
 }
 
+void PsdkPort::releaseDecoding()
+{
+    decoder_.reset();
+    demux_.reset();
+    unit_ = MediaUnit();
+    std::vector<MediaUnit>().swap(spareUnits_);
+    std::deque<MediaUnit>().swap(pending_);
+    std::vector<Chunk>().swap(taken_);
+    std::vector<Chunk>().swap(spares_);
+    std::vector<Chunk>().swap(queue_);
+    std::vector<uint8_t>().swap(probe_);
+    std::vector<uint8_t>().swap(probeHead_);
+    std::vector<uint8_t>().swap(out_);
+    std::vector<uint32_t>().swap(rgb_);
+}
+
 void PsdkPort::stopFileReader(std::unique_lock<std::mutex>& lock)
 {
     stopFile_ = true;
@@ -159,6 +175,11 @@ bool PsdkPort::closeStream()
     open_ = false;
     queue_.clear();
     queued_ = 0;
+    if (!decodeThread_.joinable() && !retired_.joinable()) {
+        // Closed from another thread: nothing decodes any more. A decoding thread closed from its
+        // own callback lets go of them itself as it ends.
+        releaseDecoding();
+    }
     head_.clear();
     window_ = 0;
     openMode_ = kPsdkStreamLive;
@@ -595,6 +616,17 @@ void PsdkPort::decodeLoop()
 {
     pthread_setname_np(pthread_self(), "psdk-port");
     decodingPort = this;
+    decodeRun();
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_) {
+        // Closed from one of this thread's callbacks: no one else touches the decoder until the
+        // thread has been joined.
+        releaseDecoding();
+    }
+}
+
+void PsdkPort::decodeRun()
+{
     {
         std::lock_guard<std::mutex> guard(lock_);
         probeHead_ = head_;
@@ -1161,6 +1193,12 @@ size_t PsdkPort::spareUnitsWithRoomFor(size_t bytes) const
 size_t PsdkPort::pictureBuffers() const
 {
     return decoder_ ? decoder_->pictureBuffers() : 0;
+}
+
+bool PsdkPort::holdsDecoder() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return decoder_ != nullptr;
 }
 
 bool PsdkPort::setPictureHold(int pictures)
