@@ -191,6 +191,9 @@ private:
     // from one of its callbacks).
     void decodeRun();
 
+    // The port whose decoding thread this is, null on every other thread.
+    static thread_local const PsdkPort* decodingPort_;
+
     const long port_;
     mutable std::mutex lock_;
     std::condition_variable changed_;        // input queued, space freed, stop asked
