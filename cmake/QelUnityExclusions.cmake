@@ -89,6 +89,10 @@ set(QEL_UNITY_EXCLUSIONS
     model/organization/tvwallorganization_test.cpp
     platform/devsdk/hcnetsdk.cpp
     platform/playsdk/psdkport.cpp
+    platform/playsdk/psdkport_decode.cpp
+    platform/playsdk/psdkport_file.cpp
+    platform/playsdk/psdkport_live.cpp
+    platform/playsdk/psdkport_record.cpp
     platform/playsdk/reduzi.cpp
     platform/serial/customrate.cpp
     platform/ui/datetimectrl_test.cpp

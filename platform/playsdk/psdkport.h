@@ -135,6 +135,9 @@ public:
     // The picture buffers the port's decoder has made and not given back; read while the port is
     // stopped.
     size_t pictureBuffers() const;
+    // Whether the port holds a decoder (a played stream's; a closed port has let go of it, of its
+    // stream reader and of the units and chunks it kept).
+    bool holdsDecoder() const;
 
 private:
     struct Chunk {
@@ -180,6 +183,16 @@ private:
     bool joinRetired(std::unique_lock<std::mutex>& lock);
     // Drops the units an ended decoding thread had taken. Requires lock_ held.
     void forgetPending();
+    // Lets go of what decoding made for the stream: the decoder, the stream reader, the kept units
+    // and chunks and the working buffers. Requires lock_ held and no decoding thread running (or
+    // called by that thread as it ends).
+    void releaseDecoding();
+    // The decoding thread's body (decodeLoop runs it, then lets go of the decoder of a port closed
+    // from one of its callbacks).
+    void decodeRun();
+
+    // The port whose decoding thread this is, null on every other thread.
+    static thread_local const PsdkPort* decodingPort_;
 
     const long port_;
     mutable std::mutex lock_;

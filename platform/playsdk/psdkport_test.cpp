@@ -301,6 +301,50 @@ TEST_F(PsdkPortTest, APortStoppedAndClosedFromItsOwnFileEndCallbackPlaysItsFileA
     }
 }
 
+// A closed port keeps nothing of its stream: neither its decoder (its pictures' buffers among
+// them) nor its reader and kept units, whether it is closed from another thread or from its own
+// decoding thread; a stopped one keeps them for the next play. Played again, it decodes as before.
+TEST_F(PsdkPortTest, AClosedPortLetsGoOfItsDecoderAndPlaysAgain)
+{
+    const long port = 20;
+    PsdkPort* sdk = PsdkFindPort(PsdkVendor::kMaker, port);
+    ASSERT_NE(sdk, nullptr);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onDecoded), 0);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = count();
+        ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+        ASSERT_NE(RDZ_Play(port, 0), 0);
+        ASSERT_NE(RDZ_InputData(port, stream_.data(), static_cast<long>(stream_.size())), 0);
+        ASSERT_TRUE(waitFor([before] { return count() >= before + 5; }));
+        RDZ_Stop(port);
+        EXPECT_TRUE(sdk->holdsDecoder());
+        EXPECT_GT(sdk->pictureBuffers(), 0u);
+        RDZ_CloseStream(port);
+        EXPECT_FALSE(sdk->holdsDecoder());
+        EXPECT_EQ(sdk->pictureBuffers(), 0u);
+        EXPECT_EQ(sdk->spareUnits(), 0u);
+    }
+
+    // Closed from its own file-end callback: the decoding thread lets go of it as it ends.
+    std::string record = (dir_ / "clip.rec").string();
+    {
+        std::ofstream out(record, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream_.data()), static_cast<std::streamsize>(stream_.size()));
+    }
+    const long filePort = 21;
+    PsdkPort* fileSdk = PsdkFindPort(PsdkVendor::kMaker, filePort);
+    SelfStoppingPlayer player{RDZ_Stop, RDZ_Play, RDZ_CloseFile};
+    received_.ends = 0;
+    ASSERT_NE(RDZ_SetFileEndCallback(filePort, onFileEndStopAndClose, &player), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(filePort, onDecoded), 0);
+    ASSERT_NE(RDZ_OpenFile(filePort, record.c_str()), 0);
+    ASSERT_NE(RDZ_Play(filePort, 0), 0);
+    ASSERT_TRUE(waitFor([this] { return received_.ends.load() == 1; }));
+    EXPECT_TRUE(waitFor([fileSdk] { return !fileSdk->holdsDecoder(); }));
+    RDZ_SetFileEndCallback(filePort, nullptr, nullptr);
+}
+
 // True when the access unit holds an IDR slice (NAL type 5): a picture that decodes alone.
 bool IsKeyUnit(const std::vector<uint8_t>& unit)
 {
