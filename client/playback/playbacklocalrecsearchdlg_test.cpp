@@ -124,16 +124,30 @@ TEST(TimeDownloadRules, TheRefusalsOfASpan)
     EXPECT_STREQ(timedownload::SpanCheckText(SpanCheck::kAcrossYears), "Time download can not across the years!");
 }
 
+// The time-span dialog's owner window in a program folder of its own.
+class TimeDownloadDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    }
+    void TearDown() override { parent_.DestroyWindow(); }
+    // A dialog for "Lobby 1" with 5 March 2012 preset in its date pickers.
+    static void PresetLobby(CPlaybackTimeDownloadDlg& dialog)
+    {
+        dialog.SetPresetDate(2012, 3, 5);
+        dialog.SetCameraName("Lobby 1");
+    }
+    ProgramFolder folder_;
+    CWnd parent_;
+};
+
 // The dialog run modally: a preset day in both date pickers and 00:00:00 in both time pickers; OK
 // at once refused with its text in "System Prompt", the dialog staying open; a span then taken.
-TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
+TEST_F(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
 {
-    ProgramFolder folder;
-    CWnd parent;
-    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
-    CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
-    dialog.SetPresetDate(2012, 3, 5);
-    dialog.SetCameraName("Lobby 1");
+    CPlaybackTimeDownloadDlg dialog(&parent_, &folder_.Context());
+    PresetLobby(dialog);
     std::vector<std::string> boxes;
     dialog.SetMessageBox([&boxes](const std::string& text, const std::string& caption, UINT style) {
         boxes.push_back(caption + ": " + text + (style == MB_ICONEXCLAMATION ? " (warning)" : ""));
@@ -167,23 +181,19 @@ TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
     EXPECT_EQ(dialog.StartTime(), LocalMoment(2012, 3, 5, 10, 0, 0));
     EXPECT_EQ(dialog.EndTime(), LocalMoment(2012, 3, 5, 10, 30, 0));
     EXPECT_EQ(dialog.TitleLabel().GetText(), "Lobby 1");
-    parent.DestroyWindow();
 }
 
 // A camera's whole name is the dialog's title: the title reaches to the close button, and a name
 // too long even for that ends in an ellipsis inside its label instead of being cut mid-letter.
-TEST(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
+TEST_F(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
 {
-    ProgramFolder folder;
-    CWnd parent;
-    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
     const std::string whole = "Encoder 1-1-Camera 1-1-3";
     const std::string tooLong = "Encoder 1-1 of the north gate's recorder-Camera 1-1-3 over the gate";
     for (const std::string& name : {whole, tooLong}) {
         SCOPED_TRACE(name);
-        CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
+        CPlaybackTimeDownloadDlg dialog(&parent_, &folder_.Context());
         dialog.SetCameraName(name);
-        ASSERT_TRUE(dialog.Create(&parent));
+        ASSERT_TRUE(dialog.Create(&parent_));
         dialog.ShowWindow(SW_SHOW);
         qel::ui::ProcessPendingMessages(20);
         QWidget* label = dialog.TitleLabel().GetWidget();
@@ -200,20 +210,15 @@ TEST(TimeDownloadDialog, TheTitleShowsTheCamerasWholeName)
         EXPECT_LE(label->geometry().right(), close->geometry().left());
         dialog.DestroyWindow();
     }
-    parent.DestroyWindow();
 }
 
 // The time of day is typed as well as stepped: a click in a field of a time picker and the digits
 // typed there set that field, as the operator does it; the labels read as words.
-TEST(TimeDownloadDialog, TypedDigitsSetTheTimesAndTheLabelsReadAsWords)
+TEST_F(TimeDownloadDialog, TypedDigitsSetTheTimesAndTheLabelsReadAsWords)
 {
-    ProgramFolder folder;
-    CWnd parent;
-    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
-    CPlaybackTimeDownloadDlg dialog(&parent, &folder.Context());
-    dialog.SetPresetDate(2012, 3, 5);
-    dialog.SetCameraName("Lobby 1");
-    ASSERT_TRUE(dialog.Create(&parent));
+    CPlaybackTimeDownloadDlg dialog(&parent_, &folder_.Context());
+    PresetLobby(dialog);
+    ASSERT_TRUE(dialog.Create(&parent_));
     dialog.ShowWindow(SW_SHOW);
     dialog.GetWidget()->activateWindow();
     qel::ui::ProcessPendingMessages(20);
@@ -256,7 +261,6 @@ TEST(TimeDownloadDialog, TypedDigitsSetTheTimesAndTheLabelsReadAsWords)
     QDir().mkpath(QEL_SCREENSHOT_DIR);
     EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, std::string(QEL_SCREENSHOT_DIR) + "/time-download-typed.png"));
     dialog.DestroyWindow();
-    parent.DestroyWindow();
 }
 
 class LocalSearchTest : public playbacktesting::SearchPageSuite {

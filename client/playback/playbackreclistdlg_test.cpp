@@ -204,18 +204,26 @@ protected:
     LocalRecordMap local_;
 };
 
+// Where the row's tick box is drawn in the list's viewport (empty without the row).
+QRect TickBoxRect(QTreeWidget& view, int row)
+{
+    QTreeWidgetItem* item = view.topLevelItem(row);
+    if (item == nullptr)
+        return QRect();
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+}
+
 // A press and release of the mouse on the tick box of the row, as the operator clicks it.
 void ClickTickBox(CListCtrlEx& list, int row)
 {
     auto* view = qobject_cast<QTreeWidget*>(list.GetWidget());
     ASSERT_NE(view, nullptr);
-    QTreeWidgetItem* item = view->topLevelItem(row);
-    ASSERT_NE(item, nullptr);
-    QStyleOptionViewItem option;
-    option.initFrom(view->viewport());
-    option.rect = view->visualItemRect(item);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    const QRect box = TickBoxRect(*view, row);
+    ASSERT_FALSE(box.isEmpty());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
@@ -254,13 +262,8 @@ TEST_F(RecordListTest, TheTickBoxesStandOutFromTheDarkGround)
     ASSERT_NE(view, nullptr);
     const QImage rows = view->viewport()->grab().toImage();
     for (int row : {0, 1}) {
-        QTreeWidgetItem* item = view->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        QStyleOptionViewItem option;
-        option.initFrom(view->viewport());
-        option.rect = view->visualItemRect(item);
-        option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        const QRect box = TickBoxRect(*view, row);
+        ASSERT_FALSE(box.isEmpty()) << "row " << row;
         EXPECT_GE(qel::bars::testing::ContrastToGround(rows, box), 128) << "row " << row;
     }
     for (int state : {0, 1}) {
