@@ -194,6 +194,15 @@ keyboardlog=$(mktemp)
 cleanup() {
   touch "$work/stopping"
   [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
+  # The client's close logs out and hands its documents to the platform: the platform stays until
+  # the client has ended (bounded, 15 s), so that the close is answered instead of waiting out its
+  # time-outs.
+  if [ -n "$clientpid" ]; then
+    for _ in $(seq 1 150); do
+      kill -0 "$clientpid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   [ -n "$dmstailpid" ] && kill "$dmstailpid" 2>/dev/null || true
   # The emulator puts the keyboard's purpose in the settings back when it stops.
   [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
