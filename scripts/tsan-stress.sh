@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds with ThreadSanitizer (build-tsan/) and runs the threaded tests: the data store's stress
-# test (look-ups from four threads during repeated rebuilds), the logic module's tests, the
+# Builds with ThreadSanitizer (build-tsan/) and runs the threaded tests: the data store's tests
+# (its stress test: look-ups from four threads during repeated rebuilds), the logic module's tests, the
 # engine tests (logic module against the simulated CMS in one process), the alarm processor's
 # tests (thousands of alarms while the documents in force are replaced, the full queue) and its
 # intake from the logic thread while the UI thread waits, the integration tests
@@ -12,8 +12,8 @@
 # build jobs (default 3), QEL_TSAN_BUILD the tree (default build-tsan). Exits non-zero on a failed
 # check or any ThreadSanitizer report.
 #   scripts/tsan-stress.sh [--engine]
-# --engine: only the data store's stress test, the logic module's tests and the engine tests,
-# building only their programs (the test command's pass).
+# --engine: only the data store's tests, the logic module's tests and the engine tests, building
+# only their programs (the test command's pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +32,7 @@ CC=clang CXX=clang++ cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQ
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-engine_targets=(qel_model_tests qel_logic_tests qel_tools_engine_tests)
+engine_targets=(qel_model_datastore_tests qel_logic_tests qel_tools_engine_tests)
 client_targets=(qel_tools_tests qel_client_tests qel_client_app_tests qel_client_alarm_tests
   qel_client_alarm_intake_tests qel_client_tvwall_alarmlink_tests qel_client_monitor_tests)
 if [ "$engine_only" = 1 ]; then
@@ -42,8 +42,7 @@ else
 fi
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export TZ=UTC
-QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
-  "$bdir"/model/qel_model_tests --gtest_filter='DataCenterStress.*'
+QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" "$bdir"/model/datastore/qel_model_datastore_tests
 "$bdir"/logic/qel_logic_tests
 "$bdir"/tools/tests/qel_tools_engine_tests
 [ "$engine_only" = 1 ] && exit 0
