@@ -4,7 +4,9 @@
 # that no more functions are left unused than the ceiling allows (scripts/unused-ceiling.txt),
 # builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
 # errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
-# gives each fuzz target a short smoke run. Exits non-zero on any failure.
+# gives each fuzz target a short smoke run. Beside the tests, a small tree of its own built with
+# ThreadSanitizer (build-tsan/) runs the threaded engine code: the data store's tests, the logic
+# module's tests and the engine tests. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,11 +46,28 @@ CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON -DQEL_UNITY=ON
 cmake --build build-check -j"$jobs"
 stage_done "the build"
+# The ThreadSanitizer pass (scripts/tsan-stress.sh --engine) builds its tree and runs its tests
+# beside the main tree's tests, at a lower priority: it takes the time they spend waiting.
+tsan_log=$(mktemp)
+tsan_start=$SECONDS
+QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 &
+tsan_pid=$!
 # Twice as many tests as cores: the end-to-end tests spend much of their time waiting on their
 # peers' timers and sockets, so two per core keep the cores busy (the whole suite passes this way on
 # two loaded cores).
-(cd build-check && ctest --output-on-failure -j"$((2 * jobs))")
+tests_ok=1
+(cd build-check && ctest --output-on-failure -j"$((2 * jobs))") || tests_ok=0
 stage_done "the tests"
+tsan_ok=1
+wait "$tsan_pid" || tsan_ok=0
+echo "test.sh: the ThreadSanitizer pass (beside the tests) took $((SECONDS - tsan_start)) s (total $SECONDS s)"
+stage_done "waiting for the ThreadSanitizer pass after the tests"
+if [ "$tsan_ok" = 0 ]; then
+  tail -n 200 "$tsan_log"
+  echo "test.sh: the ThreadSanitizer pass failed (its whole output: $tsan_log)"
+fi
+[ "$tests_ok" = 1 ] && [ "$tsan_ok" = 1 ] || exit 1
+rm -f "$tsan_log"
 
 QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-5}"
 stage_done "the fuzz smoke run"

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "base/test/temp_dir.h"
 #include "client/app/livewiring.h"
 #include "client/app/programcontext.h"
+#include "client/app/programfolderscope.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
@@ -30,7 +30,8 @@ namespace {
 TEST(EMapWiringTest, TheEMapButtonShowsAndHidesTheWindowWithTheRegisteredMapControl)
 {
     TempDir home;
-    setenv("QEL_HOME", home.path().c_str(), 1);
+    // The folder, the language and the skin go back to the other tests' at the end.
+    const qel::app::testing::ProgramFolderScope scope(home.path());
     const std::string folder = qel::ProgramFolder();
     ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
     std::ofstream(folder + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
@@ -70,7 +71,6 @@ TEST(EMapWiringTest, TheEMapButtonShowsAndHidesTheWindowWithTheRegisteredMapCont
     }
     live.Stop();
     main.DestroyWindow();
-    CInitLanguage::ReleaseInstance();
 }
 
 }  // namespace

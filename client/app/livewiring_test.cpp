@@ -12,13 +12,13 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "base/test/temp_dir.h"
 #include "client/app/picturewiring.h"
 #include "client/app/programcontext.h"
+#include "client/app/programfolderscope.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         // The main window reads its interface set from the program folder.
-        setenv("QEL_HOME", home_.path().c_str(), 1);
+        scope_ = std::make_unique<qel::app::testing::ProgramFolderScope>(home_.path());
         const std::string folder = home_.path() + "/";
         ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
         std::ofstream(folder + "Qel_Config.ini")
@@ -86,8 +86,8 @@ protected:
         if (main_.GetSafeHwnd() != 0)
             main_.DestroyWindow();
         // The configuration and its logic module belong to the program's login environment, which
-        // stops them after the last test; this test runs as a CTest entry of its own.
-        CInitLanguage::ReleaseInstance();
+        // stops them after the last test; the folder, the language and the skin go back to its.
+        scope_.reset();
     }
     void Choose(UINT command)
     {
@@ -96,6 +96,7 @@ protected:
     }
 
     TempDir home_;
+    std::unique_ptr<qel::app::testing::ProgramFolderScope> scope_;
     CQelClientDlg main_{ProgramContext()};
     CWnd* right_ = nullptr;
     std::unique_ptr<CLiveWiring> live_;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -118,7 +119,8 @@ protected:
     // The client on a display of its own with the 16 cameras of one device live in 16 windows
     // ("-op monitor -devid"), once every camera's live view has opened (each asks its DMS for the
     // camera's analytics rules as it opens).
-    void StartLiveOnDisplay(ChildProcess& client)
+    // env: further variables of the program's environment.
+    void StartLiveOnDisplay(ChildProcess& client, const std::vector<std::string>& env = {})
     {
         const std::string display = StartDisplay();
         ASSERT_FALSE(display.empty()) << "no virtual display (Xvfb)";
@@ -126,7 +128,9 @@ protected:
         std::vector<std::string> args = AutoLoginArgs();
         for (const char* option : {"-op", "monitor", "-devid", "dev1_1"})
             args.push_back(option);
-        ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env(display)));
+        std::vector<std::string> programEnv = Env(display);
+        programEnv.insert(programEnv.end(), env.begin(), env.end());
+        ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, programEnv));
         ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
         std::set<std::string> opened;
         auto allOpen = [&opened](const std::string& line) {
@@ -336,7 +340,13 @@ TEST_F(ClientProgramTest, ALostDisplayEndsTheProgramWithTheReasonLastInItsLog)
     // The log file takes every line, so that what came before the end is seen kept.
     std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app) << "[ClientLog]\nlevel=5\n";
     ChildProcess client;
-    StartLiveOnDisplay(client);
+    // The program leaves at once through _exit, joining none of its threads (what they would close
+    // is gone with the display). Where it runs under ThreadSanitizer, a thread that has ended and
+    // waits to be joined (the e-map's one fetch pass) would count as leaked there and change the
+    // exit code: that check alone is off for this program; its race checks stay on.
+    const char* threadChecks = std::getenv("TSAN_OPTIONS");
+    StartLiveOnDisplay(client, {"TSAN_OPTIONS=" + std::string(threadChecks != nullptr ? threadChecks : "") +
+                                ":report_thread_leaks=0"});
     if (HasFatalFailure())
         return;
 

@@ -16,12 +16,29 @@
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 
+// Whether this program runs under ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+#define QEL_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QEL_THREAD_CHECKED 1
+#endif
+#endif
+#ifndef QEL_THREAD_CHECKED
+#define QEL_THREAD_CHECKED 0
+#endif
+
 namespace {
 
 // A child process logs through a buffered log file, then dies; the lines it logged are in the
 // file with a last line that says why, and the dump is written as before.
 TEST(CrashLog, TheLinesBeforeACrashAreInTheLogFile)
 {
+    // The child is forked from a program that already runs threads, and its uncaught exception is
+    // thrown on a thread it starts itself: ThreadSanitizer refuses to start a thread in such a
+    // child, so under it this test cannot run (the other builds run it).
+    if (QEL_THREAD_CHECKED)
+        GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a threaded program";
     struct Case {
         const char* name;
         void (*crash)();

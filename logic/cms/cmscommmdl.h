@@ -156,6 +156,7 @@ public:
     // A DMS moved (function message 71): the connection with exactly the addresses of the list
     // after the first "|" of text goes, and its devices are asked for again.
     void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
+    // The grant cycle's devices to ask for and grants awaiting answers; any thread may read them.
     size_t ToGrantCount() const { return grants_.ToGrantCount(); }
     size_t PendingGrantCount() const { return grants_.PendingCount(); }
 

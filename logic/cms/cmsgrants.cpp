@@ -69,6 +69,7 @@ void CCmsGrants::Start()
                 toGrant_[device.deviceId] = Entry{};
             }
         });
+        Counted();
     }
     if (timer_ == -1) {
         timer_ = link_.StartTimer(kPassMs, timerValue_);
@@ -146,6 +147,7 @@ int32_t CCmsGrants::Send(const std::string& deviceId)
     if (it != toGrant_.end()) {
         toGrant_.erase(it);
     }
+    Counted();
     return 0;
 }
 
@@ -203,6 +205,7 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
     const std::string deviceId = pending->second.first;
     Entry entry = pending->second.second;
     pending_.erase(pending);
+    Counted();
     // Whatever this answer says, its place in the pass is free again; a refused device goes back
     // to the to-grant list behind the pass's walk, so it is asked for again next pass.
     if (passInFlight_.erase(message->header.sequence) != 0) {
@@ -213,6 +216,7 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
         entry.lastResult = LR_HTTP_STATUS;
         entry.lastStatus = status;
         toGrant_[deviceId] = entry;
+        Counted();
         QEL_LOG(LOG_WARNING, "grants: %s refused with %d (%d time(s))", deviceId.c_str(), status, entry.failures);
         return;
     }
@@ -234,6 +238,7 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
         });
         if (key == 0) {
             toGrant_[deviceId] = entry;
+            Counted();
             return;
         }
         LOGIC_MESSAGE connect;
@@ -280,6 +285,7 @@ void CCmsGrants::OnUnanswered(uint32_t sequence)
     entry.lastResult = LR_TIMED_OUT;
     entry.lastStatus = 0;
     toGrant_[deviceId] = entry;
+    Counted();
     QEL_LOG(LOG_WARNING, "grants: %s unanswered (%d time(s)); asked for again next pass", deviceId.c_str(),
             entry.failures);
     if (passInFlight_.erase(sequence) != 0) {
@@ -318,6 +324,13 @@ void CCmsGrants::RegrantRoutesOf(int64_t key, bool cancel)
         }
         toGrant_[route.first] = Entry{};
     }
+    Counted();
+}
+
+void CCmsGrants::Counted()
+{
+    toGrantCount_.store(toGrant_.size());
+    pendingCount_.store(pending_.size());
 }
 
 void CCmsGrants::StopTimer()
@@ -341,6 +354,7 @@ void CCmsGrants::Forget()
     StopTimer();
     toGrant_.clear();
     pending_.clear();
+    Counted();
     EndPass();
 }
 
@@ -356,6 +370,7 @@ void CCmsGrants::OnDeviceMoved(const std::string& deviceId)
     if (store != nullptr && store->GetDmsRoute(deviceId.c_str(), &route) == 0) {
         store->RemoveDmsRoute(deviceId.c_str());
         toGrant_[deviceId] = Entry{};
+        Counted();
     }
 }
 
@@ -364,6 +379,7 @@ void CCmsGrants::ResetAll()
     StopTimer();
     toGrant_.clear();
     pending_.clear();
+    Counted();
     EndPass();
     CDataCenter* store = logic_->GetDataCenter();
     CQueryStore::RouteMap routes;

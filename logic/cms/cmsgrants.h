@@ -7,9 +7,11 @@
 // walk from the first device starts once it is through); a request still unanswered at a tick no
 // longer holds its place.
 //
-// Threads: the CMS session's thread only.
+// Threads: the CMS session's thread only, except the two counts, which any thread may read.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -64,8 +66,10 @@ public:
     // A new connection replaced the one the timer ran on.
     void TimerGone();
 
-    size_t ToGrantCount() const { return toGrant_.size(); }
-    size_t PendingCount() const { return pending_.size(); }
+    // The devices to ask for and the grants awaiting their answers, as the session's thread last
+    // left them.
+    size_t ToGrantCount() const { return toGrantCount_.load(); }
+    size_t PendingCount() const { return pendingCount_.load(); }
 
 private:
     struct Entry {
@@ -84,6 +88,8 @@ private:
     // cancel: also ends each route's grant on the server.
     void RegrantRoutesOf(int64_t key, bool cancel);
     void StopTimer();
+    // Publishes the two counts after a change of their lists.
+    void Counted();
 
     ICmsLink& link_;
     CLogicMdlImp* logic_;
@@ -97,4 +103,6 @@ private:
     bool passStarted_ = false;
     std::string passLast_;
     std::set<uint32_t> passInFlight_;
+    std::atomic<size_t> toGrantCount_{0};
+    std::atomic<size_t> pendingCount_{0};
 };

@@ -100,10 +100,10 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     }
     const int32_t playbackId = asked.playbackId;
     const int32_t window = static_cast<int32_t>(asked.window);
-    auto task = ctx_.table.Tasks().find(playbackId);
+    PLAYBACK_TASK* task = ctx_.table.FindTask(playbackId);
     const int32_t mode = asked.mode;
     // The stored request as the start read it (with the resume scan it made) is kept in the task.
-    if (task == ctx_.table.Tasks().end() || !task->second.request.Found()) {
+    if (task == nullptr || !task->request.Found()) {
         if (answer.result == LR_OK) {
             ctx_.sources.NotifyStopPlayback(cmsSession);
         }
@@ -137,9 +137,9 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
     auto session =
         std::make_unique<CPlaybackSession>(sessionId, stream->id, device->manufacturer, IsDownload(mode) ? 1 : 0, 0);
     session->SetListener(&ctx_.listener);
-    const playbackreq::Stored& stored = task->second.request;
+    const playbackreq::Stored& stored = task->request;
     if ((IsDownload(mode) || stream->resume != 0) &&
-        PreparePlaybackDownload(*ctx_.Store(), *session, original, stored, &task->second, false) != 0) {
+        PreparePlaybackDownload(*ctx_.Store(), *session, original, stored, task, false) != 0) {
         ctx_.sources.NotifyStopPlayback(cmsSession);
         ctx_.Answer(original, PBR_FILE_FAILED, records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
@@ -195,9 +195,9 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
     }
     const int32_t playbackId = session->Source().playbackId;
     const int32_t window = session->Source().windowIndex;
-    auto task = ctx_.table.Tasks().find(playbackId);
+    PLAYBACK_TASK* task = ctx_.table.FindTask(playbackId);
     PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
-    if (task == ctx_.table.Tasks().end() || stream == nullptr) {
+    if (task == nullptr || stream == nullptr) {
         return;
     }
     int32_t code = answer.result;
@@ -221,8 +221,8 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
             int32_t rangeKind = kRangeNone;
             int64_t from = 0;
             int64_t to = 0;
-            const PLAYBACK_FILE_REQUEST* file = task->second.request.file.get();
-            if (task->second.mode == PBM_DOWNLOAD_FILE && file != nullptr) {
+            const PLAYBACK_FILE_REQUEST* file = task->request.file.get();
+            if (task->mode == PBM_DOWNLOAD_FILE && file != nullptr) {
                 rangeKind = kRangeClock;
                 from = file->value3[0];
                 to = file->value3[1];

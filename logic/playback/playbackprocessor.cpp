@@ -60,7 +60,7 @@ bool CPlaybackProcessor::stop()
         }
     }
     table_.ServerSessions().clear();
-    table_.Tasks().clear();
+    table_.ClearTasks();
     sources_.Connections().Clear();
     return stopped;
 }

@@ -146,7 +146,7 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     if (file != nullptr && (file->fileIndex < 0 || static_cast<size_t>(file->fileIndex) >= file->files.size())) {
         return PBR_BAD_FILE_INDEX;
     }
-    if (ctx_.table.Tasks().count(playbackId) != 0) {
+    if (ctx_.table.FindTask(playbackId) != nullptr) {
         return PBR_ID_IN_USE;
     }
     PLAYBACK_STREAM stream;
@@ -171,7 +171,7 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
         }
         SendRouteRequest(msg, request, stream);
     }
-    PLAYBACK_TASK& task = ctx_.table.Tasks()[playbackId];
+    PLAYBACK_TASK& task = ctx_.table.AddTask(playbackId);
     task.playbackId = playbackId;
     task.mode = mode;
     task.streams[stream.window] = stream;
@@ -312,17 +312,17 @@ int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
 {
     const records::PlayRequest stop = records::PlayRequest::Read(msg);
     const int32_t playbackId = stop.playbackId;
-    auto task = ctx_.table.Tasks().find(playbackId);
-    const int32_t mode = task != ctx_.table.Tasks().end() ? task->second.mode : stop.mode;
+    PLAYBACK_TASK* task = ctx_.table.FindTask(playbackId);
+    const int32_t mode = task != nullptr ? task->mode : stop.mode;
     const bool known = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) != nullptr
                                         : ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
     if (!known) {
         return PBR_NO_REQUEST;
     }
-    if (task == ctx_.table.Tasks().end() || task->second.streams.empty()) {
+    if (task == nullptr || task->streams.empty()) {
         return LR_BAD_PARAM;
     }
-    PLAYBACK_STREAM& stream = task->second.streams.begin()->second;
+    PLAYBACK_STREAM& stream = task->streams.begin()->second;
     const bool deleteFile = stop.option == 1;
     if (stream.direct != 0) {
         auto it = ctx_.table.DirectSessions().find(stream.sessionId);
@@ -341,7 +341,7 @@ int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
     if (IsFileMode(mode)) {
         ctx_.table.RemoveStream(playbackId, stream.window);
     } else {
-        ctx_.table.Tasks().erase(task);
+        ctx_.table.EraseTask(playbackId);
     }
     ctx_.Post(CProcessorBase::BuildResponse(msg, LR_OK));
     return 0;
@@ -351,20 +351,20 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
 {
     const records::PlaySeek seek = records::PlaySeek::Read(msg);
     const int32_t playbackId = seek.playbackId;
-    auto task = ctx_.table.Tasks().find(playbackId);
+    PLAYBACK_TASK* task = ctx_.table.FindTask(playbackId);
     const bool fileKnown = ctx_.Store()->GetFilePlayback(playbackId) != nullptr;
     const bool timeKnown = ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
-    if (task == ctx_.table.Tasks().end()) {
+    if (task == nullptr) {
         return fileKnown || timeKnown ? static_cast<int32_t>(LR_BAD_PARAM) : static_cast<int32_t>(PBR_NO_REQUEST);
     }
-    const bool fileMode = IsFileMode(task->second.mode);
+    const bool fileMode = IsFileMode(task->mode);
     if ((fileMode && !fileKnown) || (!fileMode && !timeKnown && !fileKnown)) {
         return PBR_NO_REQUEST;
     }
-    if (task->second.streams.empty()) {
+    if (task->streams.empty()) {
         return LR_BAD_PARAM;
     }
-    PLAYBACK_STREAM& stream = task->second.streams.begin()->second;
+    PLAYBACK_STREAM& stream = task->streams.begin()->second;
     CPlaybackSession* session = nullptr;
     if (stream.direct != 0) {
         auto it = ctx_.table.DirectSessions().find(stream.sessionId);
@@ -380,7 +380,7 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
     // time); the slider seeks by byte offset (slot 2 = 0). Taking the time for a byte offset would
     // move past the file's end and end the stream.
     const bool byBytes = fileMode && seek.mode != 1;
-    if (IsDownload(task->second.mode) && !byBytes && session->StreamFrom() != 0 &&
+    if (IsDownload(task->mode) && !byBytes && session->StreamFrom() != 0 &&
         static_cast<int64_t>(position) <= session->StreamFrom()) {
         // A download's start position where its stream already began (the download list sends it
         // once the start is answered): going back there would send again what the file holds.

@@ -1,5 +1,30 @@
 #include "logic/playback/playbackstreamtable.h"
 
+PLAYBACK_TASK* CPlaybackStreamTable::FindTask(int32_t playbackId)
+{
+    auto task = tasks_.find(playbackId);
+    return task == tasks_.end() ? nullptr : &task->second;
+}
+
+PLAYBACK_TASK& CPlaybackStreamTable::AddTask(int32_t playbackId)
+{
+    PLAYBACK_TASK& task = tasks_[playbackId];
+    Counted();
+    return task;
+}
+
+void CPlaybackStreamTable::EraseTask(int32_t playbackId)
+{
+    tasks_.erase(playbackId);
+    Counted();
+}
+
+void CPlaybackStreamTable::ClearTasks()
+{
+    tasks_.clear();
+    Counted();
+}
+
 PLAYBACK_STREAM* CPlaybackStreamTable::FindStream(int32_t playbackId, int32_t window)
 {
     auto task = tasks_.find(playbackId);
@@ -19,6 +44,7 @@ void CPlaybackStreamTable::RemoveStream(int32_t playbackId, int32_t window)
     task->second.streams.erase(window);
     if (task->second.streams.empty()) {
         tasks_.erase(task);
+        Counted();
     }
 }
 

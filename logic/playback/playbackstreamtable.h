@@ -1,7 +1,8 @@
 // The playback processor's tables: one task per playback id with the stream of each of its
 // windows, the server sessions by the key of their RTSP connection, and the direct sessions.
 //
-// Threads: the processor's thread only (or while it is stopped).
+// Threads: the processor's thread only (or while it is stopped), except TaskCount, which any thread
+// may read.
 #pragma once
 
 #include <atomic>
@@ -46,8 +47,14 @@ class CPlaybackStreamTable {
 public:
     using SessionMap = std::map<int32_t, std::unique_ptr<CPlaybackSession>>;
 
-    std::map<int32_t, PLAYBACK_TASK>& Tasks() { return tasks_; }
-    size_t TaskCount() const { return tasks_.size(); }
+    // The task of a playback id; null when there is none.
+    PLAYBACK_TASK* FindTask(int32_t playbackId);
+    // The task of a playback id, made empty when there is none.
+    PLAYBACK_TASK& AddTask(int32_t playbackId);
+    void EraseTask(int32_t playbackId);
+    void ClearTasks();
+    // The number of tasks as the processor's thread last left them.
+    size_t TaskCount() const { return taskCount_.load(); }
     PLAYBACK_STREAM* FindStream(int32_t playbackId, int32_t window);
     // Removes the window's stream, and its task with its last stream.
     void RemoveStream(int32_t playbackId, int32_t window);
@@ -60,7 +67,11 @@ public:
     int32_t NextSessionId() { return sessionCounter_.fetch_add(1) + 1; }
 
 private:
+    // Publishes the number of tasks after a change.
+    void Counted() { taskCount_.store(tasks_.size()); }
+
     std::map<int32_t, PLAYBACK_TASK> tasks_;
+    std::atomic<size_t> taskCount_{0};
     std::map<int64_t, SessionMap> serverSessions_;
     SessionMap directSessions_;
     std::atomic<int32_t> sessionCounter_{0};

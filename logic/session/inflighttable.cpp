@@ -11,6 +11,7 @@ void CInFlightTable::Add(uint32_t sequence, int32_t operation, const LOGIC_MESSA
         entry.hasRequester = true;
         entry.requester = *requester;
     }
+    Counted();
 }
 
 int32_t CInFlightTable::Take(uint32_t sequence, int32_t operation, RUD_IN_FLIGHT* out)
@@ -26,6 +27,7 @@ int32_t CInFlightTable::Take(uint32_t sequence, int32_t operation, RUD_IN_FLIGHT
         *out = it->second;
     }
     entries_.erase(it);
+    Counted();
     return kMatched;
 }
 
@@ -48,4 +50,5 @@ void CInFlightTable::TakeExpired(int64_t nowMs, int64_t timeoutMs, std::vector<R
             ++it;
         }
     }
+    Counted();
 }

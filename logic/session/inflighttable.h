@@ -3,9 +3,10 @@
 // waits) and when it went out. Answers take their entry by sequence and operation; entries that no
 // answer takes in time are taken out by the time-out, and their requesters are answered then.
 //
-// Threads: not guarded; the owning session's thread only.
+// Threads: not guarded; the owning session's thread only, except Size, which any thread may read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -39,8 +40,13 @@ public:
     void MarkConnectionLost();
     // Moves every entry sent timeoutMs or longer before nowMs into expired, in sequence order.
     void TakeExpired(int64_t nowMs, int64_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired);
-    size_t Size() const { return entries_.size(); }
+    // The number of entries as the owning thread last left them; any thread may read it.
+    size_t Size() const { return size_.load(); }
 
 private:
+    // Publishes the number of entries after a change.
+    void Counted() { size_.store(entries_.size()); }
+
     std::map<uint32_t, RUD_IN_FLIGHT> entries_;
+    std::atomic<size_t> size_{0};
 };

@@ -67,6 +67,7 @@ public:
     // kStrayAnswer (another operation's answer with a colliding number: logged, and the request
     // still awaits its own).
     int32_t TakeInFlight(const RUDMessage* answer, RUD_IN_FLIGHT* entry = nullptr);
+    // The requests awaiting their answers; any thread may read it.
     size_t InFlightCount() const { return inFlight_.Size(); }
 
     // ITPListener
