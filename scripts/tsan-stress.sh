@@ -3,7 +3,8 @@
 # (its stress test: look-ups from four threads during repeated rebuilds), the logic module's tests, the
 # engine tests (logic module against the simulated CMS in one process), the alarm processor's
 # tests (thousands of alarms while the documents in force are replaced, the full queue) and its
-# intake from the logic thread while the UI thread waits, the integration tests
+# intake from the logic thread while the UI thread waits, the e-map's and the face windows' reading
+# of device nodes while the organisation is rebuilt, the integration tests
 # (both programs as child processes, themselves built with ThreadSanitizer) and the client's tests
 # (its library, then the whole program's tests in one run: the login window, the program against
 # the simulated platform and the windows' wiring; in both the system's Qt, GLib and libpng, not
@@ -34,7 +35,8 @@ CC=clang CXX=clang++ cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQ
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 engine_targets=(qel_model_datastore_tests qel_logic_tests qel_tools_engine_tests)
 client_targets=(qel_tools_tests qel_client_tests qel_client_app_tests qel_client_alarm_tests
-  qel_client_alarm_intake_tests qel_client_tvwall_alarmlink_tests qel_client_monitor_tests)
+  qel_client_alarm_intake_tests qel_client_tvwall_alarmlink_tests qel_client_monitor_tests
+  qel_client_emap_tests qel_client_face_tests)
 if [ "$engine_only" = 1 ]; then
   cmake --build "$bdir" -j"${QEL_JOBS:-3}" --target "${engine_targets[@]}"
 else
@@ -64,3 +66,9 @@ QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" \
   "$bdir"/client/tvwall/qel_client_tvwall_alarmlink_tests --gtest_filter='AlarmLinkWithProcessor.*'
 # The monitor-project runner's thread beside the UI thread's queue: stop while the UI thread is busy.
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" "$bdir"/client/monitor/qel_client_monitor_tests
+# The e-map and the face windows read device nodes while another thread rebuilds the organisation,
+# and the e-map's fetch thread is joined by the next fetch.
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" \
+  "$bdir"/client/emap/qel_client_emap_tests --gtest_filter='ElectricMapTest.ARebuild*:EMapFetchTest.*'
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" \
+  "$bdir"/client/face/qel_client_face_tests --gtest_filter='FaceWindows.NamesAreRead*'
