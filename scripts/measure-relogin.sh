@@ -27,6 +27,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/release-tree.sh
 source scripts/release-tree.sh
+# shellcheck source=scripts/measure-screen.sh
+source scripts/measure-screen.sh
 
 usage() {
   echo "usage: scripts/measure-relogin.sh [--relogins N] [--windows N] [--video cif|d1] [--settle N]" \
@@ -73,14 +75,7 @@ xvfbpid=
 simpid=
 clientpid=
 cleanup() {
-  if [ -n "$clientpid" ]; then
-    kill "$clientpid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      kill -0 "$clientpid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$clientpid" 2>/dev/null || true
-  fi
+  [ -n "$clientpid" ] && measure_stop_client "$clientpid"
   [ -n "$simpid" ] && kill "$simpid" 2>/dev/null || true
   [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -101,17 +96,7 @@ fail() {
 }
 
 # A screen of its own: Xvfb picks a free display and names it on a pipe.
-mkfifo "$work/display"
-exec {displayfd}<>"$work/display"
-Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbpid=$!
-display=
-for _ in $(seq 1 100); do
-  read -r -t 0.1 -u "$displayfd" display || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || { echo "measure-relogin: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+measure_start_screen "$work" measure-relogin
 
 # The platform, on the port it took the first time; its log goes on through its restarts.
 port=0
