@@ -352,13 +352,14 @@ int play(const Options& o)
             }
         }
         // Let the buffered pictures play out: until the port has decoded all it was given, every
-        // window has shown a picture and none shows anything new for a while. On a busy machine
-        // the first picture can come well after the last byte went in.
+        // window has shown a picture and neither the port decodes nor a window shows anything new
+        // for a while. On a busy machine the first picture can come well after the last byte went
+        // in, and the decoding thread can stand still for a moment with pictures still to decode.
         uint64_t last = 0;
         auto quietSince = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline &&
-               std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(600)) {
-            uint64_t total = 0;
+               std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+            uint64_t total = sdk != nullptr ? sdk->decodedPictures() : 0;
             bool waiting = opened == 0 && sdk != nullptr && sdk->sourceBufferRemain() != 0;
             for (OvelaHwnd w : windows) {
                 const uint64_t shown = VideoSurfaceRegistry::instance().find(w)->publishedCount();
