@@ -98,6 +98,7 @@ TEST(StreamFrameWalk, ARecordingBeginsAtTheNextKeyFrameWhereverThePiecesEnd)
         s.keys.push_back(frames.keys[i]);
     }
     s.bytes.insert(s.bytes.end(), frames.bytes.begin(), frames.bytes.end());
+    const uint64_t videoFrames = 13;  // sixteen frames, three of them sound
     for (size_t piece :
          {size_t{1}, size_t{2}, size_t{7}, size_t{31}, size_t{32}, size_t{33}, size_t{100}, s.bytes.size()}) {
         // Small pieces start the recording at every eleventh boundary: 11 is prime to the header's 32.
@@ -125,6 +126,8 @@ TEST(StreamFrameWalk, ARecordingBeginsAtTheNextKeyFrameWhereverThePiecesEnd)
             const std::vector<uint8_t> expected(s.bytes.begin() + static_cast<std::ptrdiff_t>(s.FirstKeyAfter(start)),
                                                 s.bytes.end());
             ASSERT_EQ(recorded, expected) << "pieces of " << piece << ", recording from byte " << start;
+            // Every video frame is counted once, whichever piece its header was cut by.
+            ASSERT_EQ(walk.videoFrames(), videoFrames) << "pieces of " << piece;
         }
     }
 }

@@ -15,7 +15,10 @@ bool CStreamFrameWalk::enter(const uint8_t* data)
     qelstream::FrameHeader header;
     qelstream::DecodeFrameHeader(data, kHeader, &header);
     payloadLeft_ = header.length;
-    videoSeen_ = videoSeen_ || header.kind == qelstream::FrameKind::Video;
+    if (header.kind == qelstream::FrameKind::Video) {
+        videoSeen_ = true;
+        ++videoFrames_;
+    }
     return header.kind == qelstream::FrameKind::Video && header.keyFrame();
 }
 

@@ -23,6 +23,8 @@ public:
 
     // Whether a video frame has been walked: before one, no group of pictures has begun.
     bool videoSeen() const { return videoSeen_; }
+    // The video frames whose header has been walked over.
+    uint64_t videoFrames() const { return videoFrames_; }
 
 private:
     // A header found at data: the payload that follows is skipped; true for a video key frame.
@@ -31,6 +33,7 @@ private:
     std::vector<uint8_t> held_;  // the start of a header cut by the end of the last piece (< 32 bytes)
     uint64_t payloadLeft_ = 0;   // bytes of the current frame's payload still to come
     bool videoSeen_ = false;
+    uint64_t videoFrames_ = 0;
 };
 
 // Where a recording of a stream fed in pieces writes: from the first video key frame after its

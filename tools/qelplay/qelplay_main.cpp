@@ -20,6 +20,7 @@
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
+#include "platform/stream/streamframewalk.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
@@ -340,37 +341,60 @@ int play(const Options& o)
             printf("qel-play: record %d\n", player.startRecord(const_cast<char*>(o.record.c_str()), 0));
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
+        // The pictures fed: the file's video frames the player took.
+        CStreamFrameWalk fed;
         while (opened == 0 && pieceSize > 0 && std::chrono::steady_clock::now() < deadline) {
             if (player.inputData(reinterpret_cast<const char*>(piece.data()), static_cast<int>(pieceSize)) != 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
+            fed.walk(piece.data(), static_cast<size_t>(pieceSize), false, nullptr);
             pieceSize = in.read(piece.data(), piece.size());
             if (pieceSize < 0) {
                 fprintf(stderr, "qel-play: cannot read %s: %s\n", o.file.c_str(), in.error().c_str());
                 result = 1;
             }
         }
-        // Let the buffered pictures play out: until the port has decoded all it was given, every
-        // window has shown a picture and neither the port decodes nor a window shows anything new
-        // for a while. On a busy machine the first picture can come well after the last byte went
-        // in, and the decoding thread can stand still for a moment with pictures still to decode.
-        uint64_t last = 0;
-        auto quietSince = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < deadline &&
-               std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(1500)) {
-            uint64_t total = sdk != nullptr ? sdk->decodedPictures() : 0;
-            bool waiting = opened == 0 && sdk != nullptr && sdk->sourceBufferRemain() != 0;
-            for (OvelaHwnd w : windows) {
-                const uint64_t shown = VideoSurfaceRegistry::instance().find(w)->publishedCount();
-                total += shown;
-                waiting = waiting || (opened == 0 && shown == 0);
+        // Let the buffered pictures play out: until the port has decoded every picture fed to it,
+        // every window has shown one and the windows' counts have settled (the ring's last pictures
+        // shown). Each of these is waited for as it happens, not for a time: on a busy machine the
+        // whole program can stand still for seconds. A file whose last pictures do not decode (cut
+        // or damaged) ends the wait once nothing has moved for kNoProgress.
+        constexpr auto kNoProgress = std::chrono::seconds(10);
+        constexpr auto kSettled = std::chrono::milliseconds(500);
+        const uint64_t pictures = fed.videoFrames();
+        uint64_t lastDecoded = 0;
+        std::vector<uint64_t> lastShown(windows.size(), 0);
+        auto movedAt = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline || now - movedAt >= kNoProgress) {
+                break;
             }
-            if (total != last || waiting) {
-                last = total;
-                quietSince = std::chrono::steady_clock::now();
+            const uint64_t decoded = sdk != nullptr ? sdk->decodedPictures() : 0;
+            bool moved = decoded != lastDecoded;
+            bool everyWindowShown = true;
+            for (size_t i = 0; i < windows.size(); ++i) {
+                const uint64_t shown = VideoSurfaceRegistry::instance().find(windows[i])->publishedCount();
+                moved = moved || shown != lastShown[i];
+                everyWindowShown = everyWindowShown && shown > 0;
+                lastShown[i] = shown;
+            }
+            lastDecoded = decoded;
+            if (moved) {
+                movedAt = now;
+            }
+            const bool allDecoded = opened != 0 || sdk == nullptr || decoded >= pictures;
+            if (allDecoded && (opened != 0 || everyWindowShown) && now - movedAt >= kSettled) {
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (opened == 0 && sdk != nullptr && sdk->decodedPictures() < pictures) {
+            const bool late = std::chrono::steady_clock::now() >= deadline;
+            fprintf(stderr, "qel-play: the port decoded %llu of the %llu pictures fed; %s\n",
+                    static_cast<unsigned long long>(sdk->decodedPictures()), static_cast<unsigned long long>(pictures),
+                    late ? "the time given (--seconds) ran out" : "the rest did not decode");
         }
         if (sdk != nullptr) {
             printf("qel-play: port decoded %llu pictures, dropped %llu\n",
