@@ -8,7 +8,8 @@
 #include <vector>
 
 // The picture is width x height luma bytes and two quarter-size chroma planes, U first unless
-// vuOrder. Both return false when the picture is short or the file cannot be written.
+// vuOrder. Both return false when the picture is short or the file cannot be written. Every file
+// written here takes its name only once it is whole (a failed write leaves none).
 bool WriteJpegFile(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
                    const std::string& path);
 bool WriteBmpFile(const unsigned char* picture, size_t size, int width, int height, bool vuOrder,
