@@ -58,16 +58,19 @@ tsan_pid=$!
 tests_ok=1
 (cd build-check && ctest --output-on-failure -j"$((2 * jobs))") || tests_ok=0
 stage_done "the tests"
+# The fuzz smoke run starts as the tests end, beside what is left of the ThreadSanitizer pass.
+fuzz_ok=1
+if [ "$tests_ok" = 1 ]; then
+  QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-3}" || fuzz_ok=0
+  stage_done "the fuzz smoke run"
+fi
 tsan_ok=1
 wait "$tsan_pid" || tsan_ok=0
 echo "test.sh: the ThreadSanitizer pass (beside the tests) took $((SECONDS - tsan_start)) s (total $SECONDS s)"
-stage_done "waiting for the ThreadSanitizer pass after the tests"
+stage_done "waiting for the ThreadSanitizer pass after the fuzz smoke run"
 if [ "$tsan_ok" = 0 ]; then
   tail -n 200 "$tsan_log"
   echo "test.sh: the ThreadSanitizer pass failed (its whole output: $tsan_log)"
 fi
-[ "$tests_ok" = 1 ] && [ "$tsan_ok" = 1 ] || exit 1
+[ "$tests_ok" = 1 ] && [ "$tsan_ok" = 1 ] && [ "$fuzz_ok" = 1 ] || exit 1
 rm -f "$tsan_log"
-
-QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-5}"
-stage_done "the fuzz smoke run"

@@ -14,7 +14,7 @@
 # check or any ThreadSanitizer report.
 #   scripts/tsan-stress.sh [--engine]
 # --engine: only the data store's tests, the logic module's tests and the engine tests, building
-# only their programs (the test command's pass).
+# only their programs (the test command's pass). Those three programs run side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,9 +44,22 @@ else
 fi
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export TZ=UTC
-QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" "$bdir"/model/datastore/qel_model_datastore_tests
-"$bdir"/logic/qel_logic_tests
-"$bdir"/tools/tests/qel_tools_engine_tests
+# The three engine programs side by side (much of their tests' time is spent waiting on timers and
+# sockets), each into a log of its own, printed in this order once all have ended.
+logs=$(mktemp -d)
+QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" "$bdir"/model/datastore/qel_model_datastore_tests >"$logs/1" 2>&1 &
+datastore=$!
+"$bdir"/logic/qel_logic_tests >"$logs/2" 2>&1 &
+logic=$!
+"$bdir"/tools/tests/qel_tools_engine_tests >"$logs/3" 2>&1 &
+engine=$!
+engine_ok=1
+for pid in "$datastore" "$logic" "$engine"; do
+  wait "$pid" || engine_ok=0
+done
+cat "$logs/1" "$logs/2" "$logs/3"
+rm -rf "$logs"
+[ "$engine_ok" = 1 ] || { echo "tsan-stress: an engine program failed (its output above)"; exit 1; }
 [ "$engine_only" = 1 ] && exit 0
 
 "$bdir"/tools/tests/qel_tools_tests
