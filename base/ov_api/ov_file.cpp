@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 int OV_ReadFile(const std::string& path, size_t maxBytes, std::string* bytes)
 {
@@ -44,6 +45,46 @@ int OV_ReadFile(const std::string& path, size_t maxBytes, std::string* bytes)
     ::close(fd);
     if (error != 0) {
         bytes->clear();
+    }
+    return error;
+}
+
+int OV_WriteFile(const std::string& path, const void* data, size_t size)
+{
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    }
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (error == 0 && done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0) {
+            if (errno != EINTR) {
+                error = errno;
+            }
+            continue;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temp.c_str());
     }
     return error;
 }

@@ -1,5 +1,5 @@
-// Reading files with every error checked: a folder, a device or a file too large is an error
-// code, never an exception or a read past what was asked for.
+// Reading and writing whole files with every error checked: a folder, a device or a file too large
+// is an error code, never an exception or a read past what was asked for.
 #pragma once
 
 #include <cstddef>
@@ -10,3 +10,10 @@
 // that is not a regular file, EFBIG when the file holds more than maxBytes, or read's error.
 // *bytes is empty after a failure.
 int OV_ReadFile(const std::string& path, size_t maxBytes, std::string* bytes);
+
+// Writes bytes as the whole file at path: written beside it, flushed to the disk and renamed over
+// it, so that a reader sees the old file or the new one, never a part of one, and a write that
+// fails (or a crash meanwhile) leaves what was there. A replaced file's permissions are kept; a new
+// file is readable by all, writable by its owner. 0, or the errno value of the step that failed
+// (nothing of the write is left then).
+int OV_WriteFile(const std::string& path, const void* data, size_t size);

@@ -1,12 +1,16 @@
 #include "base/ov_api/ov_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,50 @@ TEST(OV_ReadFile, ReadsRegularFilesAndNamesEveryOtherCase)
         EXPECT_EQ(OV_ReadFile(c.path, c.limit, &bytes), c.error) << c.path;
         EXPECT_EQ(bytes, c.bytes) << c.path;
     }
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+// A whole file written beside its name and renamed over it: a new file, a replaced one keeping its
+// permissions, and failures that name their cause and leave nothing of the write.
+TEST(OV_WriteFile, WritesTheWholeFileOrLeavesWhatWasThere)
+{
+    char folder[] = "/tmp/ov_writefile_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/bytes";
+    ASSERT_EQ(OV_WriteFile(file, "first", 5), 0);
+    std::string bytes;
+    ASSERT_EQ(OV_ReadFile(file, 100, &bytes), 0);
+    EXPECT_EQ(bytes, "first");
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(OV_WriteFile(file, "second", 6), 0);
+    ASSERT_EQ(OV_ReadFile(file, 100, &bytes), 0);
+    EXPECT_EQ(bytes, "second");
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(OV_WriteFile(std::string(folder) + "/missing/bytes", "x", 1), ENOENT);
+    const std::string taken = std::string(folder) + "/taken";
+    ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((taken + "/inside").c_str(), 0755), 0);
+    EXPECT_NE(OV_WriteFile(taken, "x", 1), 0);  // a folder holding files is not replaced
+    // Only the file and the folder: nothing of the failed writes is left.
+    DIR* dir = opendir(folder);
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") {
+            names.push_back(e->d_name);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bytes", "taken"}));
+    rmdir((taken + "/inside").c_str());
+    rmdir(taken.c_str());
     unlink(file.c_str());
     rmdir(folder);
 }

@@ -1,11 +1,6 @@
 #include "platform/playsdk/picturefile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "platform/playsdk/yuvpixels.h"
 
 extern "C" {
@@ -22,39 +18,14 @@ extern "C" {
 
 namespace {
 
-// The file appears whole or not at all: the bytes go to a file of their own beside it, which then
-// takes the name. A program watching for the file never reads a part of it, and a write that fails
-// leaves nothing behind.
+// The file appears whole or not at all (a program watching for it never reads a part of it).
 bool writeAll(const std::string& path, const uint8_t* data, size_t size)
 {
-    static std::atomic<unsigned> serial{0};
-    const std::string part =
-        path + "." + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1)) + ".part";
-    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        QEL_LOG(LOG_WARNING, "playsdk: cannot create %s: %s", path.c_str(), strerror(errno));
-        return false;
+    const int error = OV_WriteFile(path, data, size);
+    if (error != 0) {
+        QEL_LOG(LOG_WARNING, "playsdk: cannot write %s: %s", path.c_str(), strerror(error));
     }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const int error = done == size ? 0 : errno;
-    const bool closed = close(fd) == 0;
-    if (done != size || !closed || rename(part.c_str(), path.c_str()) != 0) {
-        const int reason = error != 0 ? error : errno;
-        unlink(part.c_str());
-        QEL_LOG(LOG_WARNING, "playsdk: cannot write %s: %s", path.c_str(), strerror(reason));
-        return false;
-    }
-    return true;
+    return error == 0;
 }
 
 bool pictureFits(size_t size, int width, int height)

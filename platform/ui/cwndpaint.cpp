@@ -1,15 +1,15 @@
 // What a window shows: its client canvas and drawing contexts, invalidation, the window region,
 // the colours its parent gives a control, and the window saved as a picture.
-#include <unistd.h>
-
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QRegion>
-#include <cstdio>
 #include <string>
 
+#include "base/ov_api/ov_file.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
@@ -21,8 +21,6 @@ bool SaveWindowImage(CWnd* wnd, const std::string& path)
 {
     if (wnd == nullptr || wnd->GetWidget() == nullptr)
         return false;
-    // Written beside the file and renamed over it, so a reader never sees half a picture.
-    std::string temp = path + ".tmp-" + std::to_string(getpid());
     QWidget* widget = wnd->GetWidget();
     const QPixmap shot = widget->grab();
     QImage image = shot.toImage();
@@ -38,13 +36,12 @@ bool SaveWindowImage(CWnd* wnd, const std::string& path)
         painter.end();
         image = shaped;
     }
-    if (!image.save(QString::fromStdString(temp), "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return false;
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // A reader never sees half a picture.
+    return OV_WriteFile(path, png.constData(), static_cast<size_t>(png.size())) == 0;
 }
 
 }  // namespace qel::ui

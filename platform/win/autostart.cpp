@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "base/ov_api/ov_file.h"
 
 namespace fs = std::filesystem;
 
@@ -51,16 +52,9 @@ bool SetAutostart(const std::string& name, const std::string& program, const std
         exec += ' ';
         exec += QuoteExecArgument(a);
     }
-    fs::path temp = path.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec
-            << "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temp, path, ec);
-    return !ec;
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec +
+                              "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
+    return OV_WriteFile(path.string(), entry.data(), entry.size()) == 0;
 }
 
 bool RemoveAutostart(const std::string& name)

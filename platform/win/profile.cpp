@@ -1,10 +1,5 @@
 #include "platform/win/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -229,31 +224,9 @@ bool Save(const std::string& path, const Document& doc)
             break;
     }
 
-    // Written beside the file and renamed over it: a reader sees the old or the new file, never
-    // half of one, and a crash while writing leaves the old file as it was.
-    mode_t mode = 0644;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    // A reader sees the old or the new file, never half of one; a crash while writing leaves the
+    // old file as it was.
+    return OV_WriteFile(path, bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace
