@@ -216,6 +216,32 @@ TEST_F(TalkProcessorTest, RequestsThatCannotStartAreAnsweredAtOnce)
     EXPECT_TRUE(cms_->Received(LOT_Cms_StartTalk).empty());
 }
 
+// A CMS that refuses the talk route ends the talk with 6; one that never answered (the CMS session
+// answers the route as timed out) with the time-out, for a talk and for a broadcast's member.
+TEST_F(TalkProcessorTest, ARefusedRouteIsSixAndAnUnansweredOneIsTheTimeOut)
+{
+    AudioGroup group;
+    group.AddDevice("devA", 1);
+    store_->SetBroadcastGroup(group);
+    store_->SetDeviceStatus("devA", 1);
+    const int32_t cmsResults[] = {LR_HTTP_STATUS, LR_TIMED_OUT};
+    int32_t seq = 20;
+    for (const int32_t cmsResult : cmsResults) {
+        SCOPED_TRACE(cmsResult);
+        const int32_t expected = cmsResult == LR_TIMED_OUT ? LR_TIMED_OUT : LR_HTTP_STATUS;
+        cms_->SetAnswer("devA", TalkAnswer{cmsResult, 0, 0, 0, false});
+        logic_.PostRequest(TalkWithDevA(++seq, TALK_CODEC_G711A, 16));
+        EXPECT_EQ(AnswerOf(LOT_Talk_Start, seq).result, expected);
+        const size_t failedBefore = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkMemberFailed).size();
+        logic_.PostRequest(
+            TalkCommand(LOT_Talk_StartBroadcast, ++seq, records::TalkBroadcast{.group = 1, .codec = TALK_CODEC_G711A}));
+        EXPECT_EQ(AnswerOf(LOT_Talk_StartBroadcast, seq).result, LR_BAD_PARAM);  // no member plays
+        const std::vector<LOGIC_MESSAGE> failed = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkMemberFailed);
+        ASSERT_EQ(failed.size(), failedBefore + 1);
+        EXPECT_EQ(failed.back().result, expected);
+    }
+}
+
 TEST_F(TalkProcessorTest, ADeviceFormatThatDiffersRefusesTheTalkAndStopsItsCmsTalk)
 {
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 4, 16, 8000, false});
