@@ -58,7 +58,7 @@ void CCmsAnswerReader::OnSaveTagResponse(RUDMessage* message, int32_t status, co
     if (!store_->GetSaveTag(key, &tag)) {
         return;  // the tag is gone: nobody waits for it
     }
-    QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, key);
+    QEL_LOG(LOG_FINE, cmslog::kSaveTagAnswered, key);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     records::CmsSaveTagAnswer{
         .status = status, .type = static_cast<int32_t>(saved->type), .result = static_cast<int32_t>(saved->result)}
@@ -99,11 +99,11 @@ void CCmsAnswerReader::OnEntryListResponse(int32_t op, int32_t status, const LOG
             if (!store_->GetTagQuery(key, &query)) {
                 return;
             }
-            QEL_LOG(LOG_INFO, cmslog::kQueryTagAnswered, key);
+            QEL_LOG(LOG_FINE, cmslog::kQueryTagAnswered, key);
             CmsEntryResult kept;
             const bool hadResult = store_->GetTagResult(key, &kept);
             CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
-            QEL_LOG(LOG_INFO, cmslog::kQueryTagFound, result.total);
+            QEL_LOG(LOG_FINE, cmslog::kQueryTagFound, result.total);
             store_->SetTagResult(key, std::move(result));
             break;
         }

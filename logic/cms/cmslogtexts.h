@@ -1,6 +1,7 @@
 // The CMS session's own log lines, word for word (operators and support search the logs for
-// them). Logged at LOG_INFO through the process's logger, the connection check's own steps at LOG_FINE
-// (debug lines: the log file has them when its level asks for them, a console never).
+// them). Logged at LOG_INFO through the process's logger; the routine steps of every request (the
+// connection check's, a tag request kept and answered) at LOG_FINE: debug lines, which the log file
+// has when its level asks for them and a console never.
 #pragma once
 
 namespace cmslog {

@@ -497,7 +497,7 @@ int32_t CCmsRequestTable::HandleQueryTag(const LOGIC_MESSAGE& msg)
     request->begintime2 = static_cast<uint64_t>(query.begin2);
     request->endtime2 = static_cast<uint64_t>(query.end2);
     OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
-    QEL_LOG(LOG_INFO, "%s", cmslog::kQueryTagKept);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kQueryTagKept);
     return link_.SendAndKeep(request.get(), msg);
 }
 
@@ -570,7 +570,7 @@ int32_t CCmsRequestTable::HandleSaveTag(const LOGIC_MESSAGE& msg)
     }
     const OV_Ref<CFLCUSaveVideoTagRequest> request = OV_MakeRef<CFLCUSaveVideoTagRequest>();
     request->SetTag(tag);
-    QEL_LOG(LOG_INFO, cmslog::kSaveTagKept, records::KeyedRequest::Read(msg).key);
+    QEL_LOG(LOG_FINE, cmslog::kSaveTagKept, records::KeyedRequest::Read(msg).key);
     return link_.SendAndKeep(request.get(), msg);
 }
 
