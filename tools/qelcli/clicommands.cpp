@@ -89,7 +89,8 @@ const std::vector<CliCommand>& CliCommandTable()
         // Live view.
         {"open", "CAMERA WINDOW [udp|tcp|proxy|direct]", 2, 3, LiveOpen,
          "shows a camera (channel or device id) in window 1..36 and waits for its state"},
-        {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
+        {"close", "WINDOW", 1, 1, LiveClose,
+         "closes a window's stream (ok: closed here; the servers are told, their answers not waited for)"},
         {"pause", "WINDOW", 1, 1, PauseWindow, "pauses a window (a live stream pauses with its last window)"},
         {"resume", "WINDOW", 1, 1, ResumeWindow, "resumes a paused window"},
         // Video analytics.
@@ -100,7 +101,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"talk", "CAMERA [tone|FILE]", 1, 2, TalkStart,
          "talks with a device or channel (a 1 kHz tone or a sound file)"},
         {"broadcast", "GROUP [tone|FILE]", 1, 2, TalkBroadcast, "speaks to an audio group (its id or name)"},
-        {"stoptalk", "", 0, 0, TalkStop, "ends the talk or broadcast"},
+        {"stoptalk", "", 0, 0, TalkStop,
+         "ends the talk or broadcast (ok: stopped here; the servers are told, their answers not waited for)"},
         // Recorded video.
         {"records", "CAMERA FROM TO [direct]", 3, 4, PlaybackRecords, "lists a camera's recordings"},
         {"play", "CAMERA FROM TO WINDOW [direct] [file]", 4, 6, PlaybackPlay,
@@ -108,7 +110,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"seek", "WINDOW TIME", 2, 2, PlaybackSeek, "moves a playback to a time (by file: to a byte offset)"},
         {"picture", "WINDOW FILE", 2, 2, PlaybackPicture, "saves a JPEG picture of a playback window"},
         {"speed", "WINDOW -4..4", 2, 2, PlaybackSpeed, "plays slower or faster (each step halves or doubles)"},
-        {"stop", "WINDOW", 1, 1, PlaybackStop, "stops a window's playback"},
+        {"stop", "WINDOW", 1, 1, PlaybackStop,
+         "stops a window's playback (ok: stopped here; the servers are told, their answers not waited for)"},
         {"download", "CAMERA FROM TO FILE [direct] [resume]", 4, 6, PlaybackDownload,
          "downloads a camera's recordings into FILE (and its parts), printing the progress"},
         // What the CMS keeps about recorded video: tags and the alarm log.
@@ -219,12 +222,20 @@ LOGIC_COMMAND MakeCliCommand(int32_t id)
     return command;
 }
 
+bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)
+{
+    if (!context.driver->Ask(command, context.timeoutMs, answer)) {
+        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
+                      " ms");
+        return false;
+    }
+    return true;
+}
+
 CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
 {
     LOGIC_MESSAGE answer;
-    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
-        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
-                      " ms");
+    if (!AskCliAnswer(context, command, &answer)) {
         return CliOutcome::Failed;
     }
     if (answer.result != LR_OK) {

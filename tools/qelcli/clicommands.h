@@ -65,6 +65,9 @@ LOGIC_COMMAND MakeCliCommand(int32_t id);
 // Sends it through the driver and waits for its answer (printed by the observer); Failed with a
 // line when none came within the context's time-out or the answer's result is not 0.
 CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command);
+// Sends it and waits for its answer, whatever its result; false with a line when none came within
+// the context's time-out.
+bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer);
 // An answer's result in words: "result N", and " (timed out)" when the engine gave up waiting for
 // the server.
 std::string CliResultText(int32_t result);

@@ -6,7 +6,6 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/records.h"
-#include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
@@ -36,9 +35,7 @@ bool ValidCameraId(CliContext& context, const std::string& word)
 CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::string& camera)
 {
     LOGIC_MESSAGE answer;
-    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
-        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
-                      " ms");
+    if (!AskCliAnswer(context, command, &answer)) {
         return CliOutcome::Failed;
     }
     if (answer.result == LR_OK) {

@@ -1,6 +1,7 @@
 #include "tools/qelcli/ivscommands.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ CliOutcome CliIvsRules(CliContext& context, const CliArgs& args)
     if (args[0].empty() || args[0].size() > 31) {
         context.print("invalid CAMERA \"" + args[0] + "\" (a channel id of up to 31 characters)");
         return CliOutcome::Usage;
+    }
+    auto owner = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    if (context.store->ResolveDeviceOrChannel(args[0].c_str(), owner.get(), &number) != 0) {
+        context.print("unknown camera \"" + args[0] + "\"");
+        return CliOutcome::Failed;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_IvsRule);
     records::PtzIvsRule{.cameraId = args[0]}.Write(command);

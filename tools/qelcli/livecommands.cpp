@@ -14,7 +14,6 @@
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/live/livesettings.h"
-#include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "platform/surface/videosurface.h"
 
@@ -224,9 +223,19 @@ CliOutcome LiveClose(CliContext& context, const CliArgs& args)
     if (found != CliOutcome::Done) {
         return found;
     }
+    // The engine closes the window here and tells the servers without waiting for their answers.
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_CloseWindow);
     records::LiveWindow{.streamType = 1, .window = static_cast<int32_t>(w.surface), .cameraId = w.camera}.Write(c);
-    return AskCli(context, c);
+    LOGIC_MESSAGE answer;
+    if (!AskCliAnswer(context, c, &answer)) {
+        return CliOutcome::Failed;
+    }
+    if (answer.result != LR_OK) {
+        context.print("window " + args[0] + ": close refused with " + CliResultText(answer.result));
+        return CliOutcome::Failed;
+    }
+    context.print("window " + args[0] + ": closed");
+    return CliOutcome::Done;
 }
 
 CliOutcome LivePause(CliContext& context, const CliArgs& args)
@@ -249,12 +258,32 @@ CliOutcome LiveResume(CliContext& context, const CliArgs& args)
     if (found != CliOutcome::Done) {
         return found;
     }
-    // Opening a paused window again resumes its stream.
+    // Opening a paused window again resumes its stream. Through the media server the window reports
+    // as an open does: playing once the stream plays again, or why it does not.
     std::lock_guard<std::mutex> opening(State().openLock);
-    context.store->SetVisitor(w.direct ? 1 : 0);
+    if (!w.direct) {
+        const int32_t code = OpenWindow(context.store, context.post, w, context.timeoutMs);
+        context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": " +
+                      (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
+        return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
+    }
+    // From the device a resumed stream reports only a failure, as the open is handled.
+    LiveState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.lastReport.erase(w.surface);
+    }
+    context.store->SetVisitor(1);
     context.post(OpenCommand(w));
     OV_Sleep(100);
     context.store->SetVisitor(0);
+    std::lock_guard<std::mutex> guard(s.lock);
+    const auto report = s.lastReport.find(w.surface);
+    if (report != s.lastReport.end() && report->second != 0) {
+        context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": report " +
+                      std::to_string(report->second));
+        return CliOutcome::Failed;
+    }
     return CliOutcome::Done;
 }
 

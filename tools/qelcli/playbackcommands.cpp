@@ -13,7 +13,6 @@
 
 #include "base/ov_api/ov_os.h"
 #include "logic/core/records/playbackrecords.h"
-#include "logic/login/logicdriver.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackrequests.h"
@@ -188,12 +187,7 @@ std::string StartRefusal(int32_t result, const LOGIC_MESSAGE& answer, bool bySpa
 // Asks and gives the answer's result, or -1 when none came.
 int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)
 {
-    if (!context.driver->Ask(command, context.timeoutMs, answer)) {
-        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
-                      " ms");
-        return -1;
-    }
-    return answer->result;
+    return AskCliAnswer(context, command, answer) ? answer->result : -1;
 }
 
 // A record query (through the CMS, or from the device with direct); the query id, or -1.
@@ -558,12 +552,18 @@ CliOutcome PlaybackStop(CliContext& context, const CliArgs& args)
         std::lock_guard<std::mutex> guard(State().lock);
         State().windows.erase(number);
     }
+    if (result != 0) {
+        if (result > 0) {
+            context.print("window " + std::to_string(number) + ": stop refused with " + CliResultText(result));
+        }
+        return CliOutcome::Failed;
+    }
     std::string line = "window " + std::to_string(number) + ": stopped";
     if (w.surface != 0) {
         line += ", " + std::to_string(shown) + " picture(s) shown";
     }
     context.print(line);
-    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
+    return CliOutcome::Done;
 }
 
 CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)

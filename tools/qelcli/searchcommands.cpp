@@ -11,7 +11,6 @@
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/records.h"
-#include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops2/entrylist.h"
 #include "tools/qelcli/playbackcommands.h"
@@ -33,12 +32,7 @@ void FieldCopy(char (&field)[N], const std::string& word)
 // Sends a command and waits for its answer; the answer's result, or -1 with a line when none came.
 int32_t AskFor(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)
 {
-    if (!context.driver->Ask(command, context.timeoutMs, answer)) {
-        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
-                      " ms");
-        return -1;
-    }
-    return answer->result;
+    return AskCliAnswer(context, command, answer) ? answer->result : -1;
 }
 
 // A refused answer in words: its result, and the server's status where the server answered (a
@@ -147,10 +141,11 @@ CliOutcome TagSave(CliContext& context, const CliArgs& args)
         context.print("tag " + verb + ": " + RefusalText(result, answer));
         return CliOutcome::Failed;
     }
+    // The CMS answers a save it did not do (no tag of that id, another type) with a result of its own.
     const records::CmsSaveTagAnswer saved = records::CmsSaveTagAnswer::Read(answer);
     context.print("tag " + verb + ": result 0 status " + std::to_string(saved.status) + " type " +
                   std::to_string(saved.type) + " server result " + std::to_string(saved.result));
-    return CliOutcome::Done;
+    return saved.result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 CliOutcome TagQuery(CliContext& context, const CliArgs& args)

@@ -6,7 +6,6 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/talkrecords.h"
-#include "logic/login/logicdriver.h"
 #include "logic/talk/talkframe.h"
 #include "model/datastore/datacenter.h"
 #include "platform/playsdk/audiocapture.h"
@@ -62,12 +61,7 @@ void AskStatus(CliContext& context, const char* deviceId)
 int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command)
 {
     LOGIC_MESSAGE answer;
-    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
-        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
-                      " ms");
-        return -1;
-    }
-    return answer.result;
+    return AskCliAnswer(context, command, &answer) ? answer.result : -1;
 }
 
 }  // namespace
@@ -144,18 +138,30 @@ CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args)
     return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
-// stoptalk: ends the talk or the broadcast that runs.
+// stoptalk: ends the talk or the broadcast that runs, here: the engine tells the servers without
+// waiting for their answers.
 CliOutcome TalkStop(CliContext& context, const CliArgs&)
 {
     LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_StopBroadcast);
+    std::string what = "broadcast";
     {
         std::lock_guard<std::mutex> guard(State().lock);
-        if (!State().broadcast && !State().device.empty()) {
+        if (!State().broadcast && State().device.empty()) {
+            context.print("no talk or broadcast runs");
+            return CliOutcome::Failed;
+        }
+        if (!State().broadcast) {
             command.id = LOT_Talk_Stop;
             records::TalkTarget{.deviceId = State().device}.Write(command);
+            what = "talk " + State().device;
         }
         State().broadcast = false;
         State().device.clear();
     }
-    return AskCli(context, command);
+    const int32_t result = AskResult(context, command);
+    if (result < 0) {
+        return CliOutcome::Failed;
+    }
+    context.print(what + (result == 0 ? ": stopped" : ": stop refused with " + CliResultText(result)));
+    return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }

@@ -191,6 +191,12 @@ bool ChildProcess::WaitForText(const std::string& text, int32_t timeoutMs, std::
     return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs, found);
 }
 
+bool ChildProcess::SimControl(const std::string& line, int32_t timeoutMs)
+{
+    const std::string mark = "mark " + std::to_string(++controlMarks_);
+    return WriteLine(line) && WriteLine("echo " + mark) && WaitForText("qel-simplatform: echo " + mark, timeoutMs);
+}
+
 bool ChildProcess::WaitForAll(const std::vector<std::function<bool(const std::string&)>>& matches, int32_t timeoutMs,
                               std::vector<std::string>* found)
 {

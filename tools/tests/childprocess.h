@@ -33,6 +33,9 @@ public:
     // timeoutMs passed or the output ended first.
     bool WaitFor(const std::function<bool(const std::string&)>& match, int32_t timeoutMs, std::string* found = nullptr);
     bool WaitForText(const std::string& text, int32_t timeoutMs, std::string* found = nullptr);
+    // For the simulated platform started with --control: writes a control line and waits until
+    // the platform has taken it (its echo of a mark written after it); false on time-out.
+    bool SimControl(const std::string& line, int32_t timeoutMs);
     // Reads lines until each of matches has matched one of them, in any order (for lines that
     // different threads of the child print); found[i] is the first line match i took. False when
     // timeoutMs passed or the output ended first.
@@ -52,6 +55,7 @@ private:
     std::string buffer_;
     std::vector<std::string> lines_;
     int32_t exitStatus_ = -1;
+    int32_t controlMarks_ = 0;
 };
 
 // Milliseconds of a steady clock.

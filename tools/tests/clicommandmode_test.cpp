@@ -37,14 +37,7 @@ protected:
     }
 
     // A control line of the simulated platform, taken before this returns.
-    void Control(const std::string& line)
-    {
-        static int32_t n = 0;
-        const std::string mark = "mark " + std::to_string(++n);
-        ASSERT_TRUE(cms_->WriteLine(line));
-        ASSERT_TRUE(cms_->WriteLine("echo " + mark));
-        ASSERT_TRUE(cms_->WaitForText("qel-simplatform: echo " + mark, kWaitMs));
-    }
+    void Control(const std::string& line) { ASSERT_TRUE(cms_->SimControl(line, kWaitMs)); }
 
     std::unique_ptr<ChildProcess> cms_;
     std::unique_ptr<ChildProcess> cli_;

@@ -152,14 +152,7 @@ protected:
     }
 
     // A control line of the simulated platform, taken before this returns.
-    static void Control(const std::string& line)
-    {
-        static int32_t n = 0;
-        const std::string mark = "mark " + std::to_string(++n);
-        ASSERT_TRUE(sim_->WriteLine(line));
-        ASSERT_TRUE(sim_->WriteLine("echo " + mark));
-        ASSERT_TRUE(sim_->WaitForText("qel-simplatform: echo " + mark, kWaitMs));
-    }
+    static void Control(const std::string& line) { ASSERT_TRUE(sim_->SimControl(line, kWaitMs)); }
 
     static std::string Time(int64_t t) { return std::to_string(t); }
 

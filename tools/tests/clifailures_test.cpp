@@ -1,0 +1,170 @@
+// qel-cli's closing line and exit status against the simulated platform, both as child processes on
+// 127.0.0.1: every failure (a refusal, a time-out, a server result other than 0, an unknown camera)
+// ends "failed NAME" with exit status 3, and the stops that act here (close, stop, stoptalk) end
+// "ok NAME" once done here, whatever the servers do with the notice.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+#include "tools/tests/driverline.h"
+
+namespace {
+
+constexpr int32_t kFailuresWaitMs = 60000;
+const char* const kFailuresPassword = "cli-failures-word";
+
+struct FailureCase {
+    std::vector<std::string> faults;  // control lines of the platform before the command
+    std::vector<std::string> undo;    // and after it
+    std::vector<std::string> setup;   // commands that must end "ok" first
+    std::string command;
+    std::string said;     // a line the command prints ("qel-cli: " and this)
+    std::string closing;  // its closing line after "qel-cli: "
+    int32_t status;       // the driver's exit status
+};
+
+class CliFailures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sim_ = new ChildProcess();
+        ASSERT_TRUE(
+            sim_->Start(QEL_SIMPLATFORM_PATH,
+                        {"--control", "--groups", "1", "--departments", "1", "--devices", "1", "--channels", "2",
+                         "--video", "qcif", "--clip-seconds", "1", "--record-hours", "1", "--record-seconds", "2",
+                         "--device-port-base", std::to_string(FreeLoopbackPortRange(2) - 1)},
+                        {std::string("QEL_SIM_PASSWORD=") + kFailuresPassword}));
+        std::string line;
+        ASSERT_TRUE(sim_->WaitForText("CMS listening on 127.0.0.1:", kFailuresWaitMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(sim_->WaitForText("media server on", kFailuresWaitMs));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sim_;
+        sim_ = nullptr;
+    }
+
+    // A control line of the simulated platform, taken before this returns.
+    static void Control(const std::string& line) { ASSERT_TRUE(sim_->SimControl(line, kFailuresWaitMs)); }
+
+    // The closing line of the command NAME, after "qel-cli: "; "" when none came.
+    static std::string Closing(ChildProcess& cli, const std::string& name)
+    {
+        std::string found;
+        cli.WaitFor(
+            [&](const std::string& l) {
+                for (const char* end : {"ok ", "failed ", "usage: "}) {
+                    if (l.rfind(std::string("qel-cli: ") + end + name, 0) == 0) {
+                        found = l.substr(9);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kFailuresWaitMs);
+        return found;
+    }
+
+    static inline ChildProcess* sim_ = nullptr;
+    static inline int32_t port_ = 0;
+};
+
+TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
+{
+    const std::vector<FailureCase> cases = {
+        // The CMS keeps no tag of that id: it answers with a result of its own.
+        {{}, {}, {}, "tag delete 999999", "tag delete: result 0 status 200 type 204 server result 1", "failed tag", 3},
+        {{},
+         {},
+         {},
+         "tag update 999999 ch1_1_1 -60 Gate",
+         "tag update: result 0 status 200 type 203 server result 1",
+         "failed tag",
+         3},
+        {{}, {}, {}, "tag add ch1_1_1 -60 Gate", "tag add: result 0 status 200 type 202 server result 0", "ok tag", 0},
+        // A talk the CMS refuses, and one it never answers.
+        {{"status cuStartTalk 500 1"}, {}, {}, "talk dev1_1", "talk dev1_1: result 6", "failed talk", 3},
+        {{"silent cuStartTalk"},
+         {"unsilent cuStartTalk"},
+         {},
+         "talk dev1_1",
+         "talk dev1_1: result 37 (timed out)",
+         "failed talk",
+         3},
+        {{}, {}, {}, "ivsrules nowhere", "unknown camera \"nowhere\"", "failed ivsrules", 3},
+        // The stops act here and tell the servers, whose answers are not waited for.
+        {{}, {}, {}, "stoptalk", "no talk or broadcast runs", "failed stoptalk", 3},
+        {{}, {}, {"talk dev1_1"}, "stoptalk", "talk dev1_1: stopped", "ok stoptalk", 0},
+        {{}, {}, {}, "close 1", "window 1 shows nothing", "failed close", 3},
+        {{"silent cuStopVideo", "media-status TEARDOWN 500 1"},
+         {"unsilent cuStopVideo"},
+         {"open ch1_1_1 1"},
+         "close 1",
+         "window 1: closed",
+         "ok close",
+         0},
+        {{}, {}, {}, "stop 2", "window 2 plays nothing", "failed stop", 3},
+        // A paused window whose stream the media server will not play again.
+        {{"media-status PLAY 500 1"},
+         {},
+         {"open ch1_1_1 1", "pause 1"},
+         "resume 1",
+         "window 1 ch1_1_1 udp: report ",
+         "failed resume",
+         3},
+        {{}, {}, {"open ch1_1_1 1", "pause 1"}, "resume 1", "window 1 ch1_1_1 udp: playing", "ok resume", 0},
+        {{"silent cuStopPlayBack", "media-status TEARDOWN 500 1"},
+         {"unsilent cuStopPlayBack"},
+         {"play ch1_1_1 -3600 now 2"},
+         "stop 2",
+         "window 2: stopped",
+         "ok stop",
+         0},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        ChildProcess cli;
+        // The engine gives up on an unanswered request after 3 s; the driver waits longer.
+        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user", "admin",
+                                             "--timeout", "30000", "--answer-timeout", "3000", "--commands"}));
+        ASSERT_TRUE(cli.WriteLine(kFailuresPassword));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kFailuresWaitMs));
+        // The device's grant and its DMS session, whose lines come after the login.
+        ASSERT_TRUE(cli.WaitForText(": registered, session ", kFailuresWaitMs));
+        for (const std::string& command : c.setup) {
+            ASSERT_TRUE(cli.WriteLine(command));
+            ASSERT_EQ(Closing(cli, command.substr(0, command.find(' '))), "ok " + command.substr(0, command.find(' ')));
+        }
+        for (const std::string& fault : c.faults) {
+            Control(fault);
+        }
+        const size_t from = cli.Lines().size();
+        ASSERT_TRUE(cli.WriteLine(c.command));
+        const std::string name = c.command.substr(0, c.command.find(' '));
+        EXPECT_EQ(Closing(cli, name), c.closing);
+        const size_t to = cli.Lines().size();
+        for (const std::string& fault : c.undo) {
+            Control(fault);
+        }
+        ASSERT_TRUE(cli.WriteLine("quit"));
+        EXPECT_EQ(cli.WaitExit(kFailuresWaitMs), c.status);
+
+        bool said = false;
+        for (size_t i = from; i < to; ++i) {
+            const std::string& l = cli.Lines()[i];
+            said = said || l.find("qel-cli: " + c.said) != std::string::npos;
+            // A tag command prints only the driver's own lines: its "qel-cli: " lines and the
+            // answer as a row; the engine's routine steps (the request kept and answered) are debug
+            // lines.
+            DriverLine row;
+            EXPECT_TRUE(name != "tag" || l.rfind("qel-cli: ", 0) == 0 || ParseDriverLine(l, &row)) << l;
+        }
+        EXPECT_TRUE(said) << c.said;
+    }
+}
+
+}  // namespace
