@@ -27,6 +27,7 @@
 #include "client/app/playbackwiring.h"
 #include "client/app/programcontext.h"
 #include "client/app/programfolderscope.h"
+#include "client/app/wiringtestsetup.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
 #include "client/infocentre/allinfodlg.h"
@@ -80,14 +81,7 @@ protected:
     void SetUp() override
     {
         scope_ = std::make_unique<qel::app::testing::ProgramFolderScope>(home_.path());
-        const std::string folder = home_.path() + "/";
-        ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
-        std::ofstream(folder + "Qel_Config.ini")
-            << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nMaxWindows=36\n";
-        CInitLanguage::GetInstance()->Init(folder);
-        ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
-        qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
-        CClientConfig::GetInstance()->LoadSettings(folder + "Qel_Config.ini");
+        ASSERT_TRUE(qel::app::testing::UseDefaultProgramFolder(home_.path() + "/"));
         ProgramState().logicModules.AddLogicModule(0);
         sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
         qel::ui::Hosts::Set(sound_);
@@ -290,37 +284,11 @@ TEST_F(WindowPlacementTest, ThePlaybackWindowOpensCentredOnTheMainWindow)
 TEST_F(WindowPlacementTest, TheAlarmVideoWindowOpensCentredOnTheMainWindow)
 {
     CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
-    auto* organization = new RUDOrganization();
-    auto* device = new RUDDevice(nullptr);
-    device->id.Set("gate");
-    device->title.Set("Gate");
-    auto* channel = new RUDChannel(nullptr);
-    channel->id.Set("gate$0");
-    device->AddChannel(0, channel);
-    device->channel = 1;
-    organization->AddDevice("gate", device);
-    store->SetOrganization(1, organization);
-    store->RebuildOrganizationIndex();
-    store->SetDeviceStatus("gate", 1);
-    auto alarmVideo = [] {
-        ALARM_VIDEO_INFO info;
-        std::strcpy(info.deviceId, "gate");
-        info.alarmType = 3;
-        info.link = std::make_unique<AlarmLinkTypeEntry>(3);
-        AlarmLinkPolicy policy;
-        std::strcpy(policy.cameraId, "gate$0");
-        policy.stay = 30;
-        info.link->AddPolicy(policy);
-        LOGIC_COMMAND event{};
-        event.id = UEV_AlarmVideo;
-        event.kind = LK_NOTIFY;
-        records::AlarmVideoEvent{.videoKey = ProgramState().alarmVideos.Store(std::move(info))}.Write(event);
-        return event;
-    };
+    qel::app::testing::AddGate(*store);
     CAlarmVideoDlg* window = alarms_->Window();
     ASSERT_NE(window, nullptr);
     AtEachPlace([&](const std::string& place, int opening) {
-        const int key = ProgramState().logicCopies.StoreEvent(alarmVideo());
+        const int key = ProgramState().logicCopies.StoreEvent(qel::app::testing::GateAlarmVideo());
         EXPECT_EQ(main_->SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0), 0);
         qel::ui::ProcessPendingMessages(20);
         ASSERT_TRUE(window->IsWindowVisible());
