@@ -219,6 +219,10 @@ void CAlarmVideoDlg::OnLogicNotify(const LOGIC_COMMAND& record)
             if (!IsWindowVisible()) {
                 if (services_.showMainWindow)
                     services_.showMainWindow();
+                // Centred on the main window as it stands now (it was made before the main window
+                // had its place), on its screen.
+                if (!fullScreen_)
+                    CenterWindow();
                 ShowWindow(SW_SHOW);
                 SetFocus();
             }

@@ -9,6 +9,7 @@
 
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/programcontext.h"
+#include "client/app/wiringtestsetup.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientstate.h"
@@ -31,18 +32,7 @@ protected:
         store_ = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
-        auto* organization = new RUDOrganization();
-        auto* device = new RUDDevice(nullptr);
-        device->id.Set("gate");
-        device->title.Set("Gate");
-        auto* channel = new RUDChannel(nullptr);
-        channel->id.Set("gate$0");
-        device->AddChannel(0, channel);
-        device->channel = 1;
-        organization->AddDevice("gate", device);
-        store_->SetOrganization(1, organization);
-        store_->RebuildOrganizationIndex();
-        store_->SetDeviceStatus("gate", 1);
+        qel::app::testing::AddGate(*store_);
         sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
         qel::ui::Hosts::Set(sound_);
         wiring_ = std::make_unique<CAlarmWndWiring>(main_, nullptr);
@@ -62,23 +52,7 @@ protected:
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
 
-    // The alarm video event of a motion alarm on the gate's camera.
-    static LOGIC_COMMAND GateAlarmVideo()
-    {
-        ALARM_VIDEO_INFO info;
-        std::strcpy(info.deviceId, "gate");
-        info.alarmType = 3;
-        info.link = std::make_unique<AlarmLinkTypeEntry>(3);
-        AlarmLinkPolicy policy;
-        std::strcpy(policy.cameraId, "gate$0");
-        policy.stay = 30;
-        info.link->AddPolicy(policy);
-        LOGIC_COMMAND event{};
-        event.id = UEV_AlarmVideo;
-        event.kind = LK_NOTIFY;
-        records::AlarmVideoEvent{.videoKey = ProgramState().alarmVideos.Store(std::move(info))}.Write(event);
-        return event;
-    }
+    static LOGIC_COMMAND GateAlarmVideo() { return qel::app::testing::GateAlarmVideo(); }
     // An alarm record with a looping sound and nothing shown.
     LOGIC_COMMAND LoopingSoundAlarm()
     {

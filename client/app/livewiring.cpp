@@ -342,8 +342,9 @@ void CLiveWiring::ShowColourPanel()
             return;
         }
         colour_ = std::move(panel);
-        PlaceColourPanel();
     }
+    // Placed each time it is asked for, beside the bar as the main window stands now.
+    PlaceColourPanel();
     if (colour_->IsWindowVisible()) {
         colour_->SetFocus();
         return;

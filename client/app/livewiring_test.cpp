@@ -19,6 +19,7 @@
 #include "client/app/picturewiring.h"
 #include "client/app/programcontext.h"
 #include "client/app/programfolderscope.h"
+#include "client/app/wiringtestsetup.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
@@ -60,14 +61,7 @@ protected:
     {
         // The main window reads its interface set from the program folder.
         scope_ = std::make_unique<qel::app::testing::ProgramFolderScope>(home_.path());
-        const std::string folder = home_.path() + "/";
-        ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
-        std::ofstream(folder + "Qel_Config.ini")
-            << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nMaxWindows=36\n";
-        CInitLanguage::GetInstance()->Init(folder);
-        ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
-        qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
-        CClientConfig::GetInstance()->LoadSettings(folder + "Qel_Config.ini");
+        ASSERT_TRUE(qel::app::testing::UseDefaultProgramFolder(home_.path() + "/"));
         ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
         right_ = main_.RightTool();
         RECT button{};

@@ -101,7 +101,11 @@ void CPlaybackWiring::OpenPlayback()
         playback_ = std::move(playback);
     }
     panels_->Downloads().List().SetClosing(0);
-    playback_->ShowWindow(SW_SHOW);
+    if (!playback_->IsWindowVisible()) {
+        // Opened, it is centred on the main window as that stands now, on its screen.
+        playback_->CenterWindow(&main_);
+        playback_->ShowWindow(SW_SHOW);
+    }
     playback_->SetForegroundWindow();
 }
 

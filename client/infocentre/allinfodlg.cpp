@@ -126,6 +126,16 @@ void CAllInfoDlg::OnSize(UINT type, int cx, int cy)
     PlaceTabs();
 }
 
+// Each opening places the centre over the main window as it stands then: the centre is made before
+// the main window has its place, and the main window moves and maximises meanwhile. Maximised, the
+// centre keeps its monitor.
+void CAllInfoDlg::OnShowWindow(BOOL show, UINT status)
+{
+    CPopDlgFrame::OnShowWindow(show, status);
+    if (show && !IsMaximized())
+        Place();
+}
+
 void CAllInfoDlg::OnDestroy()
 {
     CPopDlgFrame::OnDestroy();
