@@ -169,7 +169,7 @@ int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
         relogin_->stop();
     }
     if (tcp_ != nullptr) {
-        tcp_->close();
+        DropConnectionState();
         connected_ = 0;
         tcp_->setTimer(kReconnectMs, kReconnectMs, CMS_TIMER_RECONNECT);
     }
@@ -532,7 +532,7 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
         WipeSecrets(answer);
         AnswerMsg(answer);
         if (op == RUDOP_cuLogin && tcp_ != nullptr) {
-            tcp_->close();
+            DropConnectionState();
             connected_ = 0;
         }
         return;

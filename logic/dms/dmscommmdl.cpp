@@ -529,7 +529,7 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
         }
         Post(answer);
         if (op == RUDOP_cuConnectToDMS && tcp_ != nullptr) {
-            tcp_->close();
+            DropConnectionState();
             connected_ = 0;
         }
         return;

@@ -241,6 +241,10 @@ void CProxyDevice::Handle(int32_t type, const char* body, int32_t length)
 int32_t CProxyDevice::onClose(int32_t, int32_t)
 {
     connected_ = 0;
+    // The client drops what it had not written without acknowledging it: closed first, so that
+    // it sends from none of these bytes, they go here instead of being kept for good.
+    client_->close();
+    sent_.clear();
     if (heartbeatTimer_ >= 0) {
         client_->killTimer(heartbeatTimer_);
     }

@@ -71,6 +71,8 @@ public:
     // One poll when connected: 0 when something was done, else nonzero.
     int32_t Poll();
     bool connected() const { return connected_ != 0; }
+    // Messages handed to the connection and not yet written whole.
+    size_t UnwrittenCount() const { return sent_.size(); }
 
     int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
     int32_t onClose(int32_t id, int32_t connection) override;

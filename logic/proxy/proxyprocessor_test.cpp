@@ -155,6 +155,33 @@ LOGIC_MESSAGE ProxyRequest(int32_t id, int32_t devicePort, int32_t channel)
     return ProxyRequest(id, records::ProxyStream{.port = devicePort, .channel = channel, .address = "127.0.0.1"});
 }
 
+// Over several losses of the proxy, the messages queued on each connection and never written are
+// let go when the loss is seen (the connection drops them without a word), not kept for good.
+TEST(ProxyDevice, MessagesALostConnectionNeverWroteAreLetGo)
+{
+    // A proxy that takes each connection, reads nothing and closes it.
+    int port = 0;
+    const int listening = ListeningLoopbackSocket(1, &port);
+    ASSERT_GE(listening, 0);
+    CProxyDevice device(nullptr, "127.0.0.1", port);
+    for (int loss = 0; loss < 3; ++loss) {
+        SCOPED_TRACE(loss);
+        ASSERT_EQ(device.TakeStream(2, 5, 2 * loss + 1), 0);
+        ASSERT_EQ(device.ReleaseStream(2, 2 * loss + 2), 0);
+        EXPECT_EQ(device.UnwrittenCount(), 2u);
+        pollfd p{listening, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        ::close(::accept(listening, nullptr, nullptr));
+        for (int i = 0; i < 5000 && device.connected(); ++i) {
+            device.Poll();
+            ::poll(nullptr, 0, 1);
+        }
+        ASSERT_FALSE(device.connected());
+        EXPECT_EQ(device.UnwrittenCount(), 0u);
+    }
+    ::close(listening);
+}
+
 TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
 {
     FakeProxy proxy;

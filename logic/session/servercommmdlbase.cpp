@@ -161,7 +161,8 @@ void CServerCommMdlBase::DropConnectionState()
     if (tcp_ != nullptr) {
         tcp_->close();
     }
-    // After the close: the connection no longer sends from these texts.
+    // After the close: the connection no longer sends from these texts, and the rows it dropped
+    // unwritten are never acknowledged.
     sentRequests_.clear();
     sentBuffers_.clear();
     inFlight_.MarkConnectionLost();
@@ -181,6 +182,9 @@ int32_t CServerCommMdlBase::onClose(int32_t, int32_t)
     if (parser_ != nullptr) {
         parser_->Reset();
     }
+    // The TCP client closes the connection after this call and drops what it had not written,
+    // without a word for each: what those waited on is let go here, not kept for good.
+    DropConnectionState();
     return 0;
 }
 

@@ -117,7 +117,9 @@ protected:
     // of 49152 bytes; and the stream reader with this object as listener.
     void CreateConnection();
     // Closes the connection and drops what it still held: unwritten requests and buffers go, and
-    // what is in flight matches no answer any more (it still times out).
+    // what is in flight matches no answer any more (it still times out, and then goes too). Every
+    // close of the connection goes through here (a lost one through onClose): the TCP client
+    // drops the rows it had not written without acknowledging them.
     void DropConnectionState();
     int64_t sessionKey_;
     CLogicMdlImp* logic_;                       // not owned

@@ -16,6 +16,7 @@
 
 #include "base/ov_api/ov_os.h"
 #include "base/test/loopback_socket.h"
+#include "logic/core/deadlineclock.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/session/sessionoperations.h"
@@ -372,6 +373,61 @@ TEST(CServerCommMdlBase, DestructionReleasesRequestsNotYetWritten)
     }
     EXPECT_EQ(request->refCount(), 1);
     request->release();
+}
+
+// Over several losses of the server, what each connection held is let go: the requests queued on
+// it and never written (those a requester waits for, and those sent and forgotten, such as a
+// grant's cancel) and a large upload's buffer when the loss is seen, and what awaited an answer at
+// its time-out (its requester then answered). What is kept comes back to where it started after
+// each loss.
+TEST(CServerCommMdlBase, WhatALostConnectionHeldIsLetGoAtTheLossAndAtTheTimeOut)
+{
+    constexpr int32_t kTimeoutMs = 60000;
+    TestSession session;
+    const OV_Ref<CFLCUGetUsergroupRequest> asked = OV_MakeRef<CFLCUGetUsergroupRequest>();
+    const OV_Ref<CFLCUHeartBeatRequest> forgotten = OV_MakeRef<CFLCUHeartBeatRequest>();
+    int64_t nowMs = 0;
+    uint32_t sequence = 0;
+    for (int loss = 0; loss < 3; ++loss) {
+        SCOPED_TRACE(loss);
+        // A server that takes the connection, reads nothing and goes: nothing queued is written.
+        ScriptedPeer peer;
+        ASSERT_GE(session.Connect("127.0.0.1", peer.port()), 0);
+        ASSERT_TRUE(peer.Accept());
+        session.closed = false;
+        std::vector<int32_t> requesters;
+        for (int i = 0; i < 5; ++i) {
+            LOGIC_MESSAGE requester{};
+            requester.seq = ++sequence;
+            ASSERT_EQ(session.SendToServer(asked.get(), sequence, &requester), 0);
+            requesters.push_back(requester.seq);
+            ASSERT_EQ(session.SendToServer(forgotten.get(), ++sequence), 0);
+        }
+        LOGIC_MESSAGE uploader{};
+        uploader.seq = ++sequence;
+        ASSERT_EQ(session.SendPrebuilt(std::unique_ptr<char[]>(new char[100000]()), 100000, sequence, 49, &uploader),
+                  0);
+        requesters.push_back(uploader.seq);
+        EXPECT_EQ(asked->refCount(), 6);
+        EXPECT_EQ(forgotten->refCount(), 6);
+        EXPECT_EQ(session.SentBufferCount(), 1u);
+        EXPECT_EQ(session.InFlightCount(), 11u);
+
+        peer.Close();
+        ASSERT_TRUE(session.PollUntil([&] { return session.closed; }));
+        EXPECT_EQ(session.SentRequestCount(), 0u);
+        EXPECT_EQ(session.SentBufferCount(), 0u);
+        EXPECT_EQ(asked->refCount(), 1);
+        EXPECT_EQ(forgotten->refCount(), 1);
+
+        // The time-out, on a clock moved past it: every entry goes, the waiting requesters are answered.
+        nowMs = std::max(nowMs + CServerCommMdlBase::kExpiryCheckMs, DeadlineNowMs() + kTimeoutMs);
+        std::vector<int32_t> answered;
+        session.ExpireInFlight(nowMs, kTimeoutMs,
+                               [&](const LOGIC_MESSAGE& requester) { answered.push_back(requester.seq); });
+        EXPECT_EQ(answered, requesters);
+        EXPECT_EQ(session.InFlightCount(), 0u);
+    }
 }
 
 }  // namespace

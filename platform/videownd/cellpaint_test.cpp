@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QObject>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/surface/videosurface.h"
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
+#include "platform/videownd/videowndids.h"
 
 namespace {
 
@@ -405,6 +407,77 @@ TEST_F(CellPaintTest, WholeWindowsPicturesArePaintedAheadAndTheNewestIsShown)
     ASSERT_TRUE(PumpUntil([&] { return Cell(7)->Surface()->width() == cw; }));
     EXPECT_TRUE(Shows(7, *newest[7]));
     ASSERT_TRUE(PumpUntil([&] { return IsPainted(OnScreen(7), *newest[7]); }));
+}
+
+// Over relogin-like rounds (every window plays and its pictures are painted ahead; a text comes
+// over half of them; then every window closes, its video giving way to the background, and the
+// players let go of their pictures), what the windows' scalers hold stays bounded by the windows
+// shown whole: a few pictures each while they play, none once a text covers them or they close.
+TEST_F(CellPaintTest, PicturesHeldAheadStayBoundedByTheWindowsShownOverReloginRounds)
+{
+    const auto held = [&] {
+        size_t n = 0;
+        for (int w = 0; w < kMaxWindows; ++w) {
+            n += Cell(w)->PicturesHeldAhead();
+        }
+        return n;
+    };
+    const auto allPainted = [&] {
+        for (int w = 0; w < kWindows; ++w) {
+            if (Cell(w)->Surface()->repaintPending()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // A scaler keeps room for three pictures and may hold the one shown beside them.
+    constexpr size_t kMostPerWindow = 4;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        uint64_t aheadBefore = 0;
+        for (int w = 0; w < kWindows; ++w) {
+            ctrl_.SetWindowState(w, FALSE);
+            aheadBefore += Cell(w)->PaintedAhead();
+        }
+        for (int picture = 0; picture < 4; ++picture) {
+            for (int w = 0; w < kWindows; ++w) {
+                Publish(w, picture);
+            }
+            ASSERT_TRUE(PumpUntil(allPainted));
+        }
+        uint64_t aheadAfter = 0;
+        for (int w = 0; w < kWindows; ++w) {
+            aheadAfter += Cell(w)->PaintedAhead();
+        }
+        EXPECT_GT(aheadAfter, aheadBefore);
+        EXPECT_GT(held(), 0u);
+        EXPECT_LE(held(), kMostPerWindow * kWindows);
+
+        for (int w = 0; w < kWindows; w += 2) {
+            ctrl_.SetWindowText(w, "Connecting", 0x0000FF);
+        }
+        for (int w = 0; w < kWindows; ++w) {
+            Publish(w, 5);
+        }
+        ASSERT_TRUE(PumpUntil(allPainted));
+        // A scaling under way when the text came lets go of its picture as it ends.
+        const auto coveredHold = [&] {
+            size_t n = 0;
+            for (int w = 0; w < kWindows; w += 2) {
+                n += Cell(w)->PicturesHeldAhead();
+            }
+            return n;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return coveredHold() == 0; })) << coveredHold();
+        EXPECT_LE(held(), kMostPerWindow * kWindows / 2);
+
+        for (int w = 0; w < kWindows; ++w) {
+            ctrl_.SetWindowText(w, "", 0x0000FF);
+            ctrl_.SetWindowState(w, TRUE);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Cell(1)->GetWidget()->isVisible(); }));
+        EXPECT_TRUE(PumpUntil([&] { return held() == 0; })) << held();
+    }
 }
 
 // A window's surface says whether the window is on screen, so its players rest while it is not:

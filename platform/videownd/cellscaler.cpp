@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <thread>
@@ -214,6 +215,9 @@ void CellScaler::Run()
         std::lock_guard<std::mutex> guard(lock_);
         if (epoch == epoch_) {
             latest_ = picture;
+        } else if (!ahead_.load()) {
+            // Released while it was scaled: no room is kept for a window that is not scaled ahead.
+            std::erase(pool_, picture);
         }
     }
     ready_();
@@ -230,6 +234,27 @@ void CellScaler::Forget()
     std::lock_guard<std::mutex> guard(lock_);
     latest_.reset();
     ++epoch_;
+}
+
+void CellScaler::Release()
+{
+    ahead_.store(false);
+    std::vector<std::shared_ptr<ScaledPicture>> pool;
+    std::shared_ptr<ScaledPicture> latest;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        latest.swap(latest_);
+        pool.swap(pool_);
+        ++epoch_;
+    }
+    // The pictures go here, outside the lock (a scaling under way lets go of its own at its end).
+}
+
+size_t CellScaler::HeldPictures() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const bool latestPooled = latest_ == nullptr || std::find(pool_.begin(), pool_.end(), latest_) != pool_.end();
+    return pool_.size() + (latestPooled ? 0 : 1);
 }
 
 }  // namespace qel::videownd

@@ -12,9 +12,9 @@
 //
 // The scaler's thread runs while any CellScaler lives, and has ended once the last is gone.
 //
-// Threads: Request() from any thread (the publishers'); Latest(), Forget() and SetAhead() from the
-// UI thread; the scaling on the scaler's thread. The surface is held weakly: the surface holds the
-// scaler through its repaint hook.
+// Threads: Request() from any thread (the publishers'); Latest(), Forget(), Release() and SetAhead()
+// from the UI thread, HeldPictures() from any; the scaling on the scaler's thread. The surface is
+// held weakly: the surface holds the scaler through its repaint hook.
 #pragma once
 
 #include <atomic>
@@ -65,6 +65,11 @@ public:
     // Drops what was scaled ahead and what a scaling under way makes: the window painted a newer
     // picture itself (or another size), which nothing painted before may replace.
     void Forget();
+    // Stops scaling ahead and lets go of every picture, the room kept for the next ones too: the
+    // window is hidden, covered or closed. Pictures are held only while a window's are scaled ahead.
+    void Release();
+    // The pictures the scaler holds (scaled ahead, or kept as room for the next ones).
+    size_t HeldPictures() const;
     // Pictures scaled (or painted) ahead (shown or not).
     uint64_t Painted() const { return painted_.load(); }
 
@@ -82,7 +87,7 @@ private:
     mutable std::mutex lock_;
     std::shared_ptr<ScaledPicture> latest_;             // guarded by lock_
     std::vector<std::shared_ptr<ScaledPicture>> pool_;  // guarded by lock_
-    uint64_t epoch_ = 0;                                // Forget()s; guarded by lock_
+    uint64_t epoch_ = 0;                                // Forget()s and Release()s; guarded by lock_
 };
 
 }  // namespace qel::videownd

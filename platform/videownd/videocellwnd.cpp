@@ -38,6 +38,9 @@ void CVideoCellWnd::OnShowWindow(BOOL show, UINT status)
 {
     // Sent when the window itself or a window it lies in is hidden or shown again.
     Surface()->setShown(show != FALSE);
+    if (show == FALSE && scaler_) {
+        scaler_->Release();
+    }
     CVideoSurfaceWnd::OnShowWindow(show, status);
 }
 
@@ -64,9 +67,10 @@ void CVideoCellWnd::SetPaintAhead(bool ahead)
     if (!scaler_) {
         return;
     }
-    scaler_->SetAhead(ahead);
-    if (!ahead) {
-        scaler_->Forget();
+    if (ahead) {
+        scaler_->SetAhead(true);
+    } else {
+        scaler_->Release();
     }
 }
 

@@ -44,8 +44,10 @@ public:
     // Pictures the scaler's thread scaled (or painted) ahead for this window (shown or not).
     uint64_t PaintedAhead() const { return scaler_ ? scaler_->Painted() : 0; }
     // Whether this window's pictures are scaled ahead (its paint showed it whole on the screen);
-    // false also drops what was scaled ahead. UI thread.
+    // false also lets go of every picture the scaler holds, as hiding the window does. UI thread.
     void SetPaintAhead(bool ahead);
+    // The pictures its scaler holds (none while its pictures are not scaled ahead).
+    size_t PicturesHeldAhead() const { return scaler_ ? scaler_->HeldPictures() : 0; }
 
     // Where its new pictures go instead of a repaint of its own (none: it repaints itself).
     void SetPictureHandler(std::function<void()> handler) { pictureHandler_ = std::move(handler); }
