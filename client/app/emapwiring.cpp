@@ -153,6 +153,13 @@ void CEMapWiring::ToggleWindow()
         window_->ShowWindow(SW_HIDE);
         return;
     }
+    // Each opening places it left of the right tool bar as the main window stands now, level with
+    // the E-map button, centred up and down when it would pass the bottom tool bar.
+    RECT made{};
+    window_->GetWindowRect(&made);
+    if (RECT place{}; PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_ELECMAP,
+                                              SIZE{made.right - made.left, made.bottom - made.top}, false, &place))
+        window_->MoveWindow(place);
     window_->ShowWindow(SW_SHOW);
     window_->BringWindowToTop();
 }

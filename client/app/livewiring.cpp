@@ -19,7 +19,6 @@
 #include "client/shell/clientstate.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/logicmodules.h"
-#include "client/shell/uihelpers.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/monitorhandler.h"
@@ -27,7 +26,6 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "logic/playback/decodechannel.h"
-#include "platform/ui/sysinfo.h"
 #include "platform/videownd/videowndctrl.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -355,32 +353,15 @@ void CLiveWiring::ShowColourPanel()
 
 void CLiveWiring::PlaceColourPanel()
 {
-    CWnd* bar = main_.RightTool();
-    if (!colour_ || bar == nullptr || bar->GetSafeHwnd() == 0)
+    if (!colour_)
         return;
-    RECT button{};
-    RECT barRect{};
-    RECT mainRect{};
     RECT panel{};
-    bar->GetWindowRect(&barRect);
-    main_.GetWindowRect(&mainRect);
     colour_->GetWindowRect(&panel);
-    if (!RightToolButtonRect(main_.RightTool(), IDC_RIGHT_COLOR, &button))
-        button = barRect;
     // Left of the bar, on the screen the main window is on, wherever the main window stands.
-    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    GetWindowMonitorRect(main_.GetSafeHwnd(), &screen);
-    PanelPlacement p;
-    p.screenWidth = screen.right;
-    p.screenHeight = screen.bottom;
-    p.mainWidth = mainRect.right - mainRect.left;
-    p.barWidth = barRect.right - barRect.left;
-    p.barLeft = barRect.left;
-    p.panelWidth = panel.right - panel.left;
-    p.panelHeight = panel.bottom - panel.top;
-    p.buttonTop = button.top;
-    p.bottomLimit = BottomToolBarTop(main_.BottomTool());
-    const RECT place = PlacePanel(p, true);
+    RECT place{};
+    if (!PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_COLOR,
+                                 SIZE{panel.right - panel.left, panel.bottom - panel.top}, true, &place))
+        return;
     colour_->m_left = place.left;
     colour_->m_top = place.top;
     colour_->m_right = place.right;

@@ -71,6 +71,8 @@ public:
     // and reloaded with the sheet.
     TvWallSheetPage ProgramTaskPage();
     void OpenScreenControllers();
+    // The screen controllers' window, none before its first opening.
+    CSarnithControlDlg* ScreenControllers() const { return controllers_.get(); }
     CMatrixProjSetDlg* Sheet() const { return sheet_.get(); }
 
     // A page that only names its tab, for the tabs whose pages have not joined.

@@ -2,8 +2,10 @@
 // screen: the main window and its windows are made, the main window is shown, then moved or
 // maximised, and a window is opened, closed and opened again. Each opening places the window from
 // the main window's frame at that moment: the information centre at its lower right corner, the
-// colour panel left of the right tool bar, the playback and the alarm video windows centred on it,
-// every one of them on the screen. Each test is a CTest entry of its own (one main window per
+// colour panel and the e-map window left of the right tool bar, the playback and the alarm video
+// windows centred on it, every one of them on the screen. The picture query is centred on the main
+// window where it is made, at its first opening, and keeps that place; the screen controllers'
+// window covers the main window's screen. Each test is a CTest entry of its own (one main window per
 // process); the pictures show the screen with the main window and the opened window.
 #include <gtest/gtest.h>
 
@@ -17,21 +19,28 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/test/temp_dir.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
+#include "client/app/emapwiring.h"
 #include "client/app/infocentrewiring.h"
 #include "client/app/livewiring.h"
+#include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/programcontext.h"
 #include "client/app/programfolderscope.h"
+#include "client/app/tvwallwiring.h"
 #include "client/app/wiringtestsetup.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
+#include "client/emap/electricmapdlg.h"
 #include "client/infocentre/allinfodlg.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/pictures/picquerydlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
@@ -39,6 +48,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/logiccopies.h"
 #include "client/shell/logicmodules.h"
+#include "client/tvwall/sarnithcontroldlg.h"
 #include "client/video/adjustcolordlg.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
@@ -85,6 +95,8 @@ protected:
         ProgramState().logicModules.AddLogicModule(0);
         sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
         qel::ui::Hosts::Set(sound_);
+        menus_ = std::make_shared<qel::ui::ScriptedMenuHost>();
+        qel::ui::Hosts::Set(menus_);
         ASSERT_TRUE(kScreenSet);
         ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
         ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
@@ -95,14 +107,20 @@ protected:
         // window made and shown, then the parts started.
         infoCentre_ = std::make_unique<CInfoCentreWiring>(*main_);
         live_ = std::make_unique<CLiveWiring>(*main_);
+        pictures_ = std::make_unique<CPictureWiring>(*main_);
         playback_ = std::make_unique<CPlaybackWiring>(*main_);
+        emap_ = std::make_unique<CEMapWiring>(*main_, *live_);
+        tvWall_ = std::make_unique<CTvWallWiring>(*main_, live_.get());
         alarms_ = std::make_unique<CAlarmWndWiring>(*main_, live_.get());
         alarms_->Start();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->ShowWindow(SW_SHOW);
         infoCentre_->Start(&noBox_);
         ASSERT_TRUE(live_->Start(""));
+        pictures_->Start();
         playback_->Start();
+        ASSERT_TRUE(emap_->Start());
+        tvWall_->Start();
         qel::ui::ProcessPendingMessages(50);
         const RECT frame = ScreenRect(main_);
         width_ = frame.right - frame.left;
@@ -112,8 +130,14 @@ protected:
     {
         if (main_ != nullptr && main_->GetSafeHwnd() != 0 && main_->Hooks().stopAlarmVideo)
             main_->Hooks().stopAlarmVideo();
+        if (tvWall_)
+            tvWall_->Stop();
+        if (emap_)
+            emap_->Stop();
         if (playback_)
             playback_->Stop();
+        if (pictures_)
+            pictures_->Stop();
         if (live_)
             live_->Stop();
         if (main_ != nullptr) {
@@ -122,11 +146,15 @@ protected:
                 main_->DestroyWindow();
         }
         alarms_.reset();
+        tvWall_.reset();
+        emap_.reset();
         playback_.reset();
+        pictures_.reset();
         live_.reset();
         infoCentre_.reset();
         window_.reset();
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
         scope_.reset();
     }
 
@@ -177,6 +205,16 @@ protected:
         EXPECT_TRUE(screen.save(QString::fromStdString(QEL_BUILD_DIR "/screenshots/" + name + ".png")));
     }
 
+    // The first opening's picture, then the window closed by its close command: hidden.
+    void SaveAndClose(CWnd* window, const std::string& picture, int opening, UINT closeCommand)
+    {
+        if (opening == 0)
+            SaveScreen(picture, window);
+        window->SendMessage(WM_COMMAND, closeCommand, 0);
+        qel::ui::ProcessPendingMessages(20);
+        EXPECT_FALSE(window->IsWindowVisible());
+    }
+
     static void ExpectOnTheScreen(const RECT& r)
     {
         EXPECT_GE(r.left, 0) << Text(r);
@@ -193,16 +231,41 @@ protected:
         ExpectOnTheScreen(r);
     }
 
+    // A window of the bottom tool bar's menu of further windows (its choice) opened at each place
+    // and checked (its screen rectangle, the first opening of all first) before it is closed.
+    void AtEachOpening(UINT choice, const std::function<CWnd*()>& windowOf, const std::string& name,
+                       const std::function<void(const RECT& placed)>& expect)
+    {
+        CWnd* bar = main_->BottomTool();
+        ASSERT_NE(bar, nullptr);
+        AtEachPlace([&](const std::string& place, int opening) {
+            menus_->choices = {choice};
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BOTTOM_TIMERECORD, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            CWnd* window = windowOf();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->IsWindowVisible());
+            const RECT placed = ScreenRect(window);
+            expect(placed);
+            ExpectOnTheScreen(placed);
+            SaveAndClose(window, "placed-" + name + "-" + place, opening, IDC_FRAME_CLOSE);
+        });
+    }
+
     TempDir home_;
     std::unique_ptr<qel::app::testing::ProgramFolderScope> scope_;
     std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
+    std::shared_ptr<qel::ui::ScriptedMenuHost> menus_;
     NoInfoBox noBox_;
     // Made once the language and the interface set are chosen, as after the login.
     std::unique_ptr<CQelClientDlg> window_;
     CQelClientDlg* main_ = nullptr;
     std::unique_ptr<CInfoCentreWiring> infoCentre_;
     std::unique_ptr<CLiveWiring> live_;
+    std::unique_ptr<CPictureWiring> pictures_;
     std::unique_ptr<CPlaybackWiring> playback_;
+    std::unique_ptr<CEMapWiring> emap_;
+    std::unique_ptr<CTvWallWiring> tvWall_;
     std::unique_ptr<CAlarmWndWiring> alarms_;
     int width_ = 0;
     int height_ = 0;
@@ -252,12 +315,69 @@ TEST_F(WindowPlacementTest, TheColourPanelOpensBesideTheRightToolBar)
         EXPECT_GE(placed.top, tools.top) << Text(placed) << " beside " << Text(tools);
         EXPECT_LE(placed.bottom, frame.bottom) << Text(placed) << " in " << Text(frame);
         ExpectOnTheScreen(placed);
-        if (opening == 0)
-            SaveScreen("placed-colour-panel-" + place, panel);
-        panel->SendMessage(WM_COMMAND, IDC_COLOR_CLOSE, 0);
-        qel::ui::ProcessPendingMessages(20);
-        EXPECT_FALSE(panel->IsWindowVisible());
+        SaveAndClose(panel, "placed-colour-panel-" + place, opening, IDC_COLOR_CLOSE);
     });
+}
+
+// The right tool bar's ElecMap opens the e-map window left of the bar, level with its button, its
+// height kept, or centred up and down on the screen when it would pass the bottom tool bar; on the
+// screen, wherever the main window stands.
+TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
+{
+    CDialog* bar = main_->RightTool();
+    ASSERT_NE(bar, nullptr);
+    CElectricMapDlg* map = emap_->Window();
+    ASSERT_NE(map, nullptr);
+    const RECT made = ScreenRect(map);
+    const int height = made.bottom - made.top;
+    AtEachPlace([&](const std::string& place, int opening) {
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_ELECMAP, BN_CLICKED), 0);
+        qel::ui::ProcessPendingMessages(20);
+        ASSERT_TRUE(map->IsWindowVisible());
+        const RECT frame = ScreenRect(main_);
+        const RECT tools = ScreenRect(bar);
+        const RECT placed = ScreenRect(map);
+        RECT button{};
+        ASSERT_TRUE(RightToolButtonRect(bar, IDC_RIGHT_ELECMAP, &button));
+        const int floor = BottomToolBarTop(main_->BottomTool());
+        ASSERT_GT(floor, 0);
+        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
+        EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
+        if (button.top + height <= floor)
+            EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
+        else
+            EXPECT_EQ(placed.top, (floor - height) / 2) << Text(placed) << " above " << floor;
+        EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
+        ExpectOnTheScreen(placed);
+        SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
+    });
+}
+
+// The bottom tool bar's "PictureQuery" makes the window centred on the main window as it stands
+// at its first opening, and shows it there later.
+TEST_F(WindowPlacementTest, ThePictureQueryIsMadeCentredOnTheMainWindow)
+{
+    std::optional<RECT> made;
+    AtEachOpening(
+        ID_FURTHER_PICTURE_QUERY, [&]() -> CWnd* { return pictures_->PictureQuery(); }, "picture-query",
+        [&](const RECT& placed) {
+            if (!made) {
+                ExpectCentredOnTheMainWindow(placed);
+                made = placed;
+            }
+            EXPECT_EQ(Text(placed), Text(*made));
+        });
+}
+
+// The bottom tool bar's "Sarnith Controller" makes the screen controllers' window over the whole
+// work area of the main window's screen, and shows it there later.
+TEST_F(WindowPlacementTest, TheScreenControllersWindowCoversTheMainWindowsScreen)
+{
+    AtEachOpening(
+        ID_FURTHER_SARNITH, [&]() -> CWnd* { return tvWall_->ScreenControllers(); }, "screen-controllers",
+        [&](const RECT& placed) {
+            EXPECT_EQ(Text(placed), Text(RECT{0, 0, 1920, 1080}));
+        });
 }
 
 // The bottom tool bar's Playback opens the window centred on the main window, on the screen.

@@ -11,7 +11,9 @@
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/inforecords.h"
+#include "client/shell/uihelpers.h"
 #include "client/skin/barskin.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/ui/uithreadcheck.h"
 #include "platform/win/filepath.h"
 #include "ui/toolkit/windowcodes.h"
@@ -217,6 +219,33 @@ int BottomToolBarTop(CDialog* bottomTool)
     RECT bar{};
     bottomTool->GetWindowRect(&bar);
     return bar.bottom > bar.top ? bar.top : 0;
+}
+
+bool PanelBesideRightToolBar(CWnd& main, CDialog* rightTool, CDialog* bottomTool, UINT command, SIZE panel,
+                             bool variantA, RECT* screenRect)
+{
+    if (rightTool == nullptr || rightTool->GetSafeHwnd() == 0 || screenRect == nullptr)
+        return false;
+    RECT bar{};
+    RECT frame{};
+    rightTool->GetWindowRect(&bar);
+    main.GetWindowRect(&frame);
+    RECT button = bar;
+    RightToolButtonRect(rightTool, command, &button);
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWindowMonitorRect(main.GetSafeHwnd(), &screen);
+    PanelPlacement p;
+    p.screenWidth = screen.right;
+    p.screenHeight = screen.bottom;
+    p.mainWidth = frame.right - frame.left;
+    p.barWidth = bar.right - bar.left;
+    p.barLeft = bar.left;
+    p.panelWidth = panel.cx;
+    p.panelHeight = panel.cy;
+    p.buttonTop = button.top;
+    p.bottomLimit = BottomToolBarTop(bottomTool);
+    *screenRect = PlacePanel(p, variantA);
+    return true;
 }
 
 bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect)
