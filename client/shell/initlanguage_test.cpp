@@ -95,6 +95,102 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
     CInitLanguage::ReleaseInstance();
 }
 
+// The texts the operator reads on the monitor configuration, playback, alarm search, picture,
+// e-map, favourites, TV-wall and alarm-line screens, as the English set shows their keys: words
+// apart, spelt right, and the notices worded as sentences.
+TEST(InitLanguage, TheEnglishSetGivesWordsForTheScreensTexts)
+{
+    ProgramFolder folder("English", "Default");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        // Monitor > Config: the sheet's title and tabs, the editors' titles and frames.
+        {"MonitorProject", "Monitor Project"},
+        {"MonitorTask", "Monitor Task"},
+        {"NewMonitorMission", "New Monitor Task"},
+        {"ModifyMonitorMission", "Modify Monitor Task"},
+        {"ModifyMonitorProject", "Modify Monitor Project"},
+        {"ProjectList", "Project List"},
+        {"SubItem", "Items"},
+        {"MissionName", "Task Name"},
+        {"SerialNum", "No."},
+        {"CameraID", "Camera ID"},
+        {"CameraName", "Camera Name"},
+        {"StreamType", "Stream Type"},
+        {"StayTime(s)", "Stay Time (s)"},
+        {"WindowNum", "Window No."},
+        {"PresetPoint", "Preset Point"},
+        {"DropChannel from rigth devicetree to this list",
+         "Drag channels from the device tree on the right into this list"},
+        // Playback: the busy window's question, the download list's toggle, the pages and lists.
+        {"This window is busy now,continue?", "This window is busy now, continue?"},
+        {"RecordPlayback", "Record Playback"},
+        {"LocalPlayback", "Local Playback"},
+        {"FileList", "File List"},
+        {"filelength(KB)", "File Length (KB)"},
+        {"AlarmList", "Alarm List"},
+        {"Display tags created within the last 24 hours", "Last 24 hours"},
+        {"FileNameTooLong", "The file name is too long."},
+        // Alarm Search's types, and the alarm line's words ("..., motion detection occurred").
+        {"AlarmType", "Alarm Type"},
+        {"move", "Motion Detection"},
+        {"Video Lose", "Video Loss"},
+        {"OutAlarm", "External Alarm"},
+        {"All Alarm", "All Alarms"},
+        {"motion detect", "motion detection"},
+        {"video lost", "video loss"},
+        {"outer alarm", "external alarm"},
+        {"occured", "occurred"},
+        // The picture query and the picture manager.
+        {"DeviceName", "Device Name"},
+        {"ChannelName", "Channel Name"},
+        {"CaptureDate", "Capture Date"},
+        {"CaptureTime", "Capture Time"},
+        {"CaptureReason", "Capture Reason"},
+        {"PictureSize", "Picture Size"},
+        {"OperatorTime", "Operation Time"},
+        {"PictureList", "Picture List"},
+        {"PictureInfo", "Picture Details"},
+        {"PictureQuery", "Picture Query"},
+        {"PictureManager", "Picture Manager"},
+        {"QueryCondition", "Query Conditions"},
+        // The e-map, the favourites, the local settings and the frames' titles.
+        {"ElectricMap", "Electronic Map"},
+        {"NewFolder", "New Folder"},
+        {"CreatFolder", "New Folder"},
+        {"AddToFav", "Add to Favourites"},
+        {"LocalSet", "Local Set"},
+        {"PresetPoint Set", "Preset Points"},
+        {"MatrixDevStatus", "TV-Wall Device Status"},
+        {"AlarmVideoMatrix", "Alarm Video on the TV Wall"},
+        {"Select Matrixs", "Select TV Walls"},
+        {"AudioTalk/Broadcast", "Audio Talk / Broadcast"},
+        // The TV wall: the screen controller's notices and the alarm-link editor.
+        {"Open all screen sucess!", "All screens are open."},
+        {"Close all screen sucess!", "All screens are closed."},
+        {"AlarmLinkTaskSet", "Alarm Link Task"},
+        {"NewMatrixAlarmLinkMission", "New Alarm Link Task"},
+        {"ModifyMatrixAlarmLinkMission", "Modify Alarm Link Task"},
+        {"AlarmLinkName", "Alarm Link Name"},
+        {"AlarmLinkConfig", "Alarm Link Settings"},
+        {"AlarmSrc", "Alarm Source"},
+        {"VideoSrc", "Video Source"},
+        {"VideoLose", "Video Loss"},
+        {"VideoCover", "Video Cover"},
+        {"Intel Alarm", "Intelligent Alarm"},
+        {"TVWall Name", "TV-Wall Name"},
+        {"AlarmSrcID", "Alarm Source ID"},
+        {"LinkCameraID", "Linked Camera ID"},
+        {"新建联动上墙", "New Alarm Link to the TV Wall"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;
+    CInitLanguage::ReleaseInstance();
+}
+
 TEST(InitLanguage, LanguageNameInAnyCaseAndTranslationsCut)
 {
     ProgramFolder folder("chinese", "default");
