@@ -46,9 +46,18 @@ struct Made {
     bool created = false;
 };
 
+// Made from its template, or (for the dialogs that know their own) with its own Create.
 template <typename Dialog>
-Made Keep(std::unique_ptr<Dialog> dialog, bool created)
+Made FromTemplate(std::unique_ptr<Dialog> dialog, UINT templateId)
 {
+    const bool created = dialog->Create(templateId, nullptr) != FALSE;
+    return Made{std::move(dialog), created};
+}
+
+template <typename Dialog>
+Made OwnCreate(std::unique_ptr<Dialog> dialog)
+{
+    const bool created = dialog->Create(nullptr) != FALSE;
     return Made{std::move(dialog), created};
 }
 
@@ -71,127 +80,74 @@ TEST(DialogCaptions, EachPaintsTheLanguageSetsWordsForItsTitle)
 
     const Case cases[] = {
         {"local settings", "Local Set",
-         [&] {
-             auto d = std::make_unique<CLocalSetDlgNew>(context);
-             const bool made = d->Create(CStepDialog::kTemplateId, nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return FromTemplate(std::make_unique<CLocalSetDlgNew>(context), CStepDialog::kTemplateId); }},
         {"record list", "File List",
          [&] {
              RecordListHost h;
              h.translate = translate;
-             auto d = std::make_unique<CPlaybackRecListDlg>(h);
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
+             return OwnCreate(std::make_unique<CPlaybackRecListDlg>(h));
          }},
         {"video tagging", "Video Tagging",
          [&] {
              TaggingHost h;
              h.translate = translate;
              h.context = &context;
-             auto d = std::make_unique<CPlaybackTaggingVideoDlg>(h, nullptr, 0, -1, 0);
-             const bool made = d->Create(IDD_PLAYBACK_TAGGING, nullptr);
-             return Keep(std::move(d), made);
+             return FromTemplate(std::make_unique<CPlaybackTaggingVideoDlg>(h, nullptr, 0, -1, 0),
+                                 IDD_PLAYBACK_TAGGING);
          }},
         {"e-map", "Electronic Map",
          [&] {
              EMapServices s;
              s.translate = translate;
-             auto d = std::make_unique<CElectricMapDlg>(nullptr, std::move(s));
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
+             return OwnCreate(std::make_unique<CElectricMapDlg>(nullptr, std::move(s)));
          }},
         {"picture query", "Picture Query",
          [&] {
-             auto d = std::make_unique<CPicQueryDlg>(nullptr, CPicQueryDlg::DefaultServices(context, nullptr));
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
+             return OwnCreate(std::make_unique<CPicQueryDlg>(nullptr, CPicQueryDlg::DefaultServices(context, nullptr)));
          }},
         {"picture manager", "Picture Manager",
          [&] {
-             auto d = std::make_unique<CPictureManagerDlg>(nullptr, CPictureManagerDlg::DefaultServices(context));
-             const bool made = d->Create(IDD_PICTURE_MANAGER, nullptr);
-             return Keep(std::move(d), made);
+             return FromTemplate(
+                 std::make_unique<CPictureManagerDlg>(nullptr, CPictureManagerDlg::DefaultServices(context)),
+                 IDD_PICTURE_MANAGER);
          }},
         {"change password", "Change Password",
-         [&] {
-             auto d = std::make_unique<CModifyPasswordDlg>(host, translate);
-             const bool made = d->Create(IDD_MODIFY_PASSWORD, nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return FromTemplate(std::make_unique<CModifyPasswordDlg>(host, translate), IDD_MODIFY_PASSWORD); }},
         {"audio settings", "Audio Parameter Setting",
-         [&] {
-             auto d = std::make_unique<CAudioSetDlg>(context);
-             const bool made = d->Create(IDD_AUDIO_SET, nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return FromTemplate(std::make_unique<CAudioSetDlg>(context), IDD_AUDIO_SET); }},
         {"serial port", "Serial Port Settings",
          [&] {
-             auto d = std::make_unique<CSerialPortSetDlg>(context, nullptr, folder.Settings());
-             const bool made = d->Create(IDD_SERIAL_PORT_SET, nullptr);
-             return Keep(std::move(d), made);
+             return FromTemplate(std::make_unique<CSerialPortSetDlg>(context, nullptr, folder.Settings()),
+                                 IDD_SERIAL_PORT_SET);
          }},
         {"cruise list", "Cruise Set",
-         [&] {
-             auto d = std::make_unique<CCruiseSetDlg>(ptz);
-             const bool made = d->Create(IDD_CRUISE_SET, nullptr);
-             return Keep(std::move(d), made);
-         }},
-        {"preset points", "Preset Points",
-         [&] {
-             auto d = std::make_unique<CPrePointSetDlg>(ptz);
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return FromTemplate(std::make_unique<CCruiseSetDlg>(ptz), IDD_CRUISE_SET); }},
+        {"preset points", "Preset Points", [&] { return OwnCreate(std::make_unique<CPrePointSetDlg>(ptz)); }},
         {"camera menu", "Menu Control",
-         [&] {
-             auto d = std::make_unique<CMenuControlDlg>(ptz);
-             const bool made = d->Create(IDD_MENU_CONTROL, nullptr);
-             return Keep(std::move(d), made);
-         }},
-        {"aux control", "AUX Control",
-         [&] {
-             auto d = std::make_unique<COtherOneDlg>(ptz);
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return FromTemplate(std::make_unique<CMenuControlDlg>(ptz), IDD_MENU_CONTROL); }},
+        {"aux control", "AUX Control", [&] { return OwnCreate(std::make_unique<COtherOneDlg>(ptz)); }},
         {"decoder states", "TV-Wall Device Status",
-         [&] {
-             auto d = std::make_unique<CMatrixDevStatusDlg>(nullptr, &context);
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return OwnCreate(std::make_unique<CMatrixDevStatusDlg>(nullptr, &context)); }},
         {"alarm video matrix", "Alarm Video on the TV Wall",
          [&] {
              CAlarmMatrixSetDlg::Services s;
              s.translate = translate;
-             auto d = std::make_unique<CAlarmMatrixSetDlg>(s);
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
+             return OwnCreate(std::make_unique<CAlarmMatrixSetDlg>(s));
          }},
         {"alarm video", "Alarm Video",
          [&] {
-             auto d = std::make_unique<CAlarmVideoDlg>(nullptr, DefaultAlarmWindowServices(context, nullptr));
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
+             return OwnCreate(std::make_unique<CAlarmVideoDlg>(nullptr, DefaultAlarmWindowServices(context, nullptr)));
          }},
         {"alarm scheme", "Alarm Scheme",
-         [&] {
-             auto d = std::make_unique<CAlarmSchemeDlg>(DefaultAlarmConfigServices(context));
-             const bool made = d->Create(nullptr);
-             return Keep(std::move(d), made);
-         }},
+         [&] { return OwnCreate(std::make_unique<CAlarmSchemeDlg>(DefaultAlarmConfigServices(context))); }},
         {"monitor configuration", "Monitor Project",
          [&] {
-             auto d = std::make_unique<CMonitorProjSetDlg>(nullptr, MonitorPageServices::Defaults(context));
-             const bool made = d->Create(IDD_MONITOR_PROJ_SET, nullptr);
-             return Keep(std::move(d), made);
+             return FromTemplate(std::make_unique<CMonitorProjSetDlg>(nullptr, MonitorPageServices::Defaults(context)),
+                                 IDD_MONITOR_PROJ_SET);
          }},
         {"alarm link editor", "Alarm Link Task",
          [&] {
-             auto d = std::make_unique<CMatrixAlarmLinkTaskSetDlg>(alarmLinks);
-             const bool made = d->Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr);
-             return Keep(std::move(d), made);
+             return FromTemplate(std::make_unique<CMatrixAlarmLinkTaskSetDlg>(alarmLinks), IDD_MATRIX_ALARMLINK_EDITOR);
          }},
     };
     QDir().mkpath(QEL_SCREENSHOT_DIR);

@@ -56,7 +56,8 @@ TEST(InitLanguage, ProjectSetsAreFoundAndSelected)
 }
 
 // The English set gives words an operator reads for the texts the program passes as joined words
-// or program names, and for the notices whose format joins a name to the word before it.
+// or program names, and for the notices whose format joins a name to the word before it or whose
+// key is misspelt.
 TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
 {
     ProgramFolder folder("English", "Default");
@@ -89,24 +90,9 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"VideoLink", "Alarm Link"},
         {"delete All", "Delete All"},
         {"delete Select", "Delete Selected"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;
-    CInitLanguage::ReleaseInstance();
-}
-
-// The texts the operator reads on the monitor configuration, playback, alarm search, picture,
-// e-map, favourites, TV-wall and alarm-line screens, as the English set shows their keys: words
-// apart, spelt right, and the notices worded as sentences.
-TEST(InitLanguage, TheEnglishSetGivesWordsForTheScreensTexts)
-{
-    ProgramFolder folder("English", "Default");
-    CInitLanguage* l = Fresh(folder.Root());
-    ASSERT_TRUE(l->SelectFromConfig());
-    const struct {
-        const char* key;
-        const char* shown;
-    } cases[] = {
+        // The texts the operator reads on the monitor configuration, playback, alarm search,
+        // picture, e-map, favourites, TV-wall and alarm-line screens: words apart, spelt right,
+        // and the notices worded as sentences.
         // Monitor > Config: the sheet's title and tabs, the editors' titles and frames.
         {"MonitorProject", "Monitor Project"},
         {"MonitorTask", "Monitor Task"},
