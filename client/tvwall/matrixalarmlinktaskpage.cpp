@@ -65,9 +65,7 @@ void CMatrixAlarmLinkTaskPage::RegisterTemplate()
         {"Static", "EndTime", 0xFFFF, 410, 154, 46, 10, dlgitem::kLabel},
         {"SysDateTimePick32", "", IDC_ALP_END, 458, 152, 46, 13,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT | DTS_UPDOWN},
-        // The periods' frame has a title of its own: "Include SubItem" would read as the links'
-        // frame above it, as a language set matches its keys in any case.
-        {"Button", "Period List", IDC_ALP_FRAME_PERIODS, 140, 182, 376, 94, dlgitem::kGroup},
+        {"Button", "Include SubItem", IDC_ALP_FRAME_PERIODS, 140, 182, 376, 94, dlgitem::kGroup},
         {"SysListView32", "", IDC_ALP_PERIODS, 146, 194, 364, 76, list},
         {"Button", "Add", IDC_ALP_ADD_PERIOD, 316, 280, 46, 14, dlgitem::kTabStop},
         {"Button", "Delete", IDC_ALP_DELETE_PERIOD, 366, 280, 46, 14, dlgitem::kTabStop},

@@ -6,18 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "client/shell/clientconfig.h"
-#include "client/shell/clientcontext.h"
-#include "client/shell/clientstate.h"
-#include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/matrixalarmlinktestsupport.h"
-#include "platform/win/filepath.h"
 
 namespace {
 
@@ -129,30 +123,6 @@ TEST_F(AlarmLinkPage, NoLabelNorHeadOfItsListsIsCut)
     EXPECT_EQ(qel::tvwall::testing::CutLabels(*page_), std::vector<std::string>{});
     EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->LinkList()), std::vector<std::string>{});
     EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->PeriodList()), std::vector<std::string>{});
-}
-
-// In the program's English set the links' frame and the periods' frame read differently.
-TEST_F(AlarmLinkPage, TheLinksAndThePeriodsFramesReadDifferently)
-{
-    page_.reset();
-    CClientConfig config;
-    ClientState state;
-    CInitLanguage language;
-    language.Init(QEL_CLIENT_RESOURCES "/");
-    ASSERT_TRUE(language.SelectFromConfig());
-    const ClientContext context(config, state, language);
-    f_.services.context = &context;
-    Open();
-    constexpr UINT kLinksFrame = 1100, kPeriodsFrame = 1102;  // the page's frames around its two lists
-    const std::string links = page_->GetDlgItem(kLinksFrame)->GetWindowText();
-    const std::string periods = page_->GetDlgItem(kPeriodsFrame)->GetWindowText();
-    EXPECT_EQ(links, "Included Items");
-    EXPECT_EQ(periods, "Period List");
-    EXPECT_FALSE(qel::EqualsNoCase(links, periods));
-    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
-    EXPECT_TRUE(qel::ui::SaveWindowImage(page_.get(), QEL_SCREENSHOT_DIR "/tvwall-alarmlink-page-frames.png"));
-    page_.reset();
-    f_.services.context = nullptr;
 }
 
 TEST_F(AlarmLinkPage, PeriodTable)

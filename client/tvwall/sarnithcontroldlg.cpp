@@ -214,9 +214,8 @@ void CSarnithControlDlg::PowerAllScreens(int on)
     IOrganizationView::Node node = NodeOf(item);
     if (node == nullptr || view_ == nullptr)
         return;
-    // The box tells what was done and asks nothing: it wears the information icon.
     if (services_.switchScreens(view_->Ip(node), on))
-        Box(this, on == 1 ? "Open all screen sucess!" : "Close all screen sucess!", MB_ICONINFORMATION);
+        Box(this, on == 1 ? "Open all screen sucess!" : "Close all screen sucess!", MB_ICONQUESTION);
 }
 
 int CSarnithControlDlg::ItemImage(IOrganizationView::Node node, CMyTreeCtrl*, int)

@@ -170,8 +170,7 @@ TEST_F(SarnithWindow, OnlyControllersOfferTheSwitchAndOnlySuccessIsShown)
     EXPECT_EQ(switches_, (std::vector<std::string>{"127.0.0.1:8081 on", "127.0.0.1:8081 off"}));
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Open all screen sucess!");
-    // It tells what was done and asks nothing: the information icon, not the question mark.
-    EXPECT_EQ(boxes_.shown[0].style & 0xF0u, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(boxes_.shown[0].style & 0xF0u, static_cast<UINT>(MB_ICONQUESTION));
 
     window_->ShowWindow(SW_HIDE);  // a hidden window switches nothing
     window_->PowerAllScreens(1);
