@@ -110,11 +110,11 @@ TEST_F(LinkDialogs, AutoTakesTheSmallestFreeWindow)
     HTREEITEM porch = Find(dialog->LinkedTree(), "Porch");
     ASSERT_NE(porch, nullptr);
     EXPECT_EQ(dialog->LinkedTree().GetItemText(dialog->LinkedTree().GetChildItem(porch)),
-              "Wnd:4 PresetPoint:7 Staytime:20");
+              "Wnd:4 Preset Point:7 Staytime:20");
     HTREEITEM channel = Find(dialog->LinkedTree(), "Sixteen-Sixteen cam 1");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(dialog->LinkedTree().GetItemText(dialog->LinkedTree().GetChildItem(channel)),
-              "Wnd:1 PresetPoint: Staytime:20");
+              "Wnd:1 Preset Point: Staytime:20");
 
     // Refusals: the same camera again, a recorder, a channel without the live-view right.
     const struct {

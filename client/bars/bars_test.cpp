@@ -679,7 +679,7 @@ TEST(BottomToolBar, OthersMenuLanguageAndExit)
     // "Serial Port Settings" stays in the menu: it is the only way to the serial keyboard's settings.
     const std::vector<std::string> offline = {"Language >",
                                               "  [x] English (34400)",
-                                              "[ ] LocalSet (32783) disabled",
+                                              "[ ] Local Set (32783) disabled",
                                               "[ ] Serial Port Settings (32824) disabled",
                                               "[ ] Change Password (32784) disabled",
                                               "-",

@@ -382,11 +382,12 @@ TEST_F(Pictures, TheFactLabelsKeepClearOfTheirBoxes)
     dialog->ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     constexpr int kRoom = 4;
+    // The labels as the program's English set gives them.
     const std::pair<const char*, UINT> rows[] = {
-        {"DeviceName", IDC_PICQUERY_DEVICE},         {"ChannelName", IDC_PICQUERY_CHANNEL},
-        {"CaptureTime", IDC_PICQUERY_TIME},          {"CaptureReason", IDC_PICQUERY_REASON},
-        {"PictureSize", IDC_PICQUERY_SIZE},          {"Remark", IDC_PICQUERY_REMARK},
-        {"OperatorTime", IDC_PICQUERY_OPERATOR_TIME}};
+        {"Device Name", IDC_PICQUERY_DEVICE},          {"Channel Name", IDC_PICQUERY_CHANNEL},
+        {"Capture Time", IDC_PICQUERY_TIME},           {"Capture Reason", IDC_PICQUERY_REASON},
+        {"Picture Size", IDC_PICQUERY_SIZE},           {"Remark", IDC_PICQUERY_REMARK},
+        {"Operation Time", IDC_PICQUERY_OPERATOR_TIME}};
     const QList<QLabel*> labels = dialog->GetWidget()->findChildren<QLabel*>();
     for (const auto& row : rows) {
         const QString text = QString::fromLatin1(row.first);

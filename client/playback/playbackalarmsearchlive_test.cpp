@@ -218,6 +218,15 @@ TEST_F(AlarmLive, ADepartmentsChainGoesOutOneQueryAtATimeAndStopsOrIsRefusedAsIt
         EXPECT_EQ(held.reserved1, 3);
     }
 
+    // "AlarmList" shows the list again with what the day's search found; it asks for nothing, as
+    // a search is made by choosing its day.
+    List().ShowWindow(SW_HIDE);
+    const size_t sentBefore = sent_.size();
+    Page().SendMessage(WM_COMMAND, IDC_ALARMSEARCH_ALARMLIST);
+    EXPECT_TRUE(List().IsWindowVisible());
+    EXPECT_EQ(List().Alarms().GetItemCount(), 5);
+    EXPECT_EQ(sent_.size(), sentBefore);
+
     // Equal begin and end: refused, nothing sent.
     Forget();
     Page().SetTimes(10, 0, 0, 10, 0, 0);

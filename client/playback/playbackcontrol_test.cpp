@@ -292,7 +292,7 @@ TEST_F(ControlBarTest, NextFileEndsAtTheLastFileAndOpenFileAsksForAWindow)
     host_.selected = 1;
     folder_.Boxes().answers.push_back(IDNO);
     Press(IDC_PLAY_OPENFILE);
-    EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now,continue?");
+    EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now, continue?");
     EXPECT_EQ(host_.calls.back(), "OpenLocalFile 5 /data/rec/20120305090703.kvr");
 }
 
@@ -481,7 +481,7 @@ TEST_F(ControlBarTest, RecordListAndOpenFileShowTheRecordFolder)
         EXPECT_EQ(files_->openedAt.back(), folder);
         EXPECT_EQ(folder_.Boxes().questions.size(), questions + (c.busy != 0 ? 1u : 0u));
         if (c.busy != 0)
-            EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now,continue?");
+            EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now, continue?");
         EXPECT_EQ(opens(), opened + (c.opened ? 1 : 0));
         if (c.opened)
             EXPECT_EQ(host_.calls.back(), "OpenLocalFile 2 " + chosen);

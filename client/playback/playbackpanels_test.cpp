@@ -375,6 +375,9 @@ TEST_F(PlaybackPanelsTest, TheControlBarActsOnTheWindowsInStepThroughTheWindow)
     EXPECT_EQ(bar.DownloadListButton().GetWindowText(), "RecordPlayback");
     EXPECT_EQ(qel::toolkit::testing::CutText(bar.DownloadListButton()), "");
     EXPECT_EQ(qel::toolkit::testing::CutText(bar.RecordListButton()), "");
+    // The English set's words for the way back fit the button too.
+    bar.DownloadListButton().SetWindowText("Record Playback");
+    EXPECT_EQ(qel::toolkit::testing::CutText(bar.DownloadListButton()), "");
     press(IDC_PLAY_DOWNLOAD_LIST);
     EXPECT_FALSE(window_->DownloadListShown());
 

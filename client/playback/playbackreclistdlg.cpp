@@ -64,7 +64,7 @@ bool Exists(const std::string& path)
 }  // namespace
 
 CPlaybackRecListDlg::CPlaybackRecListDlg(RecordListHost host, CWnd* parent)
-    : CPopDlgFrame("FileList", IDD_PLAYBACK_RECLIST, parent, 0, false), host_(std::move(host))
+    : CPopDlgFrame(host.translate("FileList"), IDD_PLAYBACK_RECLIST, parent, 0, false), host_(std::move(host))
 {
     RegisterTemplate();
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -394,6 +398,32 @@ TEST_F(TagPages, ASearchStoresItsQueryAndRefusesASecondPressUntilItEnds)
     VIDEO_TAG_QUERY q{};
     ASSERT_EQ(store_.GetQueryVideoTags(page_->PendingSearch(), &q), 0);
     EXPECT_EQ(q.beginTime2, kNow - tagsearch::kDay);
+}
+
+// The hint a search without a keyword leaves in the keyword box reads whole there, in the program's
+// language as the playback window hands it: its width in the box's font is within the box.
+TEST_F(TagPages, TheLastDaysHintReadsWholeInTheKeywordBox)
+{
+    TagSearchHost h = Host();
+    h.translate = Translator(&folder_->Context());
+    page_ = std::make_unique<CPlaybackTagSearchDlg>(h);
+    ASSERT_TRUE(page_->Create(&parent_));
+    page_->ShowWindow(SW_SHOW);
+    page_->SetKeyword("");
+    page_->OnBnClickedButtonOk();
+    ASSERT_TRUE(page_->HintShown());
+    EXPECT_EQ(page_->Keyword(), "Last 24 hours");
+    auto* box = qobject_cast<QLineEdit*>(page_->GetDlgItem(IDC_TAGSEARCH_KEYWORD)->GetWidget());
+    ASSERT_NE(box, nullptr);
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+    const QMargins margins = box->textMargins();
+    const int room = text.width() - margins.left() - margins.right() - 4;  // Qt's own 2-pixel margin a side
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), room) << box->text().toStdString();
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(page_.get(), std::string(QEL_SCREENSHOT_DIR) + "/tag-search-hint.png"));
 }
 
 TEST_F(TagPages, TheListSkipsNegativeIdsAndReadsFullWidthTextsWithinTheirFields)

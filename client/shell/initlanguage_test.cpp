@@ -56,7 +56,8 @@ TEST(InitLanguage, ProjectSetsAreFoundAndSelected)
 }
 
 // The English set gives words an operator reads for the texts the program passes as joined words
-// or program names, and for the notices whose format joins a name to the word before it.
+// or program names, and for the notices whose format joins a name to the word before it or whose
+// key is misspelt.
 TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
 {
     ProgramFolder folder("English", "Default");
@@ -89,6 +90,87 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"VideoLink", "Alarm Link"},
         {"delete All", "Delete All"},
         {"delete Select", "Delete Selected"},
+        // The texts the operator reads on the monitor configuration, playback, alarm search,
+        // picture, e-map, favourites, TV-wall and alarm-line screens: words apart, spelt right,
+        // and the notices worded as sentences.
+        // Monitor > Config: the sheet's title and tabs, the editors' titles and frames.
+        {"MonitorProject", "Monitor Project"},
+        {"MonitorTask", "Monitor Task"},
+        {"NewMonitorMission", "New Monitor Task"},
+        {"ModifyMonitorMission", "Modify Monitor Task"},
+        {"ModifyMonitorProject", "Modify Monitor Project"},
+        {"ProjectList", "Project List"},
+        {"SubItem", "Items"},
+        {"MissionName", "Task Name"},
+        {"SerialNum", "No."},
+        {"CameraID", "Camera ID"},
+        {"CameraName", "Camera Name"},
+        {"StreamType", "Stream Type"},
+        {"StayTime(s)", "Stay Time (s)"},
+        {"WindowNum", "Window No."},
+        {"PresetPoint", "Preset Point"},
+        {"DropChannel from rigth devicetree to this list",
+         "Drag channels from the device tree on the right into this list"},
+        // Playback: the busy window's question, the download list's toggle, the pages and lists.
+        {"This window is busy now,continue?", "This window is busy now, continue?"},
+        {"RecordPlayback", "Record Playback"},
+        {"LocalPlayback", "Local Playback"},
+        {"FileList", "File List"},
+        {"filelength(KB)", "File Length (KB)"},
+        {"AlarmList", "Alarm List"},
+        {"Display tags created within the last 24 hours", "Last 24 hours"},
+        {"FileNameTooLong", "The file name is too long."},
+        // Alarm Search's types, and the alarm line's words ("..., motion detection occurred").
+        {"AlarmType", "Alarm Type"},
+        {"move", "Motion Detection"},
+        {"Video Lose", "Video Loss"},
+        {"OutAlarm", "External Alarm"},
+        {"All Alarm", "All Alarms"},
+        {"motion detect", "motion detection"},
+        {"video lost", "video loss"},
+        {"outer alarm", "external alarm"},
+        {"occured", "occurred"},
+        // The picture query and the picture manager.
+        {"DeviceName", "Device Name"},
+        {"ChannelName", "Channel Name"},
+        {"CaptureDate", "Capture Date"},
+        {"CaptureTime", "Capture Time"},
+        {"CaptureReason", "Capture Reason"},
+        {"PictureSize", "Picture Size"},
+        {"OperatorTime", "Operation Time"},
+        {"PictureList", "Picture List"},
+        {"PictureInfo", "Picture Details"},
+        {"PictureQuery", "Picture Query"},
+        {"PictureManager", "Picture Manager"},
+        {"QueryCondition", "Query Conditions"},
+        // The e-map, the favourites, the local settings and the frames' titles.
+        {"ElectricMap", "Electronic Map"},
+        {"NewFolder", "New Folder"},
+        {"CreatFolder", "New Folder"},
+        {"AddToFav", "Add to Favourites"},
+        {"LocalSet", "Local Set"},
+        {"PresetPoint Set", "Preset Points"},
+        {"MatrixDevStatus", "TV-Wall Device Status"},
+        {"AlarmVideoMatrix", "Alarm Video on the TV Wall"},
+        {"Select Matrixs", "Select TV Walls"},
+        {"AudioTalk/Broadcast", "Audio Talk / Broadcast"},
+        // The TV wall: the screen controller's notices and the alarm-link editor.
+        {"Open all screen sucess!", "All screens are open."},
+        {"Close all screen sucess!", "All screens are closed."},
+        {"AlarmLinkTaskSet", "Alarm Link Task"},
+        {"NewMatrixAlarmLinkMission", "New Alarm Link Task"},
+        {"ModifyMatrixAlarmLinkMission", "Modify Alarm Link Task"},
+        {"AlarmLinkName", "Alarm Link Name"},
+        {"AlarmLinkConfig", "Alarm Link Settings"},
+        {"AlarmSrc", "Alarm Source"},
+        {"VideoSrc", "Video Source"},
+        {"VideoLose", "Video Loss"},
+        {"VideoCover", "Video Cover"},
+        {"Intel Alarm", "Intelligent Alarm"},
+        {"TVWall Name", "TV-Wall Name"},
+        {"AlarmSrcID", "Alarm Source ID"},
+        {"LinkCameraID", "Linked Camera ID"},
+        {"新建联动上墙", "New Alarm Link to the TV Wall"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;

@@ -448,12 +448,13 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 2);
     EXPECT_EQ(client_->notices.back(), "Disk Full");
 
-    // A root folder so long that the path does not fit the command: "FileNameTooLong".
+    // A root folder so long that the path does not fit the command: "FileNameTooLong", in the
+    // English set's words.
     grid_->ActionHooks().diskProbe = nullptr;
     folder_.Context().Config().SetRecordPath(folder + "\\" + std::string(240, 'd'));
     Command(0, ID_WINDOW_LOCAL_RECORD);
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 2);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"FileNameTooLong"}));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"The file name is too long."}));
 }
 
 TEST_F(WindowMenuTest, SoundTalkPlayModeSimulateAndClosing)

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -100,17 +103,35 @@ public:
     }
 };
 
+// A filter of the desktop's form, "name|patterns|name|patterns||", in Qt's: "name (patterns)" each.
+// A name that already shows its patterns in brackets ("Record files (*.*)") is kept as it is.
 QString QtFilter(const std::string& filter)
 {
     QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
+        const QString name = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        if (name.endsWith(QLatin1Char(')')) && name.contains(QLatin1Char('(')))
+            out << name;
+        else
+            out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
+
+// The type column of Qt's own file dialog: a file of a kind the desktop has no name for (the
+// recordings' ".kvr" and ".hav") is "KVR File", as the desktop names such files, not "unknown".
+class FileTypeNames : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isFile() && !info.suffix().isEmpty() && QMimeDatabase().mimeTypeForFile(info).isDefault())
+            return info.suffix().toUpper() + QStringLiteral(" File");
+        return QFileIconProvider::type(info);
+    }
+};
 
 // The path with ".extension" added when its file name has no extension of its own.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension)
@@ -148,6 +169,9 @@ void ShowDetailsWhole(QFileDialog& dialog)
 // The dialog run modally; the chosen file, or nothing when it was cancelled.
 QString RunFileDialog(QFileDialog& dialog)
 {
+    // One for the process: the dialog's file model asks it from its own thread, also after exec.
+    static FileTypeNames types;
+    dialog.setIconProvider(&types);
     ShowDetailsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

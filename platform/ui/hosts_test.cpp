@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <map>
 
@@ -182,6 +185,46 @@ TEST(FileDialogHost, TheDesktopSaveDialogWearsTheLabelsAndSuggestsTheName)
 
     WhenFileDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(Hosts::FileDialogs().SaveFile(0, "Save", "", "jpg", labels, &path));
+}
+
+// The playback bar's open dialog over the record folder: the filter reads as its name once, and the
+// recordings, of a kind the desktop has no name for, are typed by their extension.
+TEST(FileDialogHost, TheOpenDialogShowsTheFilterOnceAndTypesTheRecordings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"20261218010203.kvr", "20261218010204.hav"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x00\x01\x02\x03 raw stream", 15));
+    }
+    QStringList filters;
+    std::map<std::string, std::string> types;
+    WhenFileDialogShows([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = details != nullptr ? details->model() : nullptr;
+        // The folder is read by the dialog's own thread: wait for both files, within a bound.
+        QElapsedTimer waited;
+        waited.start();
+        while (model != nullptr && types.size() < 2 && waited.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QModelIndex root = details->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                const std::string name = model->index(row, 0, root).data().toString().toStdString();
+                const std::string type = model->index(row, 2, root).data().toString().toStdString();
+                if (!type.empty())
+                    types[name] = type;
+            }
+        }
+        dialog.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/open-file-dialog-recordings.png"));
+        dialog.reject();
+    });
+    std::string path = dir.path().toStdString();
+    EXPECT_FALSE(Hosts::FileDialogs().OpenFile(0, "", "Record files (*.*) | *.*|telvo Files (*.kvr)|*.kvr||", &path));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Record files (*.*)"), QStringLiteral("telvo Files (*.kvr)")}));
+    EXPECT_EQ(types["20261218010203.kvr"], "KVR File");
+    EXPECT_EQ(types["20261218010204.hav"], "HAV File");
 }
 
 }  // namespace
