@@ -57,6 +57,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/release-tree.sh
 source scripts/release-tree.sh
+# shellcheck source=scripts/demo-watch.sh
+source scripts/demo-watch.sh
 
 build=build-release
 seconds=0
@@ -312,14 +314,7 @@ if [ "$web" = 1 ]; then
     echo "demo: no password on its command line (ps -o args -p $clientpid shows the same)"
   fi
   # Not a child of this script: watched until it ends.
-  waited=0
-  while kill -0 "$clientpid" 2>/dev/null; do
-    if [ "$seconds" -gt 0 ] && [ "$waited" -ge $((seconds * 10)) ]; then
-      kill -TERM "$clientpid" 2>/dev/null || true
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  demo_watch "$clientpid" "$seconds"
   clientpid=
   echo "demo: QelClient ended"
   exit 0
@@ -329,13 +324,7 @@ fi
 # is readable by every local user.
 "$client" -i 127.0.0.1 -p "$port" -u "$user" -wstdin "${autologin[@]}" <<<"$password" &
 clientpid=$!
-if [ "$seconds" -gt 0 ]; then
-  for _ in $(seq 1 $((seconds * 10))); do
-    kill -0 "$clientpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -TERM "$clientpid" 2>/dev/null || true
-fi
+demo_watch "$clientpid" "$seconds"
 status=0
 wait "$clientpid" || status=$?
 clientpid=
