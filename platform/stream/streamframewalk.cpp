@@ -86,7 +86,7 @@ bool CRecordFile::start(const std::string& path)
 {
     if (file_ != nullptr)
         return false;
-    file_ = fopen(path.c_str(), "wb");
+    file_.reset(fopen(path.c_str(), "wb"));
     if (file_ == nullptr)
         return false;
     headPending_ = true;
@@ -99,7 +99,7 @@ bool CRecordFile::writeHead(const uint8_t* head, size_t size)
     if (file_ == nullptr)
         return false;
     headPending_ = false;
-    if (size > 0 && fwrite(head, 1, size, file_) != size) {
+    if (size > 0 && fwrite(head, 1, size, file_.get()) != size) {
         stop();
         return false;
     }
@@ -110,9 +110,7 @@ bool CRecordFile::stop()
 {
     if (file_ == nullptr)
         return false;
-    const bool closed = fclose(file_) == 0;
-    file_ = nullptr;
-    return closed;
+    return fclose(file_.release()) == 0;
 }
 
 bool CRecordFile::feed(const uint8_t* data, size_t size, const uint8_t* head, size_t headSize)
@@ -123,11 +121,11 @@ bool CRecordFile::feed(const uint8_t* data, size_t size, const uint8_t* head, si
         return true;
     bool ok = true;
     if (headPending_) {
-        ok = headSize == 0 || fwrite(head, 1, headSize, file_) == headSize;
+        ok = headSize == 0 || fwrite(head, 1, headSize, file_.get()) == headSize;
         headPending_ = false;
     }
-    ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), file_) == carried.size());
-    ok = ok && fwrite(data + from, 1, size - from, file_) == size - from;
+    ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), file_.get()) == carried.size());
+    ok = ok && fwrite(data + from, 1, size - from, file_.get()) == size - from;
     if (!ok)
         stop();
     return ok;

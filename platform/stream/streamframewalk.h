@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,6 @@ private:
 // that ends before a key frame came then holds nothing.
 class CRecordFile {
 public:
-    CRecordFile() = default;
-    ~CRecordFile() { stop(); }
-    CRecordFile(const CRecordFile&) = delete;
-    CRecordFile& operator=(const CRecordFile&) = delete;
-
     // Creates the file (its folder must be there); false when a recording runs or the file cannot
     // be made (errno says why).
     bool start(const std::string& path);
@@ -88,7 +84,11 @@ public:
     bool feed(const uint8_t* data, size_t size, const uint8_t* head = nullptr, size_t headSize = 0);
 
 private:
-    FILE* file_ = nullptr;
-    bool headPending_ = false;  // nothing written yet: a head handed to feed goes first
+    struct Closer {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+
+    std::unique_ptr<FILE, Closer> file_;  // closed with the recording
+    bool headPending_ = false;            // nothing written yet: a head handed to feed goes first
     CRecordStart start_;
 };
