@@ -289,7 +289,7 @@ int CMyPlayerImp::startRecord(const char* path, int type)
         return RDZ_StartRecord(port_, file.c_str(), type) != 0 ? 0 : -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return recorder_.start(file, provider_ == OVELA_PROVIDER_PLAYCTRL, port_);
+    return recorder_.start(file, port_);
 }
 
 int CMyPlayerImp::stopRecord()

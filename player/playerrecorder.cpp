@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "base/log/clogger.h"
 
@@ -31,47 +30,27 @@ void MakePlayerFolders(const std::string& path)
     }
 }
 
-int CPlayerRecorder::start(const std::string& file, bool headFirst, long port)
+int CPlayerRecorder::start(const std::string& file, long port)
 {
-    if (file_ != nullptr) {
+    if (file_.recording()) {
         return -1;
     }
     MakePlayerFolders(file);
-    file_ = fopen(file.c_str(), "wb");
-    if (file_ == nullptr) {
+    if (!file_.start(file)) {
         QEL_LOG(LOG_WARNING, "player: port %ld cannot create record file %s", port, file.c_str());
         return -1;
     }
-    headPending_ = headFirst;
-    recordStart_.start();
     return 0;
 }
 
 void CPlayerRecorder::stop()
 {
-    if (file_ != nullptr) {
-        fclose(file_);
-        file_ = nullptr;
-    }
+    file_.stop();
 }
 
 void CPlayerRecorder::feed(const unsigned char* bytes, size_t len, const char* head, size_t headSize, long port)
 {
-    std::vector<uint8_t> carried;
-    const size_t from = recordStart_.feed(bytes, len, file_ != nullptr, &carried);
-    if (from == CRecordStart::kNone) {
-        return;
-    }
-    bool ok = true;
-    if (headPending_) {
-        ok = fwrite(head, 1, headSize, file_) == headSize;
-        headPending_ = false;
-    }
-    ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), file_) == carried.size());
-    const size_t rest = len - from;
-    ok = ok && fwrite(bytes + from, 1, rest, file_) == rest;
-    if (!ok) {
+    if (!file_.feed(bytes, len, reinterpret_cast<const uint8_t*>(head), headSize)) {
         QEL_LOG(LOG_WARNING, "player: port %ld record write failed, recording ends", port);
-        stop();
     }
 }

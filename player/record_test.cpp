@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/playsdk/playm4.h"
+#include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamframewalk.h"
@@ -283,6 +286,115 @@ TEST_F(PlayerRecord, ARecordHoldsEachAcceptedPieceOnceFromTheNextKeyFrame)
         recordedPictures += s.starts[i] >= s.FirstKeyAfter(recordFrom) ? 1 : 0;
     std::string failure;
     EXPECT_EQ(DecodedPictures(recorded, &failure), static_cast<int>(recordedPictures)) << failure;
+}
+
+// A record file's size and FNV-1a hash: what the file holds, byte for byte.
+std::string Fingerprint(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "missing";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    char text[48];
+    snprintf(text, sizeof text, "%zu:%016" PRIx64, bytes.size(), hash);
+    return text;
+}
+
+// The record files of both record paths over one stream of made-up frames (key frames 0, 4 and 12),
+// fed as a network session feeds it: the player SDK port's own recording (the first vendor) and
+// the player's (the second vendor, its decode head first). Each started and stopped at a byte of
+// the stream, fed in pieces of a size; the files must stay exactly what these paths have always
+// written, so each is compared with the fingerprint of the file they wrote. Stopped before a key
+// frame came, the port's file holds its head and the player's nothing.
+TEST_F(PlayerRecord, RecordFilesOfBothPathsKeepTheirBytes)
+{
+    enum class Path { Port, PortWithHead, Player, PlayerHeadLater };
+    struct Case {
+        Path path;
+        size_t startAt;  // the first piece from this byte on is fed after the recording starts
+        size_t stopAt;   // ... and the first from here on after it stops
+        size_t piece;
+        const char* fingerprint;
+    };
+    const Stream s = SmallStream();
+    const size_t end = s.bytes.size();
+    const size_t midGroup = s.starts[5] + 3;    // inside frame 5: waits for key frame 12
+    const size_t beforeKey = s.starts[11] + 1;  // stopped before key frame 12 came
+    const Case cases[] = {
+        {Path::Port, 0, end, 13, "1147:3b7ed7ebd7e7fbfd"},
+        {Path::PortWithHead, 0, end, 7, "1187:eb1fd47707c19c98"},
+        {Path::PortWithHead, midGroup, end, 13, "315:636acddae863d1ec"},
+        {Path::PortWithHead, midGroup, beforeKey, 13, "40:e4139fcb8d812fee"},
+        {Path::Player, 0, end, 13, "1187:eb1fd47707c19c98"},
+        {Path::Player, midGroup, end, 7, "315:636acddae863d1ec"},
+        {Path::Player, midGroup, beforeKey, 13, "0:cbf29ce484222325"},
+        {Path::PlayerHeadLater, 0, end, 13, "1187:2d57ca0c0df06c73"},
+    };
+    qelstream::StreamHead streamHead;
+    streamHead.width = 352;
+    streamHead.height = 288;
+    streamHead.frameRate = 25;
+    streamHead.startTimeMs = 1700000000000;
+    std::vector<uint8_t> head = qelstream::EncodeStreamHead(streamHead);
+    streamHead.width = 704;
+    std::vector<uint8_t> laterHead = qelstream::EncodeStreamHead(streamHead);
+    long port = 440;
+    for (const Case& c : cases) {
+        const std::string record = (dir_ / ("case" + std::to_string(port)) / "cam.rec").string();
+        std::filesystem::create_directories(dir_ / ("case" + std::to_string(port)));
+        const bool viaPort = c.path == Path::Port || c.path == Path::PortWithHead;
+        std::unique_ptr<COvelaPlayer> player;
+        if (viaPort) {
+            const bool withHead = c.path == Path::PortWithHead;
+            ASSERT_NE(RDZ_OpenStream(port, withHead ? head.data() : nullptr, withHead ? 40 : 0, 1 << 20), 0);
+        } else {
+            player = std::make_unique<COvelaPlayer>(port, OVELA_PROVIDER_PLAYCTRL);
+            ASSERT_EQ(player->addWindow(window_), 0);
+            ASSERT_EQ(player->setDecodeHead(reinterpret_cast<char*>(head.data()), 40), 0);
+            ASSERT_EQ(player->play(0), 0);
+        }
+        bool started = false;
+        bool stopped = false;
+        for (size_t at = 0; at < end;) {
+            if (!started && at >= c.startAt) {
+                started = true;
+                if (viaPort) {
+                    ASSERT_NE(RDZ_StartRecord(port, record.c_str(), 0), 0);
+                } else {
+                    ASSERT_EQ(player->startRecord(const_cast<char*>(record.c_str()), 0), 0);
+                    if (c.path == Path::PlayerHeadLater)
+                        ASSERT_EQ(player->setDecodeHead(reinterpret_cast<char*>(laterHead.data()), 40), 0);
+                }
+            }
+            if (started && !stopped && at >= c.stopAt) {
+                stopped = true;
+                if (viaPort)
+                    ASSERT_NE(RDZ_StopRecord(port), 0);
+                else
+                    ASSERT_EQ(player->stopRecord(), 0);
+            }
+            const size_t n = std::min(c.piece, end - at);
+            const bool taken = viaPort ? RDZ_InputData(port, s.bytes.data() + at, static_cast<long>(n)) != 0
+                                       : player->inputData(reinterpret_cast<const char*>(s.bytes.data() + at),
+                                                           static_cast<int>(n)) == 0;
+            ASSERT_TRUE(taken) << "a stream this small fills no source buffer";
+            at += n;
+        }
+        if (!stopped) {
+            if (viaPort)
+                ASSERT_NE(RDZ_StopRecord(port), 0);
+            else
+                ASSERT_EQ(player->stopRecord(), 0);
+        }
+        if (viaPort)
+            RDZ_CloseStream(port);
+        player.reset();
+        EXPECT_EQ(Fingerprint(record), c.fingerprint) << "port " << port;
+        ++port;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ TEST(OV_WriteFile, WritesTheWholeFileOrLeavesWhatWasThere)
     EXPECT_EQ(bytes, "second");
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A new file with the permissions asked for, whatever the umask; a replaced one keeps its own.
+    const std::string owned = std::string(folder) + "/owned";
+    const mode_t umaskBefore = umask(0);
+    EXPECT_EQ(OV_WriteFile(owned, "secret", 6, 0600), 0);
+    umask(umaskBefore);
+    ASSERT_EQ(stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(OV_WriteFile(file, "third", 5, 0600), 0);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(OV_ReadFile(file, 100, &bytes), 0);
+    EXPECT_EQ(bytes, "third");
 
     EXPECT_EQ(OV_WriteFile(std::string(folder) + "/missing/bytes", "x", 1), ENOENT);
     const std::string taken = std::string(folder) + "/taken";
@@ -80,9 +93,10 @@ TEST(OV_WriteFile, WritesTheWholeFileOrLeavesWhatWasThere)
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bytes", "taken"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"bytes", "owned", "taken"}));
     rmdir((taken + "/inside").c_str());
     rmdir(taken.c_str());
+    unlink(owned.c_str());
     unlink(file.c_str());
     rmdir(folder);
 }

@@ -1,8 +1,10 @@
 #include "client/shell/logininfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -79,6 +81,34 @@ TEST(PasswordFileStore, OwnerOnlyFileThatKeepsOddCharacters)
     EXPECT_TRUE(store.Load("10.0.0.2", "admin"));
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_TRUE(store.Erase("nowhere", "nobody"));
+}
+
+// A write the disk refuses (here: larger than the process may write, which holds for root too)
+// leaves the entries that were there, whole, and nothing beside them.
+TEST(PasswordFileStore, AFailedWriteLeavesTheEntriesThatWereThere)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/QelClient/login-secrets";
+    CPasswordFileStore store(path);
+    ASSERT_TRUE(store.Save("10.0.0.1", "admin", "kept"));
+    const std::string before = TempDir::Read(path);
+    struct rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{4096, limit.rlim_max};
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = store.Save("10.0.0.2", "admin", std::string(8192, 'x'));
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(TempDir::Read(path), before);
+    EXPECT_EQ(store.Load("10.0.0.1", "admin").value_or("?"), "kept");
+    EXPECT_FALSE(store.Load("10.0.0.2", "admin"));
+    EXPECT_EQ(Mode(path), 0600u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/QelClient"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"login-secrets"});
 }
 
 TEST(PasswordFileStore, DefaultPathIsInTheUsersConfigFolder)

@@ -1,10 +1,7 @@
 #include "client/shell/passwordstore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include <utility>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "client/shell/passwordkeyring.h"
 
 namespace {
@@ -89,28 +87,12 @@ bool WriteEntries(const std::string& path, const Entries& entries)
     std::string body;
     for (const auto& [key, password] : entries)
         body += Escape(key.first) + '\t' + Escape(key.second) + '\t' + Escape(password) + '\n';
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());  // created 0600
-    if (fd < 0) {
-        QEL_LOG(LOG_SEVERE, "password store: cannot write beside %s (errno %d)", path.c_str(), errno);
+    const int error = OV_WriteFile(path, body.data(), body.size(), 0600);
+    if (error != 0) {
+        QEL_LOG(LOG_SEVERE, "password store: cannot replace %s (errno %d)", path.c_str(), error);
         return false;
     }
-    bool ok = fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < body.size();) {
-        const ssize_t n = write(fd, body.data() + done, body.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        QEL_LOG(LOG_SEVERE, "password store: cannot replace %s", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace

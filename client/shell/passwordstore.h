@@ -11,9 +11,9 @@
 
 #include "client/shell/ipasswordstore.h"
 
-// An owner-only file: the folder is made 0700 when missing, the file is replaced atomically and
-// always has mode 0600. One entry per line: server, a tab, user, a tab, password, with "\" , tab
-// and line breaks escaped.
+// An owner-only file: the folder is made 0700 when missing, the file is made 0600 and replaced
+// whole (a reader finds the old entries or the new ones), keeping its permissions. One entry per line: server, a tab,
+// user, a tab, password, with "\" , tab and line breaks escaped.
 class CPasswordFileStore : public IPasswordStore {
 public:
     explicit CPasswordFileStore(std::string filePath) : path_(std::move(filePath)) {}

@@ -1,7 +1,6 @@
 #include "platform/playsdk/psdkport.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +34,7 @@ bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffe
         return false;
     }
     head_.assign(head, head + (head != nullptr ? headSize : 0));
-    recordStart_ = CRecordStart();
+    record_.newStream();
     capacity_ = sourceBuffer;
     queued_ = 0;
     queue_.clear();
@@ -129,10 +128,7 @@ bool PsdkPort::closeStream()
     window_ = 0;
     openMode_ = kPsdkStreamLive;
     pictureHold_ = 0;
-    if (record_ != nullptr) {
-        fclose(record_);
-        record_ = nullptr;
-    }
+    record_.stop();
     return true;
 }
 
@@ -269,14 +265,8 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
-    std::vector<uint8_t> carried;
-    const size_t from = recordStart_.feed(data, size, record_ != nullptr, &carried);
-    if (from != CRecordStart::kNone &&
-        ((!carried.empty() && fwrite(carried.data(), 1, carried.size(), record_) != carried.size()) ||
-         fwrite(data + from, 1, size - from, record_) != size - from)) {
+    if (!record_.feed(data, size)) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
-        fclose(record_);
-        record_ = nullptr;
     }
     changed_.notify_all();
     return true;

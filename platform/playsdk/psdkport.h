@@ -20,7 +20,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -234,8 +233,7 @@ private:
     uint16_t volume_ = 0xFFFF;               // guarded by lock_
     int color_[4] = {64, 64, 64, 64};        // guarded by lock_
     bool sound_ = false;                     // guarded by lock_
-    FILE* record_ = nullptr;                 // guarded by lock_
-    CRecordStart recordStart_;               // guarded by lock_; where the record file begins
+    CRecordFile record_;                     // guarded by lock_
     std::vector<uint8_t> last_;              // guarded by lock_
     int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_

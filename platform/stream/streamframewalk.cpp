@@ -81,3 +81,52 @@ size_t CRecordStart::feed(const uint8_t* data, size_t size, bool recording, std:
         waiting_ = false;
     return keyFrame;
 }
+
+bool CRecordFile::start(const std::string& path)
+{
+    if (file_ != nullptr)
+        return false;
+    file_.reset(fopen(path.c_str(), "wb"));
+    if (file_ == nullptr)
+        return false;
+    headPending_ = true;
+    start_.start();
+    return true;
+}
+
+bool CRecordFile::writeHead(const uint8_t* head, size_t size)
+{
+    if (file_ == nullptr)
+        return false;
+    headPending_ = false;
+    if (size > 0 && fwrite(head, 1, size, file_.get()) != size) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool CRecordFile::stop()
+{
+    if (file_ == nullptr)
+        return false;
+    return fclose(file_.release()) == 0;
+}
+
+bool CRecordFile::feed(const uint8_t* data, size_t size, const uint8_t* head, size_t headSize)
+{
+    std::vector<uint8_t> carried;
+    const size_t from = start_.feed(data, size, file_ != nullptr, &carried);
+    if (from == CRecordStart::kNone)
+        return true;
+    bool ok = true;
+    if (headPending_) {
+        ok = headSize == 0 || fwrite(head, 1, headSize, file_.get()) == headSize;
+        headPending_ = false;
+    }
+    ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), file_.get()) == carried.size());
+    ok = ok && fwrite(data + from, 1, size - from, file_.get()) == size - from;
+    if (!ok)
+        stop();
+    return ok;
+}

@@ -2,13 +2,17 @@
 // recording can begin where a video key frame begins. Bytes that do not form a frame header (the
 // stream head in front of the frames, damage) are stepped over until a header is found.
 // CRecordStart is the one rule both record paths (the player's and the player SDKs') keep: a
-// recording begins at a key frame, so that every picture of it decodes.
+// recording begins at a key frame, so that every picture of it decodes. CRecordFile is the record
+// file both of them write by that rule.
 //
 // Threads: none of their own; their owner serialises the calls (the player's or the port's lock).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CStreamFrameWalk {
@@ -56,4 +60,35 @@ public:
 private:
     CStreamFrameWalk walk_;
     bool waiting_ = false;
+};
+
+// A record file of a stream's raw input: the stream's head, then the input from the first video key
+// frame after the start (CRecordStart). The head is written at once (writeHead, right after
+// start), or else the head handed to feed goes before the first input the file takes; a recording
+// that ends before a key frame came then holds nothing.
+class CRecordFile {
+public:
+    // Creates the file (its folder must be there); false when a recording runs or the file cannot
+    // be made (errno says why).
+    bool start(const std::string& path);
+    // Writes the stream's head now (nothing when it is empty); a failed write ends the recording.
+    bool writeHead(const uint8_t* head, size_t size);
+    // Closes the file: false when none was open or it did not close cleanly.
+    bool stop();
+    bool recording() const { return file_ != nullptr; }
+    // A new stream begins: its frames are walked from their start.
+    void newStream() { start_ = CRecordStart(); }
+    // A piece of input: walked always, written while recording from the first key frame on, after
+    // the head handed here when none was written yet. False when a write failed: the recording
+    // has ended.
+    bool feed(const uint8_t* data, size_t size, const uint8_t* head = nullptr, size_t headSize = 0);
+
+private:
+    struct Closer {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+
+    std::unique_ptr<FILE, Closer> file_;  // closed with the recording
+    bool headPending_ = false;            // nothing written yet: a head handed to feed goes first
+    CRecordStart start_;
 };
