@@ -49,11 +49,11 @@ int OV_ReadFile(const std::string& path, size_t maxBytes, std::string* bytes)
     return error;
 }
 
-int OV_WriteFile(const std::string& path, const void* data, size_t size, unsigned newFileMode)
+int OV_WriteFile(const std::string& path, const void* data, size_t size, unsigned newFileMode, bool keepReplacedMode)
 {
     mode_t mode = static_cast<mode_t>(newFileMode & 07777);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (keepReplacedMode && ::stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     }
     std::string temp = path + ".XXXXXX";

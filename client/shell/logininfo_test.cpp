@@ -81,6 +81,10 @@ TEST(PasswordFileStore, OwnerOnlyFileThatKeepsOddCharacters)
     EXPECT_TRUE(store.Load("10.0.0.2", "admin"));
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_TRUE(store.Erase("nowhere", "nobody"));
+    // A store file loosened by hand is its owner's alone again after the next save.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(store.Save("10.0.0.3", "admin", "third"));
+    EXPECT_EQ(Mode(path), 0600u);
 }
 
 // A write the disk refuses (here: larger than the process may write, which holds for root too)

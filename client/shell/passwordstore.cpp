@@ -87,7 +87,8 @@ bool WriteEntries(const std::string& path, const Entries& entries)
     std::string body;
     for (const auto& [key, password] : entries)
         body += Escape(key.first) + '\t' + Escape(key.second) + '\t' + Escape(password) + '\n';
-    const int error = OV_WriteFile(path, body.data(), body.size(), 0600);
+    // Owner-only at every save, also over a file whose permissions were loosened by hand.
+    const int error = OV_WriteFile(path, body.data(), body.size(), 0600, false);
     if (error != 0) {
         QEL_LOG(LOG_SEVERE, "password store: cannot replace %s (errno %d)", path.c_str(), error);
         return false;

@@ -12,7 +12,7 @@
 #include "client/shell/ipasswordstore.h"
 
 // An owner-only file: the folder is made 0700 when missing, the file is made 0600 and replaced
-// whole (a reader finds the old entries or the new ones), keeping its permissions. One entry per line: server, a tab,
+// whole (a reader finds the old entries or the new ones), 0600 again at every save. One entry per line: server, a tab,
 // user, a tab, password, with "\" , tab and line breaks escaped.
 class CPasswordFileStore : public IPasswordStore {
 public:

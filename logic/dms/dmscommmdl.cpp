@@ -573,7 +573,7 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
         if (!key.empty()) {
             GetIvsLogic().ParseRules(key, parsed, rules.data(), rules.size());
         }
-        QEL_LOG(LOG_FINE, "DMS %lld: %zu byte(s) of rules for %s", static_cast<long long>(sessionKey_), rules.size(),
+        QEL_LOG(LOG_INFO, "DMS %lld: %zu byte(s) of rules for %s", static_cast<long long>(sessionKey_), rules.size(),
                 key.c_str());
         Post(BuildResponse(sent.requester, LR_OK));
     }
