@@ -4,9 +4,9 @@
 # that no more functions are left unused than the ceiling allows (scripts/unused-ceiling.txt),
 # builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
 # errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
-# gives each fuzz target a short smoke run. Beside the tests, a small tree of its own built with
-# ThreadSanitizer (build-tsan/) runs the threaded engine code: the data store's tests, the logic
-# module's tests and the engine tests. Exits non-zero on any failure.
+# gives each fuzz target a short smoke run. Beside the build and the tests, a small tree of its own
+# built with ThreadSanitizer (build-tsan/) runs the threaded engine code: the data store's tests,
+# the logic module's tests and the engine tests. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
