@@ -334,8 +334,11 @@ function(qel_test_shards test count program)
       set(name ${test}_${number})
       add_test(NAME ${name} COMMAND ${program} ${ARGN})
     endif()
+    # A program split into shares is one of the longest: its shares start before the short
+    # programs (CTest starts the costliest first), so that none of them is left running alone at
+    # the end of the run.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
-                                            PROCESSORS ${processors})
+                                            PROCESSORS ${processors} COST 100)
   endforeach()
   qel_defer_leak_suppressions()
 endfunction()
