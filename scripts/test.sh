@@ -34,9 +34,12 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}
 # their peers' timers and sockets.
 tsan_log=$(mktemp)
 tsan_start=$SECONDS
-QEL_JOBS="$jobs" setsid nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 &
+# It runs as a process group of its own (set -m), in this command's session, where its lower
+# priority holds: a failed step ends the command, and the pass ends with it.
+set -m
+QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 &
 tsan_pid=$!
-# A failed step ends the command: the pass (its own process group) ends with it.
+set +m
 trap 'kill -- -"$tsan_pid" 2>/dev/null || true' EXIT
 
 # The checks read only the sources: they run beside the configuring and the build, and their output
