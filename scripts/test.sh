@@ -37,7 +37,12 @@ tsan_start=$SECONDS
 # It runs as a process group of its own (set -m), in this command's session, where its lower
 # priority holds: a failed step ends the command, and the pass ends with it.
 set -m
-QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 &
+(
+  tsan_rc=0
+  QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 || tsan_rc=$?
+  echo "$SECONDS" >"$tsan_log.end"
+  exit "$tsan_rc"
+) &
 tsan_pid=$!
 set +m
 trap 'kill -- -"$tsan_pid" 2>/dev/null || true' EXIT
@@ -81,7 +86,9 @@ if [ "$tests_ok" = 1 ]; then
 fi
 tsan_ok=1
 wait "$tsan_pid" || tsan_ok=0
-echo "test.sh: the ThreadSanitizer pass (beside the build and the tests) took $((SECONDS - tsan_start)) s (total $SECONDS s)"
+tsan_end=$(cat "$tsan_log.end" 2>/dev/null || echo "$SECONDS")
+rm -f "$tsan_log.end"
+echo "test.sh: the ThreadSanitizer pass (beside the build and the tests) took $((tsan_end - tsan_start)) s (ended at total $tsan_end s)"
 stage_done "waiting for the ThreadSanitizer pass after the fuzz smoke run"
 if [ "$tsan_ok" = 0 ]; then
   tail -n 200 "$tsan_log"
