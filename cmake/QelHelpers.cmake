@@ -48,9 +48,8 @@ function(qel_test_executable name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   # Fixtures are found through the source folder compiled in (base/test/source_path.h).
   target_compile_definitions(${name} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # GoogleTest's headers are the heaviest part of every test source: parse them once per program.
-  target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>"
-                            "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
+  # GoogleTest's headers, the heaviest part of every test source, are precompiled
+  # (qel_precompile_common_headers).
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 600)
   qel_defer_leak_suppressions()
@@ -176,9 +175,9 @@ function(qel_share_test_helpers)
   endforeach()
 endfunction()
 
-# qel_links_qt_widgets(TARGET OUT) - whether the target links Qt Widgets, directly or through the
-# libraries it links.
-function(qel_links_qt_widgets target out)
+# qel_links_qt(TARGET PATTERN OUT) - whether the target links a Qt library whose name matches
+# PATTERN ("Qt6::Widgets", "Qt6::.*"), directly or through the libraries it links.
+function(qel_links_qt target pattern out)
   set(seen "")
   set(todo ${target})
   set(found OFF)
@@ -186,7 +185,7 @@ function(qel_links_qt_widgets target out)
     list(POP_FRONT todo item)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
     # Qt's imported targets are known only in the folders that found Qt: matched by name.
-    if(item STREQUAL "Qt6::Widgets")
+    if(item MATCHES "^${pattern}$")
       set(found ON)
       break()
     endif()
@@ -216,39 +215,88 @@ endfunction()
 
 # qel_precompile_common_headers() - the standard library headers most sources include, Qt's for
 # programs and libraries that link Qt Widgets (the window layer's headers bring Qt into nearly
-# every source of those: QPointer alone costs as much as a small source), are parsed once per
-# target instead of once per source (test programs add their framework's, qel_test_executable). A
-# target of one source parses them with that source. Called once, after every folder has made its targets.
+# every source of those: QPointer alone costs as much as a small source), GoogleTest's for the test
+# programs, are parsed once per kind of target instead of once per source: a header precompiled
+# once serves every target of its kind (of the same compiler flags), also targets of one source.
+# The kinds: libraries (position-independent code) and programs (position-independent
+# executables; a program that links Qt is built as a library's code), each with or without Qt
+# Widgets and GoogleTest. A target whose flags differ from its kind's keeps a precompiled header of
+# its own (the client library: its keyring library's flags). Called once, after every folder has
+# made its targets.
 function(qel_precompile_common_headers)
   set(std_headers <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
                   <memory> <mutex> <string> <thread> <vector>)
   set(qt_headers <QApplication> <QImage> <QPainter> <QPointer> <QTimer> <QWidget> <QDir> <QTreeWidget>
                  <QLineEdit> <QLabel> <QHeaderView>)
+  set(gtest_headers <gtest/gtest.h> <gmock/gmock.h>)
+  set(own_header_targets qel_client)
   # A source compiled without them: it includes GLib's headers, whose members Qt's keyword macros
   # ("signals") would rename.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/client/shell/passwordkeyring.cpp
                               DIRECTORY ${PROJECT_SOURCE_DIR}/client PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set(host_source ${PROJECT_BINARY_DIR}/qel_pch_host.cpp)
+  file(CONFIGURE OUTPUT ${host_source} CONTENT "// The precompiled headers' own compilation.\n")
   qel_all_targets(targets)
+  set(hosts "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(count LESS 2)
-      # One source: its own parse is all there is to save.
-      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+    if(NOT sources)
       continue()
     endif()
     set(headers ${std_headers})
-    qel_links_qt_widgets(${target} qt)
-    if(qt)
+    qel_links_qt(${target} "Qt6::Widgets" widgets)
+    if(widgets)
       list(APPEND headers ${qt_headers})
     endif()
-    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
-    target_precompile_headers(${target} PRIVATE ${headers})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(gtest OFF)
+    if("GTest::gtest" IN_LIST links OR "GTest::gmock" IN_LIST links)
+      set(gtest ON)
+      list(PREPEND headers ${gtest_headers})
+    endif()
+    if(target IN_LIST own_header_targets)
+      list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+      target_precompile_headers(${target} PRIVATE ${headers})
+      continue()
+    endif()
+    # Qt's libraries make every program that links them position-independent code.
+    qel_links_qt(${target} "Qt6::.*" qt)
+    if(type STREQUAL "EXECUTABLE" AND NOT qt)
+      set(code pie)
+    else()
+      set(code pic)
+    endif()
+    set(host qel_pch_${code})
+    if(widgets)
+      string(APPEND host _qt)
+    endif()
+    if(gtest)
+      string(APPEND host _gtest)
+    endif()
+    if(NOT host IN_LIST hosts)
+      list(APPEND hosts ${host})
+      add_library(${host} OBJECT EXCLUDE_FROM_ALL ${host_source})
+      if(code STREQUAL "pie")
+        set_property(TARGET ${host} PROPERTY POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(${host} PRIVATE -fPIE)
+      endif()
+      if(widgets)
+        # Qt's imported targets are made in the folders that look Qt up: this folder's own.
+        find_package(Qt6 REQUIRED COMPONENTS Widgets)
+        target_link_libraries(${host} PRIVATE Qt6::Widgets)
+      endif()
+      if(gtest)
+        target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      endif()
+      list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+      target_precompile_headers(${host} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
   endforeach()
 endfunction()
 
@@ -286,8 +334,11 @@ function(qel_test_shards test count program)
       set(name ${test}_${number})
       add_test(NAME ${name} COMMAND ${program} ${ARGN})
     endif()
+    # A program split into shares is one of the longest: its shares start before the short
+    # programs (CTest starts the costliest first), so that none of them is left running alone at
+    # the end of the run.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
-                                            PROCESSORS ${processors})
+                                            PROCESSORS ${processors} COST 100)
   endforeach()
   qel_defer_leak_suppressions()
 endfunction()

@@ -4,9 +4,9 @@
 # that no more functions are left unused than the ceiling allows (scripts/unused-ceiling.txt),
 # builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
 # errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
-# gives each fuzz target a short smoke run. Beside the tests, a small tree of its own built with
-# ThreadSanitizer (build-tsan/) runs the threaded engine code: the data store's tests, the logic
-# module's tests and the engine tests. Exits non-zero on any failure.
+# gives each fuzz target a short smoke run. Beside the build and the tests, a small tree of its own
+# built with ThreadSanitizer (build-tsan/) runs the threaded engine code: the data store's tests,
+# the logic module's tests and the engine tests. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,14 +28,35 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # tests get the same from CTest; the fuzz targets and anything else run here from this).
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}"
 
-bash scripts/check-format.sh
-bash scripts/check-includes.sh
-bash scripts/check-codes.sh
-bash scripts/check-records.sh
-bash scripts/check-instances.sh
-bash scripts/check-cycles.sh
-bash scripts/check-unused.sh
-stage_done "the format, include and code checks"
+# The ThreadSanitizer pass (scripts/tsan-stress.sh --engine) configures and builds its tree and runs
+# its tests beside the main tree's build and tests, at a lower priority: it takes the time they
+# leave, while the build waits on its single steps (configuring, linking) and the tests wait on
+# their peers' timers and sockets.
+tsan_log=$(mktemp)
+tsan_start=$SECONDS
+# It runs as a process group of its own (set -m), in this command's session, where its lower
+# priority holds: a failed step ends the command, and the pass ends with it.
+set -m
+(
+  tsan_rc=0
+  QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 || tsan_rc=$?
+  echo "$SECONDS" >"$tsan_log.end"
+  exit "$tsan_rc"
+) &
+tsan_pid=$!
+set +m
+trap 'kill -- -"$tsan_pid" 2>/dev/null || true' EXIT
+
+# The checks read only the sources: they run beside the configuring and the build, and their output
+# is printed when the build has ended (a failed check fails the command there).
+checks_log=$(mktemp)
+(
+  for check in format includes codes records instances cycles unused; do
+    bash "scripts/check-$check.sh" || { echo "test.sh: scripts/check-$check.sh failed"; exit 1; }
+  done
+  echo "test.sh: the format, include and code checks took $((SECONDS - stage_start)) s (beside the build)"
+) >"$checks_log" 2>&1 &
+checks_pid=$!
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
 # debug information. The tree's libraries are shared libraries (QEL_SHARED_EVERYTHING, on in a tree
@@ -46,12 +67,11 @@ CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON -DQEL_UNITY=ON
 cmake --build build-check -j"$jobs"
 stage_done "the build"
-# The ThreadSanitizer pass (scripts/tsan-stress.sh --engine) builds its tree and runs its tests
-# beside the main tree's tests, at a lower priority: it takes the time they spend waiting.
-tsan_log=$(mktemp)
-tsan_start=$SECONDS
-QEL_JOBS="$jobs" nice -n 10 bash scripts/tsan-stress.sh --engine >"$tsan_log" 2>&1 &
-tsan_pid=$!
+checks_ok=1
+wait "$checks_pid" || checks_ok=0
+cat "$checks_log"
+rm -f "$checks_log"
+[ "$checks_ok" = 1 ] || exit 1
 # Twice as many tests as cores: the end-to-end tests spend much of their time waiting on their
 # peers' timers and sockets, so two per core keep the cores busy (the whole suite passes this way on
 # two loaded cores).
@@ -66,7 +86,9 @@ if [ "$tests_ok" = 1 ]; then
 fi
 tsan_ok=1
 wait "$tsan_pid" || tsan_ok=0
-echo "test.sh: the ThreadSanitizer pass (beside the tests) took $((SECONDS - tsan_start)) s (total $SECONDS s)"
+tsan_end=$(cat "$tsan_log.end" 2>/dev/null || echo "$SECONDS")
+rm -f "$tsan_log.end"
+echo "test.sh: the ThreadSanitizer pass (beside the build and the tests) took $((tsan_end - tsan_start)) s (ended at total $tsan_end s)"
 stage_done "waiting for the ThreadSanitizer pass after the fuzz smoke run"
 if [ "$tsan_ok" = 0 ]; then
   tail -n 200 "$tsan_log"
