@@ -10,6 +10,7 @@
 #include "base/ov_api/ov_os.h"
 #include "logic/core/records/corerecords.h"
 #include "logic/login/logicdriver.h"
+#include "model/datastore/datacenter.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/ivscommands.h"
@@ -220,6 +221,16 @@ LOGIC_COMMAND MakeCliCommand(int32_t id)
     command.id = id;
     command.kind = LK_REQUEST;
     return command;
+}
+
+std::unique_ptr<DEVICE_INFO> ResolveCliCamera(CliContext& context, const std::string& word, int32_t* channel)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (context.store->ResolveDeviceOrChannel(word.c_str(), device.get(), channel) != 0) {
+        context.print("unknown camera \"" + word + "\"");
+        return nullptr;
+    }
+    return device;
 }
 
 bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer)

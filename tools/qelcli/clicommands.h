@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class LogicDriver;
 class CDataCenter;
+struct DEVICE_INFO;
 
 // What a handler may use.
 struct CliContext {
@@ -65,6 +67,9 @@ LOGIC_COMMAND MakeCliCommand(int32_t id);
 // Sends it through the driver and waits for its answer (printed by the observer); Failed with a
 // line when none came within the context's time-out or the answer's result is not 0.
 CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command);
+// The device of a camera word (a channel or device id) and the channel's number; nullptr with an
+// "unknown camera" line when the organisation has none.
+std::unique_ptr<DEVICE_INFO> ResolveCliCamera(CliContext& context, const std::string& word, int32_t* channel);
 // Sends it and waits for its answer, whatever its result; false with a line when none came within
 // the context's time-out.
 bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer);

@@ -45,10 +45,8 @@ CliOutcome CliIvsRules(CliContext& context, const CliArgs& args)
         context.print("invalid CAMERA \"" + args[0] + "\" (a channel id of up to 31 characters)");
         return CliOutcome::Usage;
     }
-    auto owner = std::make_unique<DEVICE_INFO>();
     int32_t number = 0;
-    if (context.store->ResolveDeviceOrChannel(args[0].c_str(), owner.get(), &number) != 0) {
-        context.print("unknown camera \"" + args[0] + "\"");
+    if (!ResolveCliCamera(context, args[0], &number)) {
         return CliOutcome::Failed;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_IvsRule);

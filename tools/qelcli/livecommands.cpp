@@ -170,10 +170,9 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
     if (mode != "udp" && mode != "tcp" && mode != "proxy" && mode != "direct") {
         return CliOutcome::Usage;
     }
-    auto device = std::make_unique<DEVICE_INFO>();
     int32_t channel = 0;
-    if (context.store->ResolveDeviceOrChannel(args[0].c_str(), device.get(), &channel) != 0) {
-        context.print("unknown camera \"" + args[0] + "\"");
+    const std::unique_ptr<DEVICE_INFO> device = ResolveCliCamera(context, args[0], &channel);
+    if (!device) {
         return CliOutcome::Failed;
     }
     EnsureOnline(context, device->deviceId);

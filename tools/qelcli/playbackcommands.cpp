@@ -114,10 +114,9 @@ struct Camera {
 
 bool ResolveCamera(CliContext& context, const std::string& word, Camera* out)
 {
-    auto device = std::make_unique<DEVICE_INFO>();
     int32_t channel = 0;
-    if (context.store->ResolveDeviceOrChannel(word.c_str(), device.get(), &channel) != 0) {
-        context.print("unknown camera \"" + word + "\"");
+    const std::unique_ptr<DEVICE_INFO> device = ResolveCliCamera(context, word, &channel);
+    if (!device) {
         return false;
     }
     out->id = word;

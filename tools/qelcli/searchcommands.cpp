@@ -58,10 +58,9 @@ std::string Quoted(std::string_view text, size_t most)
 // has none.
 bool DeviceOf(CliContext& context, const std::string& camera, std::string* device)
 {
-    auto info = std::make_unique<DEVICE_INFO>();
     int32_t channel = 0;
-    if (context.store->ResolveDeviceOrChannel(camera.c_str(), info.get(), &channel) != 0) {
-        context.print("unknown camera \"" + camera + "\"");
+    const std::unique_ptr<DEVICE_INFO> info = ResolveCliCamera(context, camera, &channel);
+    if (!info) {
         return false;
     }
     *device = std::string(EntryText(info->deviceId));
