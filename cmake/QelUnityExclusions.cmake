@@ -4,6 +4,7 @@
 set(QEL_UNITY_EXCLUSIONS
     base/log/clogger_test.cpp
     base/rtp/crtcppacket.cpp
+    base/rtp/crtpserverbase.cpp
     client/alarmcfg/alarmlinkpage.cpp
     client/app/alarmcfgpages_cms_test.cpp
     client/app/playbackstart_test.cpp
@@ -29,6 +30,7 @@ set(QEL_UNITY_EXCLUSIONS
     client/mainwnd/qelclientdlg_test.cpp
     client/mainwnd/qelclientevents.cpp
     client/monitor/monitorprojectpages_test.cpp
+    client/monitor/monitortasksubitemswnd.cpp
     client/pictures/picturemanagerdlg.cpp
     client/playback/playbackalarmsearchdlg.cpp
     client/playback/playbackalarmsearchpanel.cpp
@@ -61,11 +63,17 @@ set(QEL_UNITY_EXCLUSIONS
     client/video/videodisplaydlg.cpp
     client/video/windowactions.cpp
     client/watch/exewatch.cpp
+    logic/cms/cmscommmdl_test.cpp
     logic/ivs/drawrule.cpp
+    logic/ivs/ivselements_test.cpp
     logic/ivs/ivslogic_test.cpp
     logic/live/liveivs_test.cpp
+    logic/live/realmonitorclosing.cpp
+    logic/live/realmonitorprocessor.cpp
     logic/live/realmonitorprocessor_test.cpp
+    logic/media/rtspclientcommmdl.cpp
     logic/playback/playbacksession_test.cpp
+    logic/talk/devtalkprocessor.cpp
     logic/talk/devtalkprocessor_test.cpp
     logic/talk/talkframe_test.cpp
     mapctrl/korvanelocate_test.cpp
@@ -100,6 +108,8 @@ set(QEL_UNITY_EXCLUSIONS
     player/pacing_test.cpp
     player/ringref_test.cpp
     protocol/clientops/grantops.cpp
+    protocol/clientops/ivsops.cpp
+    protocol/clientops/notifyops.cpp
     protocol/clientops2/liveops.cpp
     protocol/further/furtherplatformops.cpp
     tools/qelcli/playbackcommands.cpp
@@ -116,6 +126,7 @@ set(QEL_UNITY_EXCLUSIONS
     tools/tests/dmscli_test.cpp
     tools/tests/ivscli_test.cpp
     tools/tests/livecli_test.cpp
+    tools/tests/patternclock_test.cpp
     tools/tests/playbackcli_test.cpp
     tools/tests/playbackrights_device_test.cpp
     tools/tests/talk_engine_test.cpp
@@ -123,6 +134,7 @@ set(QEL_UNITY_EXCLUSIONS
     ui/toolkit/devicetree_test.cpp
     ui/toolkit/listctrlex_test.cpp
     ui/toolkit/messagedlg.cpp
+    ui/toolkit/popdlgframe.cpp
     ui/toolkit/skinpalette_test.cpp
     ui/toolkit/skinscrollwnd_test.cpp
     ui/toolkit/tabctrl_test.cpp
