@@ -27,6 +27,7 @@ set(QEL_UNITY_EXCLUSIONS
     client/infocentre/showivsalarmpicdlg.cpp
     client/login/logindlg_test.cpp
     client/mainwnd/localsettings_test.cpp
+    client/mainwnd/mainwndbars_test.cpp
     client/mainwnd/qelclientdlg_test.cpp
     client/mainwnd/qelclientevents.cpp
     client/monitor/monitorprojectpages_test.cpp
@@ -54,16 +55,20 @@ set(QEL_UNITY_EXCLUSIONS
     client/shell/eventtext_test.cpp
     client/shell/initlanguage.cpp
     client/shell/passwordkeyring.cpp
+    client/shell/uidepfun.cpp
     client/talk/audiosetdlg.cpp
+    client/tvwall/matrixalarmlinkservices.cpp
     client/tvwall/matrixdevstatusdlg.cpp
     client/video/monitorevents.cpp
     client/video/monitorhandler.cpp
     client/video/monitorrecorder.cpp
     client/video/saveastask.cpp
+    client/video/saveastask_test.cpp
     client/video/videodisplaydlg.cpp
     client/video/windowactions.cpp
     client/watch/exewatch.cpp
     logic/cms/cmscommmdl_test.cpp
+    logic/device/devicevisitor.cpp
     logic/ivs/drawrule.cpp
     logic/ivs/ivselements_test.cpp
     logic/ivs/ivslogic_test.cpp
@@ -81,6 +86,7 @@ set(QEL_UNITY_EXCLUSIONS
     mapctrl/korvanepopups_test.cpp
     mapctrl/korvaneview_test.cpp
     mapctrl/popups_test.cpp
+    model/datastore/channelindex.cpp
     model/documents/alarmlinkcfg.cpp
     model/documents/xmlalarmenableparser.cpp
     model/documents/xmlalarmglobalparser.cpp
@@ -108,6 +114,7 @@ set(QEL_UNITY_EXCLUSIONS
     player/pacing_test.cpp
     player/ringref_test.cpp
     protocol/clientops/grantops.cpp
+    protocol/clientops/grantops_test.cpp
     protocol/clientops/ivsops.cpp
     protocol/clientops/notifyops.cpp
     protocol/clientops2/liveops.cpp
