@@ -334,11 +334,10 @@ function(qel_test_shards test count program)
       set(name ${test}_${number})
       add_test(NAME ${name} COMMAND ${program} ${ARGN})
     endif()
-    # A program split into shares is one of the longest: its shares start before the short
-    # programs (CTest starts the costliest first), so that none of them is left running alone at
-    # the end of the run.
+    # A program split into shares is one of the longest: CTest starts its shares before the short
+    # programs by their times (cmake/test-costs.txt in a new tree).
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
-                                            PROCESSORS ${processors} COST 100)
+                                            PROCESSORS ${processors})
   endforeach()
   qel_defer_leak_suppressions()
 endfunction()

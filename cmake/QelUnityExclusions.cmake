@@ -4,6 +4,7 @@
 set(QEL_UNITY_EXCLUSIONS
     base/log/clogger_test.cpp
     base/rtp/crtcppacket.cpp
+    base/rtp/crtpserverbase.cpp
     client/alarmcfg/alarmlinkpage.cpp
     client/app/alarmcfgpages_cms_test.cpp
     client/app/playbackstart_test.cpp
@@ -26,9 +27,11 @@ set(QEL_UNITY_EXCLUSIONS
     client/infocentre/showivsalarmpicdlg.cpp
     client/login/logindlg_test.cpp
     client/mainwnd/localsettings_test.cpp
+    client/mainwnd/mainwndbars_test.cpp
     client/mainwnd/qelclientdlg_test.cpp
     client/mainwnd/qelclientevents.cpp
     client/monitor/monitorprojectpages_test.cpp
+    client/monitor/monitortasksubitemswnd.cpp
     client/pictures/picturemanagerdlg.cpp
     client/playback/playbackalarmsearchdlg.cpp
     client/playback/playbackalarmsearchpanel.cpp
@@ -52,20 +55,30 @@ set(QEL_UNITY_EXCLUSIONS
     client/shell/eventtext_test.cpp
     client/shell/initlanguage.cpp
     client/shell/passwordkeyring.cpp
+    client/shell/uidepfun.cpp
     client/talk/audiosetdlg.cpp
+    client/tvwall/matrixalarmlinkservices.cpp
     client/tvwall/matrixdevstatusdlg.cpp
     client/video/monitorevents.cpp
     client/video/monitorhandler.cpp
     client/video/monitorrecorder.cpp
     client/video/saveastask.cpp
+    client/video/saveastask_test.cpp
     client/video/videodisplaydlg.cpp
     client/video/windowactions.cpp
     client/watch/exewatch.cpp
+    logic/cms/cmscommmdl_test.cpp
+    logic/device/devicevisitor.cpp
     logic/ivs/drawrule.cpp
+    logic/ivs/ivselements_test.cpp
     logic/ivs/ivslogic_test.cpp
     logic/live/liveivs_test.cpp
+    logic/live/realmonitorclosing.cpp
+    logic/live/realmonitorprocessor.cpp
     logic/live/realmonitorprocessor_test.cpp
+    logic/media/rtspclientcommmdl.cpp
     logic/playback/playbacksession_test.cpp
+    logic/talk/devtalkprocessor.cpp
     logic/talk/devtalkprocessor_test.cpp
     logic/talk/talkframe_test.cpp
     mapctrl/korvanelocate_test.cpp
@@ -73,6 +86,7 @@ set(QEL_UNITY_EXCLUSIONS
     mapctrl/korvanepopups_test.cpp
     mapctrl/korvaneview_test.cpp
     mapctrl/popups_test.cpp
+    model/datastore/channelindex.cpp
     model/documents/alarmlinkcfg.cpp
     model/documents/xmlalarmenableparser.cpp
     model/documents/xmlalarmglobalparser.cpp
@@ -100,6 +114,9 @@ set(QEL_UNITY_EXCLUSIONS
     player/pacing_test.cpp
     player/ringref_test.cpp
     protocol/clientops/grantops.cpp
+    protocol/clientops/grantops_test.cpp
+    protocol/clientops/ivsops.cpp
+    protocol/clientops/notifyops.cpp
     protocol/clientops2/liveops.cpp
     protocol/further/furtherplatformops.cpp
     tools/qelcli/playbackcommands.cpp
@@ -116,6 +133,7 @@ set(QEL_UNITY_EXCLUSIONS
     tools/tests/dmscli_test.cpp
     tools/tests/ivscli_test.cpp
     tools/tests/livecli_test.cpp
+    tools/tests/patternclock_test.cpp
     tools/tests/playbackcli_test.cpp
     tools/tests/playbackrights_device_test.cpp
     tools/tests/talk_engine_test.cpp
@@ -123,6 +141,7 @@ set(QEL_UNITY_EXCLUSIONS
     ui/toolkit/devicetree_test.cpp
     ui/toolkit/listctrlex_test.cpp
     ui/toolkit/messagedlg.cpp
+    ui/toolkit/popdlgframe.cpp
     ui/toolkit/skinpalette_test.cpp
     ui/toolkit/skinscrollwnd_test.cpp
     ui/toolkit/tabctrl_test.cpp
