@@ -155,7 +155,10 @@ TEST(COvelaEcho, WithoutServerFirstProbeReportsNothingAndLaterOnesTheInterval)
     ASSERT_GE(client.connect("127.0.0.1", rawPort), 0);
     client.poll();
     EXPECT_TRUE(results.results.empty());
+    // Read no later than the poll that sends the second probe reads the clock.
+    int64_t lastPoll = 0;
     ASSERT_TRUE(WaitUntil([&] {  // the interval passes without an answer
+        lastPoll = OV_GetMilliseconds();
         client.poll();
         return !results.results.empty();
     }));
@@ -167,8 +170,9 @@ TEST(COvelaEcho, WithoutServerFirstProbeReportsNothingAndLaterOnesTheInterval)
     EXPECT_EQ(results.results[1], 1000);
     // The reply to the latest probe gives its round trip.
     EXPECT_EQ(client.onData(0, 0, probe(2).data(), 32), 0);
+    const int64_t roundTripBound = OV_GetMilliseconds() - lastPoll;
     ASSERT_EQ(results.results.size(), 3u);
-    EXPECT_LT(results.results[2], 1000);
+    EXPECT_LE(results.results[2], roundTripBound);
     ::close(raw);
 }
 

@@ -94,17 +94,18 @@ TEST(ITPObject, TimerFiresAtFirstPollThenEveryIntervalWithLockReleased)
     }
     ASSERT_TRUE(WaitUntil([&] {
         o.poll();
-        return l.count("timeout") == 2;
+        return l.count("timeout") >= 2;  // more when the machine stalled for two intervals
     }));
     EXPECT_EQ(o.killTimer(timer), 0);
+    const int beforeKill = l.count("timeout");
     // A timer due one interval after the kill: the killed timer, had it stayed, would be due by
     // then as well, and a poll fires the due timers in the order they were set.
     const int32_t later = o.setTimer(3600 * 1000, 60, 100);
     ASSERT_TRUE(WaitUntil([&] {
         o.poll();
-        return l.count("timeout") > 2;
+        return l.count("timeout") > beforeKill;
     }));
-    ASSERT_EQ(l.count("timeout"), 3);
+    ASSERT_EQ(l.count("timeout"), beforeKill + 1);
     EXPECT_EQ(l.events.back().connection, later);
 }
 

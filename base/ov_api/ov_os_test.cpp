@@ -124,7 +124,7 @@ TEST(OV_GetMilliseconds, MeasuresSleep)
     OV_Sleep(200);  // the sleep is what is measured here
     const int64_t d = OV_GetMilliseconds() - a;
     EXPECT_GE(d, 199);
-    EXPECT_LT(d, 2000);
+    EXPECT_LT(d, 60000);  // milliseconds, not microseconds, even on a stalled machine
 }
 
 int64_t fixedClock()

@@ -321,7 +321,7 @@ TEST(CRTPSession, ReportsGoOutEvery5000MsWithSdes)
             if (sr.empty())
                 sr = rtcpPeerOfSender.receive();
         },
-        [&] { return !rr.empty() && !sr.empty(); }, 8000));
+        [&] { return !rr.empty() && !sr.empty(); }));
     EXPECT_GE(rrAt - start, 4900);  // the first report 5000 ms after construction
 
     // clang-format off

@@ -70,7 +70,11 @@ inline int64_t UdpReceiveQueue(int32_t port)
 // in the receiver's queue (nothing may read that queue meanwhile); false when it never arrives.
 inline bool SendAndWaitQueued(int fd, int32_t port, const std::string& bytes)
 {
-    const int64_t before = UdpReceiveQueue(port);
+    // The kernel hands out /proc/net/udp a page at a time and finds where the next page starts
+    // by counting lines afresh: while other programs open and close sockets, one read of the
+    // table may miss a line. A socket that is there shows on the next read.
+    int64_t before = -1;
+    WaitUntil([&] { return (before = UdpReceiveQueue(port)) >= 0; });
     const sockaddr_in to = LoopbackAddress(port);
     if (before < 0 || ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) !=
                           static_cast<ssize_t>(bytes.size())) {

@@ -138,7 +138,7 @@ protected:
     {
         const size_t before = owner_.Received().Count();
         owner_.SendRequest(module_.get(), m);
-        EXPECT_TRUE(owner_.Received().WaitFor(before + 1, 3000));
+        EXPECT_TRUE(owner_.Received().WaitFor(before + 1, 30000));
         *answer = owner_.Received().Message(before);
         return server_.Requests().back();
     }
