@@ -368,9 +368,20 @@ void CPlaybackRecListDlg::Relayout()
     }
 }
 
+void CPlaybackRecListDlg::SetTitle(const std::string& text)
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    SetWindowText(text);
+    if (titleLabel_.GetSafeHwnd() != 0)
+        titleLabel_.SetText(text.empty() ? title_ : text);
+}
+
 void CPlaybackRecListDlg::ShowListMode(int mode)
 {
     mode_ = mode;
+    if (titleLabel_.GetSafeHwnd() != 0)
+        titleLabel_.SetText(title_);
     SetFocus();
     // The buttons go from the right edge of "Hide" leftwards, one button width each.
     Relayout();
@@ -585,6 +596,13 @@ void CPlaybackRecListDlg::AppendAlarms(AlarmResultPages& alarms)
     }
     if (alarms_.GetItemCount() > 0)
         alarms_.EnsureVisible(alarms_.GetItemCount() - 1, FALSE);
+}
+
+void CPlaybackRecListDlg::ClearAlarms()
+{
+    alarms_.DeleteAllItems();
+    heldAlarms_.clear();
+    alarmRows_ = 0;
 }
 
 void CPlaybackRecListDlg::OnAlarmSelected(int row)
