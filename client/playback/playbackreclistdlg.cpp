@@ -161,6 +161,15 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
             l.list->InsertColumn(column++, head, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(*l.list, head, width));
         }
     }
+    // The record files' source and type columns as wide as their longest words.
+    for (const auto& [list, source] : {std::pair{&records_, 3}, std::pair{&linked_, 4}}) {
+        for (int code = 1; code <= 3; ++code)
+            list->SetColumnWidth(source, qel::toolkit::ColumnWidthForText(*list, host_.translate(SourceText(code)),
+                                                                          list->GetColumnWidth(source)));
+        for (int code = 1; code <= 8; ++code)
+            list->SetColumnWidth(source + 1, qel::toolkit::ColumnWidthForText(*list, host_.translate(TypeText(code)),
+                                                                              list->GetColumnWidth(source + 1)));
+    }
     ShowListMode(1);
     return TRUE;
 }
