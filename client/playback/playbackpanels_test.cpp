@@ -62,6 +62,16 @@ RECORD_FILE_ENTRY Entry(uint32_t begin, uint32_t end, int32_t kb, uint8_t type =
     return e;
 }
 
+// A camera of the device at its number.
+void AddCamera(RUDDevice* device, int32_t number, const char* camera, const char* cameraTitle)
+{
+    auto* channel = new RUDChannel(device);
+    channel->number = number;
+    channel->id.Set(camera);
+    channel->title.Set(cameraTitle);
+    device->AddChannel(number, channel);
+}
+
 // An NVS of one camera with the playback right on it.
 RUDDevice* OneCameraNvs(const char* id, const char* title, const char* maker, const char* camera,
                         const char* cameraTitle)
@@ -76,11 +86,7 @@ RUDDevice* OneCameraNvs(const char* id, const char* title, const char* maker, co
     rights->hasRights = 1;
     rights->right9002 = 1;
     rights->list9002[0] = 1;
-    auto* channel = new RUDChannel(device);
-    channel->number = 0;
-    channel->id.Set(camera);
-    channel->title.Set(cameraTitle);
-    device->AddChannel(0, channel);
+    AddCamera(device, 0, camera, cameraTitle);
     return device;
 }
 
@@ -127,11 +133,7 @@ protected:
     {
         RUDDevice* encoder = OneCameraNvs("dev-e", "Encoder", "telvo", "cam-e1", "Encoder camera 1");
         encoder->channel = 2;
-        auto* second = new RUDChannel(encoder);
-        second->number = 1;
-        second->id.Set("cam-e2");
-        second->title.Set("Encoder camera 2");
-        encoder->AddChannel(1, second);
+        AddCamera(encoder, 1, "cam-e2", "Encoder camera 2");
         org_->AddDevice("dev-e", encoder);
         ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
     }
