@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRect>
 #include <QWidget>
@@ -17,12 +20,15 @@
 #include "client/alarmcfg/alarmcfgtestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
 using qel::alarmcfg::testing::AlarmConfigFixture;
 
 constexpr int kNotice2003 = 2003 * 10 + LK_NOTIFY;
+// The room a button or a frame's title keeps around its words.
+constexpr int kButtonMargins = 6;
 
 class AlarmConfigDialog : public AlarmConfigFixture {
 protected:
@@ -56,7 +62,7 @@ TEST_F(AlarmConfigDialog, ANewSchemeGetsTheDefaultSoundsUnderTheProgramFolder)
     Open();
     New("Evening");
     EXPECT_EQ(Config().Tabs().GetItemCount(), 3);
-    EXPECT_EQ(Config().Tabs().TabText(0), "GlobalConfig");
+    EXPECT_EQ(Config().Tabs().TabText(0), "Global Settings");  // "GlobalConfig" in the English set
     for (const GlobalSoundRow& row : GlobalSoundRows()) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(FileOf(row.type), folder_.Root() + row.defaultFile);
@@ -299,6 +305,52 @@ TEST_F(AlarmConfigDialog, EveryPageFitsInsideTheTabControl)
         const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
         EXPECT_TRUE(dialog->rect().contains(place));
         EXPECT_FALSE(place.intersects(tabArea));
+    }
+}
+
+// What the operator reads on each page in the English set: every box, button, label and frame
+// shows its words whole (a tick box as wide as its box and words take), no frame wears a stray
+// mnemonic, and every tick box stands out from the dark ground, ticked or not.
+TEST_F(AlarmConfigDialog, EveryPageReadsWholeAndItsTickBoxesStandOut)
+{
+    Open();
+    New("Evening");
+    CDialog* const pages[] = {&Config().GlobalPage(), &Config().EnablePage(), &Config().LinkPage()};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        Config().SelectTab(index);
+        qel::ui::ProcessPendingMessages(20);
+        QWidget* page = pages[index]->GetWidget();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(qel::toolkit::testing::CutLabels(*pages[index]), std::vector<std::string>{});
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(page))
+                continue;
+            const QString text = button->text();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_FALSE(text.contains('&'));
+            auto* box = qobject_cast<QCheckBox*>(button);
+            const int needed = box != nullptr ? box->sizeHint().width()
+                                              : button->fontMetrics().horizontalAdvance(text) + kButtonMargins;
+            EXPECT_LE(needed, button->width());
+            if (box == nullptr)
+                continue;
+            CWnd* tick = CWnd::FromWidget(box);
+            ASSERT_NE(tick, nullptr);
+            const Qt::CheckState was = box->checkState();
+            for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
+                box->setCheckState(state);
+                EXPECT_GE(qel::bars::testing::CheckBoxContrast(*tick), 128) << "ticked " << (state == Qt::Checked);
+            }
+            box->setCheckState(was);
+        }
+        for (QGroupBox* frame : page->findChildren<QGroupBox*>()) {
+            if (!frame->isVisibleTo(page))
+                continue;
+            SCOPED_TRACE(frame->title().toStdString());
+            EXPECT_FALSE(frame->title().contains('&'));
+            EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + kButtonMargins, frame->width());
+        }
     }
 }
 

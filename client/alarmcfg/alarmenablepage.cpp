@@ -52,13 +52,14 @@ void CAlarmEnablePage::RegisterTemplate()
         {"Button", "Alarm Device", 0xFFFF, 4, 4, 150, 298, dlgitem::kGroup},
         {"SysTreeView32", "", IDC_ENABLE_TREE, 9, 16, 140, 280, tree},
         {"Button", "Alarm Type", 0xFFFF, 160, 4, 306, 38, dlgitem::kGroup},
-        {"Button", "Dynamic Detect", IDC_ENABLE_TYPE_FIRST, 166, 14, 90, 10, box},
-        {"Button", "Video Lose", IDC_ENABLE_TYPE_FIRST + 1, 266, 14, 90, 10, box},
-        {"Button", "Video Cover", IDC_ENABLE_TYPE_FIRST + 2, 366, 14, 90, 10, box},
-        {"Button", "Outer Alarm", IDC_ENABLE_TYPE_FIRST + 3, 166, 27, 90, 10, box},
-        {"Button", "Intel Alarm", IDC_ENABLE_TYPE_FIRST + 5, 266, 27, 90, 10, box},
+        // The switches below the frame's title line.
+        {"Button", "Dynamic Detect", IDC_ENABLE_TYPE_FIRST, 166, 17, 90, 10, box},
+        {"Button", "Video Lose", IDC_ENABLE_TYPE_FIRST + 1, 266, 17, 90, 10, box},
+        {"Button", "Video Cover", IDC_ENABLE_TYPE_FIRST + 2, 366, 17, 90, 10, box},
+        {"Button", "Outer Alarm", IDC_ENABLE_TYPE_FIRST + 3, 166, 29, 90, 10, box},
+        {"Button", "Intel Alarm", IDC_ENABLE_TYPE_FIRST + 5, 266, 29, 90, 10, box},
         // In the template without being shown.
-        {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 27, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 29, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
         {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, dlgitem::kGroup},
         {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 54, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
         // The heads over the switch columns have room for two lines ("Dynamic Detect" wraps).

@@ -7,6 +7,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmglobalrules.h"
+#include "client/alarmcfg/alarmtreepage.h"
 #include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmglobalparser.h"
@@ -75,39 +76,41 @@ void CAlarmGlobalPage::RegisterTemplate()
         return;
     DialogTemplate t;
     t.id = IDD_ALARM_GLOBAL_PAGE;
-    t.cx = 300;
+    t.cx = 390;
     t.cy = 214;
     t.style = WS_CHILD | DS_SETFONT;
+    // Each box and label is as wide as its words take in the English set ("Intelligent Alarm",
+    // the cursor stay's sentence) and leaves room for longer ones.
     const DWORD check = dlgitem::kTabStop | BS_AUTOCHECKBOX;
-    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 205, 104, dlgitem::kGroup});
-    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 214, 4, 81, 104, dlgitem::kGroup});
+    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 275, 104, dlgitem::kGroup});
+    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 284, 4, 101, 104, dlgitem::kGroup});
     int row = 0;
     for (const GlobalSoundRow& r : GlobalSoundRows()) {
         const int y = 16 + row * 14;
         const DWORD shown = r.shown ? WS_VISIBLE : 0;
-        t.items.push_back({"Button", r.label, r.sound, 11, y, 72, 12, (check & ~WS_VISIBLE) | shown});
-        t.items.push_back({"Edit", "", r.file, 85, y, 86, 12, (dlgitem::kEdit & ~WS_VISIBLE) | shown});
+        t.items.push_back({"Button", r.label, r.sound, 11, y, 92, 12, (check & ~WS_VISIBLE) | shown});
+        t.items.push_back({"Edit", "", r.file, 105, y, 130, 12, (dlgitem::kEdit & ~WS_VISIBLE) | shown});
         t.items.push_back(
-            {"Button", "Browser", r.browse, 173, y, 33, 12, (dlgitem::kChild & ~WS_VISIBLE) | shown | WS_TABSTOP});
-        t.items.push_back({"Button", r.label, r.view, 220, y, 72, 12, (check & ~WS_VISIBLE) | shown});
+            {"Button", "Browser", r.browse, 238, y, 38, 12, (dlgitem::kChild & ~WS_VISIBLE) | shown | WS_TABSTOP});
+        t.items.push_back({"Button", r.label, r.view, 290, y, 92, 12, (check & ~WS_VISIBLE) | shown});
         if (r.shown)
             ++row;
     }
-    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_SOUND_ALL, 11, 92, 72, 12, check});
-    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_VIEW_ALL, 220, 92, 72, 12, check});
-    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 290, 98, dlgitem::kGroup});
+    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_SOUND_ALL, 11, 92, 92, 12, check});
+    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_VIEW_ALL, 290, 92, 92, 12, check});
+    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 380, 98, dlgitem::kGroup});
     t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 126, 80, 10, dlgitem::kChild});
     t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 94, 124, 110, 12, dlgitem::kEdit});
     t.items.push_back(
-        {"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 160, 10, dlgitem::kChild});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 174, 140, 24, 12, dlgitem::kEdit | ES_NUMBER});
-    t.items.push_back({"Static", "second change for read", 0xFFFF, 202, 142, 90, 10, dlgitem::kChild});
-    t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 156, 138, 12, check});
-    t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 152, 156, 138, 12, check});
+        {"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 236, 10, dlgitem::kChild});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 250, 140, 24, 12, dlgitem::kEdit | ES_NUMBER});
+    t.items.push_back({"Static", "second change for read", 0xFFFF, 278, 142, 100, 10, dlgitem::kChild});
+    t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 156, 170, 12, check});
+    t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 190, 156, 190, 12, check});
     t.items.push_back(
-        {"Button", "Cover Previous alarm when has new alarm", IDC_GLOBAL_COVER_PREVIOUS, 11, 170, 280, 12, check});
+        {"Button", "Cover Previous alarm when has new alarm", IDC_GLOBAL_COVER_PREVIOUS, 11, 170, 368, 12, check});
     t.items.push_back({"Button", "Automatically select a window for alarm link video", IDC_GLOBAL_AUTO_WINDOW, 11, 184,
-                       280, 12, check});
+                       368, 12, check});
     t.items.push_back({"Button", "Change the number of video windows when alarm links videos",
                        IDC_GLOBAL_CHANGE_WINDOWS, 11, 198, 200, 12, check & ~WS_VISIBLE});
     // The alarm-to-matrix settings stay in the template without being shown.
@@ -390,6 +393,7 @@ BOOL CAlarmGlobalPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     tr_.Dialog(this);
+    SkinPageTickBoxes(*this);
     for (CXGroupBox& group : groups_)
         group.SetFont("MS Shell Dlg", 8);
     if (auto* name = dynamic_cast<CEdit*>(GetDlgItem(IDC_GLOBAL_NAME)))

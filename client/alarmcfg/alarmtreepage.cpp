@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "client/skin/checkskin.h"
+#include "platform/ui/controls.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -15,6 +17,17 @@ int CAlarmTreePage::ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int)
     return -1;
 }
 
+void SkinPageTickBoxes(CWnd& page)
+{
+    for (CWnd* child = page.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        const bool tickBox = dynamic_cast<CButton*>(child) != nullptr &&
+                             (child->GetStyle() & BS_TYPEMASK) == static_cast<DWORD>(BS_AUTOCHECKBOX);
+        const bool tickedTree = dynamic_cast<CTreeCtrl*>(child) != nullptr && (child->GetStyle() & TVS_CHECKBOXES) != 0;
+        if (tickBox || tickedTree)
+            qel::bars::SkinCheckBoxes(*child);
+    }
+}
+
 BOOL CAlarmTreePage::OnInitDialog()
 {
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
@@ -22,6 +35,7 @@ BOOL CAlarmTreePage::OnInitDialog()
     editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
     services_.translate.Dialog(this);
+    SkinPageTickBoxes(*this);
     tree_.SetView(&snapshot_);
     tree_.m_sink = this;
     if (auto* tab = dynamic_cast<CTabCtrl*>(GetParent())) {

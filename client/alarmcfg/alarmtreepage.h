@@ -1,7 +1,8 @@
 // What the arming and the linkage pages of the alarm configuration dialog share: the scheme they
 // edit, the organisation tree over a copy of the data store's organisation, the skin's dialog and
-// edit colours as the dialog around them wears them, a place over the whole display area of the
-// tab control that holds them, and Enter and Escape kept from closing that dialog. UI thread only.
+// edit colours as the dialog around them wears them, tick boxes that read on that ground, a place
+// over the whole display area of the tab control that holds them, and Enter and Escape kept from
+// closing that dialog. UI thread only.
 #pragma once
 
 #include "client/alarmcfg/alarmpageservices.h"
@@ -9,6 +10,10 @@
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/devicetree.h"
+
+// Every tick box of a page (its check box buttons, and the check boxes of a tree) drawn to stand
+// out from the skin's dark ground, ticked or not.
+void SkinPageTickBoxes(CWnd& page);
 
 class CAlarmTreePage : public CDialog, public CMyTreeCtrl::ISink {
 public:

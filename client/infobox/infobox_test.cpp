@@ -204,7 +204,7 @@ TEST(ChangePassword, TheAnswersTellTheOperator)
         const char* text;
         UINT style;
     } cases[] = {
-        {0, 0, 1, "Success to modify password!", 0},
+        {0, 0, 1, "The password has been changed.", 0},  // "Success to modify password!" in the English set
         {6, 424, 0, "Invalid old password!", MB_ICONEXCLAMATION},
         {6, 530, 0, "Failed to write new password to database!", MB_ICONEXCLAMATION},
         {6, 1, 0, "Failed to modify password!", MB_ICONEXCLAMATION},

@@ -248,7 +248,8 @@ TEST_F(ClientLoginTest, WrongPasswordAndNoServer)
     sim_.Stop();
     FillGood();
     EXPECT_FALSE(Login());
-    EXPECT_EQ(messages_, std::vector<std::string>{"Can't connect the server,check the ip address and port!"});
+    // "Can't connect the server,check the ip address and port!" in the English set.
+    EXPECT_EQ(messages_, std::vector<std::string>{"Can't connect to the server. Check its IP address and port."});
 }
 
 TEST_F(ClientLoginTest, TimeOutsShowTheirStepAndLeaveTheWindowUsable)

@@ -92,7 +92,7 @@ bool AlarmSearch(const std::string& file, const ClientContext& context)
     host.killTimer = [](UINT_PTR) {};
     host.recordListVisible = [] { return true; };
     host.showAlarms = [&list](AlarmResultPages& results) { list.AppendAlarms(results); };
-    host.setRecordListTitle = [&list](const std::string& text) { list.TitleLabel().SetText(text); };
+    host.setRecordListTitle = [&list](const std::string& text) { list.SetTitle(text); };
     CPlaybackAlarmSearchDlg page(std::move(host));
     if (!page.Create(&owner))
         return false;

@@ -41,13 +41,7 @@ bool CPlaybackAlarmSearchPanel::Create(CWnd& parent, IPlaybackSearchWindow& wind
         };
     }
     if (!h.setRecordListTitle) {
-        h.setRecordListTitle = [l](const std::string& text) {
-            if (l->GetSafeHwnd() == 0)
-                return;
-            l->SetWindowText(text);
-            if (l->TitleLabel().GetSafeHwnd() != 0)
-                l->TitleLabel().SetText(text);
-        };
+        h.setRecordListTitle = [l](const std::string& text) { l->SetTitle(text); };
     }
     h.chineseLanguage = h.context != nullptr && h.context->Language().GetLanguageName() == "Chinese";
     FillSearchPageHost(h, window, page_);

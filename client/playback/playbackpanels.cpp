@@ -595,7 +595,7 @@ void CPlaybackRecordListPanel::Clear()
     if (list_.GetSafeHwnd() == 0)
         return;
     list_.Records().DeleteAllItems();
-    list_.Alarms().DeleteAllItems();
+    list_.ClearAlarms();
     list_.Linked().DeleteAllItems();
     list_.ClearLocalRows();
     list_.UncheckAll();

@@ -20,7 +20,9 @@
 
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
+#include "client/playback/playbackalarmsearchdlg.h"
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbackmonthdlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/playback/reclistlayout.h"
 #include "client/services/bartestsupport.h"
@@ -60,6 +62,16 @@ RECORD_FILE_ENTRY Entry(uint32_t begin, uint32_t end, int32_t kb, uint8_t type =
     return e;
 }
 
+// A camera of the device at its number.
+void AddCamera(RUDDevice* device, int32_t number, const char* camera, const char* cameraTitle)
+{
+    auto* channel = new RUDChannel(device);
+    channel->number = number;
+    channel->id.Set(camera);
+    channel->title.Set(cameraTitle);
+    device->AddChannel(number, channel);
+}
+
 // An NVS of one camera with the playback right on it.
 RUDDevice* OneCameraNvs(const char* id, const char* title, const char* maker, const char* camera,
                         const char* cameraTitle)
@@ -74,11 +86,7 @@ RUDDevice* OneCameraNvs(const char* id, const char* title, const char* maker, co
     rights->hasRights = 1;
     rights->right9002 = 1;
     rights->list9002[0] = 1;
-    auto* channel = new RUDChannel(device);
-    channel->number = 0;
-    channel->id.Set(camera);
-    channel->title.Set(cameraTitle);
-    device->AddChannel(0, channel);
+    AddCamera(device, 0, camera, cameraTitle);
     return device;
 }
 
@@ -101,6 +109,7 @@ protected:
         org->AddDevice("dev-a", device);
         // A second camera "cam-b" whose maker the control bar snaps and records.
         org->AddDevice("dev-b", OneCameraNvs("dev-b", "Yard", "1", "cam-b", "Yard camera"));
+        org_ = org;
         const int32_t groups[] = {1};
         store_.SetUserGroups(groups, 1);
         store_.SetOrganization(1, org);
@@ -108,16 +117,32 @@ protected:
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
             ASSERT_EQ(database_.OpenTable(program_.Root(), kind), 0);
 
-        CPlaybackPanels::Extras extras;
-        extras.database = &database_;
-        extras.saveLocalFileRecord = [this](const LOCAL_FILE_INFO& row) {
+        extras_.database = &database_;
+        extras_.saveLocalFileRecord = [this](const LOCAL_FILE_INFO& row) {
             filed_.push_back(row);
             return database_.InsertLocalFile(row);
         };
-        extras.freeSpace = [](const std::string&) { return uint64_t(1) << 40; };
-        extras.now = [] { return kClock; };
-        extras.downloadCheckMs = 0;
-        panels_ = std::make_unique<CPlaybackPanels>(Services(), extras);
+        extras_.freeSpace = [](const std::string&) { return uint64_t(1) << 40; };
+        extras_.now = [] { return kClock; };
+        extras_.downloadCheckMs = 0;
+        panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
+    }
+
+    // An encoder "dev-e" of two cameras added to the organisation (before the window is made).
+    void AddEncoder()
+    {
+        RUDDevice* encoder = OneCameraNvs("dev-e", "Encoder", "telvo", "cam-e1", "Encoder camera 1");
+        encoder->channel = 2;
+        AddCamera(encoder, 1, "cam-e2", "Encoder camera 2");
+        org_->AddDevice("dev-e", encoder);
+        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+    }
+
+    // The panels made again with the texts in the program folder's language (the English set).
+    void UseTheProgramsLanguage()
+    {
+        translated_ = true;
+        panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
     }
 
     CPlaybackDlg::Services Services()
@@ -140,6 +165,10 @@ protected:
         };
         s.recordFolder = RecordFolder();
         s.skinFile = skinFile_;
+        if (translated_) {
+            const ClientContext* context = &program_.Context();
+            s.translate = [context](const std::string& text) { return context->Tr(text); };
+        }
         return s;
     }
 
@@ -186,6 +215,9 @@ protected:
 
     mutable ProgramFolder program_;
     std::string skinFile_;
+    bool translated_ = false;
+    RUDOrganization* org_ = nullptr;  // the data store's
+    CPlaybackPanels::Extras extras_;
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 7}; }};
     CDataCenter store_;
     CVideoWindowRecords records_;
@@ -810,6 +842,185 @@ TEST_F(PlaybackPanelsTest, TheCloseButtonSitsWhereTheSkinPutsItAndClosesTheWindo
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_FALSE(window_->IsWindowVisible());
+}
+
+namespace {
+
+// A day of a page's calendar clicked: today's cell, as the operator finds it chosen.
+void ClickToday(CPlaybackMyMonthDlg& calendar)
+{
+    static uint32_t tick = 0;
+    calendar.SetTickSource([] { return tick += 1000; });
+    calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + static_cast<UINT>(calendar.Grid().todayIndex()));
+}
+
+// The alarm search of the encoder's day, clicked on its calendar, each query answered with one
+// alarm until the chain ends; what the record list's frame painted after each answer.
+std::vector<std::string> SearchAlarmsOfTheDay(CPlaybackPanels& panels, CPlaybackDlg& window, CDataCenter& store,
+                                              qel::client::testing::RecordingMainWindow& main)
+{
+    CPlaybackAlarmSearchDlg& page = panels.AlarmSearch().Page();
+    HTREEITEM device = page.Tree().FindDeviceItem("dev-e");
+    if (device == nullptr)
+        return {"no encoder in the tree"};
+    page.Tree().SelectItem(device);
+    page.OnTreeSelection();
+    page.SetTimes(0, 0, 0, 23, 59, 59);
+    main.sent.clear();
+    ClickToday(page.Calendar());
+    std::vector<std::string> painted;
+    for (size_t answered = 0; page.Searching() && answered < main.Sent(LOT_Alarm_Query).size(); ++answered) {
+        const LOGIC_COMMAND request = main.Sent(LOT_Alarm_Query)[answered];
+        const int32_t sequence = records::KeyedRequest::Read(request).key;
+        ALARM_RECORD_ENTRY alarm{};
+        alarm.alarmType = 3;
+        alarm.state = 1;
+        OV_CopyString(alarm.deviceId, "dev-e");
+        alarm.alarmTime = kClock;
+        ALARM_QUERY_RESULT result;
+        result.count = 1;
+        result.records = std::make_shared<const std::vector<ALARM_RECORD_ENTRY>>(1, alarm);
+        store.SetAlarmQueryResult(sequence, result);
+        LOGIC_COMMAND answer = request;
+        answer.kind = LK_RESPONSE;
+        answer.result = 0;
+        window.OnLogicAnswer(request, answer);
+        painted.push_back(panels.RecordList().List().TitleLabel().GetText());
+    }
+    return painted;
+}
+
+}  // namespace
+
+// The record list's frame paints its title, "File List" in the English set, wherever the operator
+// opens it in the program's order: from the record search, after an alarm search of an encoder's
+// day (while its queries go out the frame counts them), in LocalPlayback and back in the record
+// search.
+TEST_F(PlaybackPanelsTest, TheRecordListPaintsItsTitleInEveryPageAfterAnAlarmSearch)
+{
+    AddEncoder();
+    UseTheProgramsLanguage();
+    MakeWindow();
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    const auto painted = [&](const std::string& step) {
+        qel::ui::ProcessPendingMessages(20);
+        EXPECT_TRUE(
+            qel::ui::SaveWindowImage(&list, std::string(QEL_SCREENSHOT_DIR) + "/record-list-title-" + step + ".png"));
+        return list.TitleLabel().GetText();
+    };
+    CPlaybackRecSearchDlg& records = panels_->Search().Page();
+    records.SendMessage(WM_COMMAND, IDC_RECSEARCH_FILELIST);
+    ASSERT_TRUE(Shown(list));
+    EXPECT_EQ(painted("record-search"), "File List");
+    list.SendMessage(WM_COMMAND, IDC_RECLIST_HIDE);
+    records.SendMessage(WM_COMMAND, IDC_RECSEARCH_FILELIST);
+    EXPECT_EQ(painted("shown-again"), "File List");
+
+    records.SendMessage(WM_COMMAND, searchpage::kPageAlarm);
+    ASSERT_TRUE(Shown(panels_->AlarmSearch().Page()));
+    const std::vector<std::string> answers = SearchAlarmsOfTheDay(*panels_, *window_, store_, main_);
+    ASSERT_GE(answers.size(), 2u);
+    EXPECT_EQ(answers.front(), "Finding the 1/" + std::to_string(answers.size()) + " Alarm Port...");
+    EXPECT_EQ(answers.back(), "File List");
+    ASSERT_TRUE(Shown(list));
+    EXPECT_EQ(list.Mode(), 2);
+    EXPECT_EQ(painted("alarm-search"), "File List");
+
+    panels_->AlarmSearch().Page().SendMessage(WM_COMMAND, searchpage::kPageLocal);
+    ASSERT_TRUE(Shown(panels_->LocalSearch().Page()));
+    list.ShowWindow(SW_SHOW);
+    EXPECT_EQ(list.Mode(), 3);
+    EXPECT_EQ(painted("local"), "File List");
+
+    panels_->LocalSearch().Page().SendMessage(WM_COMMAND, searchpage::kPageRecord);
+    records.SendMessage(WM_COMMAND, IDC_RECSEARCH_FILELIST);
+    EXPECT_EQ(list.Mode(), 1);
+    EXPECT_EQ(painted("record-search-again"), "File List");
+}
+
+// Alarm Search numbers the alarms it lists from 1 at every search, counting on only over the
+// answers of one search.
+TEST_F(PlaybackPanelsTest, EveryAlarmSearchNumbersItsAlarmsFromOne)
+{
+    AddEncoder();
+    MakeWindow();
+    panels_->Search().Page().SendMessage(WM_COMMAND, searchpage::kPageAlarm);
+    CListCtrlEx& alarms = panels_->RecordList().List().Alarms();
+    for (int search = 0; search < 2; ++search) {
+        SCOPED_TRACE(search);
+        const size_t answers = SearchAlarmsOfTheDay(*panels_, *window_, store_, main_).size();
+        ASSERT_GE(answers, 2u);
+        ASSERT_EQ(alarms.GetItemCount(), static_cast<int>(answers));
+        for (int row = 0; row < alarms.GetItemCount(); ++row)
+            EXPECT_EQ(alarms.GetItemText(row, 0), std::to_string(row + 1));
+    }
+}
+
+// A local file played to its end in one window, another window clicked, a day chosen in the
+// record search: the time line takes the file slider's place and shows the day's records, with
+// no "Change" pressed.
+TEST_F(PlaybackPanelsTest, ADayChosenAfterALocalFilePlayedShowsTheTimeLine)
+{
+    skinFile_ = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/playback_config.ini";
+    panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
+    MakeWindow();
+    CPlaybackSliderDlg& slider = panels_->Slider().Slider();
+    CPlaybackGrapicsDlg& timeLine = panels_->TimeLine().Graphics();
+    std::filesystem::create_directories(RecordFolder());
+    const std::string file = RecordFolder() + "played.kvr";
+    std::ofstream(file) << "frames";
+    window_->Grid().Select(0);
+    window_->OnGridClick();
+    ASSERT_EQ(window_->OpenLocalFile(0, file), 1);
+    EXPECT_TRUE(Shown(slider));
+    EXPECT_FALSE(Shown(timeLine));
+    channels_[0].EndFile();
+    ASSERT_TRUE(PumpUntil([this] { return window_->Record(0)->busy == 0; }));
+
+    window_->Grid().Select(1);
+    window_->OnGridClick();
+    // The camera picked among the search box's matches.
+    CPlaybackRecSearchDlg& page = panels_->Search().Page();
+    store_.SetCmsOnline(1);
+    store_.SetDeviceStatus("dev-a", 1);
+    page.ReloadDeviceTree();
+    page.SetSearchText("Gate");
+    const HTREEITEM match = page.ResultTree().GetRootItem();
+    ASSERT_NE(match, nullptr);
+    ASSERT_EQ(page.ResultTree().GetItemText(match), "Gate camera");
+    page.ResultTree().SelectItem(match);
+    page.SetChoice(recsearch::kPlatform);
+    main_.sent.clear();
+    ClickToday(page.Calendar());
+    const std::vector<LOGIC_COMMAND> queries = main_.Sent(LOT_Play_QueryRecord);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_TRUE(Shown(timeLine));
+    EXPECT_FALSE(Shown(slider));
+
+    // The answer: a record of 10:00-10:30 of that day, drawn on the time line.
+    const int32_t sequence = records::PlayQueryRecord::Read(queries[0]).queryId;
+    RECORD_QUERY query{};
+    ASSERT_EQ(store_.GetRecordQuery(sequence, &query), 0);
+    const int64_t dayStart = query.beginTime;
+    RECORD_QUERY_RESULT result;
+    result.total = result.added = 1;
+    result.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(
+        1, Entry(static_cast<uint32_t>(dayStart + 36000), static_cast<uint32_t>(dayStart + 37800), 1800));
+    store_.SetRecordQueryResult(sequence, result);
+    LOGIC_COMMAND answer = queries[0];
+    answer.kind = LK_RESPONSE;
+    answer.result = 0;
+    window_->OnLogicAnswer(queries[0], answer);
+    EXPECT_TRUE(Shown(timeLine));
+    EXPECT_FALSE(Shown(slider));
+    EXPECT_EQ(timeLine.QuerySequence(), sequence);
+    EXPECT_NE(timeLine.Table().At(36000), timeLine.Table().At(35999));
+    // The match stays picked for the next day.
+    EXPECT_EQ(page.ResultTree().GetSelectedItem(), match);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(window_.get(),
+                                         std::string(QEL_SCREENSHOT_DIR) + "/playback-day-after-local-file.png"));
 }
 
 TEST(PlaybackFreeSpace, AFolderStoredWithBackslashesIsAskedOnItsDrive)

@@ -161,6 +161,15 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
             l.list->InsertColumn(column++, head, LVCFMT_LEFT, qel::toolkit::ColumnWidthForHead(*l.list, head, width));
         }
     }
+    // The record files' source and type columns as wide as their longest words.
+    for (const auto& [list, source] : {std::pair{&records_, 3}, std::pair{&linked_, 4}}) {
+        for (int code = 1; code <= 3; ++code)
+            list->SetColumnWidth(source, qel::toolkit::ColumnWidthForText(*list, host_.translate(SourceText(code)),
+                                                                          list->GetColumnWidth(source)));
+        for (int code = 1; code <= 8; ++code)
+            list->SetColumnWidth(source + 1, qel::toolkit::ColumnWidthForText(*list, host_.translate(TypeText(code)),
+                                                                              list->GetColumnWidth(source + 1)));
+    }
     ShowListMode(1);
     return TRUE;
 }
@@ -368,9 +377,20 @@ void CPlaybackRecListDlg::Relayout()
     }
 }
 
+void CPlaybackRecListDlg::SetTitle(const std::string& text)
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    SetWindowText(text);
+    if (titleLabel_.GetSafeHwnd() != 0)
+        titleLabel_.SetText(text.empty() ? title_ : text);
+}
+
 void CPlaybackRecListDlg::ShowListMode(int mode)
 {
     mode_ = mode;
+    if (titleLabel_.GetSafeHwnd() != 0)
+        titleLabel_.SetText(title_);
     SetFocus();
     // The buttons go from the right edge of "Hide" leftwards, one button width each.
     Relayout();
@@ -585,6 +605,13 @@ void CPlaybackRecListDlg::AppendAlarms(AlarmResultPages& alarms)
     }
     if (alarms_.GetItemCount() > 0)
         alarms_.EnsureVisible(alarms_.GetItemCount() - 1, FALSE);
+}
+
+void CPlaybackRecListDlg::ClearAlarms()
+{
+    alarms_.DeleteAllItems();
+    heldAlarms_.clear();
+    alarmRows_ = 0;
 }
 
 void CPlaybackRecListDlg::OnAlarmSelected(int row)

@@ -102,14 +102,20 @@ public:
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
 
+    // The mode's lists and buttons; the frame paints the list's own title again.
     void ShowListMode(int mode);
     int Mode() const { return mode_; }
+    // The window's title, which the frame paints: a search's words while they say something, the
+    // list's own title when they are empty.
+    void SetTitle(const std::string& text);
     // Mode 1: the entries that pass the type filter (0-5) and have a length.
     void FillRecords(const RECORD_QUERY_RESULT& result, int filter);
     // Mode 2: the records linked to the chosen alarm (the 2303 answer).
     void FillAlarmRecords(const RECORD_QUERY_RESULT& result);
     void EndAlarmRecordWait();
     void AppendAlarms(AlarmResultPages& alarms);
+    // Mode 2: the alarms let go; the next search's rows are numbered from 1 again.
+    void ClearAlarms();
     // Mode 3.
     void FillLocalFiles(LocalRecordMap& records);
     int OpenSelectedLocalFile(int startRow);

@@ -591,6 +591,56 @@ TEST_F(RecordListTest, LocalFilesStoredWithABackslashArePlayedCopiedAndDeleted)
     EXPECT_EQ(rows.GetItemText(0, 1), "kept.kvr");
 }
 
+// In the English set the record files read as words: the heads ("Source", "Type"), the sources
+// and the record types ("timeManual" as "Scheduled/Manual"), each whole in its column, in the
+// record search's list and in the alarm's linked records.
+TEST_F(RecordListTest, TheRecordFilesReadAsWordsWholeInTheirColumns)
+{
+    RecordListHost h = Host();
+    const ClientContext* context = &program_.Context();
+    h.translate = [context](const std::string& text) { return context->Tr(text); };
+    auto list = std::make_unique<CPlaybackRecListDlg>(h);
+    ASSERT_TRUE(list->Create(nullptr));
+    std::vector<RECORD_FILE_ENTRY> entries;
+    for (int type : {1, 2, 3, 4, 6, 7, 8})
+        entries.push_back(Entry(type, 1330938423u + 600u * static_cast<uint32_t>(type), 2048, 1 + type % 3));
+    list->FillRecords(Result(entries), 0);
+    list->FillAlarmRecords(Result(entries));
+    list->ShowListMode(1);
+    list->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    const auto column = [](CListCtrlEx& rows, int at) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < rows.GetItemCount(); ++row)
+            texts.push_back(rows.GetItemText(row, at));
+        return texts;
+    };
+    const auto head = [](CListCtrlEx& rows, int at) {
+        auto* view = qobject_cast<QTreeWidget*>(rows.GetWidget());
+        return view != nullptr ? view->headerItem()->text(at).toStdString() : std::string();
+    };
+    const std::vector<std::string> types = {"All",    "Alarm",      "Motion",     "Scheduled/Manual",
+                                            "Normal", "Video Loss", "Video Cover"};
+    const std::vector<std::string> sources = {"Device", "Center", "All", "Device", "All", "Device", "Center"};
+    for (const auto& [rows, source] : {std::pair{&list->Records(), 3}, std::pair{&list->Linked(), 4}}) {
+        SCOPED_TRACE(rows->GetDlgCtrlID());
+        EXPECT_EQ(head(*rows, source), "Source");
+        EXPECT_EQ(head(*rows, source + 1), "Type");
+        EXPECT_EQ(column(*rows, source), sources);
+        EXPECT_EQ(column(*rows, source + 1), types);
+        EXPECT_EQ(qel::toolkit::testing::CutHeads(*rows), std::vector<std::string>{});
+        // The numbers' column has its tick box beside the number.
+        std::vector<std::string> cut;
+        for (const std::string& text : qel::toolkit::testing::CutCells(*rows))
+            if (text.size() > 1)
+                cut.push_back(text);
+        EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+    EXPECT_EQ(list->ItemText(IDC_RECLIST_PLAY), "Play");
+    EXPECT_EQ(list->ItemText(IDC_RECLIST_DOWNLOAD), "Download");
+    EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list-words")));
+}
+
 TEST_F(RecordListTest, Screenshot)
 {
     auto list = Make();

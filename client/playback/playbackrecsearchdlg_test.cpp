@@ -254,8 +254,9 @@ TEST_F(RecSearchTest, RefusalsAndTheWhereToSearchChoice)
         {"offline with device", "ipc-2", kDevice, true, -1, "Device is offline, you can't query device records", 0,
          kDevice},
         {"offline with all", "ipc-2", kAll, true, -1, "", 3, kPlatform},
-        {"the selected window plays", "ipc-2", kDevice, false, 0, "this window is playing,Please select other window!",
-         0, kDevice},
+        // "this window is playing,Please select other window!" in the English set.
+        {"the selected window plays", "ipc-2", kDevice, false, 0,
+         "This window is playing. Please select another window.", 0, kDevice},
     };
     Make();
     for (const Case& c : cases) {

@@ -107,8 +107,9 @@ bool CPlaybackSearchPanel::Create(CWnd& parent, IPlaybackSearchWindow& pages, IP
                 w->Grid().Repaint(i);
         };
     }
+    // A day chosen: the window's record-search layout, the time line in the slider's place.
     if (!h.showRecordSearch)
-        h.showRecordSearch = [this] { Show(true); };
+        h.showRecordSearch = [p = &pages] { p->ShowSearchPage(searchpage::kPageRecord); };
     if (!h.showRecordList)
         h.showRecordList = [p = &pages] { p->ShowRecordList(); };
     FillSearchPageHost(h, pages, page_);

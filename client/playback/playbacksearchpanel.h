@@ -66,11 +66,13 @@ public:
     void ClearTrees() override { page_.ClearTrees(); }
     void ReloadTree() override { page_.ReloadDeviceTree(); }
     void SelectCamera(const std::string& id) override { page_.SelectCamera(id); }
-    // The filter button the operator left on another page: its mode (the caption follows it).
+    // The filter button the operator left on another page: its mode (the caption follows it). The
+    // page's own mode is not applied again: the tree of its matches keeps the camera picked there.
     void SetFilter(const std::string& caption, int mode) override
     {
         (void)caption;
-        page_.OnSearchMode(mode);
+        if (mode != page_.SearchMode())
+            page_.OnSearchMode(mode);
     }
     void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b) override { page_.UpdateDeviceImage(id, a, b); }
     void Show(bool show) override;

@@ -26,6 +26,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -733,6 +734,31 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
 
 // Placed low beside the right tool bar, the panel grows to its tall size (the advanced button, or
 // a camera with the advanced right): it moves up rather than run over the bottom tool bar.
+// In the English set the panel's title and its box positioning button read as words, each whole
+// in its place.
+TEST_F(PtzPanelTest, TheTitleAndTheBoxZoomButtonReadAsWords)
+{
+    // The panel's words and the skin's in the program's language, as the program wires them.
+    const ClientContext* context = &folder_.Context();
+    helper_.Services().translate = Translator(context);
+    qel::toolkit::SetTranslator([context](const std::string& text) { return context->Tr(text); });
+    MakePanel();
+    qel::toolkit::SetTranslator(nullptr);
+    qel::ui::ProcessPendingMessages(20);
+    CPTZControlBackBmp& skin = panel_->Skin();
+    EXPECT_EQ(skin.m_labels[0].GetText(), "PTZ Control");
+    EXPECT_EQ(skin.m_btnSit.GetText(), "Box Zoom");
+    const std::pair<CWnd*, std::string> shown[] = {{&skin.m_labels[0], skin.m_labels[0].GetText()},
+                                                   {&skin.m_btnSit, skin.m_btnSit.GetText()},
+                                                   {&skin.m_btnSimulate, skin.m_btnSimulate.GetText()}};
+    for (const auto& [control, text] : shown) {
+        QWidget* widget = control->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString::fromStdString(text)), widget->width()) << text;
+    }
+    EXPECT_TRUE(qel::ui::SaveWindowImage(panel_.get(), qel::bars::testing::ScreenshotPath("ptz-panel-words")));
+}
+
 TEST_F(PtzPanelTest, GrowingTallTheBottomStaysAboveTheLimit)
 {
     MakePanel();

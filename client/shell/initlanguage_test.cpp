@@ -128,7 +128,7 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"All Alarm", "All Alarms"},
         {"motion detect", "motion detection"},
         {"video lost", "video loss"},
-        {"outer alarm", "external alarm"},
+        {"outer alarm", "External Alarm"},
         {"occured", "occurred"},
         // The picture query and the picture manager.
         {"DeviceName", "Device Name"},
@@ -171,6 +171,39 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"AlarmSrcID", "Alarm Source ID"},
         {"LinkCameraID", "Linked Camera ID"},
         {"新建联动上墙", "New Alarm Link to the TV Wall"},
+        // The alarm scheme editor: the title after "New_" or the scheme's name, the tabs and the
+        // arming frame, the global page's types, buttons and options (the label "Outer Alarm"
+        // takes the alarm line's words, "External Alarm").
+        {"AlarmConfig", "Alarm Configuration"},
+        {"GlobalConfig", "Global Settings"},
+        {"Add&RemoveDefend", "Arming"},
+        {"LinkageStrategy", "Linkage"},
+        {"Moving Detect", "Motion Detection"},
+        {"Outer Alarm", "External Alarm"},
+        {"Browser", "Browse"},
+        {"Cover Previous alarm when has new alarm",
+         "A new alarm's video replaces an earlier one instead of waiting its turn"},
+        {"Cursor stay in the information window for", "Mark an alarm selected in the information window as read after"},
+        {"second change for read", "seconds"},
+        // The record list's heads, record types and buttons; the record search's busy window.
+        {"source", "Source"},
+        {"type", "Type"},
+        {"timeManual", "Scheduled/Manual"},
+        {"normal", "Normal"},
+        {"play", "Play"},
+        {"download", "Download"},
+        {"this window is playing,Please select other window!", "This window is playing. Please select another window."},
+        // The PTZ panel's title and its box positioning button.
+        {"PTZControl", "PTZ Control"},
+        {"Sit", "Box Zoom"},
+        // The notices of the password change, the login and the exit, and the alarm video
+        // window's question at its Exit, asked while an alarm video is shown or waiting.
+        {"Success to modify password!", "The password has been changed."},
+        {"Can't connect the server,check the ip address and port!",
+         "Can't connect to the server. Check its IP address and port."},
+        {"Are you sure to exit system?", "Are you sure you want to exit?"},
+        {"All pending alarms will be ignored. Are you sure to exit?",
+         "The alarm videos shown here and those waiting will be closed. Exit anyway?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(l->Translate(c.key), c.shown) << c.key;

@@ -1,11 +1,30 @@
 #include "client/tvwall/matrixdevstatusdlg.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/ui/cdc.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
+
+bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// The rectangle around both (an empty one adds nothing).
+RECT Joined(const RECT& a, const RECT& b)
+{
+    if (Empty(b))
+        return a;
+    if (Empty(a))
+        return b;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
 
 std::string StatusTitle(const ClientContext* context)
 {
@@ -21,6 +40,9 @@ std::string Numbered(const char* format, int n)
 
 }  // namespace
 
+const char* const kTextNoCardStatus = "The platform reports no card status for this device.";
+const char* const kTextNoUnitStatus = "The platform reports no fan, power or temperature status for this device.";
+
 // ---- widgets ----
 
 void CDrawMatrixBase::Move(int dx, int dy)
@@ -28,6 +50,14 @@ void CDrawMatrixBase::Move(int dx, int dy)
     for (auto& pos : positions_) {
         pos->OffsetPos(dx, dy);
     }
+}
+
+RECT CDrawMatrixBase::Area() const
+{
+    RECT area{};
+    for (const auto& pos : positions_)
+        area = Joined(area, pos->m_rect);
+    return area;
 }
 
 CPosBase* CDrawMatrixBase::AddPos(const std::string& name)
@@ -199,16 +229,24 @@ CMatrixDevStatusDlg::CMatrixDevStatusDlg(CWnd* parent, const ClientContext* cont
     backgroundWidth_ = size.cx;
     backgroundHeight_ = size.cy;
     widgets_.push_back(std::move(background));
-    widgets_.push_back(std::make_unique<CDrawFan>());
+    auto fan = std::make_unique<CDrawFan>();
+    units_.push_back(fan.get());
+    widgets_.push_back(std::move(fan));
     auto clock = std::make_unique<CDrawTime>();
     clock_ = clock.get();
     widgets_.push_back(std::move(clock));
-    widgets_.push_back(std::make_unique<CDrawCard>());
+    auto card = std::make_unique<CDrawCard>();
+    cards_.push_back(card.get());
+    widgets_.push_back(std::move(card));
     widgets_.push_back(std::make_unique<CDrawNetUse>());
     widgets_.push_back(std::make_unique<CDrawMemUse>());
-    widgets_.push_back(std::make_unique<CDrawPower>());
+    auto power = std::make_unique<CDrawPower>();
+    units_.push_back(power.get());
+    widgets_.push_back(std::move(power));
     widgets_.push_back(std::make_unique<CDrawCpuUse>());
-    widgets_.push_back(std::make_unique<CDrawTemperature>());
+    auto temperature = std::make_unique<CDrawTemperature>();
+    units_.push_back(temperature.get());
+    widgets_.push_back(std::move(temperature));
 }
 
 CMatrixDevStatusDlg::~CMatrixDevStatusDlg() = default;
@@ -266,5 +304,18 @@ void CMatrixDevStatusDlg::OnPaint()
     GetClientRect(&client);
     for (auto& widget : widgets_) {
         widget->Draw(&dc, &client);
+    }
+    // No status reaches the panel: each empty panel says so in a line across its middle.
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    const Translator translate(context_);
+    const std::pair<const std::vector<CDrawMatrixBase*>*, const char*> notes[] = {{&cards_, kTextNoCardStatus},
+                                                                                  {&units_, kTextNoUnitStatus}};
+    for (const auto& [widgets, text] : notes) {
+        RECT area{};
+        for (const CDrawMatrixBase* widget : *widgets)
+            area = Joined(area, widget->Area());
+        if (!Empty(area))
+            dc.DrawText(translate(text), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }

@@ -3,7 +3,8 @@
 // matrix id. The panel is built from the matrix-status widgets, whose look comes from the interface
 // set's "matrix_config.ini": a background, the card slots, fans, power supplies, temperatures, CPU,
 // memory and network use, and a clock. Nothing delivers a matrix's status, so only the background
-// and the clock draw; the panel refreshes every second while its window exists. UI thread only.
+// and the clock draw, and a line in each empty panel says that the platform reports no status; the
+// panel refreshes every second while its window exists. UI thread only.
 #pragma once
 
 #include <ctime>
@@ -17,6 +18,9 @@
 #include "ui/toolkit/popdlgframe.h"
 
 inline constexpr UINT IDD_MATRIX_DEV_STATUS = 357;
+// The lines of the empty card panel and of the empty panel of fans, power supplies and temperatures.
+extern const char* const kTextNoCardStatus;
+extern const char* const kTextNoUnitStatus;
 
 // A widget made of position and bitmap items read under their names; Move offsets its positions.
 class CDrawMatrixBase : public CDrawObjctBase {
@@ -24,6 +28,8 @@ public:
     void Draw(CDC*, const RECT*) override {}
     void Offset(int dx, int dy) override { Move(dx, dy); }
     virtual void Move(int dx, int dy);
+    // The rectangle around its positions (empty without any).
+    RECT Area() const;
 
 protected:
     CPosBase* AddPos(const std::string& name);
@@ -141,6 +147,9 @@ private:
     int refreshMode_ = 1;
     std::vector<std::unique_ptr<CDrawObjctBase>> widgets_;
     CDrawTime* clock_ = nullptr;
+    // Where the cards and where the fans, power supplies and temperatures would show, each said
+    // empty in a line of its own.
+    std::vector<CDrawMatrixBase*> cards_, units_;
     int backgroundWidth_ = 0;
     int backgroundHeight_ = 0;
     int offsetX_ = 0;

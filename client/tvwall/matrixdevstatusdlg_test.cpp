@@ -1,6 +1,6 @@
 // The matrix status panel offscreen with the interface set's settings: its widgets in order, the
 // background's size, the clock drawn with the digit pictures of a given time, the refresh tick and
-// closing that hides.
+// closing that hides, and the line of each panel that no status fills.
 #include "client/tvwall/matrixdevstatusdlg.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 #include <typeinfo>
+
+#include "client/services/bartestsupport.h"
 
 namespace {
 
@@ -92,6 +94,29 @@ TEST(MatrixDevStatusPanel, DrawsTheBackgroundAndTheClockOfTheGivenTime)
     EXPECT_EQ(panel.RefreshMode(), 2);
     panel.CloseFrame();
     EXPECT_FALSE(panel.IsWindowVisible());
+}
+
+// No status reaches the panel: the card panel and the panel of fans, power supplies and
+// temperatures each say in a line across their middle that the platform reports none.
+TEST(MatrixDevStatusPanel, EachEmptyPanelSaysThatThePlatformReportsNoStatus)
+{
+    CConfigBase::SetProgramFolder(std::string(QEL_CLIENT_RESOURCES) + "/");
+    qel::bars::testing::ProgramFolder folder;
+    CMatrixDevStatusDlg panel(nullptr, &folder.Context());
+    ASSERT_TRUE(panel.Create());
+    panel.ShowWindow(SW_SHOW);
+    const QImage image = panel.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The settings place the card slots over 26..614 x 70..250 and the fans, power supplies and
+    // temperatures over 40..588 x 300..348 (inside the frame).
+    const int dx = CPopDlgFrame::Skin().border.left;
+    const int dy = CPopDlgFrame::Skin().border.top;
+    const struct {
+        const char* panel;
+        QRect place;
+    } panels[] = {{"cards", QRect(dx + 26, dy + 70, 588, 180)}, {"units", QRect(dx + 40, dy + 300, 548, 48)}};
+    for (const auto& p : panels)
+        EXPECT_GE(qel::bars::testing::ContrastToGround(image, p.place), 96) << p.panel;
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&panel, qel::bars::testing::ScreenshotPath("matrix-status-panel-notes")));
 }
 
 }  // namespace
