@@ -12,7 +12,6 @@
 //
 // Both say their home. It prints what the tests wait for, each line beginning with "child: ".
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +24,6 @@
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"
 #include "platform/win/programfolder.h"
-#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -76,28 +74,13 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     qel::ui::InitializeUiLayer();
     std::printf("child: home %s\n", qel::ProgramFolder().c_str());
-    qel::toolkit::SetMessageBoxHandler([](const std::string& text, const std::string&, UINT) {
-        std::printf("child: box %s\n", text.c_str());
-        return IDYES;
-    });
     std::vector<std::string> args;
     std::string language;
     if (argc == 4) {
         args = {"-autologin", "-i", "127.0.0.1", "-p", argv[1], "-u", "admin", "-w", argv[2]};
         language = argv[3];
     }
-    int code = 0;
-    {
-        CQelClientApp app(args);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!(language.empty() ? ReadLogin() : ChooseLanguage(app, language)))
-                poll.stop();
-        });
-        poll.start(50);
-        code = app.Run();
-    }
-    qel::toolkit::SetMessageBoxHandler(nullptr);
-    std::printf("child: exit %d\n", code);
-    return code;
+    return qel::app::testing::RunProgramStepping(args, [&language](CQelClientApp& app) {
+        return language.empty() ? ReadLogin() : ChooseLanguage(app, language);
+    });
 }

@@ -258,6 +258,28 @@ protected:
         ExpectOnTheScreen(r);
     }
 
+    // A window the right tool bar's button of command opened: left of the bar, of the height given,
+    // level with the button, or, when that would pass the bottom tool bar's top (floor), where
+    // raised expects it; within the main window's frame from the left, on its screen.
+    void ExpectBesideTheRightToolBar(const RECT& placed, UINT command, int height,
+                                     const std::function<void(int floor)>& raised)
+    {
+        CDialog* bar = main_->RightTool();
+        const RECT tools = ScreenRect(bar);
+        RECT button{};
+        ASSERT_TRUE(RightToolButtonRect(bar, command, &button));
+        const int floor = BottomToolBarTop(main_->BottomTool());
+        ASSERT_GT(floor, 0);
+        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
+        EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
+        if (button.top + height <= floor)
+            EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
+        else
+            raised(floor);
+        EXPECT_GE(placed.left, ScreenRect(main_).left) << Text(placed) << " in " << Text(ScreenRect(main_));
+        ExpectOnTheScreen(placed);
+    }
+
     // A window of the bottom tool bar's menu of further windows (its choice) opened at each place
     // and checked (its screen rectangle, the first opening of all first) before it is closed.
     void AtEachOpening(UINT choice, const std::function<CWnd*()>& windowOf, const std::string& name,
@@ -362,22 +384,11 @@ TEST_F(WindowPlacementTest, ThePtzPanelOpensBesideTheRightToolBar)
             bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
             qel::ui::ProcessPendingMessages(20);
             ASSERT_TRUE(panel->IsWindowVisible());
-            const RECT frame = ScreenRect(main_);
-            const RECT tools = ScreenRect(bar);
             const RECT placed = ScreenRect(panel);
-            RECT button{};
-            ASSERT_TRUE(RightToolButtonRect(bar, IDC_RIGHT_PTZ, &button));
-            const int floor = BottomToolBarTop(main_->BottomTool());
-            ASSERT_GT(floor, 0);
-            EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
-            EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
-            if (button.top + height <= floor)
-                EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
-            else
+            ExpectBesideTheRightToolBar(placed, IDC_RIGHT_PTZ, height, [&](int floor) {
                 EXPECT_EQ(placed.bottom, floor - 50) << Text(placed) << " above " << floor;
-            EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
-            EXPECT_GE(placed.top, frame.top) << Text(placed) << " in " << Text(frame);
-            ExpectOnTheScreen(placed);
+            });
+            EXPECT_GE(placed.top, ScreenRect(main_).top) << Text(placed) << " in " << Text(ScreenRect(main_));
             if (opening == 0)
                 SaveScreen("placed-ptz-panel-" + place, panel);
             // The button again hides it.
@@ -403,21 +414,10 @@ TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
         bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_ELECMAP, BN_CLICKED), 0);
         qel::ui::ProcessPendingMessages(20);
         ASSERT_TRUE(map->IsWindowVisible());
-        const RECT frame = ScreenRect(main_);
-        const RECT tools = ScreenRect(bar);
         const RECT placed = ScreenRect(map);
-        RECT button{};
-        ASSERT_TRUE(RightToolButtonRect(bar, IDC_RIGHT_ELECMAP, &button));
-        const int floor = BottomToolBarTop(main_->BottomTool());
-        ASSERT_GT(floor, 0);
-        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
-        EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
-        if (button.top + height <= floor)
-            EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
-        else
+        ExpectBesideTheRightToolBar(placed, IDC_RIGHT_ELECMAP, height, [&](int floor) {
             EXPECT_EQ(placed.top, (floor - height) / 2) << Text(placed) << " above " << floor;
-        EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
-        ExpectOnTheScreen(placed);
+        });
         SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
     });
 }
