@@ -50,6 +50,9 @@
 #                                          reaches the client on a pipe ("-wstdin"), on no command
 #                                          line (the demo shows the client's)
 # The client's password always reaches it on its standard input ("-wstdin"), never its command line.
+# The client's settings remember the demo's platform as a login to it does (server, port, user):
+# a client started again with no command line (Others > Language, "restart it now?") shows them in
+# its login window (type the password), and the demo goes on with it until it ends.
 # On a screen nobody sees (xvfb-run, or QT_QPA_PLATFORM=offscreen) there is no one to press OK: the
 # demo logs in by itself and closes after 30 seconds unless told otherwise.
 # QEL_JOBS=N caps the parallel build jobs (default: the number of cores).
@@ -188,20 +191,26 @@ keep_platform() {
 keep_platform &
 keeperpid=$!
 clientpid=
+# The client the watch follows (the one started again after a restart): demo-watch.sh sets it.
+demo_watched=
 keyboardpid=
 tailpid=
+clienttailpid=
+clienttailend=
 dmstailpid=
 relaypid=
 keyboardlog=$(mktemp)
 cleanup() {
   touch "$work/stopping"
-  [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
+  local client=${demo_watched:-$clientpid}
+  [ -n "$clientpid" ] || client=
+  [ -n "$client" ] && kill "$client" 2>/dev/null || true
   # The client's close logs out and hands its documents to the platform: the platform stays until
   # the client has ended (bounded, 15 s), so that the close is answered instead of waiting out its
   # time-outs.
-  if [ -n "$clientpid" ]; then
+  if [ -n "$client" ]; then
     for _ in $(seq 1 150); do
-      kill -0 "$clientpid" 2>/dev/null || break
+      demo_alive "$client" || break
       sleep 0.1
     done
   fi
@@ -209,6 +218,8 @@ cleanup() {
   # The emulator puts the keyboard's purpose in the settings back when it stops.
   [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
   [ -n "$tailpid" ] && kill "$tailpid" 2>/dev/null || true
+  [ -n "$clienttailend" ] && kill "$clienttailend" 2>/dev/null || true
+  [ -n "$clienttailpid" ] && kill "$clienttailpid" 2>/dev/null || true
   [ -n "$relaypid" ] && kill "$relaypid" 2>/dev/null || true
   [ -f "$work/sim.pid" ] && kill "$(cat "$work/sim.pid")" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -248,6 +259,50 @@ folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}
 mkdir -p "$folder"
 chmod 700 "$folder"
 [ -f "$folder/Qel_Config.ini" ] || cp "$build/dist/Qel_Config.ini" "$folder/Qel_Config.ini"
+# The demo's platform remembered as a login to it saves it in the login window's settings
+# ([Login_Info]: the server in the list and chosen, its port, the user, and "Check" 0 as after a
+# login with the user on the command line): a client started with no command line shows them. An
+# automatic login saves nothing, so the demo writes them itself.
+perl -e '
+  my ($file, $server, $port, $user) = @ARGV;
+  open(my $in, "<", $file) or die "demo: cannot read $file\n";
+  my @lines = <$in>;
+  close $in;
+  my ($start, $end);
+  for my $i (0 .. $#lines) {
+    next unless $lines[$i] =~ /^\s*\[(.*)\]\s*$/;
+    if (defined $start) { $end = $i; last; }
+    $start = $i if lc($1) eq "login_info";
+  }
+  if (!defined $start) {
+    $lines[-1] .= "\n" if @lines && $lines[-1] !~ /\n$/;
+    push @lines, "[Login_Info]\n";
+    $start = $#lines;
+  }
+  $end = @lines unless defined $end;
+  my (%value, %at);
+  for my $i ($start + 1 .. $end - 1) {
+    next unless $lines[$i] =~ /^\s*([^=\s][^=]*?)\s*=(.*?)\r?$/;
+    $value{lc $1} = $2;
+    $at{lc $1} = $i;
+  }
+  my $count = ($value{servernum} // 0) =~ /^(\d+)/ ? $1 : 0;
+  my ($number) = grep { ($value{"serverip$_"} // "") eq $server } 1 .. $count;
+  my %set = (DefaultIPNum => $number, ServerPort => $port, UserName => $user, Check => 0);
+  if (!$number) {
+    $number = $count + 1;
+    %set = (%set, DefaultIPNum => $number, ServerNum => $number, "ServerIP$number" => $server);
+  }
+  my @added;
+  for my $key (sort keys %set) {
+    if (exists $at{lc $key}) { $lines[$at{lc $key}] = "$key=$set{$key}\n"; }
+    else { push @added, "$key=$set{$key}\n"; }
+  }
+  splice(@lines, $end, 0, @added);
+  open(my $out, ">", $file) or die "demo: cannot write $file\n";
+  print $out @lines;
+  close $out or die "demo: cannot write $file\n";
+' "$folder/Qel_Config.ini" 127.0.0.1 "$port" "$user"
 # A decoder output selected in the device tree takes the cameras opened from it (the demo's decoders).
 grep -q '^EnableDirectMatrix=' "$folder/Qel_Config.ini" ||
   sed -i 's/^\[Function\]$/[Function]\nEnableDirectMatrix=1/' "$folder/Qel_Config.ini"
@@ -313,20 +368,39 @@ if [ "$web" = 1 ]; then
   else
     echo "demo: no password on its command line (ps -o args -p $clientpid shows the same)"
   fi
-  # Not a child of this script: watched until it ends.
-  demo_watch "$clientpid" "$seconds"
+  # Not a child of this script: watched until it ends (its lines go to the host's log), and the
+  # client it starts again after it.
+  demo_watch "$clientpid" "$seconds" "$hostlog"
   clientpid=
   echo "demo: QelClient ended"
   exit 0
 fi
 
 # The password on the client's standard input, as the web launcher hands it over: a command line
-# is readable by every local user.
-"$client" -i 127.0.0.1 -p "$port" -u "$user" -wstdin "${autologin[@]}" <<<"$password" &
+# is readable by every local user. The client's lines go to a file shown here (the watch reads the
+# pid of a client started again there); the reader ends once the watch is over and it has shown
+# everything (it ends after its stand-in process).
+clientlog="$work/client.log"
+: >"$clientlog"
+sleep infinity &
+clienttailend=$!
+tail -n +1 -f --pid="$clienttailend" "$clientlog" &
+clienttailpid=$!
+"$client" -i 127.0.0.1 -p "$port" -u "$user" -wstdin "${autologin[@]}" <<<"$password" >>"$clientlog" 2>&1 &
 clientpid=$!
-demo_watch "$clientpid" "$seconds"
+demo_watch "$clientpid" "$seconds" "$clientlog"
 status=0
 wait "$clientpid" || status=$?
+kill "$clienttailend" 2>/dev/null || true
+wait "$clienttailpid" 2>/dev/null || true
+clienttailend=
+clienttailpid=
+if [ "$demo_watched" = "$clientpid" ]; then
+  echo "demo: QelClient ended with $status"
+else
+  # A client started again is not this script's child: its exit status is not the demo's to read.
+  echo "demo: QelClient ended (started again as pid $demo_watched)"
+  status=0
+fi
 clientpid=
-echo "demo: QelClient ended with $status"
 exit "$status"

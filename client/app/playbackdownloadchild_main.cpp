@@ -14,7 +14,6 @@
 // PART_BYTES is the engine's part size. It prints what the tests wait for, each line beginning
 // with "child: ".
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,7 +33,6 @@
 #include "logic/playback/playbacksession.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
-#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -137,22 +135,7 @@ int main(int argc, char** argv)
         run.begin = std::atoll(argv[6]);
         run.end = std::atoll(argv[7]);
     }
-    qel::toolkit::SetMessageBoxHandler([](const std::string& text, const std::string&, UINT) {
-        std::printf("child: box %s\n", text.c_str());
-        return IDYES;
-    });
-    int code = 0;
-    {
-        CQelClientApp app({"-autologin", "-i", "127.0.0.1", "-p", argv[1], "-u", "admin", "-w", argv[2], "-nocheck"});
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!Poll(run, app))
-                poll.stop();
-        });
-        poll.start(50);
-        code = app.Run();
-    }
-    qel::toolkit::SetMessageBoxHandler(nullptr);
-    std::printf("child: exit %d\n", code);
-    return code;
+    return qel::app::testing::RunProgramStepping(
+        {"-autologin", "-i", "127.0.0.1", "-p", argv[1], "-u", "admin", "-w", argv[2], "-nocheck"},
+        [&run](CQelClientApp& app) { return Poll(run, app); });
 }

@@ -1,14 +1,20 @@
-// What the tests that run the whole program share: its home for the run and its windows found
-// among the toolkit's widgets.
+// What the tests that run the whole program share: its home for the run, its windows found among
+// the toolkit's widgets, and the test-only programs' run of it.
 #pragma once
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "client/app/qelclientapp.h"
 #include "platform/ui/cwnd.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace qel::app::testing {
 
@@ -31,6 +37,31 @@ T* FindProgramWindow()
         if (auto* window = dynamic_cast<T*>(CWnd::FromWidget(widget)))
             return window;
     return nullptr;
+}
+
+// A test-only program's run of the whole program with the arguments given: every message box
+// answered Yes and said ("child: box TEXT"), step called every 50 ms on the UI thread until it
+// answers false, then "child: exit N". The program's exit code.
+inline int RunProgramStepping(const std::vector<std::string>& args, const std::function<bool(CQelClientApp&)>& step)
+{
+    qel::toolkit::SetMessageBoxHandler([](const std::string& text, const std::string&, UINT) {
+        std::printf("child: box %s\n", text.c_str());
+        return IDYES;
+    });
+    int code = 0;
+    {
+        CQelClientApp app(args);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!step(app))
+                poll.stop();
+        });
+        poll.start(50);
+        code = app.Run();
+    }
+    qel::toolkit::SetMessageBoxHandler(nullptr);
+    std::printf("child: exit %d\n", code);
+    return code;
 }
 
 }  // namespace qel::app::testing

@@ -17,7 +17,6 @@
 #include "client/shell/logicmodules.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
-#include "platform/ui/sysinfo.h"
 #include "platform/videownd/videowndctrl.h"
 #include "platform/videownd/videowndids.h"
 #include "ui/toolkit/messagedlg.h"
@@ -121,40 +120,20 @@ void CPtzWiring::TogglePanel()
         panel_->ShowWindow(SW_HIDE);
         return;
     }
-    // Beside the right tool bar, level with its PTZ button, centred when it would pass the
-    // screen's bottom.
-    RECT mainRect{};
-    main_.GetWindowRect(&mainRect);
-    RECT bar{};
-    RECT button{};
-    if (CWnd* right = main_.RightTool(); right != nullptr && right->GetSafeHwnd() != 0) {
-        right->GetWindowRect(&bar);
-        button = bar;
-        if (auto* tools = dynamic_cast<CRightToolDlg*>(right);
-            tools != nullptr && tools->m_skinNormal.m_btnPtz.GetSafeHwnd() != 0)
-            tools->m_skinNormal.m_btnPtz.GetWindowRect(&button);
+    // Left of the right tool bar, level with its PTZ button, on the main window's screen and above
+    // the bottom tool bar (placement A), wherever the main window stands; its height kept.
+    const SIZE size{CPTZControlDlg::kWidth,
+                    panel_->IsAdvancedSize() ? CPTZControlDlg::kTallHeight : CPTZControlDlg::kShortHeight};
+    if (RECT place{};
+        PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_PTZ, size, true, &place)) {
+        main_.ScreenToClient(&place);
+        panel_->MoveWindow(place.left, place.top, size.cx, size.cy, TRUE);
     }
-    PanelPlacement p;
-    p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    p.mainWidth = mainRect.right - mainRect.left;
-    p.barWidth = bar.right - bar.left;
-    p.panelWidth = CPTZControlDlg::kWidth;
-    p.panelHeight = panel_->IsAdvancedSize() ? CPTZControlDlg::kTallHeight : CPTZControlDlg::kShortHeight;
-    p.buttonTop = button.top;
-    p.bottomLimit = BottomToolBarTop(main_.BottomTool());
-    RECT place = PlacePanel(p, false);
-    // The bar's rectangle is the panel's right edge whatever the screen is.
-    if (bar.right > bar.left) {
-        place.right = bar.left;
-        place.left = place.right - p.panelWidth;
-    }
-    main_.ScreenToClient(&place);
     // Taller later (the advanced buttons, a camera with the advanced right), it still ends there.
-    POINT floor{0, p.bottomLimit};
+    const int bottomLimit = BottomToolBarTop(main_.BottomTool());
+    POINT floor{0, bottomLimit};
     main_.ScreenToClient(&floor);
-    panel_->SetBottomLimit(p.bottomLimit > 0 ? floor.y : 0);
-    panel_->MoveWindow(place.left, place.top, p.panelWidth, p.panelHeight, TRUE);
+    panel_->SetBottomLimit(bottomLimit > 0 ? floor.y : 0);
     panel_->ShowWindow(SW_SHOW);
     panel_->BringWindowToTop();
     panel_->RefreshForSelectedWindow();

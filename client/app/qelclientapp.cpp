@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -375,8 +376,16 @@ int CQelClientApp::ExitInstance()
     CExeWatch::ReleaseInstance();
     m_hMutex.reset();
     if (m_bRestart) {
-        // The new process passes the single-instance check: the lock is gone.
-        qel::StartProcess(GetModulePathInfo().fullPath, {});
+        // The new process passes the single-instance check: the lock is gone. It inherits this
+        // one's environment (its home and settings folder), working folder and output, where its
+        // pid is said for whoever watches this one (the demo goes on with the new one).
+        const pid_t pid = qel::StartProcess(GetModulePathInfo().fullPath, {});
+        if (pid > 0)
+            std::printf("QelClient: started again (pid %d)\n", static_cast<int>(pid));
+        else
+            std::fprintf(stderr, "QelClient: could not start %s again\n", GetModulePathInfo().fullPath.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
     }
     return exitCode_;
 }

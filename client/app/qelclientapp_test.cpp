@@ -1,6 +1,6 @@
 // The client program QelClient as a child process (offscreen) against the simulated platform:
 // auto-login to the main window, the status through a restart of the CMS, a clean shut-down, the
-// single instance and the crash dump.
+// single instance, the restart for another language and the crash dump.
 #include "client/app/qelclientapp.h"
 
 #include <fcntl.h>
@@ -100,6 +100,12 @@ protected:
         for (int fd : terminal_)
             if (fd >= 0)
                 close(fd);
+        // A program started again by one of the test's is not its child: ended here if it still
+        // runs (its pid still that program's).
+        std::error_code ec;
+        if (restarted_ > 0 && std::filesystem::read_symlink("/proc/" + std::to_string(restarted_) + "/exe", ec) ==
+                                  std::filesystem::path(QEL_RESTART_CLIENT_PATH))
+            kill(restarted_, SIGKILL);
     }
 
     // A virtual X display of the test's own (Xvfb), 1920x1080 as an operator's: its name (":N"),
@@ -164,6 +170,7 @@ protected:
     ChildProcess sim_;
     int port_ = 0;
     int terminal_[2] = {-1, -1};
+    pid_t restarted_ = 0;
 };
 
 TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsCleanly)
@@ -312,6 +319,53 @@ TEST_F(ClientProgramTest, AFortyCharacterPasswordOnTheStandardInputLogsIn)
     ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
+}
+
+// Others > Language > another set, and Yes to "restart it now?": the program ends and starts itself
+// again with an empty command line in the same home, where the new one reads the settings that
+// chose the language and shows the login the settings remember (the server chosen, its port, the
+// user as "Check" is set); the one that ended says the new one's pid on its output.
+TEST_F(ClientProgramTest, ALanguageRestartStartsTheProgramAgainInTheSameHome)
+{
+    StartSim();
+    std::filesystem::create_directories(home_.path() + "/Language");
+    std::ofstream(home_.path() + "/Language/Other.ini") << "[Info]\nAuthor=test\n[String]\nUserName:=Operator:\n";
+    // What an earlier login to this platform, its password not kept, left in the settings.
+    std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app)
+        << "[Login_Info]\nServerNum=2\nServerIP1=10.9.8.7\nServerIP2=127.0.0.1\nDefaultIPNum=2\nServerPort=" << port_
+        << "\nCheck=1\nUserName=admin\n";
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_RESTART_CLIENT_PATH, {std::to_string(port_), kPassword, "Other"}, Env()));
+    ASSERT_TRUE(client.WaitForText("child: box The change will be effective after restarting the client!", kStartMs))
+        << Output(client);
+    std::string line;
+    ASSERT_TRUE(client.WaitForText("QelClient: started again (pid ", kStartMs, &line)) << Output(client);
+    restarted_ = static_cast<pid_t>(std::stoi(line.substr(line.find("(pid ") + 5)));
+    ASSERT_GT(restarted_, 0) << line;
+    std::string login;
+    ASSERT_TRUE(client.WaitForText("child: login ", kStartMs, &login)) << Output(client);
+    EXPECT_EQ(login, "child: login server \"127.0.0.1\" port \"" + std::to_string(port_) +
+                         "\" user \"admin\" password empty, the user's label \"Operator:\"");
+    // Both programs end (the new one when its login is cancelled), each in the home it was given.
+    auto exits = [&client] {
+        return std::count_if(client.Lines().begin(), client.Lines().end(),
+                             [](const std::string& text) { return text.rfind("child: exit ", 0) == 0; });
+    };
+    ASSERT_TRUE(exits() == 2 || client.WaitFor([&](const std::string&) { return exits() == 2; }, kStartMs))
+        << Output(client);
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    std::vector<std::string> said;
+    for (const std::string& text : client.Lines())
+        if (text.rfind("child: home ", 0) == 0 || text.rfind("child: exit ", 0) == 0)
+            said.push_back(text);
+    std::sort(said.begin(), said.end());
+    const std::string home = "child: home " + home_.path() + "/";
+    EXPECT_EQ(said, (std::vector<std::string>{"child: exit 0", "child: exit 0", home, home})) << Output(client);
+    EXPECT_NE(ReadWholeFile(home_.path() + "/Qel_Config.ini").find("\nLanguage=Other\n"), std::string::npos);
+    // The new program's login window, for review.
+    std::filesystem::create_directories(QEL_BUILD_DIR "/screenshots");
+    std::filesystem::copy_file(home_.path() + "/restarted-login.png", QEL_BUILD_DIR "/screenshots/restarted-login.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(ClientProgramTest, AFatalSignalLeavesADumpBesideTheProgram)

@@ -1,12 +1,13 @@
 // Where the windows that the main window opens stand, in the program's own order on a 1920x1080
-// screen: the main window and its windows are made, the main window is shown, then moved or
-// maximised, and a window is opened, closed and opened again. Each opening places the window from
-// the main window's frame at that moment: the information centre at its lower right corner, the
-// colour panel and the e-map window left of the right tool bar, the playback and the alarm video
-// windows centred on it, every one of them on the screen. The picture query is centred on the main
-// window where it is made, at its first opening, and keeps that place; the screen controllers'
-// window covers the main window's screen. Each test is a CTest entry of its own (one main window per
-// process); the pictures show the screen with the main window and the opened window.
+// screen (a second one below it): the main window and its windows are made, the main window is
+// shown, then moved or maximised, and a window is opened, closed and opened again. Each opening
+// places the window from the main window's frame at that moment: the information centre at its
+// lower right corner, the colour panel, the PTZ panel and the e-map window left of the right tool
+// bar, the playback and the alarm video windows centred on it, every one of them on the screen.
+// The picture query is centred on the main window where it is made, at its first opening, and
+// keeps that place; the screen controllers' window covers the main window's screen. Each test is a
+// CTest entry of its own (one main window per process); the pictures show the screen with the main
+// window and the opened window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -32,6 +33,7 @@
 #include "client/app/playbackwiring.h"
 #include "client/app/programcontext.h"
 #include "client/app/programfolderscope.h"
+#include "client/app/ptzwiring.h"
 #include "client/app/tvwallwiring.h"
 #include "client/app/wiringtestsetup.h"
 #include "client/bars/bottomtoolbar.h"
@@ -42,6 +44,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picquerydlg.h"
 #include "client/playback/playbackdlg.h"
+#include "client/ptz/ptzcontroldlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientstate.h"
@@ -65,7 +68,10 @@
 
 namespace {
 
-// The operator's screen, 1920x1080, set before the test program's application is made.
+// The operator's screen, 1920x1080, and a second one of the same size below it, set before the
+// test program's application is made.
+constexpr RECT kFirstScreen{0, 0, 1920, 1080};
+constexpr RECT kScreenBelow{0, 1080, 1920, 2160};
 const bool kScreenSet = qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QEL_OFFSCREEN_SCREENS);
 
 RECT ScreenRect(const CWnd* wnd)
@@ -171,18 +177,28 @@ protected:
     }
 
     // The main window moved, moved again and maximised; at each place the window is opened, checked
-    // and closed twice (opening 0 and 1).
-    void AtEachPlace(const std::function<void(const std::string& place, int opening)>& open)
+    // and closed twice (opening 0 and 1). With the screen below: then also moved onto it and
+    // maximised there.
+    void AtEachPlace(const std::function<void(const std::string& place, int opening)>& open, bool screenBelow = false)
     {
         const struct {
             const char* name;
+            bool below;  // on the screen below the first
             void (*place)(WindowPlacementTest&);
         } places[] = {
-            {"moved", [](WindowPlacementTest& t) { t.MoveMainWindow(60, 40); }},
-            {"moved-again", [](WindowPlacementTest& t) { t.MoveMainWindow(840, 300); }},
-            {"maximised", [](WindowPlacementTest& t) { t.Maximise(); }},
+            {"moved", false, [](WindowPlacementTest& t) { t.MoveMainWindow(60, 40); }},
+            {"moved-again", false, [](WindowPlacementTest& t) { t.MoveMainWindow(840, 300); }},
+            {"maximised", false, [](WindowPlacementTest& t) { t.Maximise(); }},
+            {"below", true,
+             [](WindowPlacementTest& t) {
+                 t.Maximise();  // back to its size first
+                 t.MoveMainWindow(60, kScreenBelow.top + 240);
+             }},
+            {"below-maximised", true, [](WindowPlacementTest& t) { t.Maximise(); }},
         };
         for (const auto& place : places) {
+            if (place.below && !screenBelow)
+                continue;
             SCOPED_TRACE(place.name);
             place.place(*this);
             for (int opening = 0; opening < 2; ++opening)
@@ -190,19 +206,28 @@ protected:
         }
     }
 
-    // The screen as the operator sees it: the main window and the opened window over it.
+    // The screen as the operator sees it: the main window and the opened window over it, on the
+    // main window's screen.
     void SaveScreen(const std::string& name, CWnd* opened)
     {
-        QPixmap screen(1920, 1080);
+        const RECT shown = ScreenOfTheMainWindow();
+        QPixmap screen(shown.right - shown.left, shown.bottom - shown.top);
         screen.fill(QColor(40, 60, 90));
         QPainter painter(&screen);
         for (CWnd* wnd : {static_cast<CWnd*>(main_), opened}) {
             const RECT r = ScreenRect(wnd);
-            painter.drawPixmap(r.left, r.top, wnd->GetWidget()->grab());
+            painter.drawPixmap(r.left - shown.left, r.top - shown.top, wnd->GetWidget()->grab());
         }
         painter.end();
         QDir().mkpath(QEL_BUILD_DIR "/screenshots");
         EXPECT_TRUE(screen.save(QString::fromStdString(QEL_BUILD_DIR "/screenshots/" + name + ".png")));
+    }
+
+    // The screen the main window's centre is on.
+    RECT ScreenOfTheMainWindow() const
+    {
+        const RECT frame = ScreenRect(main_);
+        return (frame.top + frame.bottom) / 2 >= kScreenBelow.top ? kScreenBelow : kFirstScreen;
     }
 
     // The first opening's picture, then the window closed by its close command: hidden.
@@ -215,12 +240,14 @@ protected:
         EXPECT_FALSE(window->IsWindowVisible());
     }
 
-    static void ExpectOnTheScreen(const RECT& r)
+    // On the main window's screen.
+    void ExpectOnTheScreen(const RECT& r) const
     {
-        EXPECT_GE(r.left, 0) << Text(r);
-        EXPECT_GE(r.top, 0) << Text(r);
-        EXPECT_LE(r.right, 1920) << Text(r);
-        EXPECT_LE(r.bottom, 1080) << Text(r);
+        const RECT screen = ScreenOfTheMainWindow();
+        EXPECT_GE(r.left, screen.left) << Text(r) << " on " << Text(screen);
+        EXPECT_GE(r.top, screen.top) << Text(r) << " on " << Text(screen);
+        EXPECT_LE(r.right, screen.right) << Text(r) << " on " << Text(screen);
+        EXPECT_LE(r.bottom, screen.bottom) << Text(r) << " on " << Text(screen);
     }
     // Centred on the main window as it stands (to the pixel of an odd difference).
     void ExpectCentredOnTheMainWindow(const RECT& r)
@@ -229,6 +256,28 @@ protected:
         EXPECT_LE(std::abs((r.left + r.right) - (frame.left + frame.right)), 1) << Text(r) << " on " << Text(frame);
         EXPECT_LE(std::abs((r.top + r.bottom) - (frame.top + frame.bottom)), 1) << Text(r) << " on " << Text(frame);
         ExpectOnTheScreen(r);
+    }
+
+    // A window the right tool bar's button of command opened: left of the bar, of the height given,
+    // level with the button, or, when that would pass the bottom tool bar's top (floor), where
+    // raised expects it; within the main window's frame from the left, on its screen.
+    void ExpectBesideTheRightToolBar(const RECT& placed, UINT command, int height,
+                                     const std::function<void(int floor)>& raised)
+    {
+        CDialog* bar = main_->RightTool();
+        const RECT tools = ScreenRect(bar);
+        RECT button{};
+        ASSERT_TRUE(RightToolButtonRect(bar, command, &button));
+        const int floor = BottomToolBarTop(main_->BottomTool());
+        ASSERT_GT(floor, 0);
+        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
+        EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
+        if (button.top + height <= floor)
+            EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
+        else
+            raised(floor);
+        EXPECT_GE(placed.left, ScreenRect(main_).left) << Text(placed) << " in " << Text(ScreenRect(main_));
+        ExpectOnTheScreen(placed);
     }
 
     // A window of the bottom tool bar's menu of further windows (its choice) opened at each place
@@ -319,6 +368,37 @@ TEST_F(WindowPlacementTest, TheColourPanelOpensBesideTheRightToolBar)
     });
 }
 
+// The right tool bar's PTZControl opens the PTZ panel left of the bar, level with its button, its
+// height kept, or raised to end 50 pixels above the bottom tool bar when it would pass it; on the
+// main window's screen wherever that stands, the screen below the first one too.
+TEST_F(WindowPlacementTest, ThePtzPanelOpensBesideTheRightToolBar)
+{
+    CDialog* bar = main_->RightTool();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(live_->Ptz(), nullptr);
+    CPTZControlDlg* panel = live_->Ptz()->Panel();
+    ASSERT_NE(panel, nullptr);
+    const int height = CPTZControlDlg::kShortHeight;
+    AtEachPlace(
+        [&](const std::string& place, int opening) {
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            ASSERT_TRUE(panel->IsWindowVisible());
+            const RECT placed = ScreenRect(panel);
+            ExpectBesideTheRightToolBar(placed, IDC_RIGHT_PTZ, height, [&](int floor) {
+                EXPECT_EQ(placed.bottom, floor - 50) << Text(placed) << " above " << floor;
+            });
+            EXPECT_GE(placed.top, ScreenRect(main_).top) << Text(placed) << " in " << Text(ScreenRect(main_));
+            if (opening == 0)
+                SaveScreen("placed-ptz-panel-" + place, panel);
+            // The button again hides it.
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            EXPECT_FALSE(panel->IsWindowVisible());
+        },
+        true);
+}
+
 // The right tool bar's ElecMap opens the e-map window left of the bar, level with its button, its
 // height kept, or centred up and down on the screen when it would pass the bottom tool bar; on the
 // screen, wherever the main window stands.
@@ -334,21 +414,10 @@ TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
         bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_ELECMAP, BN_CLICKED), 0);
         qel::ui::ProcessPendingMessages(20);
         ASSERT_TRUE(map->IsWindowVisible());
-        const RECT frame = ScreenRect(main_);
-        const RECT tools = ScreenRect(bar);
         const RECT placed = ScreenRect(map);
-        RECT button{};
-        ASSERT_TRUE(RightToolButtonRect(bar, IDC_RIGHT_ELECMAP, &button));
-        const int floor = BottomToolBarTop(main_->BottomTool());
-        ASSERT_GT(floor, 0);
-        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
-        EXPECT_EQ(placed.bottom - placed.top, height) << Text(placed);
-        if (button.top + height <= floor)
-            EXPECT_EQ(placed.top, button.top) << Text(placed) << " level with " << Text(button);
-        else
+        ExpectBesideTheRightToolBar(placed, IDC_RIGHT_ELECMAP, height, [&](int floor) {
             EXPECT_EQ(placed.top, (floor - height) / 2) << Text(placed) << " above " << floor;
-        EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
-        ExpectOnTheScreen(placed);
+        });
         SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
     });
 }

@@ -121,15 +121,26 @@ QString QtFilter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 
-// The type column of Qt's own file dialog: a file of a kind the desktop has no name for (the
-// recordings' ".kvr" and ".hav") is "KVR File", as the desktop names such files, not "unknown".
+// The type column of Qt's own file dialog. The program's recordings (".kvr", ".hav") are typed by
+// the program, "KVR File" and "HAV File", whatever the desktop's data names those extensions (a
+// kind of another program's may have the same one); a file of a kind the desktop has no name for is
+// typed by its extension the same way, not "unknown".
 class FileTypeNames : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override
     {
-        if (info.isFile() && !info.suffix().isEmpty() && QMimeDatabase().mimeTypeForFile(info).isDefault())
+        if (info.isFile() && !info.suffix().isEmpty() &&
+            (IsRecording(info) || QMimeDatabase().mimeTypeForFile(info).isDefault()))
             return info.suffix().toUpper() + QStringLiteral(" File");
         return QFileIconProvider::type(info);
+    }
+
+private:
+    static bool IsRecording(const QFileInfo& info)
+    {
+        const QString suffix = info.suffix();
+        return suffix.compare(QLatin1String("kvr"), Qt::CaseInsensitive) == 0 ||
+               suffix.compare(QLatin1String("hav"), Qt::CaseInsensitive) == 0;
     }
 };
 

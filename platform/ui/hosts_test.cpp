@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -188,7 +192,8 @@ TEST(FileDialogHost, TheDesktopSaveDialogWearsTheLabelsAndSuggestsTheName)
 }
 
 // The playback bar's open dialog over the record folder: the filter reads as its name once, and the
-// recordings, of a kind the desktop has no name for, are typed by their extension.
+// recordings are typed by the program, "KVR File" and "HAV File", whatever the desktop's data says
+// of their extensions (it says it on the output, for the case below).
 TEST(FileDialogHost, TheOpenDialogShowsTheFilterOnceAndTypesTheRecordings)
 {
     QTemporaryDir dir;
@@ -198,6 +203,10 @@ TEST(FileDialogHost, TheOpenDialogShowsTheFilterOnceAndTypesTheRecordings)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("\x00\x01\x02\x03 raw stream", 15));
     }
+    const QMimeDatabase desktop;
+    std::printf("the desktop's data: .kvr %s, .hav %s\n",
+                qPrintable(desktop.mimeTypeForFile(dir.filePath(QStringLiteral("20261218010203.kvr"))).name()),
+                qPrintable(desktop.mimeTypeForFile(dir.filePath(QStringLiteral("20261218010204.hav"))).name()));
     QStringList filters;
     std::map<std::string, std::string> types;
     WhenFileDialogShows([&](QFileDialog& dialog) {
@@ -225,6 +234,42 @@ TEST(FileDialogHost, TheOpenDialogShowsTheFilterOnceAndTypesTheRecordings)
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Record files (*.*)"), QStringLiteral("telvo Files (*.kvr)")}));
     EXPECT_EQ(types["20261218010203.kvr"], "KVR File");
     EXPECT_EQ(types["20261218010204.hav"], "HAV File");
+}
+
+// The case above in a child of this program whose desktop's data knows both extensions as kinds of
+// its own (a database in the child's XDG_DATA_HOME, as a desktop with another program's ".kvr" and
+// ".hav" has): the recordings are still typed by the program.
+TEST(FileDialogHost, TheRecordingsAreTypedByTheProgramWhateverTheDesktopKnows)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("mime/packages")));
+    QFile kinds(data.filePath(QStringLiteral("mime/packages/other-recordings.xml")));
+    ASSERT_TRUE(kinds.open(QIODevice::WriteOnly));
+    kinds.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-other-kvr"><comment>Other KVR document</comment><glob pattern="*.kvr"/></mime-type>
+  <mime-type type="video/x-other-hav"><comment>Other HAV video</comment><glob pattern="*.hav"/></mime-type>
+</mime-info>
+)");
+    kinds.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    // The child runs the one case whatever share of the cases this run is.
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FileDialogHost.TheOpenDialogShowsTheFilterOnceAndTypesTheRecordings")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string output = child.readAll().toStdString();
+    EXPECT_NE(output.find("the desktop's data: .kvr application/x-other-kvr, .hav video/x-other-hav"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
 }
 
 }  // namespace
