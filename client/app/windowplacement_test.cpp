@@ -350,22 +350,24 @@ TEST_F(WindowPlacementTest, TheColourPanelOpensBesideTheRightToolBar)
 {
     CWnd* bar = main_->RightTool();
     ASSERT_NE(bar, nullptr);
-    AtEachPlace([&](const std::string& place, int opening) {
-        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_COLOR, BN_CLICKED), 0);
-        qel::ui::ProcessPendingMessages(20);
-        CAdjustColorDlg* panel = live_->ColourPanel();
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(panel->IsWindowVisible());
-        const RECT frame = ScreenRect(main_);
-        const RECT tools = ScreenRect(bar);
-        const RECT placed = ScreenRect(panel);
-        EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
-        EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
-        EXPECT_GE(placed.top, tools.top) << Text(placed) << " beside " << Text(tools);
-        EXPECT_LE(placed.bottom, frame.bottom) << Text(placed) << " in " << Text(frame);
-        ExpectOnTheScreen(placed);
-        SaveAndClose(panel, "placed-colour-panel-" + place, opening, IDC_COLOR_CLOSE);
-    });
+    AtEachPlace(
+        [&](const std::string& place, int opening) {
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_COLOR, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            CAdjustColorDlg* panel = live_->ColourPanel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->IsWindowVisible());
+            const RECT frame = ScreenRect(main_);
+            const RECT tools = ScreenRect(bar);
+            const RECT placed = ScreenRect(panel);
+            EXPECT_EQ(placed.right, tools.left) << Text(placed) << " beside " << Text(tools);
+            EXPECT_GE(placed.left, frame.left) << Text(placed) << " in " << Text(frame);
+            EXPECT_GE(placed.top, tools.top) << Text(placed) << " beside " << Text(tools);
+            EXPECT_LE(placed.bottom, frame.bottom) << Text(placed) << " in " << Text(frame);
+            ExpectOnTheScreen(placed);
+            SaveAndClose(panel, "placed-colour-panel-" + place, opening, IDC_COLOR_CLOSE);
+        },
+        true);
 }
 
 // The right tool bar's PTZControl opens the PTZ panel left of the bar, level with its button, its
@@ -400,8 +402,9 @@ TEST_F(WindowPlacementTest, ThePtzPanelOpensBesideTheRightToolBar)
 }
 
 // The right tool bar's ElecMap opens the e-map window left of the bar, level with its button, its
-// height kept, or centred up and down on the screen when it would pass the bottom tool bar; on the
-// screen, wherever the main window stands.
+// height kept, or centred up and down between the top of the main window's screen and the bottom tool
+// bar when it would pass that; on the main window's screen wherever that stands, the screen below the
+// first one too.
 TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
 {
     CDialog* bar = main_->RightTool();
@@ -410,16 +413,19 @@ TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
     ASSERT_NE(map, nullptr);
     const RECT made = ScreenRect(map);
     const int height = made.bottom - made.top;
-    AtEachPlace([&](const std::string& place, int opening) {
-        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_ELECMAP, BN_CLICKED), 0);
-        qel::ui::ProcessPendingMessages(20);
-        ASSERT_TRUE(map->IsWindowVisible());
-        const RECT placed = ScreenRect(map);
-        ExpectBesideTheRightToolBar(placed, IDC_RIGHT_ELECMAP, height, [&](int floor) {
-            EXPECT_EQ(placed.top, (floor - height) / 2) << Text(placed) << " above " << floor;
-        });
-        SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
-    });
+    AtEachPlace(
+        [&](const std::string& place, int opening) {
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_ELECMAP, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            ASSERT_TRUE(map->IsWindowVisible());
+            const RECT placed = ScreenRect(map);
+            ExpectBesideTheRightToolBar(placed, IDC_RIGHT_ELECMAP, height, [&](int floor) {
+                const int top = ScreenOfTheMainWindow().top;
+                EXPECT_EQ(placed.top, top + (floor - top - height) / 2) << Text(placed) << " above " << floor;
+            });
+            SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
+        },
+        true);
 }
 
 // The bottom tool bar's "PictureQuery" makes the window centred on the main window as it stands

@@ -476,6 +476,30 @@ TEST(RightToolBar, PanelsEndAboveTheBottomToolBar)
     EXPECT_EQ(PlacePanel(p, true).bottom, 1070);
 }
 
+// On a screen below another (its top at 1080), a panel that would pass the bottom tool bar is
+// raised or centred within that screen, never onto the screen above.
+TEST(RightToolBar, PanelsStayOnAScreenBelowAnother)
+{
+    PanelPlacement p;
+    p.screenWidth = 1920;
+    p.screenTop = 1080;
+    p.screenHeight = 2160;
+    p.mainWidth = 1920;
+    p.barWidth = 56;
+    p.barLeft = 1920 - 56;
+    p.panelWidth = 630;
+    p.bottomLimit = 2160 - 92;
+    for (int height : {488, 1200}) {
+        p.panelHeight = height;
+        p.buttonTop = 1080 + 700;
+        const RECT centred = PlacePanel(p, false);
+        EXPECT_EQ(centred.top, std::max(1080, 1080 + (p.bottomLimit - 1080 - height) / 2)) << height;
+        const RECT raised = PlacePanel(p, true);
+        EXPECT_GE(raised.top, 1080) << height;
+        EXPECT_LE(raised.bottom, p.bottomLimit) << height;
+    }
+}
+
 TEST(BottomToolBar, IndicatorLevelsAndColoursAtTheThresholds)
 {
     const struct {

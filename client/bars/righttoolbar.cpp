@@ -49,10 +49,10 @@ RECT PlacePanel(const PanelPlacement& p, bool variantA)
     r.bottom = r.top + p.panelHeight;
     if (r.bottom > floor) {
         if (variantA) {
-            r.top = std::max(0, floor - p.panelHeight - 50);
+            r.top = std::max(p.screenTop, floor - p.panelHeight - 50);
             r.bottom = floor - 10;
         } else {
-            r.top = std::max(0, (floor - p.panelHeight) / 2);
+            r.top = std::max(p.screenTop, p.screenTop + (floor - p.screenTop - p.panelHeight) / 2);
             r.bottom = r.top + p.panelHeight;
         }
     }

@@ -32,7 +32,9 @@ protected:
 // Where a floating panel goes beside the bar. Variant A (PTZ and colour panels) grows the panel
 // upwards from the screen bottom when it would pass it; variant B (tree, e-map) centres it.
 struct PanelPlacement {
+    // The screen's right and bottom edges, and its top: a screen below another begins lower.
     int screenWidth = 0, screenHeight = 0;
+    int screenTop = 0;
     int mainWidth = 0, barWidth = 0;
     // The bar's left edge on the screen when the bar is known: the panel ends there, wherever the
     // main window stands. Without it the panel goes where the bar is when the main window is

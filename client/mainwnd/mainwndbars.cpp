@@ -237,6 +237,7 @@ bool PanelBesideRightToolBar(CWnd& main, CDialog* rightTool, CDialog* bottomTool
     PanelPlacement p;
     p.screenWidth = screen.right;
     p.screenHeight = screen.bottom;
+    p.screenTop = screen.top;
     p.mainWidth = frame.right - frame.left;
     p.barWidth = bar.right - bar.left;
     p.barLeft = bar.left;
