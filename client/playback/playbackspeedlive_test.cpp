@@ -123,8 +123,10 @@ TEST_F(PlaybackSpeedLive, AFileSwitchPlaysTheNextFileAtTheWindowsSpeedAndNoFaste
     WND_VIDEO_INFO* r = window_->Record(0);
     Press(IDC_PLAY_FAST);
     ASSERT_EQ(r->playSpeed, 2048);
+    Press(IDC_PLAY_PAUSE);
+    ASSERT_EQ(r->playState, 2);
     // A click on the time line into the day's next file: the speed is saved, and restored once
-    // the file plays.
+    // the file plays; the window plays again.
     auto files = store_->GetFilePlayback(r->playNumber);
     ASSERT_TRUE(files);
     ASSERT_GE(files->files.size(), 2u);
@@ -136,6 +138,8 @@ TEST_F(PlaybackSpeedLive, AFileSwitchPlaysTheNextFileAtTheWindowsSpeedAndNoFaste
     EXPECT_EQ(r->playSpeed, 1024);
     ASSERT_TRUE(Pump([&] { return r->savedSpeed == 1024 && r->playStarted != 0 && PlayedMs(0) > 0; }, kWaitMs));
     ASSERT_EQ(r->playSpeed, 2048);
+    EXPECT_EQ(r->playState, 1);
+    EXPECT_TRUE(panels_->ControlBar().Bar().Skin().Button(playbackcontrol::kPause).IsWindowEnabled());
 
     // Twice the normal speed, as the record says: twelve seconds of the file take six; four times
     // (a fast step on a port that kept its speed) would take three.

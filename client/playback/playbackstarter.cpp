@@ -298,8 +298,11 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     if (!ends) {
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));
         links_.queries->UpdateFilePlayback(playbackId, [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
+        // The next file opens playing at normal speed (a paused or stepped window plays again);
+        // its first progress restores the saved speed.
         r->savedSpeed = r->playSpeed;
         r->playSpeed = kNormalSpeed;
+        r->playState = 1;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
