@@ -1,6 +1,7 @@
 // The played time of a playback window follows the speed its record and the control bar show, in
 // the program's own orders on local record files: the window with its real panels, real decode
-// channels over the player SDKs' ports and short recordings in the record folder. A clip plays at
+// channels over the player SDKs' ports and short recordings in the record folder (made by
+// qel-play --make-clip, a child process). A clip plays at
 // most as fast as its speed, so a busy machine can only make a playback last longer: each check is
 // that a playback at normal speed is not over within half of its time, or that a fast one is over
 // within three quarters of it.
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +21,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbackids.h"
 #include "client/playback/playbackpanels.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/services/bartestsupport.h"
@@ -29,10 +30,11 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
-#include "platform/playsdk/psdkport.h"
-#include "platform/playsdk/testclip.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/uiqueue.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "tools/tests/childprocess.h"
 
 using qel::bars::testing::ProgramFolder;
 
@@ -44,7 +46,7 @@ constexpr int kPictures = 25;
 constexpr int kFps = 25;
 constexpr int64_t kPeriodMs = 1000 / kFps;
 constexpr int64_t kClipMs = (kPictures - 1) * kPeriodMs;  // a clip's time at normal speed
-constexpr int64_t kClipStart = 1330938423;                // 2012-03-05 09:07:03 UTC
+constexpr int64_t kListed = 1330938423;                   // the recordings' times in the list
 constexpr int32_t kFirstPort = 520;                       // the windows' SDK ports
 // The recordings in the record folder, of the maker's SDK (".kvr") and the second vendor's (".hav").
 const char* const kFiles[] = {"a.kvr", "b.hav", "c.kvr", "d.hav"};
@@ -66,18 +68,18 @@ protected:
             ASSERT_EQ(database_.OpenTable(program_.Root(), kind), 0);
         std::filesystem::create_directories(RecordFolder());
         std::filesystem::create_directories(OV_NativePath(program_.Context().Config().RecordFolder()));
-        std::vector<TestPicture> pictures;
-        for (int i = 0; i < kPictures; ++i)
-            pictures.push_back(MakePatternPicture(64, 48, i));
-        const std::vector<uint8_t> clip = MakeRecordClip(pictures, kFps, kClipStart * 1000);
+        const std::string clip = RecordFolder() + "clip";
+        ChildProcess maker;
+        ASSERT_TRUE(maker.Start(QEL_PLAY_PATH, {"--make-clip", clip, "--frames", std::to_string(kPictures), "--width",
+                                                "64", "--height", "48", "--fps", std::to_string(kFps)}));
+        ASSERT_EQ(maker.WaitExit(60000), 0);
         for (const char* name : kFiles)
-            std::ofstream(RecordFolder() + name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(clip.data()), static_cast<std::streamsize>(clip.size()));
+            std::filesystem::copy_file(clip, RecordFolder() + name);
 
         CPlaybackPanels::Extras extras;
         extras.database = &database_;
         extras.freeSpace = [](const std::string&) { return uint64_t(1) << 40; };
-        extras.now = [] { return kClipStart; };
+        extras.now = [] { return kListed; };
         extras.downloadCheckMs = 0;
         panels_ = std::make_unique<CPlaybackPanels>(Services(), extras);
         window_ = std::make_unique<CPlaybackDlg>(Services(), panels_->Parts());
@@ -127,7 +129,7 @@ protected:
         local_.clear();
         for (int32_t key = 0; key < 4; ++key) {
             auto item = std::make_unique<LOCAL_RECORD_ITEM>();
-            item->nStartTime = static_cast<uint32_t>(kClipStart + key * 60);
+            item->nStartTime = static_cast<uint32_t>(kListed + key * 60);
             item->nEndTime = item->nStartTime + 1;
             item->nLength = 10;
             OV_CopyString(item->szChnID, "cam-b");
@@ -154,22 +156,12 @@ protected:
         }
         return true;
     }
-    // The port window 0's channel plays on now (its type names the SDK).
-    PsdkPort* Port()
+    // The pictures window 0 has shown since its video window was made.
+    uint64_t Shown()
     {
-        const int32_t type = channels_[0]->Type();
-        if (type == CDecodeSoftChannel::kTypeNone)
-            return nullptr;
-        return PsdkFindPort(type == CDecodeSoftChannel::kTypeReduzi ? PsdkVendor::kMaker : PsdkVendor::kSecond,
-                            kFirstPort);
-    }
-    // Waits until window 0's playback has delivered a few pictures.
-    bool PlayedSome()
-    {
-        return PumpUntil([this] {
-            PsdkPort* port = Port();
-            return port != nullptr && port->playedMs() >= 3 * kPeriodMs;
-        });
+        auto* grid = dynamic_cast<qel::videownd::CVideoWndCtrl*>(window_->GetDlgItem(IDC_PLAYBACK_VIDEO));
+        qel::videownd::CVideoCellWnd* cell = grid != nullptr ? grid->VideoWindow(0) : nullptr;
+        return cell != nullptr && cell->Surface() ? cell->Surface()->publishedCount() : 0;
     }
 
     mutable ProgramFolder program_;
@@ -209,12 +201,13 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListFiles(c.selected);
+        const uint64_t shown = Shown();
         panels_->RecordList().List().OnPlay();
         ASSERT_EQ(r->busy, 3);
         Press(IDC_PLAY_FAST);
         Press(IDC_PLAY_FAST);
         ASSERT_EQ(r->playSpeed, 4096);
-        ASSERT_TRUE(PlayedSome());
+        ASSERT_TRUE(PumpUntil([&] { return Shown() >= shown + 3; }));
 
         // The playback measured, from the order to the end of what the window plays: the time
         // its clip lasts at normal speed, and at the speed the window's record shows.
@@ -236,10 +229,7 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
             case Then::kNextRow: {
                 // The first row plays on to its end, fast; the measure starts at the next row's
                 // first picture.
-                PsdkPort* port = Port();
-                ASSERT_NE(port, nullptr);
-                const uint64_t decoded = port->decodedPictures() - static_cast<uint64_t>(port->playedMs() / kPeriodMs);
-                ASSERT_TRUE(PumpUntil([&] { return port->decodedPictures() > decoded + kPictures; }));
+                ASSERT_TRUE(PumpUntil([&] { return Shown() > shown + kPictures; }));
                 order = Clock::now();
                 normalMs = kClipMs - kPeriodMs;
                 break;
@@ -250,10 +240,9 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
                     Press(IDC_PLAY_PAUSE);
                     ASSERT_EQ(r->playState, 2);
                 }
-                PsdkPort* port = Port();
-                ASSERT_NE(port, nullptr);
                 order = Clock::now();
-                normalMs = kClipMs - port->playedMs() - kPeriodMs;
+                // One more picture may be on its way.
+                normalMs = (kPictures - static_cast<int64_t>(Shown() - shown) - 2) * kPeriodMs;
                 Press(IDC_PLAY_START);
                 break;
             }

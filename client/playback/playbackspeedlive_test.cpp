@@ -2,8 +2,9 @@
 // on 127.0.0.1 recording a day of four cameras), with the real logic module, the window's real
 // panels and the decode channels: a window fast-forwarded before plays in step with the others in
 // the next MultiPlay, and a file switch restores the speed the window had, no more. Played time is
-// the time of the window's newest picture in its stream; a window never plays faster than its
-// speed (and a second's catch-up after a stall), so a busy machine can only make it play less.
+// the stream time of the window's newest picture as its channel gives it (whole seconds); a window
+// never plays faster than its speed (and a second's catch-up after a stall), so a busy machine can
+// only make it play less.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +16,14 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackwindowfixture.h"
 #include "logic/playback/decodechannel.h"
-#include "platform/playsdk/psdkport.h"
 
 namespace {
 
 // A window plays at most this much media beyond its speed x the wall time: the catch-up after a
-// stall (a second of pictures at the window's speed).
+// stall (a second of pictures at the window's speed), and a second each end of a measure for the
+// played time's whole seconds.
 constexpr int64_t kCatchUpMs = 1000;
+constexpr int64_t kSecondsMs = 2000;
 
 class PlaybackSpeedLive : public ::testing::Test, protected playbacktesting::WindowSession {
 protected:
@@ -55,15 +57,24 @@ protected:
                    kWaitMs) ||
                Fail("the windows did not all play");
     }
-    // The stream time of the window's newest picture (UTC milliseconds), 0 while it has none.
+    // The stream time of the window's newest picture in milliseconds (of whole seconds), 0 while
+    // it has none.
     int64_t PlayedMs(int window)
     {
-        auto* channel = dynamic_cast<CDecodeSoftChannel*>(CDecodeChannelTable::GetInstance()->GetChannel(window));
-        if (channel == nullptr || channel->Type() == CDecodeSoftChannel::kTypeNone)
+        CDecodeChannel* channel = panels_->ControlBar().GetDecodeChannel(window);
+        int32_t fields[6] = {};
+        int32_t size = 0;
+        if (channel == nullptr || channel->GetPlayedTime(window, 1, fields, sizeof fields, &size) == 0)
             return 0;
-        const PsdkVendor vendor =
-            channel->Type() == CDecodeSoftChannel::kTypeReduzi ? PsdkVendor::kMaker : PsdkVendor::kSecond;
-        return PsdkFindPort(vendor, channel->Port())->playedUtcMs();
+        std::tm when{};
+        when.tm_year = fields[0] - 1900;
+        when.tm_mon = fields[1] - 1;
+        when.tm_mday = fields[2];
+        when.tm_hour = fields[3];
+        when.tm_min = fields[4];
+        when.tm_sec = fields[5];
+        when.tm_isdst = -1;
+        return static_cast<int64_t>(std::mktime(&when)) * 1000;
     }
     void Press(UINT id) { panels_->ControlBar().Bar().SendMessage(WM_COMMAND, id); }
 
@@ -109,7 +120,7 @@ TEST_F(PlaybackSpeedLive, AWindowFastForwardedBeforePlaysInStepInTheNextMultiPla
         SCOPED_TRACE("window " + std::to_string(w));
         // Normal speed: at most the wall time and a catch-up (four times that would be the speed
         // of the window fast-forwarded before).
-        EXPECT_LE(played[w] - from[w], 2 * wallMs + kCatchUpMs) << "in " << wallMs << " ms";
+        EXPECT_LE(played[w] - from[w], 2 * wallMs + kCatchUpMs + kSecondsMs) << "in " << wallMs << " ms";
         // In step with window 1, which never played fast.
         EXPECT_LE(std::llabs(played[w] - played[1]), 5000);
     }
@@ -141,14 +152,15 @@ TEST_F(PlaybackSpeedLive, AFileSwitchPlaysTheNextFileAtTheWindowsSpeedAndNoFaste
     EXPECT_EQ(r->playState, 1);
     EXPECT_TRUE(panels_->ControlBar().Bar().Skin().Button(playbackcontrol::kPause).IsWindowEnabled());
 
-    // Twice the normal speed, as the record says: twelve seconds of the file take six; four times
-    // (a fast step on a port that kept its speed) would take three.
+    // Twice the normal speed, as the record says: sixteen seconds of the file take eight; four
+    // times (a fast step on a port that kept its speed) would take four.
     const int64_t from = PlayedMs(0);
     const int64_t start = NowMs();
-    ASSERT_TRUE(Pump([&] { return PlayedMs(0) >= from + 12000; }, kWaitMs));
+    ASSERT_TRUE(Pump([&] { return PlayedMs(0) >= from + 16000; }, kWaitMs));
     const int64_t wallMs = NowMs() - start;
     const int64_t playedMs = PlayedMs(0) - from;
-    EXPECT_GE(wallMs * 5 / 2, playedMs - 2 * kCatchUpMs) << playedMs << " ms played in " << wallMs << " ms";
+    EXPECT_GE(wallMs * 5 / 2, playedMs - 2 * kCatchUpMs - kSecondsMs)
+        << playedMs << " ms played in " << wallMs << " ms";
 }
 
 }  // namespace
