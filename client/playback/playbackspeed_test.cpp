@@ -24,6 +24,7 @@
 #include "client/playback/playbackids.h"
 #include "client/playback/playbackpanels.h"
 #include "client/playback/playbackreclistdlg.h"
+#include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/recordingmainwindow.h"
@@ -104,11 +105,8 @@ protected:
 
     CPlaybackDlg::Services Services()
     {
-        CPlaybackDlg::Services s;
+        CPlaybackDlg::Services s = playbacktesting::ServicesOver(main_, store_, records_);
         s.context = &program_.Context();
-        s.main = &main_;
-        s.store = &store_;
-        s.records = &records_;
         s.nextNumber = [this] { return ++counter_; };
         s.messageBox = [](const std::string&, UINT) { return IDOK; };
         s.tick = [] { return 1000u; };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/playback/playbackanswers.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackwindowfixture.h"
 #include "logic/playback/decodechannel.h"
@@ -62,19 +63,7 @@ protected:
     int64_t PlayedMs(int window)
     {
         CDecodeChannel* channel = panels_->ControlBar().GetDecodeChannel(window);
-        int32_t fields[6] = {};
-        int32_t size = 0;
-        if (channel == nullptr || channel->GetPlayedTime(window, 1, fields, sizeof fields, &size) == 0)
-            return 0;
-        std::tm when{};
-        when.tm_year = fields[0] - 1900;
-        when.tm_mon = fields[1] - 1;
-        when.tm_mday = fields[2];
-        when.tm_hour = fields[3];
-        when.tm_min = fields[4];
-        when.tm_sec = fields[5];
-        when.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&when)) * 1000;
+        return channel != nullptr ? playbackrules::ChannelPlayedTime(*channel, window) * 1000 : 0;
     }
     void Press(UINT id) { panels_->ControlBar().Bar().SendMessage(WM_COMMAND, id); }
 
