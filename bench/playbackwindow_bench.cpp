@@ -11,6 +11,9 @@
 // BM_FourInStep: four cameras' days played in step in windows 0-3: the CPU time of this process
 // (the client: logic module, receiving, decoding, conversion and painting; the platform's is not
 // counted) per wall second over a steady period, and the pictures each window received.
+// BM_FourInStepAfterAFastWindow: a camera's day in window 0 fast-forwarded twice (as the control
+// bar does it) and stopped, then four cameras' days in step in windows 0-3, the platform sending
+// ahead as the demo's does: after 30 s, how far apart the windows' played times are.
 //
 // One platform and one logged-in client serve the three; the platform lists a camera's day once
 // its devices have written their recordings, which the first query waits for.
@@ -43,6 +46,7 @@
 #include "logic/login/loginsequence.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "platform/playsdk/psdkport.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 #include "tools/tests/childprocess.h"
@@ -262,6 +266,23 @@ public:
     }
 
     WND_VIDEO_INFO* Record(int w) { return window->Record(w); }
+    // A control line to the platform, taken.
+    bool Control(const std::string& line)
+    {
+        return platform_.WriteLine(line) && platform_.WriteLine("echo taken") &&
+               platform_.WaitForText("qel-simplatform: echo taken", kWaitMs);
+    }
+    // The stream time of the window's newest picture (UTC milliseconds), 0 while it has none.
+    static int64_t PlayedMs(int w)
+    {
+        auto* channel = dynamic_cast<CDecodeSoftChannel*>(CDecodeChannelTable::GetInstance()->GetChannel(w));
+        if (channel == nullptr || channel->Type() == CDecodeSoftChannel::kTypeNone)
+            return 0;
+        return PsdkFindPort(
+                   channel->Type() == CDecodeSoftChannel::kTypeReduzi ? PsdkVendor::kMaker : PsdkVendor::kSecond,
+                   channel->Port())
+            ->playedUtcMs();
+    }
     std::shared_ptr<VideoSurface> SurfaceOf(int w)
     {
         return VideoSurfaceRegistry::instance().find(window->Grid().RenderHandle(w));
@@ -429,9 +450,73 @@ void BM_FourInStep(benchmark::State& state)
     rig->PumpUntil([&] { return rig->Idle(); });
 }
 
+void BM_FourInStepAfterAFastWindow(benchmark::State& state)
+{
+    constexpr int kPlayMs = 30000;
+    Rig* rig = SharedRig(state);
+    if (rig == nullptr)
+        return;
+    if (!rig->Control("media-scale 4")) {
+        state.SkipWithError("the platform took no control line");
+        return;
+    }
+    for (auto _ : state) {
+        // Window 0 alone, fast-forwarded twice for two seconds of its play, stopped.
+        rig->window->Grid().Select(0);
+        if (rig->DayQuery(rig->cameras[0]) == 0 || !rig->window->StartMultiPlay() ||
+            !rig->PumpUntil([&] { return Rig::PlayedMs(0) > 0; })) {
+            state.SkipWithError("window 0 did not play");
+            return;
+        }
+        CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(0);
+        channel->Fast(0);
+        channel->Fast(0);
+        rig->Record(0)->playSpeed = 4096;
+        const auto fast = std::chrono::steady_clock::now();
+        rig->PumpUntil([&] { return MsSince(fast) >= 2000; });
+        rig->window->CloseWindowPlayback(0);
+        if (!rig->PumpUntil([&] { return rig->Idle(); })) {
+            state.SkipWithError("window 0 did not stop");
+            return;
+        }
+        // The four in step.
+        for (int row = 0; row < kCameras; ++row) {
+            if (rig->DayQuery(rig->cameras[static_cast<size_t>(row)], static_cast<size_t>(row)) == 0) {
+                state.SkipWithError("no day to play");
+                return;
+            }
+        }
+        if (!rig->window->StartMultiPlay() || !rig->PumpUntil([&] {
+                for (int w = 0; w < kCameras; ++w) {
+                    if (Rig::PlayedMs(w) <= 0 || rig->Record(w)->seekAnswered == 0)
+                        return false;
+                }
+                return true;
+            })) {
+            state.SkipWithError("the four windows did not play");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        rig->PumpUntil([&] { return MsSince(start) >= kPlayMs; });
+        int64_t played[kCameras] = {};
+        for (int w = 0; w < kCameras; ++w)
+            played[w] = Rig::PlayedMs(w);
+        const auto [low, high] = std::minmax_element(played, played + kCameras);
+        state.SetIterationTime(MsSince(start) / 1000.0);
+        state.counters["spread_ms"] = static_cast<double>(*high - *low);
+        for (int w = 1; w < kCameras; ++w)
+            state.counters["w0_minus_w" + std::to_string(w) + "_ms"] = static_cast<double>(played[0] - played[w]);
+    }
+    for (int w = 0; w < kCameras; ++w)
+        rig->window->CloseWindowPlayback(w);
+    rig->PumpUntil([&] { return rig->Idle(); });
+    rig->Control("media-scale 1");
+}
+
 BENCHMARK(BM_DayClickToTimeLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourInStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FourInStepAfterAFastWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

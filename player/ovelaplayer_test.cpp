@@ -121,6 +121,35 @@ TEST_F(PlayerTest, AFailedOpenIsTriedAgainOnTheNextPlay)
     EXPECT_EQ(b, 64);
 }
 
+// The live view gives a stream's player the lowest free port: a maker's player's colour (which
+// its port applies) is its own stream's, and the next player on the port shows its pictures as
+// they are, as the colour panel's 64 says. A colour set before the stream opens is the stream's.
+TEST_F(PlayerTest, AMakersPlayerColourEndsWithItsStream)
+{
+    int b = 0, c = 0, s = 0, h = 0;
+    {
+        COvelaPlayer first(405, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(first.play(0), 0);
+        ASSERT_NE(first.setColor(100, 70, 64, 64), 0);
+        ASSERT_NE(first.getColor(&b, &c, &s, &h), 0);
+        EXPECT_EQ(b, 100);
+    }
+    COvelaPlayer second(405, OVELA_PROVIDER_REDUZI);
+    ASSERT_NE(second.getColor(&b, &c, &s, &h), 0);
+    EXPECT_EQ(b, 64);
+    EXPECT_EQ(c, 64);
+    ASSERT_EQ(second.play(0), 0);
+    ASSERT_NE(second.getColor(&b, &c, &s, &h), 0);
+    EXPECT_EQ(b, 64);
+    EXPECT_EQ(c, 64);
+
+    COvelaPlayer early(406, OVELA_PROVIDER_REDUZI);
+    ASSERT_NE(early.setColor(90, 64, 64, 64), 0);
+    ASSERT_EQ(early.play(0), 0);
+    ASSERT_NE(early.getColor(&b, &c, &s, &h), 0);
+    EXPECT_EQ(b, 90);
+}
+
 TEST_F(PlayerTest, TheSoftwareRendererTakesOverWhenTheFastPathFails)
 {
     DDOffscreenRender::setAvailable(false);

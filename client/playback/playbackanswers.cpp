@@ -5,6 +5,7 @@
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/devicerecords.h"
+#include "logic/playback/decodechannel.h"
 
 namespace playbackrules {
 
@@ -186,6 +187,24 @@ int SpeedSteps(int savedSpeed)
         return -steps;
     }
     return 0;
+}
+
+int64_t ChannelPlayedTime(CDecodeChannel& channel, int window)
+{
+    int32_t fields[6] = {};
+    int32_t size = 0;
+    if (channel.GetPlayedTime(window, 1, fields, sizeof(fields), &size) == 0)
+        return 0;
+    std::tm when{};
+    when.tm_year = fields[0] - 1900;
+    when.tm_mon = fields[1] - 1;
+    when.tm_mday = fields[2];
+    when.tm_hour = fields[3];
+    when.tm_min = fields[4];
+    when.tm_sec = fields[5];
+    when.tm_isdst = -1;
+    const int64_t played = static_cast<int64_t>(std::mktime(&when));
+    return played > 0 ? played : 0;
 }
 
 int LocalFilePlayer(const std::string& path)

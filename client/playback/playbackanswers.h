@@ -2,8 +2,8 @@
 // record file holds a time, where a time lands on the record segments, the seek target of a time
 // of day, the file list of a playback by time over files, the pages of a record answer, the
 // prorated size of a time span, the progress of a download, the speed steps after a file switch,
-// the player of a local file, and the two dispatch tables of answers and notifications. Each is a
-// plain function of its inputs so that the window and its tests share one copy.
+// the player of a local file, a decode channel's played time, and the two dispatch tables of answers and notifications.
+// Each is a plain function of its inputs so that the window and its tests share one copy.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "protocol/clientops2/recordentry.h"
+
+class CDecodeChannel;
 
 namespace playbackrules {
 
@@ -80,6 +82,10 @@ int SpeedSteps(int savedSpeed);
 // The player of a local record file by its last four characters (exact case): 1 for ".Kvr",
 // ".kvr" and ".264", 2 for ".hav", 0 for any other.
 int LocalFilePlayer(const std::string& path);
+
+// The played time a window's decode channel reports (six numbers: year, month, day, hour, minute,
+// second of the local time) in seconds since 1970; 0 when it reports none.
+int64_t ChannelPlayedTime(CDecodeChannel& channel, int window);
 
 // What the window does with an answer, by its command code.
 enum class AnswerRoute {

@@ -131,21 +131,7 @@ bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
     CDecodeChannel* channel = host_.ChannelOf(window);
     if (channel == nullptr)
         return false;
-    // The players report the played time as six numbers: year, month, day, hour, minute, second
-    // (local time).
-    int32_t fields[6] = {};
-    int32_t size = 0;
-    if (channel->GetPlayedTime(window, 1, fields, sizeof(fields), &size) == 0)
-        return false;
-    std::tm when{};
-    when.tm_year = fields[0] - 1900;
-    when.tm_mon = fields[1] - 1;
-    when.tm_mday = fields[2];
-    when.tm_hour = fields[3];
-    when.tm_min = fields[4];
-    when.tm_sec = fields[5];
-    when.tm_isdst = -1;
-    int64_t played = static_cast<int64_t>(std::mktime(&when));
+    int64_t played = playbackrules::ChannelPlayedTime(*channel, window);
     if (played <= 0)
         return false;
     if (played == lastPlayedTime_)

@@ -188,6 +188,10 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     r->playPosition = 0;
     r->playStarted = 0;
     r->alarmQuerySeq = source == 2 ? (links_.alarmSequence ? links_.alarmSequence() : 0) : 0;
+    // A playback of files has no base time: the channel's played date is then the stream's own or
+    // none, never one counted from the start of an earlier playback by time in the window.
+    if (CDecodeChannel* channel = host_.ChannelOf(window))
+        channel->SetUserData(0);
     BindChannel(window);
     host_.SetSliderShown(true);
     links_.slider->UpdateForWindow(window, r);
@@ -298,8 +302,11 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     if (!ends) {
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));
         links_.queries->UpdateFilePlayback(playbackId, [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
+        // The next file opens playing at normal speed (a paused or stepped window plays again);
+        // its first progress restores the saved speed.
         r->savedSpeed = r->playSpeed;
         r->playSpeed = kNormalSpeed;
+        r->playState = 1;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
         r->playPosition = 0;
         r->playStarted = 0;

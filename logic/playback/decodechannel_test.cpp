@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -365,6 +366,82 @@ TEST_F(DecodeChannelTest, IvsOverlayOnlyForTheChannelsWindow)
     EXPECT_STREQ(channel.OverlayChannelKey(), "cam-1");
     channel.Stop(0);
     channel.CloseStream(0);
+}
+
+// Each file or stream a channel opens plays at normal speed, whatever the one before it in the
+// channel played at: the window's speed record starts at normal with every playback. A clip of 25
+// pictures lasts 960 ms at normal speed; a port never plays faster than its speed, so it cannot be
+// over in less than half of that.
+TEST_F(DecodeChannelTest, EveryOpenedFileOrStreamPlaysAtNormalSpeedAfterAFastOne)
+{
+    constexpr int kPictures = 25;
+    constexpr int64_t kClipMs = (kPictures - 1) * 40;
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(MakePatternPicture(kWidth, kHeight, i));
+    }
+    const std::vector<uint8_t> clip = MakeRecordClip(pictures, 25, kStartMs);
+    const std::string file = (dir_ / "clip.rec").string();
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(clip.data(), 1, clip.size(), f), clip.size());
+        std::fclose(f);
+    }
+    enum class Kind { kFile, kStream };
+    struct Case {
+        const char* name;
+        Type type;
+        Kind first, then;
+    };
+    const Case cases[] = {
+        {"a local file after a fast one", kReduzi, Kind::kFile, Kind::kFile},
+        {"a network playback after a fast one", kPlayCtrl, Kind::kStream, Kind::kStream},
+        {"a network playback after a fast local file", kPlayCtrl, Kind::kFile, Kind::kStream},
+    };
+    int32_t port = 52;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDecodeSoftChannel channel(++port);
+        ASSERT_NE(c.type == kReduzi ? RDZ_SetDecCallBack(port, OnPicture) : PlayM4_SetDecCallBack(port, OnPicture), 0);
+        for (int round = 0; round < 2; ++round) {
+            const Kind kind = round == 0 ? c.first : c.then;
+            const bool fast = round == 0;
+            {
+                std::lock_guard<std::mutex> guard(pictures_.lock);
+                pictures_.got.clear();
+            }
+            if (kind == Kind::kFile) {
+                ASSERT_NE(channel.OpenFile(0, c.type, file.c_str()), 0);
+            } else {
+                // As a playback session opens its stream: not real time, the second vendor's
+                // with the head in front.
+                const uint8_t* head = c.type == kPlayCtrl ? clip.data() : nullptr;
+                ASSERT_NE(channel.OpenStream(0, c.type, 0, head, c.type == kPlayCtrl ? 40 : 0), 0);
+            }
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_NE(channel.Play(0), 0);
+            if (fast) {
+                ASSERT_NE(channel.Fast(0), 0);
+                ASSERT_NE(channel.Fast(0), 0);
+            }
+            if (kind == Kind::kStream) {
+                ASSERT_NE(channel.InputData(0, clip.data() + 40, static_cast<int32_t>(clip.size() - 40)), 0);
+            }
+            ASSERT_TRUE(WaitFor([&] { return Count() == static_cast<size_t>(kPictures); }));
+            const int64_t ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            if (!fast) {
+                EXPECT_GE(ms, kClipMs / 2);
+            }
+            channel.Stop(0);
+            if (kind == Kind::kFile) {
+                channel.CloseFile(0);
+            } else {
+                channel.CloseStream(0);
+            }
+        }
+    }
 }
 
 TEST_F(DecodeChannelTest, TableHoldsUpToSixtyFourChannels)

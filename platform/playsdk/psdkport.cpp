@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "base/log/clogger.h"
 #include "platform/playsdk/mediadecoder.h"
@@ -33,9 +34,10 @@ bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffe
     if (open_ || sourceBuffer <= 0) {
         return false;
     }
-    head_.assign(head, head + (head != nullptr ? headSize : 0));
-    record_.newStream();
-    capacity_ = sourceBuffer;
+    // A new playback, with what was set for it and nothing of the one before.
+    playback_ = Playback(std::exchange(next_, PlaybackSettings{}));
+    playback_.head.assign(head, head + (head != nullptr ? headSize : 0));
+    playback_.capacity = sourceBuffer;
     queued_ = 0;
     queue_.clear();
     open_ = true;
@@ -111,6 +113,8 @@ void PsdkPort::releaseDecoding()
 bool PsdkPort::closeStream()
 {
     std::unique_lock<std::mutex> lock(lock_);
+    // The port's owner is done with it: what it set for a stream it did not open goes too.
+    next_ = PlaybackSettings{};
     if (!open_) {
         return false;
     }
@@ -124,11 +128,9 @@ bool PsdkPort::closeStream()
         // own callback lets go of them itself as it ends.
         releaseDecoding();
     }
-    head_.clear();
-    window_ = 0;
-    openMode_ = kPsdkStreamLive;
-    pictureHold_ = 0;
-    record_.stop();
+    // The playback ends: its recording is closed, and everything it set goes with it.
+    playback_.record.stop();
+    playback_ = Playback();
     return true;
 }
 
@@ -196,8 +198,13 @@ bool PsdkPort::play(uint32_t window)
             return false;
         }
     }
-    window_ = window;
-    paused_ = false;
+    playback_.window = window;
+    // Play plays at normal speed, unpaused, with no frame step pending: a fast or slow play, a
+    // pause or a step from before does not go on (the control bar's Play shows normal speed after
+    // it).
+    playback_.speed = 0;
+    playback_.paused = false;
+    playback_.steps = 0;
     if (!decodeThread_.joinable()) {
         demux_.reset();
         decoder_ = std::make_unique<MediaDecoder>();
@@ -231,8 +238,8 @@ bool PsdkPort::pause(bool on)
     if (!open_) {
         return false;
     }
-    paused_ = on;
-    steps_ = 0;
+    playback_.paused = on;
+    playback_.steps = 0;
     changed_.notify_all();
     return true;
 }
@@ -240,15 +247,21 @@ bool PsdkPort::pause(bool on)
 bool PsdkPort::fast()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    speed_ = std::min(speed_ + 1, kMaxSpeed);
-    return open_;
+    if (!open_) {
+        return false;
+    }
+    playback_.speed = std::min(playback_.speed + 1, kMaxSpeed);
+    return true;
 }
 
 bool PsdkPort::slow()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    speed_ = std::max(speed_ - 1, -kMaxSpeed);
-    return open_;
+    if (!open_) {
+        return false;
+    }
+    playback_.speed = std::max(playback_.speed - 1, -kMaxSpeed);
+    return true;
 }
 
 bool PsdkPort::inputData(const uint8_t* data, size_t size)
@@ -257,7 +270,7 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (!open_ || static_cast<long>(size) > capacity_ - queued_ - pendingBytes_) {
+    if (!open_ || static_cast<long>(size) > playback_.capacity - queued_ - pendingBytes_) {
         return false;
     }
     if (size == 0) {
@@ -265,7 +278,7 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
-    if (!record_.feed(data, size)) {
+    if (!playback_.record.feed(data, size)) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
     }
     changed_.notify_all();
@@ -308,10 +321,7 @@ uint16_t PsdkPort::volume() const
 bool PsdkPort::setColor(int brightness, int contrast, int saturation, int hue)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    color_[0] = brightness;
-    color_[1] = contrast;
-    color_[2] = saturation;
-    color_[3] = hue;
+    settings().colour = PictureColour{brightness, contrast, saturation, hue};
     return true;
 }
 
@@ -321,10 +331,11 @@ bool PsdkPort::getColor(int* brightness, int* contrast, int* saturation, int* hu
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    *brightness = color_[0];
-    *contrast = color_[1];
-    *saturation = color_[2];
-    *hue = color_[3];
+    const PictureColour& colour = settings().colour;
+    *brightness = colour.brightness;
+    *contrast = colour.contrast;
+    *saturation = colour.saturation;
+    *hue = colour.hue;
     return true;
 }
 
@@ -334,32 +345,32 @@ bool PsdkPort::pictureSize(long* width, long* height) const
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (lastWidth_ <= 0) {
+    if (playback_.lastWidth <= 0) {
         return false;
     }
-    *width = lastWidth_;
-    *height = lastHeight_;
+    *width = playback_.lastWidth;
+    *height = playback_.lastHeight;
     return true;
 }
 
 bool PsdkPort::playSound()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    sound_ = open_;
+    playback_.sound = open_;
     return open_;
 }
 
 bool PsdkPort::stopSound()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    sound_ = false;
+    playback_.sound = false;
     return true;
 }
 
 bool PsdkPort::soundOn() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return sound_;
+    return playback_.sound;
 }
 
 uint64_t PsdkPort::decodedPictures() const
@@ -393,7 +404,7 @@ bool PsdkPort::setDrawCallback(PsdkDrawCallback callback, long user)
 bool PsdkPort::setStreamOpenMode(long mode)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    openMode_ = mode;
+    settings().openMode = mode;
     return true;
 }
 
@@ -421,7 +432,7 @@ bool PsdkPort::setPictureHold(int pictures)
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    pictureHold_ = pictures;
+    settings().pictureHold = pictures;
     changed_.notify_all();
     return true;
 }
@@ -432,8 +443,8 @@ bool PsdkPort::oneByOne()
     if (!open_) {
         return false;
     }
-    paused_ = true;
-    ++steps_;
+    playback_.paused = true;
+    ++playback_.steps;
     changed_.notify_all();
     return true;
 }
@@ -459,13 +470,13 @@ long PsdkPort::bufferValue(long kind) const
 int64_t PsdkPort::playedMs() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return playedMs_;
+    return playback_.playedMs;
 }
 
 int64_t PsdkPort::playedUtcMs() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return baseUtcMs_ > 0 ? baseUtcMs_ + playedMs_ : 0;
+    return playback_.baseUtcMs > 0 ? playback_.baseUtcMs + playback_.playedMs : 0;
 }
 
 namespace {

@@ -11,6 +11,14 @@
 // key frame (the pictures before it are skipped). A file stream (kPsdkStreamFile) and a played
 // file lose nothing.
 //
+// A port lasts as long as the process; a playback lasts from the opening of a stream or a file to
+// its close. What the port keeps for itself (its number, callbacks, chroma order, volume, counters)
+// stays from one playback to the next; what one playback sets (its speed, pause and frame steps,
+// played time, open mode, picture hold, colour, sound, newest picture, recording, the file it
+// plays) ends with it, so every stream or file opens at normal speed, unpaused, with nothing
+// played. What is set while no stream is open (the open mode, the picture hold, the colour) is what
+// the next one opens with.
+//
 // Threads: the methods are called from any thread; the decode callback, the analytics callback
 // and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
 // read on a reader thread ("psdk-file"). No port lock is held while a callback runs. A stop or
@@ -29,6 +37,7 @@
 #include <vector>
 
 #include "platform/playsdk/mediademux.h"
+#include "platform/playsdk/picturecolour.h"
 #include "platform/playsdk/psdktypes.h"
 #include "platform/stream/streamframewalk.h"
 
@@ -66,8 +75,9 @@ public:
     bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
     bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
     bool setDrawCallback(PsdkDrawCallback callback, long user);
-    // The open mode of the next stream (kPsdkStreamLive, kPsdkStreamFile); closing a stream
-    // makes it live again. The decoder setting is kept for the callers that set it.
+    // The open mode (kPsdkStreamLive, kPsdkStreamFile) of the open stream, or of the next one while
+    // none is open; a stream opens live unless told otherwise. The decoder setting is kept for the
+    // callers that set it.
     bool setStreamOpenMode(long mode);
     bool setDecoderSetting(long value);
     // The decoder's pictures the planes callback's caller keeps at most (PsdkKeepPicture: its
@@ -75,15 +85,17 @@ public:
     // makes its picture buffers once, for those and for what decoding holds itself, and a
     // picture waits for one of them to come back instead of taking another: the stream's input
     // waits meanwhile (a live stream drops what is stale, as when it falls behind). A wait longer
-    // than kPsdkPictureRoomWaitMs decodes anyway. Closing the stream clears it.
+    // than kPsdkPictureRoomWaitMs decodes anyway. It belongs to the playback (set before the
+    // stream opens, it is the next one's).
     bool setPictureHold(int pictures);
 
-    // Starts decoding; a window (a video-surface handle, 0 = none) also gets the pictures, paced
-    // by their rate.
+    // Starts decoding, or goes on decoding, at normal speed and unpaused; a window (a video-surface
+    // handle, 0 = none) also gets the pictures, paced by their rate.
     bool play(uint32_t window);
     bool stop();
     bool pause(bool on);
-    // Playing speed of a shown file: -4..4, each step doubles or halves.
+    // Playing speed of the open stream or file: -4..4 steps from normal, each step doubles or
+    // halves; false (and no step) when none is open.
     bool fast();
     bool slow();
     // One picture forward while paused (pauses first).
@@ -107,8 +119,10 @@ public:
     bool setPlayPos(float position);
     float playPos() const;
 
+    // The port's volume, kept from one playback to the next.
     bool setVolume(uint16_t volume);
     uint16_t volume() const;
+    // The colour of the open stream's pictures, or of the next stream's while none is open.
     bool setColor(int brightness, int contrast, int saturation, int hue);
     bool getColor(int* brightness, int* contrast, int* saturation, int* hue) const;
     bool pictureSize(long* width, long* height) const;
@@ -193,30 +207,64 @@ private:
     // The port whose decoding thread this is, null on every other thread.
     static thread_local const PsdkPort* decodingPort_;
 
+    // What is set for a playback before or while it plays: set while no stream is open, it is the
+    // next playback's.
+    struct PlaybackSettings {
+        long openMode = kPsdkStreamLive;
+        int pictureHold = 0;
+        PictureColour colour;
+    };
+    // One playback: made when a stream or a file opens, from what was set for it, and dropped when
+    // it closes. Nothing else of a playback is kept anywhere, so nothing of it outlasts it.
+    struct Playback {
+        Playback() = default;
+        explicit Playback(const PlaybackSettings& next) : settings(next) {}
+
+        PlaybackSettings settings;
+        std::vector<uint8_t> head;  // the stream head it opened with
+        long capacity = 0;          // of its source buffer
+        uint32_t window = 0;        // where it is shown (0: nowhere)
+        int speed = 0;              // steps from normal: each doubles or halves
+        bool paused = false;
+        int steps = 0;  // pictures let through while paused
+        bool sound = false;
+        // The time of its last delivered picture: since its first one, and the UTC time of that
+        // first one when the stream carries times (0 when not).
+        int64_t playedMs = 0;
+        int64_t baseUtcMs = 0;
+        // Its newest picture, for snapshots and refreshes (kept only while it is shown), and the
+        // size of the pictures decoded.
+        std::vector<uint8_t> last;
+        int lastWidth = 0, lastHeight = 0;
+        CRecordFile record;
+        // A played file (none for a stream): its path, size, where its stream begins, the offset
+        // its reader reached and whether the reader reached its end.
+        std::string filePath;
+        uint64_t fileSize = 0;
+        uint64_t fileDataStart = 0;
+        uint64_t fileOffset = 0;
+        bool fileDone = false;
+    };
+    // The settings a call changes now: the open playback's, or the next one's. Requires lock_.
+    PlaybackSettings& settings() { return open_ ? playback_.settings : next_; }
+    const PlaybackSettings& settings() const { return open_ ? playback_.settings : next_; }
+
     const long port_;
     mutable std::mutex lock_;
     std::condition_variable changed_;        // input queued, space freed, stop asked
     std::condition_variable paceWake_;       // stop asked, for the wait until a picture is due
     bool open_ = false;                      // guarded by lock_
+    Playback playback_;                      // guarded by lock_: the open one's (a fresh one while none is)
+    PlaybackSettings next_;                  // guarded by lock_: what the next playback opens with
     bool playing_ = false;                   // guarded by lock_
-    bool paused_ = false;                    // guarded by lock_
-    int steps_ = 0;                          // guarded by lock_: pictures let through while paused
-    long openMode_ = kPsdkStreamLive;        // guarded by lock_
     long decoderSetting_ = 0;                // guarded by lock_
-    int pictureHold_ = 0;                    // guarded by lock_
     bool roomReturned_ = false;              // guarded by lock_: a picture buffer came back
-    int64_t playedMs_ = 0;                   // guarded by lock_
-    int64_t baseUtcMs_ = 0;                  // guarded by lock_
     PsdkFileRefCallback fileRef_ = nullptr;  // guarded by lock_
     void* fileRefUser_ = nullptr;            // guarded by lock_
     PsdkDrawCallback draw_ = nullptr;        // guarded by lock_
     long drawUser_ = 0;                      // guarded by lock_
     bool stopDecode_ = false;                // guarded by lock_
     bool vuOrder_ = false;                   // guarded by lock_
-    int speed_ = 0;                          // guarded by lock_
-    uint32_t window_ = 0;                    // guarded by lock_
-    std::vector<uint8_t> head_;              // guarded by lock_
-    long capacity_ = 0;                      // guarded by lock_
     long queued_ = 0;                        // guarded by lock_
     // guarded by lock_; a vector, so that a live stream's burst of chunks and the decoding
     // thread's swap of them keep their room (a deque's blocks would be made on the receiving thread
@@ -231,25 +279,15 @@ private:
     PsdkFileEndCallback fileEnd_ = nullptr;  // guarded by lock_
     void* fileEndUser_ = nullptr;            // guarded by lock_
     uint16_t volume_ = 0xFFFF;               // guarded by lock_
-    int color_[4] = {64, 64, 64, 64};        // guarded by lock_
-    bool sound_ = false;                     // guarded by lock_
-    CRecordFile record_;                     // guarded by lock_
-    std::vector<uint8_t> last_;              // guarded by lock_
-    int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
     uint64_t dropped_ = 0;                   // guarded by lock_
     // Live: bytes of the units taken from the queue and not yet decoded (they still count in the
     // source buffer), and a reset of the source buffer the decoding thread has still to apply.
     long pendingBytes_ = 0;        // guarded by lock_
     bool discardPending_ = false;  // guarded by lock_
-    // Played file: reader thread, size and the offset it reached.
+    // Played file: the reader thread.
     std::thread fileThread_;
-    bool stopFile_ = false;       // guarded by lock_
-    std::string filePath_;        // guarded by lock_
-    uint64_t fileSize_ = 0;       // guarded by lock_
-    uint64_t fileOffset_ = 0;     // guarded by lock_
-    uint64_t fileDataStart_ = 0;  // guarded by lock_
-    bool fileDone_ = false;       // guarded by lock_
+    bool stopFile_ = false;  // guarded by lock_
 
     // Owned by the decoding thread while it runs.
     std::thread decodeThread_;

@@ -50,20 +50,20 @@ void PsdkPort::decodeRun()
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        probeHead_ = head_;
+        probeHead_ = playback_.head;
     }
     for (;;) {
         Chunk chunk;
         bool fileEnded = false;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || fileDone_; });
+            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || playback_.fileDone; });
             if (stopDecode_) {
                 return;
             }
-            live_ = openMode_ == kPsdkStreamLive && filePath_.empty();
+            live_ = playback_.settings.openMode == kPsdkStreamLive && playback_.filePath.empty();
             if (queue_.empty()) {
-                fileDone_ = false;
+                playback_.fileDone = false;
                 fileEnded = true;
             } else if (!live_) {
                 chunk = std::move(queue_.front());
@@ -123,7 +123,7 @@ bool PsdkPort::feedDemux(const Chunk& chunk)
 PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
 {
     std::unique_lock<std::mutex> lock(lock_);
-    decoder_->setPictureHold(static_cast<size_t>(std::max(pictureHold_, 0)));
+    decoder_->setPictureHold(static_cast<size_t>(std::max(playback_.settings.pictureHold, 0)));
     for (;;) {
         // Cleared before the look at the decoder: a buffer that comes back after it wakes the wait.
         roomReturned_ = false;
@@ -194,11 +194,11 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
     {
         std::lock_guard<std::mutex> guard(lock_);
         vu = vuOrder_;
-        window = window_;
+        window = playback_.window;
         callback = callback_;
         planes = planes_;
         planesUser = planesUser_;
-        colour = PictureColour{color_[0], color_[1], color_[2], color_[3]};
+        colour = playback_.settings.colour;
     }
     // A planes callback takes the decoder's picture as it is; the contiguous copy is made only
     // for the decode callback, the port's own window or a colour adjustment.
@@ -220,13 +220,16 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
     int rate = picture.frameRate > 0 ? picture.frameRate : 25;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        lastWidth_ = w;
-        lastHeight_ = h;
+        if (stopDecode_) {
+            return;  // stopped (or closed) meanwhile: the picture is not the port's playback's any more
+        }
+        playback_.lastWidth = w;
+        playback_.lastHeight = h;
         ++decoded_;
-        playedMs_ = picture.stampMs;
-        baseUtcMs_ = demux_ ? demux_->baseTimeMs() : 0;
+        playback_.playedMs = picture.stampMs;
+        playback_.baseUtcMs = demux_ ? demux_->baseTimeMs() : 0;
         if (window != 0) {
-            last_ = out_;
+            playback_.last = out_;
         }
     }
     // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits in
@@ -280,17 +283,17 @@ bool PsdkPort::pace(int rate)
     int speed = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        speed = speed_;
+        speed = playback_.speed;
     }
     {
         // A pause holds the next picture; a single step lets one through.
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [&] { return stopDecode_ || !paused_ || steps_ > 0; });
+        changed_.wait(lock, [&] { return stopDecode_ || !playback_.paused || playback_.steps > 0; });
         if (stopDecode_) {
             return false;
         }
-        if (paused_) {
-            --steps_;
+        if (playback_.paused) {
+            --playback_.steps;
             showDue_ = 0;
         }
     }
@@ -322,7 +325,7 @@ void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
     {
         std::lock_guard<std::mutex> guard(lock_);
         vu = vuOrder_;
-        window = window_;
+        window = playback_.window;
     }
     auto surface = VideoSurfaceRegistry::instance().find(window);
     if (!surface) {
@@ -367,12 +370,12 @@ void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
 bool PsdkPort::lastPicture(std::vector<uint8_t>* picture, int* width, int* height) const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (last_.empty()) {
+    if (playback_.last.empty()) {
         return false;
     }
-    *picture = last_;
-    *width = lastWidth_;
-    *height = lastHeight_;
+    *picture = playback_.last;
+    *width = playback_.lastWidth;
+    *height = playback_.lastHeight;
     return true;
 }
 

@@ -53,13 +53,13 @@ bool PsdkPort::openFile(const std::string& path)
     void* fileRefUser = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        filePath_ = path;
-        fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
-        fileDataStart_ = hasHead ? sizeof head : 0;
-        fileOffset_ = fileDataStart_;
-        fileDone_ = false;
+        playback_.filePath = path;
+        playback_.fileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
+        playback_.fileDataStart = hasHead ? sizeof head : 0;
+        playback_.fileOffset = playback_.fileDataStart;
+        playback_.fileDone = false;
         stopFile_ = false;
-        fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, fileDataStart_);
+        fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, playback_.fileDataStart);
         fileRef = fileRef_;
         fileRefUser = fileRefUser_;
     }
@@ -74,11 +74,11 @@ bool PsdkPort::closeFile()
 {
     {
         std::unique_lock<std::mutex> lock(lock_);
-        if (filePath_.empty()) {
+        if (playback_.filePath.empty()) {
             return false;
         }
         stopFileReader(lock);
-        filePath_.clear();
+        playback_.filePath.clear();
     }
     closeStream();
     return true;
@@ -90,7 +90,7 @@ void PsdkPort::fileLoop(std::string path, uint64_t startOffset)
     std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
     if (!file || fseek(file.get(), static_cast<long>(startOffset), SEEK_SET) != 0) {
         std::lock_guard<std::mutex> guard(lock_);
-        fileDone_ = true;
+        playback_.fileDone = true;
         changed_.notify_all();
         return;
     }
@@ -99,18 +99,19 @@ void PsdkPort::fileLoop(std::string path, uint64_t startOffset)
         size_t got = fread(chunk.data(), 1, chunk.size(), file.get());
         std::unique_lock<std::mutex> lock(lock_);
         if (got == 0) {
-            fileDone_ = true;
+            playback_.fileDone = true;
             changed_.notify_all();
             return;
         }
         // Waits for room in the source buffer: a file is read only as fast as it is decoded.
-        changed_.wait(lock, [&] { return stopFile_ || !open_ || queued_ + static_cast<long>(got) <= capacity_; });
+        changed_.wait(lock,
+                      [&] { return stopFile_ || !open_ || queued_ + static_cast<long>(got) <= playback_.capacity; });
         if (stopFile_ || !open_) {
             return;
         }
         queue_.push_back(takeChunk(chunk.data(), got));
         queued_ += static_cast<long>(got);
-        fileOffset_ += got;
+        playback_.fileOffset += got;
         changed_.notify_all();
     }
 }
@@ -121,17 +122,18 @@ bool PsdkPort::setPlayPos(float position)
     uint64_t offset = 0;
     {
         std::unique_lock<std::mutex> lock(lock_);
-        if (filePath_.empty() || !(position >= 0.0f && position <= 1.0f)) {
+        if (playback_.filePath.empty() || !(position >= 0.0f && position <= 1.0f)) {
             return false;
         }
         stopFileReader(lock);
         queue_.clear();
         queued_ = 0;
-        uint64_t span = fileSize_ > fileDataStart_ ? fileSize_ - fileDataStart_ : 0;
-        offset = fileDataStart_ + static_cast<uint64_t>(static_cast<double>(span) * position);
-        fileOffset_ = offset;
-        fileDone_ = false;
-        path = filePath_;
+        const Playback& p = playback_;
+        uint64_t span = p.fileSize > p.fileDataStart ? p.fileSize - p.fileDataStart : 0;
+        offset = p.fileDataStart + static_cast<uint64_t>(static_cast<double>(span) * position);
+        playback_.fileOffset = offset;
+        playback_.fileDone = false;
+        path = p.filePath;
         fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, offset);
     }
     return true;
@@ -140,10 +142,11 @@ bool PsdkPort::setPlayPos(float position)
 float PsdkPort::playPos() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (filePath_.empty() || fileSize_ <= fileDataStart_) {
+    const Playback& p = playback_;
+    if (p.filePath.empty() || p.fileSize <= p.fileDataStart) {
         return 0.0f;
     }
-    uint64_t done = fileOffset_ - std::min<uint64_t>(fileOffset_, static_cast<uint64_t>(queued_));
-    done = done > fileDataStart_ ? done - fileDataStart_ : 0;
-    return static_cast<float>(static_cast<double>(done) / static_cast<double>(fileSize_ - fileDataStart_));
+    uint64_t done = p.fileOffset - std::min<uint64_t>(p.fileOffset, static_cast<uint64_t>(queued_));
+    done = done > p.fileDataStart ? done - p.fileDataStart : 0;
+    return static_cast<float>(static_cast<double>(done) / static_cast<double>(p.fileSize - p.fileDataStart));
 }

@@ -8,20 +8,20 @@
 bool PsdkPort::startRecord(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!open_ || record_.recording()) {
+    if (!open_ || playback_.record.recording()) {
         return false;
     }
-    if (!record_.start(path)) {
+    if (!playback_.record.start(path)) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot create record file %s", port_, path.c_str());
         return false;
     }
     // A record file starts with the stream head so that it plays again as it was received, then
     // the input from a key frame on.
-    return record_.writeHead(head_.data(), head_.size());
+    return playback_.record.writeHead(playback_.head.data(), playback_.head.size());
 }
 
 bool PsdkPort::stopRecord()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return record_.stop();
+    return playback_.record.stop();
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/stream/streamframe.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
@@ -161,4 +163,31 @@ std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pic
         units.push_back(std::move(unit));
     }
     return units;
+}
+
+std::vector<uint8_t> MakeRecordClip(const std::vector<TestPicture>& pictures, int fps, int64_t startMs, int gop)
+{
+    if (pictures.empty() || fps <= 0) {
+        return {};
+    }
+    qelstream::StreamHead head;
+    head.videoCodec = qelstream::Codec::H264;
+    head.width = static_cast<uint16_t>(pictures[0].width);
+    head.height = static_cast<uint16_t>(pictures[0].height);
+    head.frameRate = static_cast<uint16_t>(fps);
+    head.startTimeMs = startMs;
+    std::vector<uint8_t> bytes = qelstream::EncodeStreamHead(head);
+    const std::vector<std::vector<uint8_t>> units = EncodeH264(pictures, fps, true, gop);
+    for (size_t i = 0; i < units.size(); ++i) {
+        qelstream::FrameHeader v;
+        v.kind = qelstream::FrameKind::Video;
+        v.codec = qelstream::Codec::H264;
+        v.flags = i % static_cast<size_t>(gop) == 0 ? qelstream::kFlagKeyFrame : 0;
+        v.sequence = static_cast<uint32_t>(i);
+        v.timeMs = startMs + static_cast<int64_t>(i) * 1000 / fps;
+        v.format1 = head.width;
+        v.format2 = head.height;
+        qelstream::AppendFrame(bytes, v, units[i].data(), static_cast<uint32_t>(units[i].size()));
+    }
+    return bytes;
 }

@@ -22,6 +22,10 @@ TestPicture MakeCameraPicture(int width, int height, int index);
 // One access unit (Annex-B) per picture, a key picture every gop pictures.
 std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless,
                                              int gop = 25);
+// A record file's bytes as the devices keep it: the stream head (H.264 at the pictures' size and
+// rate, starting at startMs), then one container video frame per picture (lossless), timed from
+// startMs at fps, a key picture every gop.
+std::vector<uint8_t> MakeRecordClip(const std::vector<TestPicture>& pictures, int fps, int64_t startMs, int gop = 25);
 
 // The same encoder a picture at a time, for clips too long to hold: each call hands back the
 // access units that became ready (none, one, or more after finish). Throws std::runtime_error

@@ -76,8 +76,6 @@ public:
     // Closes the file: false when none was open or it did not close cleanly.
     bool stop();
     bool recording() const { return file_ != nullptr; }
-    // A new stream begins: its frames are walked from their start.
-    void newStream() { start_ = CRecordStart(); }
     // A piece of input: walked always, written while recording from the first key frame on, after
     // the head handed here when none was written yet. False when a write failed: the recording
     // has ended.
