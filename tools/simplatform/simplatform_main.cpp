@@ -21,6 +21,7 @@
 
 #include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
@@ -596,6 +597,11 @@ int main(int argc, char** argv)
         cms.Poll(10);
         for (const auto& dms : dmss) {
             dms->Poll(0);
+        }
+        // A talk the media server ended is told to the clients by the CMS (the talk stopped).
+        for (const std::string& device : media.TakeTalksEnded()) {
+            std::printf("qel-simplatform: talk of %s ended by the media server\n", device.c_str());
+            cms.Control("notify " + std::to_string(FUN_TALK_STOPPED) + " 0 0 " + device);
         }
         if (!control) {
             continue;
