@@ -1,7 +1,8 @@
 // qel-cli's closing line and exit status against the simulated platform, both as child processes on
-// 127.0.0.1: every failure (a refusal, a time-out, a server result other than 0, an unknown camera)
-// ends "failed NAME" with exit status 3, and the stops that act here (close, stop, stoptalk) end
-// "ok NAME" once done here, whatever the servers do with the notice.
+// 127.0.0.1: every failure (a refusal, a time-out, a connection lost in the middle of an answer, a
+// server result other than 0, an unknown camera) ends "failed NAME" with exit status 3 and is said
+// at its cause, and the stops that act here (close, stop, stoptalk) end "ok NAME" once done here,
+// whatever the servers do with the notice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,9 +21,12 @@ struct FailureCase {
     std::vector<std::string> undo;    // and after it
     std::vector<std::string> setup;   // commands that must end "ok" first
     std::string command;
-    std::string said;     // a line the command prints ("qel-cli: " and this)
+    // A line the command prints, whole after "qel-cli: " (ending in a blank: the line's start).
+    std::string said;
     std::string closing;  // its closing line after "qel-cli: "
     int32_t status;       // the driver's exit status
+    std::string after{};  // a line of the driver's that the faults bring, awaited before the command
+    int32_t tries = 1;    // the command is sent this often; the last one is checked
 };
 
 class CliFailures : public ::testing::Test {
@@ -39,7 +43,8 @@ protected:
         std::string line;
         ASSERT_TRUE(sim_->WaitForText("CMS listening on 127.0.0.1:", kFailuresWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(sim_->WaitForText("media server on", kFailuresWaitMs));
+        ASSERT_TRUE(sim_->WaitForText("media server on 127.0.0.1:", kFailuresWaitMs, &line));
+        mediaPort_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     }
 
     static void TearDownTestSuite()
@@ -71,6 +76,7 @@ protected:
 
     static inline ChildProcess* sim_ = nullptr;
     static inline int32_t port_ = 0;
+    static inline int32_t mediaPort_ = 0;
 };
 
 TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
@@ -117,6 +123,57 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          "failed resume",
          3},
         {{}, {}, {"open ch1_1_1 1", "pause 1"}, "resume 1", "window 1 ch1_1_1 udp: playing", "ok resume", 0},
+        // From the device a paused window says it plays by its next picture, and a device that went
+        // silent meanwhile by the failure of the start it does not answer.
+        {{}, {}, {"open ch1_1_1 1 direct", "pause 1"}, "resume 1", "window 1 ch1_1_1 direct: playing", "ok resume", 0},
+        {{"device-silent dev1_1 on"},
+         {"device-silent dev1_1 off"},
+         {"open ch1_1_1 1 direct", "pause 1"},
+         "resume 1",
+         "window 1 ch1_1_1 direct: report 1",
+         "failed resume",
+         3},
+        // A request whose connection goes in the middle of its answer ends then, said as the loss:
+        // to the CMS, and to a DMS.
+        {{"cut cuQueryVideoTag"}, {}, {}, "tags -", "tags: refused with result 5 (connection lost)", "failed tags", 3},
+        {{"cut cuStartTalk"}, {}, {}, "talk dev1_1", "talk dev1_1: result 5 (connection lost)", "failed talk", 3},
+        {{"dms-cut cuPtz"}, {}, {}, "ptz ch1_1_1 1 5", "ch1_1_1: result 5 (connection lost)", "failed ptz", 3},
+        {{"dms-cut cuGetIVSRule"},
+         {},
+         {},
+         "ivsrules ch1_1_1",
+         "answer to 1415: result 5 (connection lost)",
+         "failed ivsrules",
+         3},
+        // A refused tag save says the CMS's status.
+        {{"status cuSaveVideoTag 500 1"},
+         {},
+         {},
+         "tag add ch1_1_1 -60 Gate",
+         "tag add: result 6 status 500",
+         "failed tag",
+         3},
+        {{"status cuSaveVideoTag 404 1"}, {}, {}, "tag delete 5", "tag delete: result 6 status 404", "failed tag", 3},
+        // A talk the media server ends is said when it ends and is gone: there is nothing to stop.
+        {{"media-drop"},
+         {},
+         {"talk dev1_1"},
+         "stoptalk",
+         "no talk or broadcast runs",
+         "failed stoptalk",
+         3,
+         "talk dev1_1: ended (ended by the server)"},
+        // A stop the engine refuses (the media server of the playback is gone) leaves the window as
+        // it was: a second stop is refused again.
+        {{"notify 73 0 0 127.0.0.1:" + std::to_string(mediaPort_)},
+         {},
+         {"play ch1_1_1 -3600 now 2"},
+         "stop 2",
+         "window 2: stop refused with result 1",
+         "failed stop",
+         3,
+         ": ended by event 6",
+         2},
         {{"silent cuStopPlayBack", "media-status TEARDOWN 500 1"},
          {"unsilent cuStopPlayBack"},
          {"play ch1_1_1 -3600 now 2"},
@@ -142,10 +199,16 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         for (const std::string& fault : c.faults) {
             Control(fault);
         }
-        const size_t from = cli.Lines().size();
-        ASSERT_TRUE(cli.WriteLine(c.command));
+        if (!c.after.empty()) {
+            ASSERT_TRUE(cli.WaitForText(c.after, kFailuresWaitMs));
+        }
         const std::string name = c.command.substr(0, c.command.find(' '));
-        EXPECT_EQ(Closing(cli, name), c.closing);
+        size_t from = 0;
+        for (int32_t i = 0; i < c.tries; ++i) {
+            from = cli.Lines().size();
+            ASSERT_TRUE(cli.WriteLine(c.command));
+            EXPECT_EQ(Closing(cli, name), c.closing);
+        }
         const size_t to = cli.Lines().size();
         for (const std::string& fault : c.undo) {
             Control(fault);
@@ -156,7 +219,7 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         bool said = false;
         for (size_t i = from; i < to; ++i) {
             const std::string& l = cli.Lines()[i];
-            said = said || l.find("qel-cli: " + c.said) != std::string::npos;
+            said = said || l == "qel-cli: " + c.said || (c.said.back() == ' ' && l.rfind("qel-cli: " + c.said, 0) == 0);
             // A tag command prints only the driver's own lines: its "qel-cli: " lines and the
             // answer as a row; the engine's routine steps (the request kept and answered) are debug
             // lines.
