@@ -424,7 +424,13 @@ int32_t CSimDms::onData(int32_t, int32_t connection, const char* data, int32_t l
 
 int32_t CSimDms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
+    // A connection closed once its cut answer is written is registered no more.
+    const Connection* client = connections_.Find(connectionId);
+    const bool registered = client != nullptr && client->registered;
     connections_.Acked(*server_, connectionId, sendId, bytesSent);
+    if (registered && connections_.Find(connectionId) == nullptr) {
+        registered_.fetch_sub(1);
+    }
     return 0;
 }
 

@@ -27,6 +27,9 @@ struct FailureCase {
     int32_t status;       // the driver's exit status
     std::string after{};  // a line of the driver's that the faults bring, awaited before the command
     int32_t tries = 1;    // the command is sent this often; the last one is checked
+    // How long the engine waits for a CMS answer (--answer-timeout; 0: its own 60 s). It bounds the
+    // login too, so only a case that waits for it sets it.
+    int32_t answerTimeoutMs = 0;
 };
 
 class CliFailures : public ::testing::Test {
@@ -94,13 +97,13 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         {{}, {}, {}, "tag add ch1_1_1 -60 Gate", "tag add: result 0 status 200 type 202 server result 0", "ok tag", 0},
         // A talk the CMS refuses, and one it never answers.
         {{"status cuStartTalk 500 1"}, {}, {}, "talk dev1_1", "talk dev1_1: result 6", "failed talk", 3},
-        {{"silent cuStartTalk"},
-         {"unsilent cuStartTalk"},
-         {},
-         "talk dev1_1",
-         "talk dev1_1: result 37 (timed out)",
-         "failed talk",
-         3},
+        {.faults = {"silent cuStartTalk"},
+         .undo = {"unsilent cuStartTalk"},
+         .command = "talk dev1_1",
+         .said = "talk dev1_1: result 37 (timed out)",
+         .closing = "failed talk",
+         .status = 3,
+         .answerTimeoutMs = 10000},
         {{}, {}, {}, "ivsrules nowhere", "unknown camera \"nowhere\"", "failed ivsrules", 3},
         // The stops act here and tell the servers, whose answers are not waited for.
         {{}, {}, {}, "stoptalk", "no talk or broadcast runs", "failed stoptalk", 3},
@@ -155,25 +158,23 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          3},
         {{"status cuSaveVideoTag 404 1"}, {}, {}, "tag delete 5", "tag delete: result 6 status 404", "failed tag", 3},
         // A talk the media server ends is said when it ends and is gone: there is nothing to stop.
-        {{"media-drop"},
-         {},
-         {"talk dev1_1"},
-         "stoptalk",
-         "no talk or broadcast runs",
-         "failed stoptalk",
-         3,
-         "talk dev1_1: ended (ended by the server)"},
+        {.faults = {"media-drop"},
+         .setup = {"talk dev1_1"},
+         .command = "stoptalk",
+         .said = "no talk or broadcast runs",
+         .closing = "failed stoptalk",
+         .status = 3,
+         .after = "talk dev1_1: ended (ended by the server)"},
         // A stop the engine refuses (the media server of the playback is gone) leaves the window as
         // it was: a second stop is refused again.
-        {{"notify 73 0 0 127.0.0.1:" + std::to_string(mediaPort_)},
-         {},
-         {"play ch1_1_1 -3600 now 2"},
-         "stop 2",
-         "window 2: stop refused with result 1",
-         "failed stop",
-         3,
-         ": ended by event 6",
-         2},
+        {.faults = {"notify 73 0 0 127.0.0.1:" + std::to_string(mediaPort_)},
+         .setup = {"play ch1_1_1 -3600 now 2"},
+         .command = "stop 2",
+         .said = "window 2: stop refused with result 1",
+         .closing = "failed stop",
+         .status = 3,
+         .after = ": ended by event 6",
+         .tries = 2},
         {{"silent cuStopPlayBack", "media-status TEARDOWN 500 1"},
          {"unsilent cuStopPlayBack"},
          {"play ch1_1_1 -3600 now 2"},
@@ -183,11 +184,19 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          0},
     };
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.command);
+        std::string trace = c.command;
+        for (const std::string& fault : c.faults) {
+            trace += " after " + fault;
+        }
+        SCOPED_TRACE(trace);
         ChildProcess cli;
-        // The engine gives up on an unanswered request after 3 s; the driver waits longer.
-        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user", "admin",
-                                             "--timeout", "30000", "--answer-timeout", "3000", "--commands"}));
+        // The engine gives up on an unanswered request after answerTimeoutMs; the driver waits longer.
+        std::vector<std::string> options = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
+                                            "admin",  "--timeout", "30000",  "--commands"};
+        if (c.answerTimeoutMs > 0) {
+            options.insert(options.end(), {"--answer-timeout", std::to_string(c.answerTimeoutMs)});
+        }
+        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, options));
         ASSERT_TRUE(cli.WriteLine(kFailuresPassword));
         ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kFailuresWaitMs));
         // The device's grant and its DMS session, whose lines come after the login.
