@@ -78,23 +78,19 @@ int CCMSCommMdl::run()
     }
     udpEcho_->poll();
     tcpEcho_->poll();
-    ExpireInFlight(DeadlineNowMs());
+    ExpireInFlight(DeadlineNowMs(), g_answerTimeoutMs.load());
     return 0;
 }
 
-void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
+void CCMSCommMdl::GiveUp(const RUD_IN_FLIGHT& sent, int32_t result)
 {
-    std::vector<RUD_IN_FLIGHT> expired;
-    TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
-    for (const RUD_IN_FLIGHT& sent : expired) {
-        if (sent.hasRequester) {
-            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
-            WipeSecrets(answer);
-            AnswerMsg(answer);
-        } else if (sent.operation == RUDOP_cuDeviceGrant) {
-            // A grant of the cycle the server never answered: its device is asked for again.
-            grants_.OnUnanswered(sent.sequence);
-        }
+    if (sent.hasRequester) {
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, result);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+    } else if (sent.operation == RUDOP_cuDeviceGrant) {
+        // A grant of the cycle the server never answered: its device is asked for again.
+        grants_.OnUnanswered(sent.sequence);
     }
 }
 
@@ -186,8 +182,6 @@ void CCMSCommMdl::ClearLoginState()
     if (parser_ != nullptr) {
         parser_->Reset();
     }
-    // Requests sent on the lost connection get no answer any more; they time out.
-    inFlight_.MarkConnectionLost();
     store_->FreeServerDocuments();
     // The grants ended with the connection: the DMS sessions and routes go, and the lists empty
     // until the UI starts the grants again after the relogin.
@@ -529,6 +523,10 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
     if (!IsSuccessStatus(status)) {
         LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
         records::AnswerStatus{.status = status}.Write(answer);
+        if (op == RUDOP_cuSaveVideoTag) {
+            // A tag save's answer keeps its key where a status goes and names the status beside it.
+            records::CmsSaveTagAnswer{.status = status}.Write(answer);
+        }
         WipeSecrets(answer);
         AnswerMsg(answer);
         if (op == RUDOP_cuLogin && tcp_ != nullptr) {

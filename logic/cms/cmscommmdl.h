@@ -125,8 +125,9 @@ private:
     static void WipeSecrets(LOGIC_MESSAGE& answer) { CCmsRequestTable::WipeSecrets(answer); }
     int32_t ConnectTcpEcho();
     void ClearLoginState();
-    // Answers the requesters of what has been in flight longer than the answer time-out.
-    void ExpireInFlight(int64_t nowMs);
+    // A request the server will not answer (timed out, or its connection lost): its requester is
+    // answered with the result; a grant of the cycle is asked for again.
+    void GiveUp(const RUD_IN_FLIGHT& sent, int32_t result) override;
     void SendHeartbeat();
 
     // Response path: each answer matched to what was sent; a refusal answers its requester with

@@ -39,7 +39,10 @@ enum LogicResult : int32_t {
     LR_NOT_HANDLED = 2,
     LR_NO_CONNECTION = 3,
     LR_ENCODE_FAILED = 4,
+    // The request's connection is down: the request could not be queued on it, or the connection
+    // went before its answer came (said by either name).
     LR_QUEUE_FAILED = 5,
+    LR_CONNECTION_LOST = 5,
     LR_HTTP_STATUS = 6,  // param[0] = the server's status
     LR_BAD_ANSWER = 7,
     LR_PTZ_UNRESOLVED = 8,

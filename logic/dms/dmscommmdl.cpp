@@ -106,9 +106,8 @@ CDMSCommMdl::~CDMSCommMdl()
     // The handlers use this object's members: the thread stops before they go.
     stop();
     pictureThread_.reset();
-    if (tcp_ != nullptr) {
-        tcp_->close();
-    }
+    // A session removed with requests in flight (its connection closed with it) answers them.
+    DropConnectionState();
 }
 
 int CDMSCommMdl::run()
@@ -118,15 +117,15 @@ int CDMSCommMdl::run()
     if (idle == 1 && polled != 0) {
         WaitForMessage(kIdlePollMs);
     }
-    ExpireInFlight(DeadlineNowMs());
+    ExpireInFlight(DeadlineNowMs(), g_answerTimeoutMs.load());
     return 0;
 }
 
-void CDMSCommMdl::ExpireInFlight(int64_t nowMs)
+void CDMSCommMdl::GiveUp(const RUD_IN_FLIGHT& sent, int32_t result)
 {
-    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
-        Post(BuildResponse(requester, LR_TIMED_OUT));
-    });
+    if (sent.hasRequester) {
+        Post(BuildResponse(sent.requester, result));
+    }
 }
 
 void CDMSCommMdl::Post(LOGIC_MESSAGE msg)
@@ -459,7 +458,6 @@ int32_t CDMSCommMdl::onClose(int32_t id, int32_t connection)
     if (timer != -1 && tcp_ != nullptr) {
         tcp_->killTimer(timer);
     }
-    inFlight_.MarkConnectionLost();
     LOGIC_MESSAGE gone = Notice(LOT_Dms_ConnectionGone, LM_CMS);
     records::DmsConnectionGone{.sessionKey = sessionKey_}.Write(gone);
     Post(gone);

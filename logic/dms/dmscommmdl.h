@@ -79,7 +79,9 @@ private:
     void FillRequest(RUDMessageRequest* request);
     void Post(LOGIC_MESSAGE msg);
     LOGIC_MESSAGE Notice(int32_t code, int32_t dstModule) const;
-    void ExpireInFlight(int64_t nowMs);
+    // A request the DMS will not answer (timed out, or its connection lost or closed with the
+    // session): its requester is answered with the result.
+    void GiveUp(const RUD_IN_FLIGHT& sent, int32_t result) override;
 
     int32_t HandleConnect(const LOGIC_MESSAGE& msg);
     int32_t HandlePtz(const LOGIC_MESSAGE& msg);

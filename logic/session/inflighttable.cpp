@@ -17,7 +17,7 @@ void CInFlightTable::Add(uint32_t sequence, int32_t operation, const LOGIC_MESSA
 int32_t CInFlightTable::Take(uint32_t sequence, int32_t operation, RUD_IN_FLIGHT* out)
 {
     auto it = entries_.find(sequence);
-    if (it == entries_.end() || it->second.connectionLost) {
+    if (it == entries_.end()) {
         return kNotAwaited;
     }
     if (it->second.operation != operation) {
@@ -31,11 +31,13 @@ int32_t CInFlightTable::Take(uint32_t sequence, int32_t operation, RUD_IN_FLIGHT
     return kMatched;
 }
 
-void CInFlightTable::MarkConnectionLost()
+void CInFlightTable::TakeAll(std::vector<RUD_IN_FLIGHT>* taken)
 {
     for (auto& item : entries_) {
-        item.second.connectionLost = true;
+        taken->push_back(item.second);
     }
+    entries_.clear();
+    Counted();
 }
 
 void CInFlightTable::TakeExpired(int64_t nowMs, int64_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired)

@@ -35,15 +35,12 @@ TEST(InFlightTable, AnswerTakesItsEntryOnceWithTheRequester)
     EXPECT_EQ(table.Size(), 0u);
 }
 
-TEST(InFlightTable, TimeOutTakesWhatIsOldEnoughAlsoFromALostConnection)
+TEST(InFlightTable, TimeOutTakesWhatIsOldEnough)
 {
     CInFlightTable table;
     const LOGIC_MESSAGE asked = Requester(LOT_Cms_Login, 1);
     table.Add(1, RUDOP_cuLogin, &asked, 1000);
     table.Add(2, RUDOP_cuGetUserGroups, nullptr, 5000);
-    table.MarkConnectionLost();
-    RUD_IN_FLIGHT sent;
-    EXPECT_EQ(table.Take(1, RUDOP_cuLogin, &sent), CInFlightTable::kNotAwaited);  // the connection went
     table.Add(3, RUDOP_cuGetFile, nullptr, 5500);
 
     std::vector<RUD_IN_FLIGHT> expired;
@@ -56,6 +53,25 @@ TEST(InFlightTable, TimeOutTakesWhatIsOldEnoughAlsoFromALostConnection)
     table.TakeExpired(10500, 5000, &expired);
     ASSERT_EQ(expired.size(), 3u);
     EXPECT_EQ(table.Size(), 0u);
+}
+
+// A lost connection: every entry goes at once, whatever its age, and no later answer finds one.
+TEST(InFlightTable, ALostConnectionTakesEveryEntry)
+{
+    CInFlightTable table;
+    const LOGIC_MESSAGE asked = Requester(LOT_Cms_Login, 1);
+    table.Add(4, RUDOP_cuLogin, &asked, 1000);
+    table.Add(2, RUDOP_cuGetUserGroups, nullptr, 5000);
+    std::vector<RUD_IN_FLIGHT> lost;
+    table.TakeAll(&lost);
+    ASSERT_EQ(lost.size(), 2u);
+    EXPECT_EQ(lost[0].sequence, 2u);
+    EXPECT_EQ(lost[1].sequence, 4u);
+    EXPECT_TRUE(lost[1].hasRequester);
+    EXPECT_EQ(lost[1].requester.id, LOT_Cms_Login);
+    EXPECT_EQ(table.Size(), 0u);
+    RUD_IN_FLIGHT sent;
+    EXPECT_EQ(table.Take(4, RUDOP_cuLogin, &sent), CInFlightTable::kNotAwaited);
 }
 
 }  // namespace

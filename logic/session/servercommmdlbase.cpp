@@ -46,18 +46,22 @@ void CServerCommMdlBase::AddressRequest(RUDMessageRequest* request, uint32_t seq
     OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
 }
 
-void CServerCommMdlBase::TakeExpired(int64_t nowMs, int32_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired)
+void CServerCommMdlBase::ExpireInFlight(int64_t nowMs, int32_t timeoutMs)
 {
     if (nowMs < nextExpiryCheckMs_) {
         return;
     }
     nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
-    inFlight_.TakeExpired(nowMs, timeoutMs, expired);
-    for (const RUD_IN_FLIGHT& sent : *expired) {
+    std::vector<RUD_IN_FLIGHT> expired;
+    inFlight_.TakeExpired(nowMs, timeoutMs, &expired);
+    for (const RUD_IN_FLIGHT& sent : expired) {
         QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
                 timeoutMs);
+        GiveUp(sent, LR_TIMED_OUT);
     }
 }
+
+void CServerCommMdlBase::GiveUp(const RUD_IN_FLIGHT&, int32_t) {}
 
 int32_t CServerCommMdlBase::PollConnection()
 {
@@ -165,7 +169,13 @@ void CServerCommMdlBase::DropConnectionState()
     // unwritten are never acknowledged.
     sentRequests_.clear();
     sentBuffers_.clear();
-    inFlight_.MarkConnectionLost();
+    std::vector<RUD_IN_FLIGHT> lost;
+    inFlight_.TakeAll(&lost);
+    for (const RUD_IN_FLIGHT& sent : lost) {
+        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u: the connection is lost", sent.operation,
+                sent.sequence);
+        GiveUp(sent, LR_CONNECTION_LOST);
+    }
 }
 
 int32_t CServerCommMdlBase::onData(int32_t, int32_t, const char* data, int32_t length)

@@ -81,20 +81,10 @@ public:
     // Addresses a request to the connected server: its address and port, the target
     // "http://address:port/operation" (kept by encoders that write none of their own) and sequence.
     void AddressRequest(RUDMessageRequest* request, uint32_t sequence);
-    // At most every checkEveryMs: takes out what has been in flight timeoutMs or longer, logs each,
-    // and hands the requesters that wait to `answer` (in sequence order).
+    // At most every kExpiryCheckMs: takes out what has been in flight timeoutMs or longer, logs
+    // each, and gives each up with LR_TIMED_OUT (in sequence order).
     static constexpr int32_t kExpiryCheckMs = 100;
-    template <class AnswerFn>
-    void ExpireInFlight(int64_t nowMs, int32_t timeoutMs, AnswerFn&& answer)
-    {
-        std::vector<RUD_IN_FLIGHT> expired;
-        TakeExpired(nowMs, timeoutMs, &expired);
-        for (const RUD_IN_FLIGHT& sent : expired) {
-            if (sent.hasRequester) {
-                answer(sent.requester);
-            }
-        }
-    }
+    void ExpireInFlight(int64_t nowMs, int32_t timeoutMs);
 
     // One poll round of the TCP client (on the session thread); -1 without one.
     int32_t PollConnection();
@@ -110,16 +100,18 @@ public:
     size_t SentBufferCount() const { return sentBuffers_.size(); }
 
 protected:
-    // The expiry round of ExpireInFlight (logs what expired).
-    void TakeExpired(int64_t nowMs, int32_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired);
+    // A request sent to the server that gets no answer any more: at its time-out (result
+    // LR_TIMED_OUT) or when its connection goes (LR_CONNECTION_LOST). The session answers its
+    // requester, when one waits, with that result; the base gives up on nothing else.
+    virtual void GiveUp(const RUD_IN_FLIGHT& sent, int32_t result);
     // Made by the derived session (the DMS session in its constructor, the CMS session at its first
     // login): a TCP client with this object as listener, no lock of its own, and a receive buffer
     // of 49152 bytes; and the stream reader with this object as listener.
     void CreateConnection();
     // Closes the connection and drops what it still held: unwritten requests and buffers go, and
-    // what is in flight matches no answer any more (it still times out, and then goes too). Every
-    // close of the connection goes through here (a lost one through onClose): the TCP client
-    // drops the rows it had not written without acknowledging them.
+    // what is in flight is given up with LR_CONNECTION_LOST, since no answer can come for it any
+    // more. Every close of the connection goes through here (a lost one through onClose): the TCP
+    // client drops the rows it had not written without acknowledging them.
     void DropConnectionState();
     int64_t sessionKey_;
     CLogicMdlImp* logic_;                       // not owned

@@ -19,6 +19,7 @@
 #include "logic/core/deadlineclock.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/session/sessionoperations.h"
 
 namespace {
@@ -114,6 +115,13 @@ public:
         }
     }
     bool closed = false;
+    // What the session gave up on: the requester's seq (0 for none) and the result.
+    struct GivenUp {
+        int32_t requester;
+        int32_t result;
+        bool operator==(const GivenUp&) const = default;
+    };
+    std::vector<GivenUp> given;
     // Polls until pred holds or 5 s passed.
     bool PollUntil(const std::function<bool()>& pred)
     {
@@ -126,6 +134,12 @@ public:
     }
     std::vector<std::string> events;
     std::vector<std::string> bodies;
+
+protected:
+    void GiveUp(const RUD_IN_FLIGHT& sent, int32_t result) override
+    {
+        given.push_back(GivenUp{sent.hasRequester ? sent.requester.seq : 0, result});
+    }
 };
 
 std::string Answer(const char* operation, uint32_t sequence, const std::string& body)
@@ -375,18 +389,16 @@ TEST(CServerCommMdlBase, DestructionReleasesRequestsNotYetWritten)
     request->release();
 }
 
-// Over several losses of the server, what each connection held is let go: the requests queued on
-// it and never written (those a requester waits for, and those sent and forgotten, such as a
-// grant's cancel) and a large upload's buffer when the loss is seen, and what awaited an answer at
-// its time-out (its requester then answered). What is kept comes back to where it started after
-// each loss.
-TEST(CServerCommMdlBase, WhatALostConnectionHeldIsLetGoAtTheLossAndAtTheTimeOut)
+// Over several losses of the server, what each connection held is let go when the loss is seen:
+// the requests queued on it and never written (those a requester waits for, and those sent and
+// forgotten, such as a grant's cancel) and a large upload's buffer, and everything in flight is
+// given up as lost, its requesters answered then, not at the time-out. What is kept comes back to
+// where it started after each loss.
+TEST(CServerCommMdlBase, WhatALostConnectionHeldIsLetGoAndGivenUpAtTheLoss)
 {
-    constexpr int32_t kTimeoutMs = 60000;
     TestSession session;
     const OV_Ref<CFLCUGetUsergroupRequest> asked = OV_MakeRef<CFLCUGetUsergroupRequest>();
     const OV_Ref<CFLCUHeartBeatRequest> forgotten = OV_MakeRef<CFLCUHeartBeatRequest>();
-    int64_t nowMs = 0;
     uint32_t sequence = 0;
     for (int loss = 0; loss < 3; ++loss) {
         SCOPED_TRACE(loss);
@@ -395,23 +407,26 @@ TEST(CServerCommMdlBase, WhatALostConnectionHeldIsLetGoAtTheLossAndAtTheTimeOut)
         ASSERT_GE(session.Connect("127.0.0.1", peer.port()), 0);
         ASSERT_TRUE(peer.Accept());
         session.closed = false;
-        std::vector<int32_t> requesters;
+        session.given.clear();
+        std::vector<TestSession::GivenUp> expected;
         for (int i = 0; i < 5; ++i) {
             LOGIC_MESSAGE requester{};
-            requester.seq = ++sequence;
+            requester.seq = static_cast<int32_t>(++sequence);
             ASSERT_EQ(session.SendToServer(asked.get(), sequence, &requester), 0);
-            requesters.push_back(requester.seq);
+            expected.push_back({requester.seq, LR_CONNECTION_LOST});
             ASSERT_EQ(session.SendToServer(forgotten.get(), ++sequence), 0);
+            expected.push_back({0, LR_CONNECTION_LOST});
         }
         LOGIC_MESSAGE uploader{};
-        uploader.seq = ++sequence;
+        uploader.seq = static_cast<int32_t>(++sequence);
         ASSERT_EQ(session.SendPrebuilt(std::unique_ptr<char[]>(new char[100000]()), 100000, sequence, 49, &uploader),
                   0);
-        requesters.push_back(uploader.seq);
+        expected.push_back({uploader.seq, LR_CONNECTION_LOST});
         EXPECT_EQ(asked->refCount(), 6);
         EXPECT_EQ(forgotten->refCount(), 6);
         EXPECT_EQ(session.SentBufferCount(), 1u);
         EXPECT_EQ(session.InFlightCount(), 11u);
+        EXPECT_TRUE(session.given.empty());
 
         peer.Close();
         ASSERT_TRUE(session.PollUntil([&] { return session.closed; }));
@@ -419,15 +434,31 @@ TEST(CServerCommMdlBase, WhatALostConnectionHeldIsLetGoAtTheLossAndAtTheTimeOut)
         EXPECT_EQ(session.SentBufferCount(), 0u);
         EXPECT_EQ(asked->refCount(), 1);
         EXPECT_EQ(forgotten->refCount(), 1);
-
-        // The time-out, on a clock moved past it: every entry goes, the waiting requesters are answered.
-        nowMs = std::max(nowMs + CServerCommMdlBase::kExpiryCheckMs, DeadlineNowMs() + kTimeoutMs);
-        std::vector<int32_t> answered;
-        session.ExpireInFlight(nowMs, kTimeoutMs,
-                               [&](const LOGIC_MESSAGE& requester) { answered.push_back(requester.seq); });
-        EXPECT_EQ(answered, requesters);
         EXPECT_EQ(session.InFlightCount(), 0u);
+        EXPECT_EQ(session.given, expected);
     }
+}
+
+// On a connection that stays, a request is given up as timed out once the answer time-out has
+// passed since it was sent, not before; its answer after that finds nothing.
+TEST_F(ServerCommTest, AnUnansweredRequestIsGivenUpAtItsTimeOut)
+{
+    constexpr int32_t kTimeoutMs = 60000;
+    const OV_Ref<CFLCUHeartBeatRequest> asked = OV_MakeRef<CFLCUHeartBeatRequest>();
+    LOGIC_MESSAGE requester{};
+    requester.seq = 7;
+    const int64_t sentMs = DeadlineNowMs();
+    ASSERT_EQ(session_.SendToServer(asked.get(), 12, &requester), 0);
+    session_.ExpireInFlight(sentMs + kTimeoutMs - 1000, kTimeoutMs);
+    EXPECT_TRUE(session_.given.empty());
+    EXPECT_EQ(session_.InFlightCount(), 1u);
+    session_.ExpireInFlight(sentMs + kTimeoutMs + 1000, kTimeoutMs);
+    EXPECT_EQ(session_.given, (std::vector<TestSession::GivenUp>{{7, LR_TIMED_OUT}}));
+    EXPECT_EQ(session_.InFlightCount(), 0u);
+    peer_.Write(Answer("cuHeartbeat", 12, kHeartbeatBody));
+    ASSERT_TRUE(session_.PollUntil([&] { return !session_.events.empty(); }));
+    EXPECT_EQ(session_.events[0],
+              "msg " + std::to_string(RUDOP_cuHeartbeat) + " 12 " + std::to_string(CServerCommMdlBase::kNotAwaited));
 }
 
 }  // namespace

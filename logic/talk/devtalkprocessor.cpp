@@ -306,9 +306,10 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     }
     if (target != nullptr) {
         if (answer.result != LR_OK || talk == nullptr) {
-            // A refusal of the CMS is 6; a CMS that never answered is said as the time-out it was.
-            FailTarget(*target, ui, answer.result == LR_TIMED_OUT ? int32_t{LR_TIMED_OUT} : int32_t{LR_HTTP_STATUS},
-                       status);
+            // A refusal of the CMS is 6; a CMS that never answered is said as the time-out it was,
+            // and one whose connection went as the loss.
+            const bool unanswered = answer.result == LR_TIMED_OUT || answer.result == LR_CONNECTION_LOST;
+            FailTarget(*target, ui, unanswered ? answer.result : int32_t{LR_HTTP_STATUS}, status);
             return;
         }
         int32_t mismatch = TALK_MISMATCH_NONE;

@@ -218,27 +218,28 @@ TEST_F(TalkProcessorTest, RequestsThatCannotStartAreAnsweredAtOnce)
 
 // A CMS that refuses the talk route ends the talk with 6; one that never answered (the CMS session
 // answers the route as timed out) with the time-out, for a talk and for a broadcast's member.
-TEST_F(TalkProcessorTest, ARefusedRouteIsSixAndAnUnansweredOneIsTheTimeOut)
+// A route the CMS refused is 6; one it never answered is the time-out, and one whose connection went
+// before the answer the loss.
+TEST_F(TalkProcessorTest, ARefusedRouteIsSixAndAnUnansweredOneIsTheTimeOutOrTheLoss)
 {
     AudioGroup group;
     group.AddDevice("devA", 1);
     store_->SetBroadcastGroup(group);
     store_->SetDeviceStatus("devA", 1);
-    const int32_t cmsResults[] = {LR_HTTP_STATUS, LR_TIMED_OUT};
+    const int32_t cmsResults[] = {LR_HTTP_STATUS, LR_TIMED_OUT, LR_CONNECTION_LOST};
     int32_t seq = 20;
     for (const int32_t cmsResult : cmsResults) {
         SCOPED_TRACE(cmsResult);
-        const int32_t expected = cmsResult == LR_TIMED_OUT ? LR_TIMED_OUT : LR_HTTP_STATUS;
         cms_->SetAnswer("devA", TalkAnswer{cmsResult, 0, 0, 0, false});
         logic_.PostRequest(TalkWithDevA(++seq, TALK_CODEC_G711A, 16));
-        EXPECT_EQ(AnswerOf(LOT_Talk_Start, seq).result, expected);
+        EXPECT_EQ(AnswerOf(LOT_Talk_Start, seq).result, cmsResult);
         const size_t failedBefore = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkMemberFailed).size();
         logic_.PostRequest(
             TalkCommand(LOT_Talk_StartBroadcast, ++seq, records::TalkBroadcast{.group = 1, .codec = TALK_CODEC_G711A}));
         EXPECT_EQ(AnswerOf(LOT_Talk_StartBroadcast, seq).result, LR_BAD_PARAM);  // no member plays
         const std::vector<LOGIC_MESSAGE> failed = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkMemberFailed);
         ASSERT_EQ(failed.size(), failedBefore + 1);
-        EXPECT_EQ(failed.back().result, expected);
+        EXPECT_EQ(failed.back().result, cmsResult);
     }
 }
 

@@ -258,7 +258,10 @@ CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
 
 std::string CliResultText(int32_t result)
 {
-    return "result " + std::to_string(result) + (result == LR_TIMED_OUT ? " (timed out)" : "");
+    const char* said = result == LR_TIMED_OUT         ? " (timed out)"
+                       : result == LR_CONNECTION_LOST ? " (connection lost)"
+                                                      : "";
+    return "result " + std::to_string(result) + said;
 }
 
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out)

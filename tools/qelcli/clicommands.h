@@ -74,7 +74,7 @@ std::unique_ptr<DEVICE_INFO> ResolveCliCamera(CliContext& context, const std::st
 // the context's time-out.
 bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer);
 // An answer's result in words: "result N", and " (timed out)" when the engine gave up waiting for
-// the server.
+// the server, " (connection lost)" when the server's connection was down or went before the answer.
 std::string CliResultText(int32_t result);
 // A whole number within [min, max] from a word; prints what was wrong when it is not.
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out);

@@ -1,5 +1,6 @@
 #include "tools/qelcli/livecommands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,9 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "base/ov_api/ov_os.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/liverecords.h"
 #include "logic/live/livesettings.h"
@@ -96,31 +97,52 @@ LOGIC_COMMAND OpenCommand(const CliWindow& w)
     return c;
 }
 
-// Waits for the surface's next report; its code, or -1 on time-out.
-int32_t WaitReport(uint32_t surface, int32_t timeoutMs)
+// Waits for the surface's next report; its code, or -1 on time-out. With shownSince, a picture the
+// surface shows after that many is as good as a report of 0 (a stream that reports only its
+// failures).
+int32_t WaitReport(uint32_t surface, int32_t timeoutMs, std::optional<uint64_t> shownSince = std::nullopt)
 {
+    constexpr auto kPictureCheck = std::chrono::milliseconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::shared_ptr<VideoSurface> shown =
+        shownSince ? VideoSurfaceRegistry::instance().find(surface) : std::shared_ptr<VideoSurface>();
     LiveState& s = State();
     std::unique_lock<std::mutex> guard(s.lock);
-    const bool got = s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                        [&] { return s.lastReport.count(surface) != 0; });
-    return got ? s.lastReport[surface] : -1;
+    for (;;) {
+        if (const auto report = s.lastReport.find(surface); report != s.lastReport.end()) {
+            return report->second;
+        }
+        if (shown != nullptr && shown->publishedCount() > *shownSince) {
+            return 0;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) {
+            return -1;
+        }
+        s.changed.wait_until(guard, shown != nullptr ? std::min(until, now + kPictureCheck) : until);
+    }
 }
 
 // Sets the open settings for a window's mode, posts the open and waits for the window's report;
-// the report's code, or -1. Under openLock.
+// the report's code, or -1. With picturesSay (a paused direct window opened again, whose stream
+// reports only its failures) the window's next picture says it plays. Under openLock.
 int32_t OpenWindow(CDataCenter* store, const std::function<void(const LOGIC_COMMAND&)>& post, const CliWindow& w,
-                   int32_t timeoutMs)
+                   int32_t timeoutMs, bool picturesSay = false)
 {
     {
         LiveState& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
         s.lastReport.erase(w.surface);
     }
+    std::optional<uint64_t> shownSince;
+    if (const auto surface = VideoSurfaceRegistry::instance().find(w.surface); surface != nullptr && picturesSay) {
+        shownSince = surface->publishedCount();
+    }
     // The settings the open is made under (the engine reads them as it handles the open).
     GetLiveViewSettings().useProxy.store(w.mode == "proxy" ? 1 : 0);
     store->SetVisitor(w.direct ? 1 : 0);
     post(OpenCommand(w));
-    const int32_t code = WaitReport(w.surface, timeoutMs);
+    const int32_t code = WaitReport(w.surface, timeoutMs, shownSince);
     store->SetVisitor(0);
     GetLiveViewSettings().useProxy.store(0);
     return code;
@@ -258,32 +280,14 @@ CliOutcome LiveResume(CliContext& context, const CliArgs& args)
         return found;
     }
     // Opening a paused window again resumes its stream. Through the media server the window reports
-    // as an open does: playing once the stream plays again, or why it does not.
+    // as an open does: playing once the stream plays again, or why it does not. From the device a
+    // resumed stream reports only why it does not play (the device would not start it again); that
+    // it plays shows in the window's next picture.
     std::lock_guard<std::mutex> opening(State().openLock);
-    if (!w.direct) {
-        const int32_t code = OpenWindow(context.store, context.post, w, context.timeoutMs);
-        context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": " +
-                      (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
-        return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
-    }
-    // From the device a resumed stream reports only a failure, as the open is handled.
-    LiveState& s = State();
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        s.lastReport.erase(w.surface);
-    }
-    context.store->SetVisitor(1);
-    context.post(OpenCommand(w));
-    OV_Sleep(100);
-    context.store->SetVisitor(0);
-    std::lock_guard<std::mutex> guard(s.lock);
-    const auto report = s.lastReport.find(w.surface);
-    if (report != s.lastReport.end() && report->second != 0) {
-        context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": report " +
-                      std::to_string(report->second));
-        return CliOutcome::Failed;
-    }
-    return CliOutcome::Done;
+    const int32_t code = OpenWindow(context.store, context.post, w, context.timeoutMs, w.direct);
+    context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": " +
+                  (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
+    return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 void ObserveLive(const LOGIC_MESSAGE& msg)

@@ -270,17 +270,22 @@ std::string NewestPart(const fs::path& folder, const std::string& name)
     return best;
 }
 
+// Stops a playback; the answer's result, or -1 when none came.
 int32_t StopPlayback(CliContext& context, int32_t playbackId, int32_t mode)
 {
     LOGIC_COMMAND stop = MakeCliCommand(LOT_Play_Stop);
     records::PlayRequest{.playbackId = playbackId, .mode = mode}.Write(stop);
     LOGIC_MESSAGE answer;
-    const int32_t result = AskResult(context, stop, &answer);
+    return AskResult(context, stop, &answer);
+}
+
+// Lets go of what the driver keeps of a playback: its stored request and its news.
+void ForgetPlayback(CliContext& context, int32_t playbackId)
+{
     context.store->RemoveTimePlayback(playbackId);
     context.store->RemoveFilePlayback(playbackId);
     std::lock_guard<std::mutex> guard(State().lock);
     State().news.erase(playbackId);
-    return result;
 }
 
 }  // namespace
@@ -538,7 +543,16 @@ CliOutcome PlaybackStop(CliContext& context, const CliArgs& args)
         context.print("window " + args[0] + " plays nothing");
         return CliOutcome::Failed;
     }
+    // The window stays the playback's until the stop is done: a refused or unanswered stop leaves
+    // it as it was.
     const int32_t result = StopPlayback(context, w.playbackId, w.mode);
+    if (result != 0) {
+        if (result > 0) {
+            context.print("window " + std::to_string(number) + ": stop refused with " + CliResultText(result));
+        }
+        return CliOutcome::Failed;
+    }
+    ForgetPlayback(context, w.playbackId);
     uint64_t shown = 0;
     if (auto surface = VideoSurfaceRegistry::instance().find(w.surface)) {
         shown = surface->publishedCount();
@@ -550,12 +564,6 @@ CliOutcome PlaybackStop(CliContext& context, const CliArgs& args)
     {
         std::lock_guard<std::mutex> guard(State().lock);
         State().windows.erase(number);
-    }
-    if (result != 0) {
-        if (result > 0) {
-            context.print("window " + std::to_string(number) + ": stop refused with " + CliResultText(result));
-        }
-        return CliOutcome::Failed;
     }
     std::string line = "window " + std::to_string(number) + ": stopped";
     if (w.surface != 0) {
@@ -651,6 +659,7 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
         }
     }
     StopPlayback(context, playbackId, PBM_DOWNLOAD_TIME);
+    ForgetPlayback(context, playbackId);
     if (news.finished) {
         context.print("download: done, " + std::to_string(news.parts + 1) + " file(s)");
         return CliOutcome::Done;

@@ -33,6 +33,7 @@
 #include "tools/qelcli/devicecommand.h"
 #include "tools/qelcli/livecommands.h"
 #include "tools/qelcli/playbackcommands.h"
+#include "tools/qelcli/talkcommands.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void Observe(const LOGIC_MESSAGE& msg)
     }
     ObserveLive(msg);
     ObservePlayback(msg);
+    ObserveTalk(msg);
 }
 
 void Usage()

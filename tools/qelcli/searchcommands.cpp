@@ -35,14 +35,20 @@ int32_t AskFor(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE*
     return AskCliAnswer(context, command, answer) ? answer->result : -1;
 }
 
-// A refused answer in words: its result, and the server's status where the server answered (a
-// time-out of the engine's own carries none).
-std::string RefusalText(int32_t result, const LOGIC_MESSAGE& answer)
+// A refused answer in words: its result, and the server's status where the server refused (the
+// engine's own results, such as a time-out or a lost connection, carry none).
+std::string RefusalText(int32_t result, int32_t status)
 {
-    if (result == LR_TIMED_OUT) {
+    if (result != LR_HTTP_STATUS) {
         return CliResultText(result);
     }
-    return CliResultText(result) + " status " + std::to_string(records::AnswerStatus::Read(answer).status);
+    return CliResultText(result) + " status " + std::to_string(status);
+}
+
+// The same for an answer that names the server's status in its first slot.
+std::string RefusalText(int32_t result, const LOGIC_MESSAGE& answer)
+{
+    return RefusalText(result, records::AnswerStatus::Read(answer).status);
 }
 
 std::string Quoted(std::string_view text, size_t most)
@@ -136,12 +142,13 @@ CliOutcome TagSave(CliContext& context, const CliArgs& args)
     if (result < 0) {
         return CliOutcome::Failed;
     }
+    // A save's answer keeps the request's key in its first slot and the CMS's status beside it.
+    const records::CmsSaveTagAnswer saved = records::CmsSaveTagAnswer::Read(answer);
     if (result != 0) {
-        context.print("tag " + verb + ": " + RefusalText(result, answer));
+        context.print("tag " + verb + ": " + RefusalText(result, saved.status));
         return CliOutcome::Failed;
     }
     // The CMS answers a save it did not do (no tag of that id, another type) with a result of its own.
-    const records::CmsSaveTagAnswer saved = records::CmsSaveTagAnswer::Read(answer);
     context.print("tag " + verb + ": result 0 status " + std::to_string(saved.status) + " type " +
                   std::to_string(saved.type) + " server result " + std::to_string(saved.result));
     return saved.result == 0 ? CliOutcome::Done : CliOutcome::Failed;

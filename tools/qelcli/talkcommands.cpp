@@ -1,11 +1,14 @@
 #include "tools/qelcli/talkcommands.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/devicerecords.h"
 #include "logic/core/records/talkrecords.h"
+#include "logic/talk/devtalkprocessor.h"
 #include "logic/talk/talkframe.h"
 #include "model/datastore/datacenter.h"
 #include "platform/playsdk/audiocapture.h"
@@ -21,6 +24,7 @@ struct TalkState {
     std::mutex lock;
     bool broadcast = false;
     std::string device;
+    std::function<void(const std::string&)> print;  // for what the engine tells of a running talk
 };
 
 TalkState& State()
@@ -64,6 +68,32 @@ int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command)
     return AskCliAnswer(context, command, &answer) ? answer.result : -1;
 }
 
+// Keeps what runs now (a talk with device, or a broadcast), and where its end is to be said.
+void Running(CliContext& context, bool broadcast, const std::string& device)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().broadcast = broadcast;
+    State().device = device;
+    State().print = context.print;
+}
+
+// Why the engine ended a talk or a broadcast member, in words.
+std::string EndReasonText(int32_t reason)
+{
+    switch (reason) {
+        case TALK_END_SERVER_GONE:
+            return "the media server is gone";
+        case TALK_END_REMOVED:
+            return "the device was removed or may no longer be talked to";
+        case TALK_END_BY_SERVER:
+            return "ended by the server";
+        case TALK_END_NO_MEMBER:
+            return "no member left";
+        default:
+            return "reason " + std::to_string(reason);
+    }
+}
+
 }  // namespace
 
 // talk CAMERA [tone|FILE]: CAMERA is a device id, or a channel id for one channel of its device.
@@ -71,17 +101,15 @@ CliOutcome TalkStart(CliContext& context, const CliArgs& args)
 {
     // The device's own format.
     records::TalkStart talk{.deviceFormat = 1};
-    DEVICE_INFO device{};
-    CHANNEL_INFO channel{};
-    if (context.store->GetDeviceInfo(args[0].c_str(), &device) == 0) {
-        talk.deviceId = device.deviceId;
-    } else if (context.store->GetChannelInfo(args[0].c_str(), &channel) == 0) {
-        talk.deviceId = channel.deviceId;
-        talk.channel = channel.number;
-        talk.byChannel = 1;
-    } else {
-        context.print("unknown camera \"" + args[0] + "\"");
+    int32_t channel = 0;
+    const std::unique_ptr<DEVICE_INFO> device = ResolveCliCamera(context, args[0], &channel);
+    if (!device) {
         return CliOutcome::Failed;
+    }
+    talk.deviceId = device->deviceId;
+    if (args[0] != talk.deviceId) {
+        talk.channel = channel;
+        talk.byChannel = 1;
     }
     if (!ChooseSource(context, args, 1)) {
         return CliOutcome::Usage;
@@ -93,9 +121,7 @@ CliOutcome TalkStart(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     if (result == 0) {
-        std::lock_guard<std::mutex> guard(State().lock);
-        State().broadcast = false;
-        State().device = talk.deviceId;
+        Running(context, false, talk.deviceId);
     }
     context.print("talk " + talk.deviceId + (result == 0 ? ": running" : ": " + CliResultText(result)));
     return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
@@ -130,16 +156,15 @@ CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     if (result == 0) {
-        std::lock_guard<std::mutex> guard(State().lock);
-        State().broadcast = true;
-        State().device.clear();
+        Running(context, true, "");
     }
     context.print("broadcast " + std::string(group->name) + (result == 0 ? ": running" : ": " + CliResultText(result)));
     return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
 // stoptalk: ends the talk or the broadcast that runs, here: the engine tells the servers without
-// waiting for their answers.
+// waiting for their answers. What runs is kept until the engine has stopped it: a refused or
+// unanswered stop leaves it as it was.
 CliOutcome TalkStop(CliContext& context, const CliArgs&)
 {
     LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_StopBroadcast);
@@ -155,13 +180,45 @@ CliOutcome TalkStop(CliContext& context, const CliArgs&)
             records::TalkTarget{.deviceId = State().device}.Write(command);
             what = "talk " + State().device;
         }
-        State().broadcast = false;
-        State().device.clear();
     }
     const int32_t result = AskResult(context, command);
     if (result < 0) {
         return CliOutcome::Failed;
     }
+    if (result == 0) {
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().broadcast = false;
+        State().device.clear();
+    }
     context.print(what + (result == 0 ? ": stopped" : ": stop refused with " + CliResultText(result)));
     return result == 0 ? CliOutcome::Done : CliOutcome::Failed;
+}
+
+void ObserveTalk(const LOGIC_MESSAGE& msg)
+{
+    if (msg.kind != LK_NOTIFY || msg.id != LOT_Ui_TalkEnded) {
+        return;
+    }
+    const records::TalkEvent ended = records::TalkEvent::Read(msg);
+    std::string line;
+    std::function<void(const std::string&)> print;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        TalkState& s = State();
+        if (s.broadcast) {
+            // A member's end, or the whole broadcast's (no device named).
+            line = (ended.deviceId.empty() ? std::string("broadcast") : "broadcast member " + ended.deviceId) +
+                   ": ended (" + EndReasonText(ended.detail) + ")";
+            s.broadcast = !ended.deviceId.empty();
+        } else if (!s.device.empty() && s.device == ended.deviceId) {
+            line = "talk " + s.device + ": ended (" + EndReasonText(ended.detail) + ")";
+            s.device.clear();
+        } else {
+            return;  // nothing of ours runs
+        }
+        print = s.print;
+    }
+    if (print) {
+        print(line);
+    }
 }

@@ -9,3 +9,9 @@
 CliOutcome TalkStart(CliContext& context, const CliArgs& args);
 CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args);
 CliOutcome TalkStop(CliContext& context, const CliArgs& args);
+
+// Every message the module reports (the driver's observer calls it): the end of the talk or
+// broadcast that runs (notification 10: the media server gone, the device removed, the talk ended
+// by the server, a broadcast without members) is said and what ended forgotten, so that a later
+// stoptalk finds nothing to stop.
+void ObserveTalk(const LOGIC_MESSAGE& msg);

@@ -209,7 +209,7 @@ int32_t CSimCms::onData(int32_t, int32_t connection, const char* data, int32_t l
 
 int32_t CSimCms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
-    connections_.Acked(connectionId, sendId, bytesSent);
+    connections_.Acked(*server_, connectionId, sendId, bytesSent);
     return 0;
 }
 
@@ -240,7 +240,7 @@ void CSimCms::Flush(int32_t connection)
     connections_.Send(*server_, connection, std::move(whole));
 }
 
-void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
+std::string CSimCms::Encoded(RUDMessageResponse* response, const std::string& rawBody)
 {
     if (!rawBody.empty()) {
         response->contentType = kContentOctetStream;
@@ -251,15 +251,22 @@ void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std:
     }
     if (response->Encode() < 0) {
         PrintLine("sim-cms: answer of operation %d could not be encoded", response->header.operation);
-        return;
+        return {};
     }
     const int32_t textLength = response->getTextLength();
     if (!rawBody.empty() && rawBody.size() >= static_cast<size_t>(RUDMessage::kLargeBodySize)) {
         const int32_t head = textLength - static_cast<int32_t>(rawBody.size());
-        Queue(connection, std::string(response->getText(), static_cast<size_t>(head)) + rawBody);
-        return;
+        return std::string(response->getText(), static_cast<size_t>(head)) + rawBody;
     }
-    Queue(connection, std::string(response->getText(), static_cast<size_t>(textLength)));
+    return std::string(response->getText(), static_cast<size_t>(textLength));
+}
+
+void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
+{
+    std::string bytes = Encoded(response, rawBody);
+    if (!bytes.empty()) {
+        Queue(connection, std::move(bytes));
+    }
 }
 
 bool CSimCms::TakeFault(const std::string& op, int32_t* status)
@@ -392,6 +399,13 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             request->header.operation != RUDOP_cuStartTimePlayback) {
             rawBody.clear();
         }
+    }
+    if (cut_.erase(op) != 0) {
+        const std::string bytes = Encoded(response, rawBody);
+        PrintLine("sim-cms: answer of %s cut after %zu of %zu byte(s), connection %d closing", name, bytes.size() / 2,
+                  bytes.size(), connection);
+        connections_.SendCut(*server_, connection, bytes);
+        return;
     }
     Reply(connection, response, rawBody);
     if (request->header.operation == RUDOP_cuLogin && status == HTTP_STATUS_OK) {

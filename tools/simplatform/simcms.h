@@ -65,7 +65,8 @@ public:
     void Poll(int32_t waitMs);
 
     // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
-    // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off",
+    // "silent OP", "unsilent OP", "cut OP" (the next answer of OP: half of it written, then its
+    // connection closed), "split N" (0 off), "merge on|off", "udp-echo on|off",
     // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one),
     // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one),
     // and requests of the CMS's own to every client: "notify CODE [PARAM1 [PARAM2 [MSG1 [MSG2]]]]"
@@ -115,6 +116,7 @@ private:
     void CloseConnections() override;
     void SetFault(const std::string& op, int32_t status, int32_t count) override;
     void SetSilent(const std::string& op, bool silent) override;
+    void SetCut(const std::string& op) override { cut_.insert(op); }
     void SetSplit(int32_t bytes) override { split_ = bytes; }
     void SetMerge(bool on) override { merge_ = on; }
     void SetUdpEcho(bool on) override;
@@ -127,6 +129,8 @@ private:
     // fault keeps it unanswered. status: the decoder's refusal, 0 when it took the request.
     bool DecodersTake(RUDMessage* request, const std::string& text, int32_t* status);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
+    // The bytes of an answer with its body; empty when it cannot be encoded.
+    std::string Encoded(RUDMessageResponse* response, const std::string& rawBody);
     // To one connection, or to all with -1.
     void PushTo(int32_t connection, RUDMessageRequest* request, const std::string& body);
     void PushTagTypes(int32_t connection);
@@ -146,6 +150,7 @@ private:
     std::map<std::string, Fault> faults_;  // by operation name
     CSimDecoders decoders_;
     std::set<std::string> silent_;
+    std::set<std::string> cut_;  // operations whose next answer is cut short
     int32_t split_ = 0;
     bool merge_ = false;
     mutable std::mutex receivedLock_;

@@ -63,6 +63,14 @@ bool CSimCmsConsole::Control(const std::string& line)
         wire_.SetSilent(op, verb == "silent");
         return true;
     }
+    if (verb == "cut") {
+        std::string op;
+        if (!(words >> op)) {
+            return false;
+        }
+        wire_.SetCut(op);
+        return true;
+    }
     if (verb == "split") {
         int32_t split = 0;
         words >> split;

@@ -26,6 +26,8 @@ public:
     virtual void SetFault(const std::string& op, int32_t status, int32_t count) = 0;
     // Requests of op left unanswered, or answered again.
     virtual void SetSilent(const std::string& op, bool silent) = 0;
+    // The next answer of op cut short: half of it written, then its connection closed.
+    virtual void SetCut(const std::string& op) = 0;
     // What is sent cut into pieces of bytes each (0: whole), or merged until the end of a poll.
     virtual void SetSplit(int32_t bytes) = 0;
     virtual void SetMerge(bool on) = 0;

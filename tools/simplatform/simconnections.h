@@ -15,6 +15,7 @@ struct SimConnectionBase {
     explicit SimConnectionBase(ICmdListener* listener) : parser(listener) {}
     CCmdStreamParser parser;
     std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
+    bool closeWhenWritten = false;  // an answer cut short: the connection goes once it is written
 };
 
 // Connection: a SimConnectionBase of the server's own.
@@ -34,13 +35,16 @@ public:
             c->parser.Feed(data, length);
         }
     }
-    // The server's acknowledgement: a send of 0 remaining bytes is written.
-    void Acked(int32_t connection, int32_t sendId, int32_t bytesLeft)
+    // The server's acknowledgement: a send of 0 remaining bytes is written. A connection whose
+    // answer was cut short is closed once everything it was handed is written.
+    void Acked(TPTCPServer& server, int32_t connection, int32_t sendId, int32_t bytesLeft)
     {
         Connection* c = bytesLeft == 0 ? Find(connection) : nullptr;
-        if (c != nullptr) {
-            c->inFlight.erase(sendId);
+        if (c == nullptr) {
+            return;
         }
+        c->inFlight.erase(sendId);
+        CloseWhenWritten(server, connection, *c);
     }
     // Hands bytes to the server socket, kept until written; false without the connection.
     bool Send(TPTCPServer& server, int32_t connection, std::unique_ptr<std::string> bytes)
@@ -55,7 +59,28 @@ public:
         }
         return true;
     }
+    // Hands the first half of an answer to the server socket and closes the connection once it is
+    // written, as a server that goes in the middle of an answer; false without the connection.
+    bool SendCut(TPTCPServer& server, int32_t connection, const std::string& answer)
+    {
+        Connection* c = Find(connection);
+        if (c == nullptr ||
+            !Send(server, connection, std::make_unique<std::string>(answer.substr(0, answer.size() / 2)))) {
+            return false;
+        }
+        c->closeWhenWritten = true;
+        CloseWhenWritten(server, connection, *c);  // at once when the socket took nothing
+        return true;
+    }
 
 private:
+    void CloseWhenWritten(TPTCPServer& server, int32_t connection, Connection& c)
+    {
+        if (c.closeWhenWritten && c.inFlight.empty()) {
+            server.closeConnection(connection);
+            map_.erase(connection);
+        }
+    }
+
     std::map<int32_t, std::unique_ptr<Connection>> map_;
 };

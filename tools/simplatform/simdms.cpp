@@ -369,6 +369,20 @@ bool CSimDms::Control(const std::string& line)
         }
         return true;
     }
+    if (verb == "dms-cut" || verb == "dms-silent" || verb == "dms-unsilent") {
+        std::string op;
+        if (!(words >> op)) {
+            return false;
+        }
+        if (verb == "dms-cut") {
+            cut_.insert(op);
+        } else if (verb == "dms-silent") {
+            silent_.insert(op);
+        } else {
+            silent_.erase(op);
+        }
+        return true;
+    }
     if (verb == "dms-status") {
         std::string op;
         int32_t code = 0;
@@ -410,25 +424,39 @@ int32_t CSimDms::onData(int32_t, int32_t connection, const char* data, int32_t l
 
 int32_t CSimDms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
-    connections_.Acked(connectionId, sendId, bytesSent);
+    // A connection closed once its cut answer is written is registered no more.
+    const Connection* client = connections_.Find(connectionId);
+    const bool registered = client != nullptr && client->registered;
+    connections_.Acked(*server_, connectionId, sendId, bytesSent);
+    if (registered && connections_.Find(connectionId) == nullptr) {
+        registered_.fetch_sub(1);
+    }
     return 0;
 }
 
-void CSimDms::Send(int32_t connection, RUDMessage* message, const std::string* largeBody)
+std::string CSimDms::Encoded(RUDMessage* message, const std::string* largeBody)
 {
-    if (connections_.Find(connection) == nullptr || message->Encode() < 0) {
-        return;
+    if (message->Encode() < 0) {
+        return {};
     }
     const HTTPCommon& http = message->Http();
     if (largeBody != nullptr) {
         // A body of 8192 bytes or more follows the header block, which alone is in the text.
         const size_t header = static_cast<size_t>(http.getTextLength()) - largeBody->size();
-        connections_.Send(*server_, connection,
-                          std::make_unique<std::string>(std::string(http.getText(), header) + *largeBody));
+        return std::string(http.getText(), header) + *largeBody;
+    }
+    return std::string(http.getText(), static_cast<size_t>(http.getTextLength()));
+}
+
+void CSimDms::Send(int32_t connection, RUDMessage* message, const std::string* largeBody)
+{
+    if (connections_.Find(connection) == nullptr) {
         return;
     }
-    connections_.Send(*server_, connection,
-                      std::make_unique<std::string>(http.getText(), static_cast<size_t>(http.getTextLength())));
+    std::string bytes = Encoded(message, largeBody);
+    if (!bytes.empty()) {
+        connections_.Send(*server_, connection, std::make_unique<std::string>(std::move(bytes)));
+    }
 }
 
 void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
@@ -478,6 +506,9 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     {
         std::lock_guard<std::mutex> guard(receivedLock_);
         received_[op].push_back(fields);
+    }
+    if (silent_.count(op) != 0) {
+        return;
     }
     const OV_Ref<RUDMessageResponse> response(CreateResponseForRequest(message));
     if (!response) {
@@ -591,6 +622,13 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         } else if (in->type == 3) {
             ptzStore_->DeletePreset(camera, in->point);
         }
+    }
+    if (cut_.erase(op) != 0) {
+        const std::string bytes = Encoded(response.get(), nullptr);
+        PrintLine("sim-dms %s: answer of %s cut after %zu of %zu byte(s), connection %d closing", name_.c_str(), name,
+                  bytes.size() / 2, bytes.size(), connection);
+        connections_.SendCut(*server_, connection, bytes);
+        return;
     }
     Send(connection, response.get());
 }

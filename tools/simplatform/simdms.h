@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     //                                       default 2)
     //   dms-close                           closes every client connection
     //   dms-status OP CODE                  answers operation OP with CODE (0 clears)
+    //   dms-silent OP, dms-unsilent OP      leaves the requests of OP unanswered, or answers them
+    //                                       again
+    //   dms-cut OP                          the next answer of OP: half of it written, then its
+    //                                       connection closed
     bool Control(const std::string& line);
 
     // The connections registered by cuConnectToDMS. Any thread.
@@ -92,6 +97,8 @@ private:
     struct Connection;
     // largeBody: a body of 8192 bytes or more, sent after the header block.
     void Send(int32_t connection, RUDMessage* message, const std::string* largeBody = nullptr);
+    // The bytes of a message (and its large body); empty when it cannot be encoded.
+    static std::string Encoded(RUDMessage* message, const std::string* largeBody);
     void Push(RUDMessageRequest* request, const std::string& body = {});
     struct LockHolderEntry {
         std::string user;
@@ -107,6 +114,8 @@ private:
     SimConnections<Connection> connections_;
     std::map<std::string, LockHolderEntry> locks_;  // camera -> holder
     std::map<std::string, int32_t> statusFaults_;   // operation -> status
+    std::set<std::string> silent_;                  // operations left unanswered
+    std::set<std::string> cut_;                     // operations whose next answer is cut short
     uint32_t nextSession_ = 7000;
     std::atomic<size_t> registered_{0};  // kept by the polling thread, read by any
     int32_t ruleCountByte_ = 2;

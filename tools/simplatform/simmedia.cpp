@@ -155,6 +155,7 @@ struct CSimMedia::Impl {
     std::vector<std::string> log;
     std::vector<std::string> talkReports;
     std::vector<std::string> talksHeard;
+    std::vector<std::string> talksEnded;  // devices whose talk the server ended, not yet told
     VideoProfile profile{};
 
     const std::vector<EncodedFrame>& ClipOf(const std::string& camera)
@@ -516,6 +517,11 @@ struct CSimMedia::Impl {
         }
         connections.clear();
         for (auto& [id, s] : sessions) {
+            if (s.talk != nullptr) {
+                // The server ended this talk: the CMS is to tell its client (TakeTalksEnded).
+                std::lock_guard<std::mutex> guard(lock);
+                talksEnded.push_back(s.talk->Target().substr(0, s.talk->Target().find('$')));
+            }
             CloseSession(s);
         }
         sessions.clear();
@@ -723,6 +729,14 @@ std::vector<std::string> CSimMedia::TalksHeard()
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->talksHeard;
+}
+
+std::vector<std::string> CSimMedia::TakeTalksEnded()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    std::vector<std::string> ended;
+    ended.swap(impl_->talksEnded);
+    return ended;
 }
 
 std::vector<std::string> CSimMedia::RequestLog()

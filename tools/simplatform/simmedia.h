@@ -45,7 +45,8 @@ public:
     void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
 
     // "media-status METHOD CODE [COUNT]": the next COUNT (default 1, -1 every) requests of METHOD
-    // are answered with CODE. "media-drop": every RTSP connection and RTP stream is closed.
+    // are answered with CODE. "media-drop": every RTSP connection and RTP stream is closed (the
+    // talks it ends are listed for TakeTalksEnded).
     // "media-hold on|off": recorded streams send nothing while on.
     // False for a line it does not know.
     bool Control(const std::string& line);
@@ -59,6 +60,9 @@ public:
     std::vector<std::string> TalkReports();
     // The targets of the talk sessions that have brought a second of sound, in order.
     std::vector<std::string> TalksHeard();
+    // The devices whose talk sessions the server ended ("media-drop") since the last call, in
+    // order: the CMS tells their clients, as a platform's CMS does when its media server ends a talk.
+    std::vector<std::string> TakeTalksEnded();
 
     struct Impl;
 

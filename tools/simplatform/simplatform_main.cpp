@@ -21,6 +21,7 @@
 
 #include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
@@ -62,7 +63,8 @@ void Usage()
                  "                       [--no-devices] [--dms N] [--analytics-channels N] [--verbose]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
-                 "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
+                 "  status OP CODE [COUNT], silent OP, unsilent OP, cut OP, split N, merge on|off, udp-echo on|off,\n"
+                 "  quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
                  "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop,\n"
                  "  media-hold on|off;\n"
@@ -596,6 +598,11 @@ int main(int argc, char** argv)
         cms.Poll(10);
         for (const auto& dms : dmss) {
             dms->Poll(0);
+        }
+        // A talk the media server ended is told to the clients by the CMS (the talk stopped).
+        for (const std::string& device : media.TakeTalksEnded()) {
+            std::printf("qel-simplatform: talk of %s ended by the media server\n", device.c_str());
+            cms.Control("notify " + std::to_string(FUN_TALK_STOPPED) + " 0 0 " + device);
         }
         if (!control) {
             continue;

@@ -1,7 +1,8 @@
 // qel-cli's closing line and exit status against the simulated platform, both as child processes on
-// 127.0.0.1: every failure (a refusal, a time-out, a server result other than 0, an unknown camera)
-// ends "failed NAME" with exit status 3, and the stops that act here (close, stop, stoptalk) end
-// "ok NAME" once done here, whatever the servers do with the notice.
+// 127.0.0.1: every failure (a refusal, a time-out, a connection lost in the middle of an answer, a
+// server result other than 0, an unknown camera) ends "failed NAME" with exit status 3 and is said
+// at its cause, and the stops that act here (close, stop, stoptalk) end "ok NAME" once done here,
+// whatever the servers do with the notice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,9 +21,15 @@ struct FailureCase {
     std::vector<std::string> undo;    // and after it
     std::vector<std::string> setup;   // commands that must end "ok" first
     std::string command;
-    std::string said;     // a line the command prints ("qel-cli: " and this)
+    // A line the command prints, whole after "qel-cli: " (ending in a blank: the line's start).
+    std::string said;
     std::string closing;  // its closing line after "qel-cli: "
     int32_t status;       // the driver's exit status
+    std::string after{};  // a line of the driver's that the faults bring, awaited before the command
+    int32_t tries = 1;    // the command is sent this often; the last one is checked
+    // How long the engine waits for a CMS answer (--answer-timeout; 0: its own 60 s). It bounds the
+    // login too, so only a case that waits for it sets it.
+    int32_t answerTimeoutMs = 0;
 };
 
 class CliFailures : public ::testing::Test {
@@ -39,7 +46,8 @@ protected:
         std::string line;
         ASSERT_TRUE(sim_->WaitForText("CMS listening on 127.0.0.1:", kFailuresWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(sim_->WaitForText("media server on", kFailuresWaitMs));
+        ASSERT_TRUE(sim_->WaitForText("media server on 127.0.0.1:", kFailuresWaitMs, &line));
+        mediaPort_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     }
 
     static void TearDownTestSuite()
@@ -71,6 +79,7 @@ protected:
 
     static inline ChildProcess* sim_ = nullptr;
     static inline int32_t port_ = 0;
+    static inline int32_t mediaPort_ = 0;
 };
 
 TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
@@ -88,13 +97,13 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         {{}, {}, {}, "tag add ch1_1_1 -60 Gate", "tag add: result 0 status 200 type 202 server result 0", "ok tag", 0},
         // A talk the CMS refuses, and one it never answers.
         {{"status cuStartTalk 500 1"}, {}, {}, "talk dev1_1", "talk dev1_1: result 6", "failed talk", 3},
-        {{"silent cuStartTalk"},
-         {"unsilent cuStartTalk"},
-         {},
-         "talk dev1_1",
-         "talk dev1_1: result 37 (timed out)",
-         "failed talk",
-         3},
+        {.faults = {"silent cuStartTalk"},
+         .undo = {"unsilent cuStartTalk"},
+         .command = "talk dev1_1",
+         .said = "talk dev1_1: result 37 (timed out)",
+         .closing = "failed talk",
+         .status = 3,
+         .answerTimeoutMs = 10000},
         {{}, {}, {}, "ivsrules nowhere", "unknown camera \"nowhere\"", "failed ivsrules", 3},
         // The stops act here and tell the servers, whose answers are not waited for.
         {{}, {}, {}, "stoptalk", "no talk or broadcast runs", "failed stoptalk", 3},
@@ -117,6 +126,55 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          "failed resume",
          3},
         {{}, {}, {"open ch1_1_1 1", "pause 1"}, "resume 1", "window 1 ch1_1_1 udp: playing", "ok resume", 0},
+        // From the device a paused window says it plays by its next picture, and a device that went
+        // silent meanwhile by the failure of the start it does not answer.
+        {{}, {}, {"open ch1_1_1 1 direct", "pause 1"}, "resume 1", "window 1 ch1_1_1 direct: playing", "ok resume", 0},
+        {{"device-silent dev1_1 on"},
+         {"device-silent dev1_1 off"},
+         {"open ch1_1_1 1 direct", "pause 1"},
+         "resume 1",
+         "window 1 ch1_1_1 direct: report 1",
+         "failed resume",
+         3},
+        // A request whose connection goes in the middle of its answer ends then, said as the loss:
+        // to the CMS, and to a DMS.
+        {{"cut cuQueryVideoTag"}, {}, {}, "tags -", "tags: refused with result 5 (connection lost)", "failed tags", 3},
+        {{"cut cuStartTalk"}, {}, {}, "talk dev1_1", "talk dev1_1: result 5 (connection lost)", "failed talk", 3},
+        {{"dms-cut cuPtz"}, {}, {}, "ptz ch1_1_1 1 5", "ch1_1_1: result 5 (connection lost)", "failed ptz", 3},
+        {{"dms-cut cuGetIVSRule"},
+         {},
+         {},
+         "ivsrules ch1_1_1",
+         "answer to 1415: result 5 (connection lost)",
+         "failed ivsrules",
+         3},
+        // A refused tag save says the CMS's status.
+        {{"status cuSaveVideoTag 500 1"},
+         {},
+         {},
+         "tag add ch1_1_1 -60 Gate",
+         "tag add: result 6 status 500",
+         "failed tag",
+         3},
+        {{"status cuSaveVideoTag 404 1"}, {}, {}, "tag delete 5", "tag delete: result 6 status 404", "failed tag", 3},
+        // A talk the media server ends is said when it ends and is gone: there is nothing to stop.
+        {.faults = {"media-drop"},
+         .setup = {"talk dev1_1"},
+         .command = "stoptalk",
+         .said = "no talk or broadcast runs",
+         .closing = "failed stoptalk",
+         .status = 3,
+         .after = "talk dev1_1: ended (ended by the server)"},
+        // A stop the engine refuses (the media server of the playback is gone) leaves the window as
+        // it was: a second stop is refused again.
+        {.faults = {"notify 73 0 0 127.0.0.1:" + std::to_string(mediaPort_)},
+         .setup = {"play ch1_1_1 -3600 now 2"},
+         .command = "stop 2",
+         .said = "window 2: stop refused with result 1",
+         .closing = "failed stop",
+         .status = 3,
+         .after = ": ended by event 6",
+         .tries = 2},
         {{"silent cuStopPlayBack", "media-status TEARDOWN 500 1"},
          {"unsilent cuStopPlayBack"},
          {"play ch1_1_1 -3600 now 2"},
@@ -126,11 +184,19 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          0},
     };
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.command);
+        std::string trace = c.command;
+        for (const std::string& fault : c.faults) {
+            trace += " after " + fault;
+        }
+        SCOPED_TRACE(trace);
         ChildProcess cli;
-        // The engine gives up on an unanswered request after 3 s; the driver waits longer.
-        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user", "admin",
-                                             "--timeout", "30000", "--answer-timeout", "3000", "--commands"}));
+        // The engine gives up on an unanswered request after answerTimeoutMs; the driver waits longer.
+        std::vector<std::string> options = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
+                                            "admin",  "--timeout", "30000",  "--commands"};
+        if (c.answerTimeoutMs > 0) {
+            options.insert(options.end(), {"--answer-timeout", std::to_string(c.answerTimeoutMs)});
+        }
+        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, options));
         ASSERT_TRUE(cli.WriteLine(kFailuresPassword));
         ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kFailuresWaitMs));
         // The device's grant and its DMS session, whose lines come after the login.
@@ -142,10 +208,16 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         for (const std::string& fault : c.faults) {
             Control(fault);
         }
-        const size_t from = cli.Lines().size();
-        ASSERT_TRUE(cli.WriteLine(c.command));
+        if (!c.after.empty()) {
+            ASSERT_TRUE(cli.WaitForText(c.after, kFailuresWaitMs));
+        }
         const std::string name = c.command.substr(0, c.command.find(' '));
-        EXPECT_EQ(Closing(cli, name), c.closing);
+        size_t from = 0;
+        for (int32_t i = 0; i < c.tries; ++i) {
+            from = cli.Lines().size();
+            ASSERT_TRUE(cli.WriteLine(c.command));
+            EXPECT_EQ(Closing(cli, name), c.closing);
+        }
         const size_t to = cli.Lines().size();
         for (const std::string& fault : c.undo) {
             Control(fault);
@@ -156,7 +228,7 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         bool said = false;
         for (size_t i = from; i < to; ++i) {
             const std::string& l = cli.Lines()[i];
-            said = said || l.find("qel-cli: " + c.said) != std::string::npos;
+            said = said || l == "qel-cli: " + c.said || (c.said.back() == ' ' && l.rfind("qel-cli: " + c.said, 0) == 0);
             // A tag command prints only the driver's own lines: its "qel-cli: " lines and the
             // answer as a row; the engine's routine steps (the request kept and answered) are debug
             // lines.

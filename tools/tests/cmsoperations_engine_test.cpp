@@ -315,6 +315,15 @@ TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
     const std::string body = Sent("cuSaveVideoTag").body;
     for (const char* part : {"type=2&", "cameraid=dev1_1$1", "videoTime=1700000000", "subject=door opened"})
         EXPECT_TRUE(Has(body, part)) << part << " in " << body;
+
+    // A refusal names the server's status where the save's answer does, beside the key.
+    for (const int32_t status : {500, 404}) {
+        SCOPED_TRACE(status);
+        Control("status cuSaveVideoTag " + std::to_string(status) + " 1");
+        const LOGIC_MESSAGE refused = Ask(Command(LOT_Cms_SaveTag, records::KeyedRequest{.key = 9}));
+        EXPECT_EQ(refused.result, LR_HTTP_STATUS);
+        EXPECT_EQ(records::CmsSaveTagAnswer::Read(refused).status, status);
+    }
 }
 
 TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWithTheirResponse)

@@ -214,6 +214,32 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     EXPECT_EQ(Ask(key, ptz).result, LR_OK);
 }
 
+// A request in flight when the DMS's connection goes, or when the session is removed with its
+// connection (the CMS's loss, a DMS moved), is answered then as the loss, not at the time-out.
+TEST_F(DmsEngineTest, RequestsInFlightEndAsLostWhenTheConnectionGoesOrTheSessionIsRemoved)
+{
+    LOGIC_COMMAND ptz = Command(LOT_Ptz_Move);
+    records::PtzMove{.code = 3, .value = 5}.Write(ptz);
+    records::PtzDeviceRoute{.channel = 2, .deviceId = "dev1_1"}.Write(ptz);
+
+    const int64_t cut = CreateSession();
+    Register(cut);
+    Control("dms-cut cuPtz");  // half the answer, then the connection closed
+    EXPECT_EQ(Ask(cut, ptz).result, LR_CONNECTION_LOST);
+    EXPECT_TRUE(WaitUntil([&] { return !CmsNotices().empty(); }, kWaitMs));
+
+    const int64_t removed = CreateSession();
+    Register(removed);
+    Control("dms-silent cuPtz");
+    const size_t sent = dms_.ReceivedOf("cuPtz").size();
+    LOGIC_MESSAGE answer{};
+    std::thread asking([&] { answer = Ask(removed, ptz); });
+    EXPECT_TRUE(WaitUntil([&] { return dms_.ReceivedOf("cuPtz").size() > sent; }, kWaitMs));
+    logic_.Imp()->RemoveDmsSession(removed);
+    asking.join();
+    EXPECT_EQ(answer.result, LR_CONNECTION_LOST);
+}
+
 TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
 {
     const int64_t key = CreateSession();
