@@ -1,5 +1,5 @@
-# Sourced by scripts/measure-live-grid.sh and scripts/measure-relogin.sh: the screen of their own
-# that the measured client runs on, and the client's end.
+# Sourced by scripts/measure-live-grid.sh, scripts/measure-relogin.sh and scripts/measure-layouts.sh:
+# the screen of their own that the measured client runs on, and the client's end.
 #   measure_start_screen WORK NAME   starts Xvfb (1920 x 1080) on a free display it names on a pipe,
 #                                    sets xvfbpid and exports DISPLAY; NAME starts its error line
 #   measure_stop_client PID          asks the client to close (SIGTERM), waits up to 10 s for it,
