@@ -121,14 +121,7 @@ measure_start_screen "$work" measure-layouts
 QEL_SIM_PASSWORD=measure taskset -c "$cpus" "$sim" --port 0 --user admin --groups 1 --departments 1 \
   --devices 1 --channels "$cameras" --video "$video" >"$work/sim.log" 2>&1 &
 simpid=$!
-port=
-for _ in $(seq 1 600); do
-  port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/sim.log" | head -n1)
-  [ -n "$port" ] && break
-  kill -0 "$simpid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "measure-layouts: qel-simplatform did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
+measure_platform_port "$work/sim.log" "$simpid" measure-layouts
 
 # The keyboard, on COM1 of the client's own settings, fed through a pipe.
 mkdir -p "$work/home"
