@@ -166,14 +166,7 @@ exec {siminput}<>"$work/sim-input"
 QEL_SIM_PASSWORD=measure taskset -c "${simcpus:-$cpus}" "$sim" --port 0 --user admin --groups 1 --departments 1 --devices 1 \
   --channels "$cameras" --video "$video" --control <&"$siminput" >"$work/sim.log" 2>&1 &
 simpid=$!
-port=
-for _ in $(seq 1 600); do
-  port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/sim.log" | head -n1)
-  [ -n "$port" ] && break
-  kill -0 "$simpid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "measure-live-grid: qel-simplatform did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
+measure_platform_port "$work/sim.log" "$simpid" measure-live-grid
 [ "$rules" = on ] || echo "ivs-rules 0" >&"$siminput"
 
 # The client, with settings of its own in the work folder and a screen of its own; -nocheck: a

@@ -104,13 +104,7 @@ start_platform() {
   QEL_SIM_PASSWORD=measure taskset -c "$cpus" "$sim" --port "$port" --user admin --groups 1 --departments 1 \
     --devices 1 --channels "$cameras" --video "$video" >>"$work/sim.log" 2>&1 &
   simpid=$!
-  for _ in $(seq 1 600); do
-    grep -q 'CMS listening on 127\.0\.0\.1:' "$work/sim.log" && break
-    kill -0 "$simpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/sim.log" | head -n1)
-  [ -n "$port" ] || { echo "measure-relogin: qel-simplatform did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
+  measure_platform_port "$work/sim.log" "$simpid" measure-relogin
 }
 start_platform
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "client/app/allocatorsettings.h"
 #include "client/app/qelclientapp.h"
 #include "client/watch/crashhandler.h"
 #include "platform/ui/cwnd.h"
@@ -82,6 +83,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv)
 {
+    SetProgramAllocator();  // before the blocks it is about
     // Lines reach a terminal or a pipe as they are written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     g_qtMessages = qInstallMessageHandler(OnQtMessage);

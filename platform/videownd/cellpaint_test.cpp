@@ -11,14 +11,18 @@
 #include <QEvent>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QWidget>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/test/heap_calls.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/framepaint.h"
 #include "platform/surface/framesequence.h"
@@ -41,6 +45,97 @@ int64_t NowMs()
         .count();
 }
 
+// The large heap blocks made while the tracking is on that are not freed yet, on any thread, through
+// the sanitizers' hooks (none without them).
+namespace largeblocks {
+constexpr size_t kSlots = 1024;
+std::atomic<bool> tracking{false};
+std::atomic<size_t> minimum{0};
+std::atomic_flag busy = ATOMIC_FLAG_INIT;
+std::array<const volatile void*, kSlots> blocks{};  // guarded by busy
+std::array<size_t, kSlots> sizes{};                 // guarded by busy
+std::atomic<size_t> entries{0};                     // blocks in the table
+std::atomic<size_t> lost{0};                        // blocks that found no free slot
+
+struct Guard {
+    Guard()
+    {
+        while (busy.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~Guard() { busy.clear(std::memory_order_release); }
+};
+
+void Made(const volatile void* block, size_t size)
+{
+    if (!tracking.load(std::memory_order_relaxed) || size < minimum.load(std::memory_order_relaxed)) {
+        return;
+    }
+    Guard guard;
+    for (size_t i = 0; i < kSlots; ++i) {
+        if (blocks[i] == nullptr) {
+            blocks[i] = block;
+            sizes[i] = size;
+            entries.fetch_add(1);
+            return;
+        }
+    }
+    lost.fetch_add(1);
+}
+
+void Freed(const volatile void* block)
+{
+    if (entries.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    Guard guard;
+    for (size_t i = 0; i < kSlots; ++i) {
+        if (blocks[i] == block) {
+            blocks[i] = nullptr;
+            entries.fetch_sub(1);
+            return;
+        }
+    }
+}
+
+bool Installable()
+{
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) {
+        return false;
+    }
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&Made, &Freed) != 0;
+    return installed;
+}
+
+// Tracks the blocks of at least least bytes made from now on.
+void Start(size_t least)
+{
+    Guard guard;
+    blocks.fill(nullptr);
+    entries = 0;
+    minimum = least;
+    lost = 0;
+    tracking = true;
+}
+
+// The tracked blocks still held, and their bytes; the tracking ends.
+std::pair<size_t, size_t> Held()
+{
+    tracking = false;
+    Guard guard;
+    size_t count = 0, bytes = 0;
+    for (size_t i = 0; i < kSlots; ++i) {
+        if (blocks[i] != nullptr) {
+            ++count;
+            bytes += sizes[i];
+        }
+    }
+    blocks.fill(nullptr);
+    entries = 0;
+    return {count + lost.load(), bytes};
+}
+}  // namespace largeblocks
+
 class CellPaintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,7 +153,9 @@ protected:
 
     // Picture `index` of window w's camera (its own colours, a bar that moves), handed to the
     // surface behind the window's render handle as a player's frame tick does.
-    std::shared_ptr<const VideoFrame> Publish(int w, int index, std::shared_ptr<const FrameOverlay> overlay = nullptr)
+    // Its overlay, if any, was made at the window's size, or at overlaySize where one is given.
+    std::shared_ptr<const VideoFrame> Publish(int w, int index, std::shared_ptr<const FrameOverlay> overlay = nullptr,
+                                              QSize overlaySize = QSize())
     {
         auto surface = VideoSurfaceRegistry::instance().find(static_cast<uint32_t>(ctrl_.GetRenderHandle(w)));
         EXPECT_TRUE(surface != nullptr);
@@ -68,8 +165,8 @@ protected:
         auto frame = std::make_shared<VideoFrame>();
         if (overlay) {
             frame->overlay = std::move(overlay);
-            frame->overlayWidth = surface->width();
-            frame->overlayHeight = surface->height();
+            frame->overlayWidth = overlaySize.isEmpty() ? surface->width() : overlaySize.width();
+            frame->overlayHeight = overlaySize.isEmpty() ? surface->height() : overlaySize.height();
         }
         frame->format = VideoFrame::kI420;
         frame->width = kPictureWidth;
@@ -478,6 +575,61 @@ TEST_F(CellPaintTest, PicturesHeldAheadStayBoundedByTheWindowsShownOverReloginRo
         ASSERT_TRUE(PumpUntil([&] { return !Cell(1)->GetWidget()->isVisible(); }));
         EXPECT_TRUE(PumpUntil([&] { return held() == 0; })) << held();
     }
+}
+
+// Over layout switches (the grid of 16 to a layout of larger windows and back, the pictures of the
+// shown windows painted, ahead too, the first after each switch with its overlays made at the old
+// size, as a player's renderer sends it until it sees the new size), the windows keep no room made
+// for the larger sizes once they are small again: back at 16, no block of more than a window of 16
+// needs is held of those made during the switches.
+TEST_F(CellPaintTest, LayoutSwitchesLeaveNoRoomOfTheLargerWindowsHeld)
+{
+    if (!largeblocks::Installable()) {
+        GTEST_SKIP() << "held blocks are tracked only with the sanitizers' hooks";
+    }
+    std::vector<QSize> sizes(kWindows);
+    const auto showPictures = [&](int count) {
+        const int shown = std::min(count, kWindows);
+        for (int picture = 0; picture < 3; ++picture) {
+            for (int w = 0; w < shown; ++w) {
+                const QSize now(Cell(w)->Surface()->width(), Cell(w)->Surface()->height());
+                auto overlay = std::make_shared<CDrawList>();
+                // The first picture's overlays were made for the size the window had.
+                const QSize made =
+                    picture == 0 && !sizes[static_cast<size_t>(w)].isEmpty() ? sizes[static_cast<size_t>(w)] : now;
+                CDrawContext dc(overlay.get(), made.width(), made.height());
+                dc.fillRect(2, 2, 20, 12, 0x0000FF);
+                Publish(w, picture, overlay, made);
+                sizes[static_cast<size_t>(w)] = now;
+            }
+            if (!PumpUntil([&] {
+                    for (int w = 0; w < shown; ++w) {
+                        if (Cell(w)->Surface()->repaintPending()) {
+                            return false;
+                        }
+                    }
+                    return true;
+                })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(showPictures(kWindows));
+    // The largest room a window of 16 needs: its pixels (4 bytes each).
+    const size_t smallRoom = static_cast<size_t>(Cell(0)->Surface()->width()) * Cell(0)->Surface()->height() * 4;
+    largeblocks::Start(smallRoom + 1);
+    for (const int count : {1, 4, 6, 9, 1, 13, 8, 4, 1}) {
+        SCOPED_TRACE(count);
+        ctrl_.SetWindowCount(count);
+        ASSERT_TRUE(PumpUntil([] { return true; }));
+        ASSERT_TRUE(showPictures(count));
+        ctrl_.SetWindowCount(kWindows);
+        ASSERT_TRUE(PumpUntil([] { return true; }));
+        ASSERT_TRUE(showPictures(kWindows));
+    }
+    const auto [count, bytes] = largeblocks::Held();
+    EXPECT_EQ(count, 0u) << bytes << " bytes in blocks of more than " << smallRoom;
 }
 
 // A window's surface says whether the window is on screen, so its players rest while it is not:

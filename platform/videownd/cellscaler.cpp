@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -176,6 +177,28 @@ std::shared_ptr<ScaledPicture> CellScaler::Acquire()
     return picture;
 }
 
+FramePainter& CellScaler::PainterFor(int width, int height)
+{
+    if (painter_ && width == painterWidth_ && height == painterHeight_) {
+        return *painter_;
+    }
+    painter_.emplace();
+    painterWidth_ = width;
+    painterHeight_ = height;
+    // The pictures kept as room for another size, let go of here where they were made (one the
+    // window holds still goes when the window lets go of it).
+    std::vector<std::shared_ptr<ScaledPicture>> otherSize;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto kept = std::partition(pool_.begin(), pool_.end(), [&](const std::shared_ptr<ScaledPicture>& p) {
+            return p->width == width && p->height == height;
+        });
+        otherSize.assign(std::make_move_iterator(kept), std::make_move_iterator(pool_.end()));
+        pool_.erase(kept, pool_.end());
+    }
+    return *painter_;
+}
+
 void CellScaler::Run()
 {
     // Cleared first: a picture published from here on queues the scaler again.
@@ -194,18 +217,25 @@ void CellScaler::Run()
     // The newest picture, left pending: the window's paint takes it and so hears of newer ones.
     const std::shared_ptr<const VideoFrame> frame = surface->latestFrame();
     if (frame && width > 0 && height > 0 && ahead_.load() && surface->visible() && !surface->cardPath()) {
+        FramePainter& painter = PainterFor(width, height);
         const std::shared_ptr<ScaledPicture> picture = Acquire();
-        picture->scaledOnly = painter_.scale(*frame, width, height, &picture->planes);
+        picture->scaledOnly = painter.scale(*frame, width, height, &picture->planes);
         picture->overlay.reset();
         if (picture->scaledOnly) {
             picture->painted = true;
             if (frame->overlay && frame->overlayWidth > 0 && frame->overlayHeight > 0) {
                 picture->overlay = frame->overlay;
             }
+            if (!picture->pixels.empty()) {
+                std::vector<uint32_t>().swap(picture->pixels);  // a picture painted whole before
+            }
         } else {
             picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-            picture->painted = painter_.paint(*frame, width, height, reinterpret_cast<uint8_t*>(picture->pixels.data()),
-                                              static_cast<size_t>(width) * 4);
+            picture->painted = painter.paint(*frame, width, height, reinterpret_cast<uint8_t*>(picture->pixels.data()),
+                                             static_cast<size_t>(width) * 4);
+            if (OverlaysOfAnotherSize(*frame, width, height)) {
+                painter_.reset();  // its room of the overlays' size
+            }
         }
         picture->frame = frame.get();
         picture->sequence = frame->sequence;

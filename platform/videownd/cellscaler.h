@@ -10,6 +10,13 @@
 // screen), its surface is shown and does not paint on the video card; otherwise the repaint goes
 // to the UI thread at once and the window paints as before.
 //
+// What a scaler keeps for a window's pictures (its painter's room, the room of three pictures) is
+// made for one size of the window: a picture scaled at another size lets go of it first, on the
+// scaler's thread that made it, so a window that was large once keeps no room of that size. The
+// room a picture whose overlays were made for another size took (painted at that size and
+// stretched: the pictures a renderer sends until it sees the window's new size) goes once it is
+// painted.
+//
 // The scaler's thread runs while any CellScaler lives, and has ended once the last is gone.
 //
 // Threads: Request() from any thread (the publishers'); Latest(), Forget(), Release() and SetAhead()
@@ -22,12 +29,21 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/playsdk/framepaint.h"
 #include "platform/surface/videosurface.h"
 
 namespace qel::videownd {
+
+// Whether a picture's overlays were made for another size than width x height (painted at their
+// size and stretched: room of that size too).
+inline bool OverlaysOfAnotherSize(const VideoFrame& frame, int width, int height)
+{
+    return frame.overlay && frame.overlayWidth > 0 && frame.overlayHeight > 0 &&
+           (frame.overlayWidth != width || frame.overlayHeight != height);
+}
 
 // A window's picture painted ahead: which frame, at what size, and the picture scaled to that
 // size (I420 planes, FramePainter::scale) with the overlays to draw over it once converted, or,
@@ -77,13 +93,18 @@ private:
     class Thread;  // the one thread every scaler's scalings run on
     void Run();    // on the scaler's thread
     std::shared_ptr<ScaledPicture> Acquire();
+    // The painter for pictures of width x height: made again, and the pictures kept as room for
+    // another size let go of, when the size changed. On the scaler's thread.
+    FramePainter& PainterFor(int width, int height);
 
     std::weak_ptr<VideoSurface> surface_;
     std::function<void()> ready_;
     std::atomic<bool> ahead_{false};
     std::atomic<bool> queued_{false};
     std::atomic<uint64_t> painted_{0};
-    FramePainter painter_;  // the scaler's thread only
+    std::optional<FramePainter> painter_;  // the scaler's thread only
+    int painterWidth_ = 0;                 // the size painter_ paints at; the scaler's thread only
+    int painterHeight_ = 0;
     mutable std::mutex lock_;
     std::shared_ptr<ScaledPicture> latest_;             // guarded by lock_
     std::vector<std::shared_ptr<ScaledPicture>> pool_;  // guarded by lock_

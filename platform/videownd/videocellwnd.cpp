@@ -115,6 +115,29 @@ bool CVideoCellWnd::CopyAhead(const VideoFrame& frame, int width, int height, ui
     return true;
 }
 
+FramePainter& CVideoCellWnd::PainterFor(int width, int height)
+{
+    if (width != paintersWidth_ || height != paintersHeight_) {
+        LetGoOfPainters();
+        paintersWidth_ = width;
+        paintersHeight_ = height;
+    }
+    if (!painter_) {
+        painter_.emplace();
+    }
+    return *painter_;
+}
+
+void CVideoCellWnd::LetGoOfPainters()
+{
+    painter_.reset();
+    card_.reset();
+    cardPixels_ = nullptr;
+    converted_ = nullptr;  // nothing kept of it to paint again
+    paintersWidth_ = 0;
+    paintersHeight_ = 0;
+}
+
 bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t stride)
 {
     Surface()->setPaintsOverlays(true);  // a surface set since
@@ -127,6 +150,7 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
     if (!onCard && CopyAhead(*frame, width, height, target, stride, &painted)) {
         return painted;
     }
+    FramePainter& painter = PainterFor(width, height);
     const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
                       width == convertedWidth_ && height == convertedHeight_;
     if (kept) {
@@ -134,7 +158,7 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
             CopyPixels(cardPixels_, width, height, target, stride);
             painted = true;
         } else {
-            painted = painter_.repaint(*frame, width, height, target, stride);
+            painted = painter.repaint(*frame, width, height, target, stride);
         }
     }
     if (!painted) {
@@ -151,7 +175,7 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
                 CopyPixels(cardPixels_, width, height, target, stride);
             }
         }
-        if (cardPixels_ == nullptr && !painter_.paint(*frame, width, height, target, stride)) {
+        if (cardPixels_ == nullptr && !painter.paint(*frame, width, height, target, stride)) {
             return false;
         }
         ++conversions_;
@@ -159,6 +183,9 @@ bool CVideoCellWnd::PaintNewest(int width, int height, uint8_t* target, size_t s
         convertedSequence_ = frame->sequence;
         convertedWidth_ = width;
         convertedHeight_ = height;
+        if (OverlaysOfAnotherSize(*frame, width, height)) {
+            LetGoOfPainters();  // their room of the overlays' size
+        }
     }
     CountShown(frame.get(), frame->sequence);
     return true;

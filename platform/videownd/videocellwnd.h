@@ -15,13 +15,17 @@
 // screen, its pictures are scaled to its size ahead of the paint on the scaler's thread
 // (CellScaler) and the paint only converts them and draws their overlays; the paint that finds it
 // hidden or covered stops that (a picture scaled ahead meanwhile is not shown: the next paint
-// paints the newest itself).
+// paints the newest itself). What the window's painters keep (the picture at the window's size, the
+// card's pixels) is made for one size: a paint at another size makes them again, and the room a
+// picture whose overlays were made for another size took goes once it is painted; so a window that
+// was large once keeps no room of that size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/playsdk/framepaint.h"
@@ -75,6 +79,11 @@ private:
     // shows a picture (not black).
     bool CopyAhead(const VideoFrame& frame, int width, int height, uint8_t* target, size_t stride, bool* painted);
     void CountShown(const VideoFrame* frame, uint64_t sequence);
+    // The software painter for pictures of width x height: made again, with the card's, when the
+    // size changed.
+    FramePainter& PainterFor(int width, int height);
+    // Lets go of what the painters keep (made again by the next paint).
+    void LetGoOfPainters();
 
     std::function<void()> pictureHandler_;
     std::shared_ptr<CellScaler> scaler_;  // made with the surface's repaint hook; the hook holds it too
@@ -82,8 +91,10 @@ private:
     const VideoFrame* aheadFrame_ = nullptr;
     uint64_t aheadSequence_ = 0;
 
-    FramePainter painter_;
-    std::unique_ptr<CardPainter> card_;     // made on the first paint on the card
+    std::optional<FramePainter> painter_;  // made by the first paint at the window's size
+    std::unique_ptr<CardPainter> card_;    // made by the first paint on the card at the window's size
+    int paintersWidth_ = 0;                // the size the painters paint at
+    int paintersHeight_ = 0;
     const uint32_t* cardPixels_ = nullptr;  // the card's pixels of the last conversion, if on the card
     std::vector<uint32_t> painted_;         // a paint event's pixels
     // The picture converted last: the frame, its sequence and the size it was converted to.
