@@ -1,5 +1,6 @@
 #include "logic/login/logicdriver.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -10,6 +11,11 @@ namespace {
 std::mutex g_registryLock;
 std::map<int32_t, LogicDriver*> g_registry;
 int32_t g_nextKey = 0;
+
+// Requests are numbered across all drivers of the process: a driver made for a new attempt (a
+// login after one that timed out) never takes for its own the late answer to an earlier driver's
+// request, which the module gives when that request's connection goes.
+std::atomic<int32_t> g_nextSeq{0};
 
 }  // namespace
 
@@ -70,7 +76,7 @@ bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* a
     command.kind = LK_REQUEST;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        command.seq = ++seq_;
+        command.seq = ++g_nextSeq;
         awaitedId_ = command.id;
         awaitedSeq_ = command.seq;
         haveAnswer_ = false;

@@ -58,7 +58,6 @@ private:
 
     std::mutex lock_;
     std::condition_variable answered_;
-    int32_t seq_ = 0;
     int32_t awaitedId_ = 0;  // 0 while no Ask waits
     int32_t awaitedSeq_ = 0;
     bool haveAnswer_ = false;

@@ -209,8 +209,14 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         // The device's grant and its DMS session, whose lines come after the login.
         ASSERT_TRUE(cli.WaitForText(": registered, session ", kFailuresWaitMs));
         for (const std::string& command : c.setup) {
+            const size_t setupFrom = cli.Lines().size();
             ASSERT_TRUE(cli.WriteLine(command));
-            ASSERT_EQ(Closing(cli, command.substr(0, command.find(' '))), "ok " + command.substr(0, command.find(' ')));
+            const std::string closing = Closing(cli, command.substr(0, command.find(' ')));
+            std::string lines;
+            for (size_t i = setupFrom; i < cli.Lines().size(); ++i) {
+                lines += cli.Lines()[i] + "\n";
+            }
+            ASSERT_EQ(closing, "ok " + command.substr(0, command.find(' '))) << lines;
         }
         for (const std::string& fault : c.faults) {
             Control(fault);
