@@ -383,7 +383,12 @@ void CPlaybackControlPanel::StopSynchronousPlaybacks()
 
 bool CPlaybackControlPanel::OpenLocalFile(int window, const std::string& path)
 {
-    return window_ != nullptr && window_->OpenLocalFile(window, path) != 0;
+    if (window_ == nullptr || window_->OpenLocalFile(window, path) == 0)
+        return false;
+    // A recording chosen to play while the download list is in front: the windows come back.
+    if (window_->DownloadListShown())
+        window_->ToggleDownloadList();
+    return true;
 }
 
 void CPlaybackControlPanel::CloseLocalFile(int window, bool stopOnly)

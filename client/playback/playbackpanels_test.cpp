@@ -39,6 +39,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
+#include "platform/ui/hosts.h"
 #include "platform/ui/uiqueue.h"
 #include "ui/toolkit/testlayout.h"
 #include "ui/toolkit/testskin.h"
@@ -679,6 +680,33 @@ TEST_F(PlaybackPanelsTest, TheLocalPageListsItsShownDayWhenOpenedAndARowPlayedBr
     QDir().mkpath(QEL_SCREENSHOT_DIR);
     EXPECT_TRUE(
         qel::ui::SaveWindowImage(window_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-local-played.png"));
+}
+
+// A recording chosen through the control bar's folder button while the download list is in front
+// plays in the video windows, which come back to the front as for a row of the record list.
+TEST_F(PlaybackPanelsTest, AFileOpenedWhileTheDownloadListIsInFrontBringsTheWindowsBack)
+{
+    auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+    qel::ui::Hosts::Set(files);
+    MakeWindow();
+    std::filesystem::create_directories(RecordFolder());
+    std::ofstream(RecordFolder() + "chosen.kvr") << "frames";
+    CWnd* grid = window_->GetDlgItem(IDC_PLAYBACK_VIDEO);
+    ASSERT_NE(grid, nullptr);
+    window_->ToggleDownloadList();
+    ASSERT_TRUE(window_->DownloadListShown());
+    ASSERT_FALSE(Shown(*grid));
+    window_->Grid().Select(0);
+
+    files->paths.push_back(RecordFolder() + "chosen.kvr");
+    panels_->ControlBar().Bar().SendMessage(WM_COMMAND, IDC_PLAY_OPENFILE);
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+    ASSERT_EQ(channels_[0].openedFiles, std::vector<std::string>{RecordFolder() + "chosen.kvr"});
+    EXPECT_EQ(window_->Record(0)->busy, 3);
+    EXPECT_FALSE(window_->DownloadListShown());
+    EXPECT_TRUE(Shown(*grid));
+    EXPECT_FALSE(Shown(panels_->Downloads().List()));
+    EXPECT_EQ(panels_->ControlBar().Bar().DownloadListButton().GetWindowText(), "Download list");
 }
 
 }  // namespace

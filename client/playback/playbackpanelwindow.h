@@ -53,6 +53,7 @@ public:
     virtual int OpenLocalFile(int window, const std::string& path) = 0;
     virtual bool CloseLocalFile(int window, bool stopOnly) = 0;
     virtual void ToggleDownloadList() = 0;
+    virtual bool DownloadListShown() const = 0;
     // A switch to the next record file waits for its start answer.
     virtual bool FileSwitchPending() const = 0;
 
