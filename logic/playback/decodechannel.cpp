@@ -368,6 +368,10 @@ int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value
     const std::string native = NativeName(name);
     const char* path = name != nullptr ? native.c_str() : nullptr;
     if (type_ == kTypeReduzi) {
+        // The first recording of a new program folder: its record folder is made here, as for
+        // the other SDK.
+        if (path != nullptr)
+            CreateDirectoryPath(path);
         return RDZ_StartRecord(port_, path, value);
     }
     if (type_ != kTypePlayCtrl || path == nullptr) {

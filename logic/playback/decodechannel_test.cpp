@@ -216,6 +216,25 @@ TEST_P(FrontEndTest, NamesWrittenWithABackslashAreFilesInTheirFolder)
     EXPECT_NE(channel.CloseFile(0), 0);
 }
 
+// A new program folder has no record folder yet: the first recording makes its folders, with
+// either SDK.
+TEST_P(FrontEndTest, TheFirstRecordingMakesItsFolder)
+{
+    const Type type = GetParam();
+    CDecodeSoftChannel channel(type == kReduzi ? 54 : 55);
+    OpenAndPlay(channel, type);
+    const std::filesystem::path folder = dir_ / "fresh" / "Record";
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    const std::string record = (folder / "first.kvr").string();
+    ASSERT_NE(channel.StartRecord(0, record.c_str(), 0), 0);
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    EXPECT_NE(channel.StopRecord(0), 0);
+    channel.Stop(0);
+    channel.CloseStream(0);
+    ASSERT_TRUE(std::filesystem::exists(record));
+    EXPECT_GT(std::filesystem::file_size(record), head_.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sdks, FrontEndTest, ::testing::Values(kReduzi, kPlayCtrl),
                          [](const auto& info) { return info.param == kReduzi ? "Reduzi" : "PlayCtrl"; });
 
