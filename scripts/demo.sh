@@ -172,11 +172,12 @@ simargs=(--monitor-scheme-file "$keptscheme" --saved-docs-dir "$keptdocs" --user
 # The platform is kept running: when it ends (killed, to see the client through a platform
 # restart) it is started again on the same port, its lines going on in the same log.
 keep_platform() {
-  local port=0 started
+  local port=0 started again=
   while :; do
     started=$SECONDS
     QEL_SIM_PASSWORD=$password "$sim" "${simargs[@]}" --port "$port" <&"$siminput" >>"$simlog" 2>&1 &
     echo $! >"$work/sim.pid"
+    [ -z "$again" ] || echo "demo: the simulated platform started again (pid $!); the client logs in again"
     # Quietly: its end is told below.
     { wait $!; } 2>/dev/null || true
     [ -e "$work/stopping" ] && return 0
@@ -185,7 +186,8 @@ keep_platform() {
       return 1
     fi
     port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
-    echo "demo: the simulated platform ended; starting it again on 127.0.0.1:$port (the client logs in again)"
+    echo "demo: the simulated platform ended; starting it again on 127.0.0.1:$port"
+    again=1
   done
 }
 keep_platform &
