@@ -1,14 +1,13 @@
-// The played time of a playback window follows the speed its record and the control bar show, in
-// the program's own orders on local record files: the window with its real panels, real decode
+// A playback window's player plays at the speed its record and the control bar show, in the
+// program's own orders on local record files: the window with its real panels, real decode
 // channels over the player SDKs' ports and short recordings in the record folder (made by
-// qel-play --make-clip, a child process). A clip plays at
-// most as fast as its speed, so a busy machine can only make a playback last longer: each check is
-// that a playback at normal speed is not over within half of its time, or that a fast one is over
-// within three quarters of it.
+// qel-play --make-clip, a child process). The speed checked is the one the channel's player paces
+// its pictures at (the time a played clip takes is measured in bench/portspeed_bench.cpp).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,16 +44,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPictures = 25;
 constexpr int kFps = 25;
-constexpr int64_t kPeriodMs = 1000 / kFps;
-constexpr int64_t kClipMs = (kPictures - 1) * kPeriodMs;  // a clip's time at normal speed
-constexpr int64_t kListed = 1330938423;                   // the recordings' times in the list
-constexpr int32_t kFirstPort = 520;                       // the windows' SDK ports
+constexpr int64_t kListed = 1330938423;  // the recordings' times in the list
+constexpr int32_t kFirstPort = 520;      // the windows' SDK ports
 // The recordings in the record folder, of the maker's SDK (".kvr") and the second vendor's (".hav").
 const char* const kFiles[] = {"a.kvr", "b.hav", "c.kvr", "d.hav"};
 
-int64_t MsSince(Clock::time_point start)
+// A window record's speed (1024 normal, each step doubles or halves it) in the player's steps.
+int Steps(int playSpeed)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return std::countr_zero(static_cast<unsigned>(playSpeed)) - std::countr_zero(1024u);
 }
 
 class PlaybackSpeedTest : public ::testing::Test {
@@ -205,50 +203,39 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
         Press(IDC_PLAY_FAST);
         Press(IDC_PLAY_FAST);
         ASSERT_EQ(r->playSpeed, 4096);
+        EXPECT_EQ(channels_[0]->PlayerSpeed(), Steps(r->playSpeed));
         ASSERT_TRUE(PumpUntil([&] { return Shown() >= shown + 3; }));
 
-        // The playback measured, from the order to the end of what the window plays: the time
-        // its clip lasts at normal speed, and at the speed the window's record shows.
-        Clock::time_point order = Clock::now();
-        int64_t normalMs = kClipMs;
         switch (c.then) {
             case Then::kStopAndPlayAgain:
                 Press(IDC_PLAY_STOP);
                 ASSERT_EQ(r->busy, 0);
-                order = Clock::now();
                 panels_->RecordList().List().OnPlay();
                 break;
             case Then::kOpenFile:
                 files_->paths.push_back(RecordFolder() + "d.hav");
                 program_.Boxes().answers = {IDYES};  // "This window is busy now, continue?"
-                order = Clock::now();
                 Press(IDC_PLAY_OPENFILE);
                 break;
-            case Then::kNextRow: {
-                // The first row plays on to its end, fast; the measure starts at the next row's
-                // first picture.
+            case Then::kNextRow:
+                // The first row plays on to its end, fast, and the next row starts.
                 ASSERT_TRUE(PumpUntil([&] { return Shown() > shown + kPictures; }));
-                order = Clock::now();
-                normalMs = kClipMs - kPeriodMs;
                 break;
-            }
             case Then::kStart:
-            case Then::kPauseAndStart: {
+            case Then::kPauseAndStart:
                 if (c.then == Then::kPauseAndStart) {
                     Press(IDC_PLAY_PAUSE);
                     ASSERT_EQ(r->playState, 2);
                 }
-                order = Clock::now();
-                // One more picture may be on its way.
-                normalMs = (kPictures - static_cast<int64_t>(Shown() - shown) - 2) * kPeriodMs;
                 Press(IDC_PLAY_START);
                 break;
-            }
         }
         ASSERT_EQ(r->busy, 3);
         const bool fast = c.then == Then::kPauseAndStart;
         EXPECT_EQ(r->playSpeed, fast ? 4096 : 1024);
         EXPECT_EQ(panels_->ControlBar().Bar().Skin().Button(playbackcontrol::kStart).IsWindowEnabled(), fast);
+        // The player paces its pictures at the speed the record and the bar show.
+        EXPECT_EQ(channels_[0]->PlayerSpeed(), Steps(r->playSpeed));
         if (c.then == Then::kStart) {
             // The window after "Start": the clip playing, the bar at normal speed.
             qel::ui::ProcessPendingMessages(20);
@@ -257,11 +244,6 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
                 qel::ui::SaveWindowImage(window_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-after-start.png"));
         }
         ASSERT_TRUE(PumpUntil([r] { return r->busy == 0; }));
-        const int64_t ms = MsSince(order);
-        if (fast)
-            EXPECT_LT(ms, normalMs * 3 / 4) << "a clip of " << normalMs << " ms at normal speed";
-        else
-            EXPECT_GE(ms, normalMs / 2) << "a clip of " << normalMs << " ms at normal speed";
     }
 }
 

@@ -1,10 +1,10 @@
-// The played time of the playback window's windows against the simulated platform (a child process
-// on 127.0.0.1 recording a day of four cameras), with the real logic module, the window's real
-// panels and the decode channels: a window fast-forwarded before plays in step with the others in
-// the next MultiPlay, and a file switch restores the speed the window had, no more. Played time is
-// the stream time of the window's newest picture as its channel gives it (whole seconds); a window
-// never plays faster than its speed (and a second's catch-up after a stall), so a busy machine can
-// only make it play less.
+// The playback window's windows against the simulated platform (a child process on 127.0.0.1
+// recording a day of four cameras), with the real logic module, the window's real panels and the
+// decode channels: a window fast-forwarded before plays at normal speed and in step with the others
+// in the next MultiPlay, and a file switch restores the speed the window had, no more. The speed
+// checked is the one each window's player paces its pictures at, beside the window's record (the
+// time the windows take is measured in bench/portspeed_bench.cpp); played time is the stream time
+// of the window's newest picture as its channel gives it (whole seconds).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,12 +21,6 @@
 #include "logic/playback/decodechannel.h"
 
 namespace {
-
-// A window plays at most this much media beyond its speed x the wall time: the catch-up after a
-// stall (a second of pictures at the window's speed), and a second each end of a measure for the
-// played time's whole seconds.
-constexpr int64_t kCatchUpMs = 1000;
-constexpr int64_t kSecondsMs = 2000;
 
 // One platform, login and window for the tests of the suite (each leaves the window idle).
 class SpeedSession : public playbacktesting::WindowSession {
@@ -97,6 +91,12 @@ public:
         CDecodeChannel* channel = panels_->ControlBar().GetDecodeChannel(window);
         return channel != nullptr ? playbackrules::ChannelPlayedTime(*channel, window) * 1000 : 0;
     }
+    // The steps from normal the window's player paces its pictures at (each doubles or halves).
+    int PlayerSpeed(int window)
+    {
+        auto* channel = dynamic_cast<CDecodeSoftChannel*>(panels_->ControlBar().GetDecodeChannel(window));
+        return channel != nullptr ? channel->PlayerSpeed() : -99;
+    }
     void Press(UINT id) { panels_->ControlBar().Bar().SendMessage(WM_COMMAND, id); }
     bool Wait(const std::function<bool()>& done) { return Pump(done, kWaitMs); }
     bool Control(const std::string& line) { return platform_.WriteLine(line); }
@@ -145,6 +145,7 @@ TEST_F(PlaybackSpeedLive, AWindowFastForwardedBeforePlaysInStepInTheNextMultiPla
     s.Press(IDC_PLAY_FAST);
     s.Press(IDC_PLAY_FAST);
     ASSERT_EQ(first->playSpeed, 4096);
+    EXPECT_EQ(s.PlayerSpeed(0), 2);
     const int64_t fastFrom = s.PlayedMs(0);
     ASSERT_TRUE(s.Wait([&] { return s.PlayedMs(0) >= fastFrom + 2000; }));
     s.Press(IDC_PLAY_STOP);
@@ -152,12 +153,13 @@ TEST_F(PlaybackSpeedLive, AWindowFastForwardedBeforePlaysInStepInTheNextMultiPla
 
     // The four days in step: every window at normal speed, as its record says.
     ASSERT_TRUE(s.Play(s.days));
-    for (int w = 0; w < 4; ++w)
+    for (int w = 0; w < 4; ++w) {
         EXPECT_EQ(s.Window().Record(w)->playSpeed, 1024) << w;
+        EXPECT_EQ(s.PlayerSpeed(w), 0) << w;
+    }
     int64_t from[4] = {};
     for (int w = 0; w < 4; ++w)
         from[w] = s.PlayedMs(w);
-    const int64_t start = NowMs();
     // Until each window has played three seconds.
     ASSERT_TRUE(s.Wait([&] {
         for (int w = 0; w < 4; ++w) {
@@ -166,15 +168,12 @@ TEST_F(PlaybackSpeedLive, AWindowFastForwardedBeforePlaysInStepInTheNextMultiPla
         }
         return true;
     }));
-    const int64_t wallMs = NowMs() - start;
     int64_t played[4] = {};
     for (int w = 0; w < 4; ++w)
         played[w] = s.PlayedMs(w);
     for (int w = 0; w < 4; ++w) {
         SCOPED_TRACE("window " + std::to_string(w));
-        // Normal speed: at most the wall time and a catch-up (four times that would be the speed
-        // of the window fast-forwarded before).
-        EXPECT_LE(played[w] - from[w], 2 * wallMs + kCatchUpMs + kSecondsMs) << "in " << wallMs << " ms";
+        EXPECT_EQ(s.PlayerSpeed(w), 0);
         // In step with window 1, which never played fast.
         EXPECT_LE(std::llabs(played[w] - played[1]), 5000);
     }
@@ -190,6 +189,7 @@ TEST_F(PlaybackSpeedLive, AFileSwitchPlaysTheNextFileAtTheWindowsSpeedAndNoFaste
     WND_VIDEO_INFO* r = s.Window().Record(0);
     s.Press(IDC_PLAY_FAST);
     ASSERT_EQ(r->playSpeed, 2048);
+    EXPECT_EQ(s.PlayerSpeed(0), 1);
     s.Press(IDC_PLAY_PAUSE);
     ASSERT_EQ(r->playState, 2);
     // A click on the time line into the day's next file: the speed is saved, and restored once
@@ -210,15 +210,13 @@ TEST_F(PlaybackSpeedLive, AFileSwitchPlaysTheNextFileAtTheWindowsSpeedAndNoFaste
     EXPECT_EQ(r->playState, 1);
     EXPECT_TRUE(s.Panels().ControlBar().Bar().Skin().Button(playbackcontrol::kPause).IsWindowEnabled());
 
-    // Twice the normal speed, as the record says: sixteen seconds of the file take eight; four
-    // times (a fast step on a port that kept its speed) would take four.
+    // Twice the normal speed, as the record says, while the file plays on: the restore stepped the
+    // new file's player up from normal, not a port that kept its speed past it.
+    EXPECT_EQ(s.PlayerSpeed(0), 1);
     const int64_t from = s.PlayedMs(0);
-    const int64_t start = NowMs();
-    ASSERT_TRUE(s.Wait([&] { return s.PlayedMs(0) >= from + 16000; }));
-    const int64_t wallMs = NowMs() - start;
-    const int64_t playedMs = s.PlayedMs(0) - from;
-    EXPECT_GE(wallMs * 5 / 2, playedMs - 2 * kCatchUpMs - kSecondsMs)
-        << playedMs << " ms played in " << wallMs << " ms";
+    ASSERT_TRUE(s.Wait([&] { return s.PlayedMs(0) >= from + 4000; }));
+    EXPECT_EQ(r->playSpeed, 2048);
+    EXPECT_EQ(s.PlayerSpeed(0), 1);
 }
 
 }  // namespace

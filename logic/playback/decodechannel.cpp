@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_path.h"
 #include "logic/text/logictext.h"
 #include "platform/playsdk/playm4.h"
+#include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
 
 namespace {
@@ -361,6 +362,14 @@ int32_t CDecodeSoftChannel::SetVolume(int32_t, int32_t volume)
 {
     QEL_FORWARD(RDZ_SetVolume(port_, static_cast<uint16_t>(volume)),
                 PlayM4_SetVolume(port_, static_cast<uint16_t>(volume)));
+}
+
+int CDecodeSoftChannel::PlayerSpeed() const
+{
+    const PsdkPort* port = type_ == kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, port_)
+                           : type_ == kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, port_)
+                                                    : nullptr;
+    return port != nullptr ? port->speed() : 0;
 }
 
 int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value)

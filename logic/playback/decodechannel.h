@@ -121,6 +121,9 @@ public:
     int32_t Opened() const { return opened_; }
     int32_t Type() const { return type_; }
     int32_t Port() const { return port_; }
+    // The steps from normal its player paces the open stream or file at (each doubles or halves
+    // the speed; 0 when nothing is open): what a window's speed record must agree with.
+    int PlayerSpeed() const;
     int32_t SoundState() const { return soundState_; }
     const char* OverlayChannelKey() const { return overlayKey_; }
 

@@ -388,13 +388,12 @@ TEST_F(DecodeChannelTest, IvsOverlayOnlyForTheChannelsWindow)
 }
 
 // Each file or stream a channel opens plays at normal speed, whatever the one before it in the
-// channel played at: the window's speed record starts at normal with every playback. A clip of 25
-// pictures lasts 960 ms at normal speed; a port never plays faster than its speed, so it cannot be
-// over in less than half of that.
+// channel played at: the window's speed record starts at normal with every playback. The speed is
+// the one the channel's player paces its pictures at (the time a played clip takes is measured in
+// bench/portspeed_bench.cpp).
 TEST_F(DecodeChannelTest, EveryOpenedFileOrStreamPlaysAtNormalSpeedAfterAFastOne)
 {
     constexpr int kPictures = 25;
-    constexpr int64_t kClipMs = (kPictures - 1) * 40;
     std::vector<TestPicture> pictures;
     for (int i = 0; i < kPictures; ++i) {
         pictures.push_back(MakePatternPicture(kWidth, kHeight, i));
@@ -438,21 +437,20 @@ TEST_F(DecodeChannelTest, EveryOpenedFileOrStreamPlaysAtNormalSpeedAfterAFastOne
                 const uint8_t* head = c.type == kPlayCtrl ? clip.data() : nullptr;
                 ASSERT_NE(channel.OpenStream(0, c.type, 0, head, c.type == kPlayCtrl ? 40 : 0), 0);
             }
-            const auto start = std::chrono::steady_clock::now();
+            // Opened and played at normal speed, whatever the one before played at.
+            EXPECT_EQ(channel.PlayerSpeed(), 0);
             ASSERT_NE(channel.Play(0), 0);
+            EXPECT_EQ(channel.PlayerSpeed(), 0);
             if (fast) {
                 ASSERT_NE(channel.Fast(0), 0);
                 ASSERT_NE(channel.Fast(0), 0);
+                EXPECT_EQ(channel.PlayerSpeed(), 2);  // four times the normal speed
             }
             if (kind == Kind::kStream) {
                 ASSERT_NE(channel.InputData(0, clip.data() + 40, static_cast<int32_t>(clip.size() - 40)), 0);
             }
             ASSERT_TRUE(WaitFor([&] { return Count() == static_cast<size_t>(kPictures); }));
-            const int64_t ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-            if (!fast) {
-                EXPECT_GE(ms, kClipMs / 2);
-            }
+            EXPECT_EQ(channel.PlayerSpeed(), fast ? 2 : 0);
             channel.Stop(0);
             if (kind == Kind::kFile) {
                 channel.CloseFile(0);

@@ -264,6 +264,18 @@ bool PsdkPort::slow()
     return true;
 }
 
+int PsdkPort::speed() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return open_ ? playback_.speed : 0;
+}
+
+int64_t PsdkPicturePeriodMs(int rate, int speed)
+{
+    const int64_t period = 1000 / std::max(rate, 1);
+    return speed >= 0 ? period >> speed : period << -speed;
+}
+
 bool PsdkPort::inputData(const uint8_t* data, size_t size)
 {
     if (data == nullptr && size > 0) {

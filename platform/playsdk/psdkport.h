@@ -98,6 +98,8 @@ public:
     // halves; false (and no step) when none is open.
     bool fast();
     bool slow();
+    // The steps from normal the open playback plays at (0 when none is open).
+    int speed() const;
     // One picture forward while paused (pauses first).
     bool oneByOne();
     // Shows the newest picture in the window again.
@@ -336,6 +338,9 @@ constexpr int64_t kPsdkPictureRoomWaitMs = 2000;
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
 // process ends; the maker's SDK delivers U before V, the second vendor's V before U.
 constexpr long kPsdkMaxPorts = 1024;
+// The time between two pictures of a stream of `rate` pictures a second played `speed` steps from
+// normal.
+int64_t PsdkPicturePeriodMs(int rate, int speed);
 enum class PsdkVendor { kMaker = 0, kSecond = 1 };
 PsdkPort* PsdkFindPort(PsdkVendor vendor, long port);
 // Calls fn for every port of the vendor made so far.

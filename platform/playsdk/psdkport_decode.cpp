@@ -297,8 +297,7 @@ bool PsdkPort::pace(int rate)
             showDue_ = 0;
         }
     }
-    int64_t period = 1000 / std::max(rate, 1);
-    period = speed >= 0 ? period >> speed : period << -speed;
+    int64_t period = PsdkPicturePeriodMs(rate, speed);
     if (live_ && pendingVideo_ > kPsdkLiveCatchUpPictures) {
         period = period * 9 / 10;  // newer pictures wait: catch up with the stream
     }

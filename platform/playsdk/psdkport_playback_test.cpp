@@ -1,8 +1,8 @@
 // What a port keeps for one playback and what it keeps for its whole life, through both SDKs'
 // front ends: a stream or file opened after another plays at normal speed, unpaused, from its own
-// time, with its own colour, sound and pictures; Play plays at normal speed. Played time is
-// measured against the wall clock with wide margins: a port never plays faster than its speed, so
-// a busy machine can only make the times longer.
+// time, with its own colour, sound and pictures; Play plays at normal speed. The speed is the one
+// the port paces its pictures at (the time a played clip takes is measured in
+// bench/portspeed_bench.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,7 +43,6 @@ struct Seen {
     std::vector<std::vector<uint8_t>> pictures;
     std::atomic<int> count{0};
     std::atomic<int> ends{0};
-    Clock::time_point lastEnd;
 };
 Seen* seen = nullptr;
 
@@ -59,8 +58,6 @@ void onPicture(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
 
 void onFileEnd(long, void*)
 {
-    std::lock_guard<std::mutex> guard(seen->lock);
-    seen->lastEnd = Clock::now();
     ++seen->ends;
 }
 
@@ -76,14 +73,10 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-int64_t msSince(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-}
-
 // One SDK's front end: the calls a playback makes, by the SDK's own names.
 struct FrontEnd {
     const char* name;
+    PsdkVendor vendor;
     int (*openFile)(long, const char*);
     int (*closeFile)(long);
     int (*setStreamOpenMode)(long, long);
@@ -98,6 +91,7 @@ struct FrontEnd {
 };
 
 const FrontEnd kMaker{.name = "maker",
+                      .vendor = PsdkVendor::kMaker,
                       .openFile = RDZ_OpenFile,
                       .closeFile = RDZ_CloseFile,
                       .setStreamOpenMode = RDZ_SetStreamOpenMode,
@@ -110,6 +104,7 @@ const FrontEnd kMaker{.name = "maker",
                       .fast = RDZ_Fast,
                       .inputData = RDZ_InputData};
 const FrontEnd kSecond{.name = "second vendor",
+                       .vendor = PsdkVendor::kSecond,
                        .openFile = PlayM4_OpenFile,
                        .closeFile = PlayM4_CloseFile,
                        .setStreamOpenMode = PlayM4_SetStreamOpenMode,
@@ -153,26 +148,20 @@ protected:
         seen_.count = 0;
         seen_.ends = 0;
     }
-    // Opens a file and plays it (shown in a window when one is given) with the callbacks set; the
-    // time Play was called.
-    Clock::time_point openAndPlay(const FrontEnd& sdk, long port, const std::string& path, uint32_t window = 0)
+    // Opens a file and plays it (shown in a window when one is given) with the callbacks set.
+    void openAndPlay(const FrontEnd& sdk, long port, const std::string& path, uint32_t window = 0)
     {
         forget();
         EXPECT_NE(sdk.openFile(port, path.c_str()), 0);
         EXPECT_NE(sdk.setDecodeCallback(port, onPicture), 0);
         EXPECT_NE(sdk.setFileEndCallback(port, onFileEnd, nullptr), 0);
-        const Clock::time_point start = Clock::now();
         EXPECT_NE(sdk.play(port, window), 0);
-        return start;
     }
-    // Milliseconds from start to the file's end, -1 when it did not end.
-    int64_t msToTheEnd(Clock::time_point start)
+    // The steps from normal the port paces its pictures at.
+    static int speed(const FrontEnd& sdk, long port) { return PsdkFindPort(sdk.vendor, port)->speed(); }
+    bool ended()
     {
-        if (!waitFor([this] { return seen_.ends.load() > 0; })) {
-            return -1;
-        }
-        std::lock_guard<std::mutex> guard(seen_.lock);
-        return msSince(start, seen_.lastEnd);
+        return waitFor([this] { return seen_.ends.load() > 0; });
     }
     void close(const FrontEnd& sdk, long port)
     {
@@ -187,8 +176,8 @@ protected:
     std::string second_;
 };
 
-// The orders a client gives a port after a fast play, each followed by a playback measured to the
-// end of its clip: at normal speed it lasts kClipMs, so it cannot end within half of that.
+// The orders a client gives a port after a fast play: the playback that follows plays at normal
+// speed, every picture of it.
 TEST_F(PsdkPortPlaybackTest, AfterAFastPlayANewFileAndPlayPlayAtNormalSpeed)
 {
     enum class Then { kNewFileAtTheEnd, kNewFileInTheMiddle, kPlayInTheMiddle };
@@ -207,34 +196,28 @@ TEST_F(PsdkPortPlaybackTest, AfterAFastPlayANewFileAndPlayPlayAtNormalSpeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sdk.name) + ": " + c.name);
         ++port;
-        const Clock::time_point fastStart = openAndPlay(c.sdk, port, first_);
+        openAndPlay(c.sdk, port, first_);
         ASSERT_NE(c.sdk.fast(port), 0);
-        ASSERT_NE(c.sdk.fast(port), 0);  // four times the normal speed
-        Clock::time_point measured;
-        int64_t normalMs = kClipMs;
+        ASSERT_NE(c.sdk.fast(port), 0);
+        ASSERT_EQ(speed(c.sdk, port), 2);  // four times the normal speed
         if (c.then == Then::kNewFileAtTheEnd) {
-            const int64_t fastMs = msToTheEnd(fastStart);
-            ASSERT_GE(fastMs, 0);
-            // The fast steps took: the clip went by faster than at normal speed.
-            EXPECT_LT(fastMs, kClipMs * 3 / 4);
+            ASSERT_TRUE(ended());
+            EXPECT_EQ(speed(c.sdk, port), 2);  // to the end of its file
             close(c.sdk, port);
-            measured = openAndPlay(c.sdk, port, second_);
+            openAndPlay(c.sdk, port, second_);
         } else {
             ASSERT_TRUE(waitFor([this] { return seen_.count.load() >= 3; }));
             if (c.then == Then::kNewFileInTheMiddle) {
                 close(c.sdk, port);
-                measured = openAndPlay(c.sdk, port, second_);
+                openAndPlay(c.sdk, port, second_);
             } else {
-                measured = Clock::now();
-                const int shown = seen_.count.load() + 1;  // one more may be on its way
                 ASSERT_NE(c.sdk.play(port, 0), 0);
-                normalMs = (kPictures - shown - 1) * kPeriodMs;
             }
         }
-        const int64_t ms = msToTheEnd(measured);
-        ASSERT_GE(ms, 0);
-        EXPECT_GE(ms, normalMs / 2) << "a clip of " << normalMs << " ms at normal speed";
+        EXPECT_EQ(speed(c.sdk, port), 0);
+        ASSERT_TRUE(ended());
         EXPECT_EQ(seen_.count.load(), kPictures);
+        EXPECT_EQ(speed(c.sdk, port), 0);
         close(c.sdk, port);
     }
 }
@@ -253,7 +236,7 @@ TEST_F(PsdkPortPlaybackTest, AStreamOpenedAfterAFastOnePlaysAtNormalSpeed)
             ASSERT_NE(sdk->setStreamOpenMode(port, kPsdkStreamFile), 0);
             ASSERT_NE(sdk->openStream(port, clip.data(), kPsdkHeadSize, kPsdkDefaultSourceBuffer), 0);
             ASSERT_NE(sdk->setDecodeCallback(port, onPicture), 0);
-            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(speed(*sdk, port), 0);
             ASSERT_NE(sdk->play(port, 0), 0);
             if (fast) {
                 ASSERT_NE(sdk->fast(port), 0);
@@ -262,12 +245,22 @@ TEST_F(PsdkPortPlaybackTest, AStreamOpenedAfterAFastOnePlaysAtNormalSpeed)
             ASSERT_NE(sdk->inputData(port, clip.data() + kPsdkHeadSize, static_cast<long>(clip.size() - kPsdkHeadSize)),
                       0);
             ASSERT_TRUE(waitFor([this] { return seen_.count.load() == kPictures; }));
-            if (!fast) {
-                EXPECT_GE(msSince(start, Clock::now()), kClipMs / 2);
-            }
+            EXPECT_EQ(speed(*sdk, port), fast ? 2 : 0);
             sdk->stop(port);
             sdk->closeStream(port);
         }
+    }
+}
+
+// The time between pictures at each speed: each step doubles or halves the speed.
+TEST(PsdkPicturePeriod, EachStepDoublesOrHalvesTheSpeed)
+{
+    const struct {
+        int rate, speed;
+        int64_t period;
+    } cases[] = {{25, 0, 40}, {25, 1, 20}, {25, 2, 10}, {25, -1, 80}, {25, -4, 640}, {10, 4, 6}, {0, 0, 1000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PsdkPicturePeriodMs(c.rate, c.speed), c.period) << c.rate << " a second, " << c.speed << " steps";
     }
 }
 
