@@ -290,6 +290,12 @@ void CPicQueryDlg::FillList()
     }
 }
 
+void CPicQueryDlg::NumberRows()
+{
+    for (int row = 0; row < list_.GetItemCount(); ++row)
+        list_.SetItemText(row, 0, std::to_string(row + 1));
+}
+
 bool CPicQueryDlg::RemoveMissing(int index, bool* failed)
 {
     *failed = false;
@@ -336,6 +342,9 @@ void CPicQueryDlg::Display(int index, bool goOn)
         if (!goOn)
             break;
     }
+    // The rows left are counted from 1 again; the notice names the numbers the removed rows showed.
+    if (!removed_.empty())
+        NumberRows();
     if (failed)
         return;
     if (!removed_.empty() && services_.notice) {

@@ -227,9 +227,11 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     File("gone-2.jpg", "d1", "nvr-1", "nvr-1-0", "2012-03-0508:30:00", false);
     File("gate.jpg", "d1", "nvr-1", "nvr-1-1");
     File("yard.jpg", "d1", "nvr-1", "nvr-1-1", "2012-03-0510:00:00");
+    folder_.Context().Config().LoadSkinSettings(folder_.Root(), "Interface\\Default");
     auto dialog = MakeQuery();
     Query(*dialog, org_.campus, false);
-    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"3 gate.jpg", "4 yard.jpg"}));
+    // The rows left are numbered from 1 again.
+    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"1 gate.jpg", "2 yard.jpg"}));
     ASSERT_NE(dialog->Shown(), nullptr);
     EXPECT_EQ(dialog->Shown()->strFilePath, Path("gate.jpg"));
     EXPECT_EQ(dialog->CurrentRow(), 0);
@@ -246,6 +248,9 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_REASON), "daily maintain");
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_SIZE), "352*288");
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_REMARK), "gate check");
+    dialog->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(dialog.get(), ScreenshotPath("picture-query-missing-files")));
 
     // Clicking the current row again does nothing, even when its file has gone meanwhile.
     std::filesystem::remove(Path("gate.jpg"));
@@ -258,13 +263,13 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     EXPECT_EQ(dialog->CurrentRow(), 1);
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_TIME), "2012-03-05 10:00:00");
     dialog->OnListClick(0);
-    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"4 yard.jpg"});
+    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 yard.jpg"});
     EXPECT_EQ(dialog->CurrentRow(), -1);
     EXPECT_EQ(dialog->Shown(), nullptr);
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_DEVICE), "");
     EXPECT_FALSE(dialog->Picture().HasPicture());
     EXPECT_EQ(notices_,
-              std::vector<std::string>{"the number about 3 of the Pic List is not Exsiting,automatism delete it"});
+              std::vector<std::string>{"the number about 1 of the Pic List is not Exsiting,automatism delete it"});
     EXPECT_EQ(Rows(Path("gate.jpg")), 0);
 }
 
@@ -276,12 +281,12 @@ TEST_F(Pictures, TwoRowsOfOneGoneFileBothLeaveWithoutTouchingAFreedRecord)
     auto dialog = MakeQuery();
     Query(*dialog, org_.campus, false);
     // Row 3 still points at a file that is gone; its record left the results with row 1's.
-    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"2 gate.jpg", "3 twice.jpg"}));
+    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"1 gate.jpg", "2 twice.jpg"}));
     EXPECT_EQ(dialog->Results().size(), 1u);
     dialog->OnListClick(1);
-    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"2 gate.jpg"});
+    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 gate.jpg"});
     EXPECT_EQ(dialog->CurrentRow(), -1);
-    EXPECT_EQ(notices_.back(), "the number about 3 of the Pic List is not Exsiting,automatism delete it");
+    EXPECT_EQ(notices_.back(), "the number about 2 of the Pic List is not Exsiting,automatism delete it");
 }
 
 // A snapshot is stored as "<picture folder>\<name>", as the snapshot commands write it: the file
