@@ -154,11 +154,13 @@ void CEMapWiring::ToggleWindow()
         return;
     }
     // Each opening places it left of the right tool bar as the main window stands now, level with
-    // the E-map button, centred up and down when it would pass the bottom tool bar.
+    // the E-map button, centred up and down between the title bar and the bottom tool bar when it
+    // would pass the bottom tool bar, never over the title bar's buttons.
     RECT made{};
     window_->GetWindowRect(&made);
-    if (RECT place{}; PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_ELECMAP,
-                                              SIZE{made.right - made.left, made.bottom - made.top}, false, &place))
+    if (RECT place{};
+        PanelBesideRightToolBar(main_, main_.TitleBar(), main_.RightTool(), main_.BottomTool(), IDC_RIGHT_ELECMAP,
+                                SIZE{made.right - made.left, made.bottom - made.top}, false, &place))
         window_->MoveWindow(place);
     window_->ShowWindow(SW_SHOW);
     window_->BringWindowToTop();

@@ -66,6 +66,15 @@ bool CPtzWiring::Start()
         return false;
     }
     CPTZControlDlg* panel = panel_.get();
+    // Grown taller (the advanced buttons, a camera with the advanced right), it keeps to the room
+    // of the panels beside the right tool bar, the main window as it stands then.
+    panel->SetGrownTop([this](int top, int height) {
+        POINT at{0, top};
+        main_.ClientToScreen(&at);
+        at.y = GrownPanelTopBesideRightToolBar(main_, main_.TitleBar(), main_.BottomTool(), at.y, height);
+        main_.ScreenToClient(&at);
+        return static_cast<int>(at.y);
+    });
     helper->SetPanel(panel);
     main_.SetReceiver(EventReceiver::Ptz, panel);
     RegisterFeatureWindow(IDC_RIGHT_PTZ, [this] { TogglePanel(); });
@@ -120,20 +129,16 @@ void CPtzWiring::TogglePanel()
         panel_->ShowWindow(SW_HIDE);
         return;
     }
-    // Left of the right tool bar, level with its PTZ button, on the main window's screen and above
-    // the bottom tool bar (placement A), wherever the main window stands; its height kept.
+    // Left of the right tool bar, level with its PTZ button, on the main window's screen, above the
+    // bottom tool bar and under the title bar (placement A), wherever the main window stands; its
+    // height kept.
     const SIZE size{CPTZControlDlg::kWidth,
                     panel_->IsAdvancedSize() ? CPTZControlDlg::kTallHeight : CPTZControlDlg::kShortHeight};
-    if (RECT place{};
-        PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_PTZ, size, true, &place)) {
+    if (RECT place{}; PanelBesideRightToolBar(main_, main_.TitleBar(), main_.RightTool(), main_.BottomTool(),
+                                              IDC_RIGHT_PTZ, size, true, &place)) {
         main_.ScreenToClient(&place);
         panel_->MoveWindow(place.left, place.top, size.cx, size.cy, TRUE);
     }
-    // Taller later (the advanced buttons, a camera with the advanced right), it still ends there.
-    const int bottomLimit = BottomToolBarTop(main_.BottomTool());
-    POINT floor{0, bottomLimit};
-    main_.ScreenToClient(&floor);
-    panel_->SetBottomLimit(bottomLimit > 0 ? floor.y : 0);
     panel_->ShowWindow(SW_SHOW);
     panel_->BringWindowToTop();
     panel_->RefreshForSelectedWindow();
