@@ -310,8 +310,9 @@ void CCmsGrants::OnDmsGone(int64_t key)
     if (logic_->RemoveDmsSession(key) != 0) {
         return;
     }
-    QEL_LOG(LOG_WARNING, "grants: DMS %lld gone; its devices are asked for again", static_cast<long long>(key));
     RegrantRoutesOf(key, true);
+    // Said once its routes are gone: a request for one of its devices is refused from here on.
+    QEL_LOG(LOG_WARNING, "grants: DMS %lld gone; its devices are asked for again", static_cast<long long>(key));
 }
 
 void CCmsGrants::RegrantRoutesOf(int64_t key, bool cancel)
