@@ -89,8 +89,9 @@ void CCMSCommMdl::GiveUp(const RUD_IN_FLIGHT& sent, int32_t result)
         WipeSecrets(answer);
         AnswerMsg(answer);
     } else if (sent.operation == RUDOP_cuDeviceGrant) {
-        // A grant of the cycle the server never answered: its device is asked for again.
-        grants_.OnUnanswered(sent.sequence);
+        // A grant of the cycle the server never answered, or whose connection went: its device is
+        // asked for again.
+        grants_.OnUnanswered(sent.sequence, result);
     }
 }
 
