@@ -577,7 +577,7 @@ TEST_F(AlarmVideoWindowTest, ThePanelsButtonsAndFrameReadAsWords)
         const char* shown;
     } items[] = {{&window_->OptionPanel(), IDC_ALARM_TALK, "Start Talk"},
                  {&window_->OptionPanel(), IDC_ALARM_SPLIT, "Split Screen"},
-                 {&window_->OutputPanel(), IDC_ALARM_OUT_GROUP, "Alarm Output"},
+                 {&window_->OutputPanel(), IDC_ALARM_OUT_GROUP, "Alarm Out"},
                  {&sound, IDC_SOUND_CLOSE, "Stop Sound"}};
     for (const auto& item : items) {
         SCOPED_TRACE(item.shown);

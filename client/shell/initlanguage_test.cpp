@@ -266,7 +266,7 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
         {"StartTalk", "Start Talk"},
         {"StopTalk", "Stop Talk"},
         {"ScreenDivision", "Split Screen"},
-        {"AlarmOut", "Alarm Output"},
+        {"AlarmOut", "Alarm Out"},
         {"AllInfo", "All"},
         {"OtherAlarm", "Other Alarms"},
         // The PTZ panel's camera menu, AUX switch, scan and pattern dialog and preset points.
