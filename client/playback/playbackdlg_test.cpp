@@ -167,8 +167,9 @@ protected:
         s.nextNumber = [this] { return ++counter_; };
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
-        s.messageBox = [this](const std::string& text, UINT) {
+        s.messageBox = [this](const std::string& text, UINT style) {
             boxes_.push_back(text);
+            styles_.push_back(style);
             return answer_;
         };
         s.tick = [this] { return tick_; };
@@ -242,6 +243,7 @@ protected:
     int answer_ = IDYES;
     uint32_t tick_ = 50000;
     std::vector<std::string> boxes_;
+    std::vector<UINT> styles_;  // the style of each box, in order
     std::vector<int> timers_;
     std::unique_ptr<CPlaybackDlg> dlg_;
 };
@@ -729,6 +731,7 @@ TEST_F(PlaybackWindow, ClosingAsksOnlyWhilePlaybacksRunAndTheOperatorIsLoggedIn)
     answer_ = IDNO;
     EXPECT_FALSE(dlg_->CloseWindow());
     EXPECT_EQ(boxes_, std::vector<std::string>{"All playbacks will be canceled, continue?"});
+    EXPECT_EQ(styles_, std::vector<UINT>{MB_YESNO | MB_ICONQUESTION});  // a question, not a notice
     EXPECT_EQ(dlg_->Record(0)->busy, 2);
     EXPECT_TRUE(Take().empty());
     answer_ = IDYES;
