@@ -378,7 +378,9 @@ void CPicQueryDlg::ShowRecord(int index, const LOCAL_FILE_INFO& record)
     device_.SetWindowText(record.strEquipmentName);
     channel_.SetWindowText(record.strChannelName);
     time_.SetWindowText(PictureCaptureTimeText(record.strStartTime));
-    reason_.SetWindowText(record.strCatchReason);
+    // The reason is filed in the words the library showed; a row filed before its key had words
+    // holds the key, which the language set gives words for.
+    reason_.SetWindowText(services_.translate(record.strCatchReason));
     size_.SetWindowText(record.strLength);
     remark_.SetWindowText(record.strRemark);
     shown_ = &record;

@@ -466,11 +466,12 @@ protected:
         item.strChannelId = "nvr-1-0";
         return item;
     }
-    std::unique_ptr<CPictureManagerDlg> MakeLibrary(const PICTURE_ITEM& item)
+    // translate: the texts as they are, unless a language is given.
+    std::unique_ptr<CPictureManagerDlg> MakeLibrary(const PICTURE_ITEM& item, Translator translate = {})
     {
         CPictureManagerDlg::Services s;
         s.saveRecord = [this](const LOCAL_FILE_INFO& record) { return database_.InsertLocalFile(record); };
-        s.translate = [](const std::string& text) { return text; };
+        s.translate = translate ? translate : Translator([](const std::string& text) { return text; });
         s.context = &folder_.Context();
         auto dialog = std::make_unique<CPictureManagerDlg>(nullptr, s);
         dialog->AddPictureItem(item);
@@ -536,6 +537,38 @@ TEST_F(PictureLibrary, EnterInTheRemarkFilesLikeOkAndCancelFilesNothing)
     EXPECT_EQ(rows.front().strRemark, "abcdefghijklmnopqrst");
     EXPECT_EQ(rows.front().strCatchReason, "daily maintain");
     EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// In the English set the capture reasons read as words: the library offers and files them so, and
+// the picture query shows a row filed before they had words (its reason the key itself) in them.
+TEST_F(PictureLibrary, TheCaptureReasonsReadAsWordsWhenFiledAndWhenFoundAgain)
+{
+    const Translator english(&folder_.Context());
+    File("yard.jpg", "d1", "nvr-1", "nvr-1-1", "2012-03-0510:00:00");  // filed as "daily maintain"
+    CPicQueryDlg::Services services = QueryServices();
+    services.translate = english;
+    CPicQueryDlg query(nullptr, services);
+    ASSERT_TRUE(query.Create(nullptr, &org_.view));
+    Query(query, org_.campus, false);
+    ASSERT_NE(query.Shown(), nullptr);
+    EXPECT_EQ(query.Shown()->strCatchReason, "daily maintain");
+    EXPECT_EQ(query.BoxText(IDC_PICQUERY_REASON), "Daily Maintenance");
+
+    auto dialog = MakeLibrary(Item("gate.jpg"), english);
+    std::vector<std::string> offered;
+    for (int i = 0; i < dialog->ReasonCombo().GetCount(); ++i) {
+        std::string text;
+        dialog->ReasonCombo().GetLBText(i, text);
+        offered.push_back(text);
+    }
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"Daily Maintenance", "External Alarm", "Detection Alarm", "Unknown Alarm"}));
+    dialog->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(dialog.get(), ScreenshotPath("picture-manager-words")));
+    dialog->SendMessage(WM_COMMAND, IDC_PICMGR_OK, 0);
+    ASSERT_EQ(Filed().size(), 1u);
+    EXPECT_EQ(Filed().front().strCatchReason, "Daily Maintenance");
 }
 
 TEST_F(PictureLibrary, ADatabaseThatRefusesIsReportedAndTheDialogStillCloses)
