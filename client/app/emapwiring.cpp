@@ -107,7 +107,7 @@ bool CEMapWiring::Start()
         window->LoadMapXml(reload);
         return window->MapControl().Exists();
     };
-    RegisterFeatureWindow(IDC_RIGHT_ELECMAP, [this] { ToggleWindow(); });
+    RegisterFeatureWindow(IDC_RIGHT_ELECMAP, [this] { OpenWindow(); });
     LinkConfigHandler(window);
     return true;
 }
@@ -145,12 +145,13 @@ void CEMapWiring::Stop()
     window_.reset();
 }
 
-void CEMapWiring::ToggleWindow()
+void CEMapWiring::OpenWindow()
 {
     if (!window_)
         return;
     if (window_->IsWindowVisible()) {
-        window_->ShowWindow(SW_HIDE);
+        window_->BringWindowToTop();
+        window_->SetFocus();
         return;
     }
     // Each opening places it left of the right tool bar as the main window stands now, level with

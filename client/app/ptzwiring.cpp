@@ -77,7 +77,7 @@ bool CPtzWiring::Start()
     });
     helper->SetPanel(panel);
     main_.SetReceiver(EventReceiver::Ptz, panel);
-    RegisterFeatureWindow(IDC_RIGHT_PTZ, [this] { TogglePanel(); });
+    RegisterFeatureWindow(IDC_RIGHT_PTZ, [this] { ShowPanel(); });
     main_.Hooks().ptzWheel = [panel](int direction, int) { panel->WheelZoom(direction); };
     grid_.SetPtzEventListener([panel](int event, const std::vector<int>& v) {
         if (event == qel::videownd::VWE_SIT_BOX && v.size() >= 6)
@@ -121,12 +121,13 @@ void CPtzWiring::OnWindowSelected(int window)
         aux2->RefreshForWindow(window);
 }
 
-void CPtzWiring::TogglePanel()
+void CPtzWiring::ShowPanel()
 {
     if (!panel_)
         return;
     if (panel_->IsWindowVisible()) {
-        panel_->ShowWindow(SW_HIDE);
+        panel_->BringWindowToTop();
+        panel_->SetFocus();
         return;
     }
     // Left of the right tool bar, level with its PTZ button, on the main window's screen, above the

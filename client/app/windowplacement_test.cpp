@@ -19,9 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/test/temp_dir.h"
 #include "client/alarmwnd/alarmvideodlg.h"
@@ -209,13 +211,17 @@ protected:
 
     // The screen as the operator sees it: the main window and the opened window over it, on the
     // main window's screen.
-    void SaveScreen(const std::string& name, CWnd* opened)
+    void SaveScreen(const std::string& name, CWnd* opened) { SaveScreen(name, {opened}); }
+    // The main window with the windows opened over it, in that order.
+    void SaveScreen(const std::string& name, std::initializer_list<CWnd*> opened)
     {
         const RECT shown = ScreenOfTheMainWindow();
         QPixmap screen(shown.right - shown.left, shown.bottom - shown.top);
         screen.fill(QColor(40, 60, 90));
         QPainter painter(&screen);
-        for (CWnd* wnd : {static_cast<CWnd*>(main_), opened}) {
+        std::vector<CWnd*> windows{main_};
+        windows.insert(windows.end(), opened);
+        for (CWnd* wnd : windows) {
             const RECT r = ScreenRect(wnd);
             painter.drawPixmap(r.left - shown.left, r.top - shown.top, wnd->GetWidget()->grab());
         }
@@ -413,8 +419,12 @@ TEST_F(WindowPlacementTest, ThePtzPanelOpensBesideTheRightToolBar)
             EXPECT_GE(placed.top, ScreenRect(main_).top) << Text(placed) << " in " << Text(ScreenRect(main_));
             if (opening == 0)
                 SaveScreen("placed-ptz-panel-" + place, panel);
-            // The button again hides it.
+            // The button again leaves it where it is; its Close hides it.
             bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            EXPECT_TRUE(panel->IsWindowVisible());
+            EXPECT_EQ(Text(ScreenRect(panel)), Text(placed));
+            panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             qel::ui::ProcessPendingMessages(20);
             EXPECT_FALSE(panel->IsWindowVisible());
         },
@@ -478,7 +488,7 @@ TEST_F(WindowPlacementTest, TheTallPtzPanelStaysClearOfTheTitleBar)
             // for the next place's first opening, where it grows again.
             if (opening == 1)
                 panel->OnAdvanced();
-            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             qel::ui::ProcessPendingMessages(20);
             EXPECT_FALSE(panel->IsWindowVisible());
         },
@@ -515,6 +525,44 @@ TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
             SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
         },
         true);
+}
+
+// The right tool bar's Map and PTZ buttons each show their panel, or give it the focus when it is
+// shown: Map, PTZ, then Map and PTZ again leave both open where they opened; each panel's own close
+// hides it.
+TEST_F(WindowPlacementTest, TheMapAndPtzButtonsShowTheirPanelsAndCloseNeither)
+{
+    CDialog* bar = main_->RightTool();
+    ASSERT_NE(bar, nullptr);
+    CElectricMapDlg* map = emap_->Window();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(live_->Ptz(), nullptr);
+    CPTZControlDlg* panel = live_->Ptz()->Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto press = [&](UINT button) {
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        qel::ui::ProcessPendingMessages(20);
+    };
+    press(IDC_RIGHT_ELECMAP);
+    press(IDC_RIGHT_PTZ);
+    ASSERT_TRUE(map->IsWindowVisible());
+    ASSERT_TRUE(panel->IsWindowVisible());
+    const std::string mapPlace = Text(ScreenRect(map));
+    const std::string panelPlace = Text(ScreenRect(panel));
+    for (const UINT button : {IDC_RIGHT_ELECMAP, IDC_RIGHT_PTZ, IDC_RIGHT_ELECMAP}) {
+        SCOPED_TRACE(button);
+        press(button);
+        EXPECT_TRUE(map->IsWindowVisible());
+        EXPECT_TRUE(panel->IsWindowVisible());
+        EXPECT_EQ(Text(ScreenRect(map)), mapPlace);
+        EXPECT_EQ(Text(ScreenRect(panel)), panelPlace);
+    }
+    SaveScreen("map-and-ptz-open", {map, panel});
+    map->SendMessage(WM_COMMAND, IDC_FRAME_CLOSE, 0);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_FALSE(map->IsWindowVisible());
+    EXPECT_FALSE(panel->IsWindowVisible());
 }
 
 // The bottom tool bar's "PictureQuery" makes the window centred on the main window as it stands
