@@ -375,8 +375,8 @@ bool CFileLogHandler::publish(const CLogRecord& record)
         fresh = true;
         rollOver();
     }
-    // An error is on disk before the program can go down with it.
-    if (record.level() >= LOG_SEVERE && used_ > 0) {
+    // A warning or an error is on disk before the program can go down with it, killed or crashing.
+    if (record.level() >= LOG_WARNING && used_ > 0) {
         if (flushLocked() < 0)
             return false;
         rollOver();

@@ -732,8 +732,6 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
               "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
-// Placed low beside the right tool bar, the panel grows to its tall size (the advanced button, or
-// a camera with the advanced right): it moves up rather than run over the bottom tool bar.
 // In the English set the panel's title and its box positioning button read as words, each whole
 // in its place.
 TEST_F(PtzPanelTest, TheTitleAndTheBoxZoomButtonReadAsWords)
@@ -759,31 +757,42 @@ TEST_F(PtzPanelTest, TheTitleAndTheBoxZoomButtonReadAsWords)
     EXPECT_TRUE(qel::ui::SaveWindowImage(panel_.get(), qel::bars::testing::ScreenshotPath("ptz-panel-words")));
 }
 
-TEST_F(PtzPanelTest, GrowingTallTheBottomStaysAboveTheLimit)
+// Grown to its tall size (the advanced button, or a camera with the advanced right) the panel goes
+// where the main window's rule for the panels beside its right tool bar puts its top (above the
+// bottom tool bar, never over the title bar: GrownPanelTop), its left and width kept; without a
+// rule its top stays.
+TEST_F(PtzPanelTest, GrowingTallTheTopGoesWhereTheMainWindowsRulePutsIt)
 {
     MakePanel();
     window_.MoveWindow(0, 0, 1920, 1080);
-    constexpr int kLimit = 1080 - 92;
+    std::vector<std::pair<int, int>> asked;  // (top, height)
     const struct {
+        bool rule;
         int top;
-        int limit;
         int wantTop;
-    } cases[] = {{600, kLimit, kLimit - CPTZControlDlg::kTallHeight},
-                 {200, kLimit, 200},
-                 {700, 500, 0},   // taller than the room: the top edge stays on the parent
-                 {600, 0, 600}};  // no limit: it grows downwards
+    } cases[] = {{true, 600, 358}, {true, 200, 40}, {false, 600, 600}};
     for (const auto& c : cases) {
         if (panel_->IsAdvancedSize())
             panel_->OnAdvanced();
-        panel_->SetBottomLimit(c.limit);
+        panel_->SetGrownTop(nullptr);
         panel_->MoveWindow(1700, c.top, CPTZControlDlg::kWidth, CPTZControlDlg::kShortHeight);
+        if (c.rule)
+            panel_->SetGrownTop([&asked, want = c.wantTop](int top, int height) {
+                asked.emplace_back(top, height);
+                return want;
+            });
+        asked.clear();
         panel_->OnAdvanced();
         ASSERT_TRUE(panel_->IsAdvancedSize());
         RECT r{};
         panel_->GetWindowRect(&r);
         window_.ScreenToClient(&r);
-        EXPECT_EQ(r.top, c.wantTop) << c.top << " " << c.limit;
+        EXPECT_EQ(r.top, c.wantTop) << c.top;
+        EXPECT_EQ(r.left, 1700);
+        EXPECT_EQ(r.right - r.left, CPTZControlDlg::kWidth);
         EXPECT_EQ(r.bottom - r.top, CPTZControlDlg::kTallHeight);
+        if (c.rule)
+            EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.top, CPTZControlDlg::kTallHeight}}));
     }
     EXPECT_TRUE(boxes_.empty());
 }
