@@ -568,6 +568,47 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
 }
 
+// The Start button shows the cruise state of the camera, whoever started or stopped its cruise:
+// the button itself, the serial keyboard's toggle (through the PTZ helper) or a start that found
+// no point to go to.
+TEST_F(PtzPanelTest, TheStartButtonShowsTheCamerasCruiseWhoeverStartsOrStopsIt)
+{
+    MakePanel();
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* round = document->AddCruise(3, "Round");
+    round->AddPoint(7, 10);
+    round->AddPoint(12, 10);
+    document->AddCruise(5, "Bare");  // no point
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    ASSERT_EQ(panel_->CruiseEntries(), (std::vector<std::string>{"3  Round", "5  Bare"}));
+    const auto button = [this] {
+        return panel_->ButtonText(IDC_PTZ_START_CRUISE) +
+               (panel_->ButtonPressed(IDC_PTZ_START_CRUISE) == 1 ? " pressed" : "");
+    };
+    // A cruise without a point does not start: the button stays as it was.
+    panel_->Skin().m_cmbLoop.SetCurSel(1);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    // The keyboard starts cruise 3 (its entry chosen), the button stops it, the keyboard starts
+    // and stops it again.
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    EXPECT_EQ(button(), "Stop pressed");
+    EXPECT_EQ(panel_->SelectedCruiseEntry(), 0);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(button(), "Stop pressed");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
+    EXPECT_EQ(button(), "Start");
+    EXPECT_EQ(main_.Sent(LOT_Ptz_PresetGoto).size(), 2u);  // each start went to preset 7
+}
+
 TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
 {
     MakePanel();
