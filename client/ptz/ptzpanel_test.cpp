@@ -5,13 +5,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
@@ -566,6 +571,101 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
     EXPECT_TRUE(panel_->CruiseTimers().empty());
     EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
+}
+
+// The Start button shows the cruise state of the camera, whoever started or stopped its cruise:
+// the button itself, the serial keyboard's toggle (through the PTZ helper) or a start that found
+// no point to go to.
+TEST_F(PtzPanelTest, TheStartButtonShowsTheCamerasCruiseWhoeverStartsOrStopsIt)
+{
+    MakePanel();
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* round = document->AddCruise(3, "Round");
+    round->AddPoint(7, 10);
+    round->AddPoint(12, 10);
+    document->AddCruise(5, "Bare");  // no point
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    ASSERT_EQ(panel_->CruiseEntries(), (std::vector<std::string>{"3  Round", "5  Bare"}));
+    const auto button = [this] {
+        return panel_->ButtonText(IDC_PTZ_START_CRUISE) +
+               (panel_->ButtonPressed(IDC_PTZ_START_CRUISE) == 1 ? " pressed" : "");
+    };
+    // A cruise without a point does not start: the button stays as it was.
+    panel_->Skin().m_cmbLoop.SetCurSel(1);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    // The keyboard starts cruise 3 (its entry chosen), the button stops it, the keyboard starts
+    // and stops it again.
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    EXPECT_EQ(button(), "Stop pressed");
+    EXPECT_EQ(panel_->SelectedCruiseEntry(), 0);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(button(), "Stop pressed");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
+    EXPECT_EQ(button(), "Start");
+    EXPECT_EQ(main_.Sent(LOT_Ptz_PresetGoto).size(), 2u);  // each start went to preset 7
+}
+
+// The two AUX dialogs shown together, in either order: the one shown second stands just below
+// (or above) the first, over the same middle, and does not cover it; pressed again, a shown
+// dialog keeps its place.
+TEST_F(PtzPanelTest, TheTwoAuxDialogsShownTogetherDoNotCoverEachOther)
+{
+    for (const bool oneFirst : {true, false}) {
+        SCOPED_TRACE(oneFirst ? "AUX1 first" : "AUX2 first");
+        MakePanel();
+        panel_->OnWindowSelected(0);
+        if (oneFirst) {
+            panel_->OnAux1();
+            panel_->OnAux2();
+        } else {
+            panel_->OnAux2();
+            panel_->OnAux1();
+        }
+        CWnd* one = panel_->Aux1Dialog();
+        CWnd* two = panel_->Aux2Dialog();
+        ASSERT_TRUE(one != nullptr && two != nullptr);
+        ASSERT_TRUE(one->IsWindowVisible() && two->IsWindowVisible());
+        CWnd* firstShown = oneFirst ? one : two;
+        CWnd* secondShown = oneFirst ? two : one;
+        RECT first{};
+        RECT second{};
+        firstShown->GetWindowRect(&first);
+        secondShown->GetWindowRect(&second);
+        EXPECT_LE(std::abs((second.left + second.right) - (first.left + first.right)), 1);
+        EXPECT_TRUE(second.top == first.bottom || second.bottom == first.top)
+            << first.top << "-" << first.bottom << " / " << second.top << "-" << second.bottom;
+        panel_->OnAux1();
+        panel_->OnAux2();
+        RECT again{};
+        secondShown->GetWindowRect(&again);
+        EXPECT_EQ(again.top, second.top);
+        firstShown->GetWindowRect(&again);
+        EXPECT_EQ(again.top, first.top);
+        if (oneFirst) {
+            // Both dialogs as they stand on the screen.
+            qel::ui::ProcessPendingMessages(50);
+            const QRect area =
+                QRect(first.left, first.top, first.right - first.left, first.bottom - first.top)
+                    .united(QRect(second.left, second.top, second.right - second.left, second.bottom - second.top));
+            QImage picture(area.size(), QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            for (const auto& [dialog, at] : {std::pair{one, first}, std::pair{two, second}})
+                painter.drawPixmap(at.left - area.left(), at.top - area.top(), dialog->GetWidget()->grab());
+            painter.end();
+            QDir().mkpath(QEL_SCREENSHOT_DIR);
+            EXPECT_TRUE(picture.save(QString(QEL_SCREENSHOT_DIR) + "/ptz-aux-dialogs-together.png"));
+        }
+    }
 }
 
 TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
