@@ -406,6 +406,10 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
         }
     }
     if (!withRecords) {
+        // A download by time of a span without a record is said (the search's own box is only
+        // that of the query the time line shows).
+        if (mode == 1)
+            downloads_.AddTimeSpanDownload(sequence);
         drop();
         links_.recordSearch->QueryNext();
         return;
