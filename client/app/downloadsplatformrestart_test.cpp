@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 #include <ctime>
@@ -254,6 +255,11 @@ TEST_F(DownloadsPlatformRestart, DownloadsUnderWayGoOnAfterTheRelogin)
         }
         for (const auto& [path, stamp] : written)
             EXPECT_TRUE(fs::exists(path)) << path << "; " << Rows(*list);
+        QDir().mkpath(QEL_SCREENSHOT_DIR);
+        auto* playback = qel::app::testing::FindProgramWindow<CPlaybackDlg>();
+        ASSERT_NE(playback, nullptr);
+        EXPECT_TRUE(
+            qel::ui::SaveWindowImage(playback, std::string(QEL_SCREENSHOT_DIR) + "/downloads-platform-lost.png"));
         // A stopped row says why: waiting for the server, or failed with its reason.
         for (int row = 0; row < list->TaskCount(); ++row) {
             const std::string status = list->StatusText(row);
@@ -264,8 +270,6 @@ TEST_F(DownloadsPlatformRestart, DownloadsUnderWayGoOnAfterTheRelogin)
 
         // Playback closed meanwhile; the platform back on its port: the client logs in again and
         // every download ends.
-        auto* playback = qel::app::testing::FindProgramWindow<CPlaybackDlg>();
-        ASSERT_NE(playback, nullptr);
         ASSERT_TRUE(playback->CloseWindow());
         ASSERT_EQ(StartPlatform(port_), port_);
         ASSERT_TRUE(PumpUntil([&] {
@@ -276,6 +280,9 @@ TEST_F(DownloadsPlatformRestart, DownloadsUnderWayGoOnAfterTheRelogin)
         })) << Rows(*list);
         main.Hooks().openPlayback("");
         EXPECT_TRUE(playback->IsWindowVisible());
+        qel::ui::ProcessPendingMessages(50);
+        EXPECT_TRUE(
+            qel::ui::SaveWindowImage(playback, std::string(QEL_SCREENSHOT_DIR) + "/downloads-after-relogin.png"));
         for (int row = 0; row < list->TaskCount(); ++row) {
             const DOWNLOAD_TASK& task = *list->TaskAt(row);
             SCOPED_TRACE(task.fileName);
