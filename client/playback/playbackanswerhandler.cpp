@@ -105,7 +105,7 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
             host_.ClearResource();
             break;
         case NotifyRoute::Relogin:
-            host_.ReloadSearchTrees();
+            host_.OnRelogin();
             break;
         case NotifyRoute::DeviceStatus: {
             const records::DeviceStatus status = records::DeviceStatus::Read(record);
@@ -346,8 +346,10 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
         if (event == kEventEnded) {
             links_.downloadList->SetState(id, 3, "");
         } else {
-            QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] error[%s]", static_cast<long>(id), text.c_str());
-            links_.downloadList->SetState(id, 4, text);
+            // The engine's event names its reason by its number: the row says it in words.
+            const std::string reason = text.empty() ? FailureText(record) : text;
+            QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] error[%s]", static_cast<long>(id), reason.c_str());
+            links_.downloadList->SetState(id, 4, reason);
         }
         links_.downloadList->EndDownload(id);
     }
@@ -410,6 +412,10 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
         }
     }
     if (!withRecords) {
+        // A download by time of a span without a record is said (the search's own box is only
+        // that of the query the time line shows).
+        if (mode == 1)
+            downloads_.AddTimeSpanDownload(sequence);
         drop();
         links_.recordSearch->QueryNext();
         return;

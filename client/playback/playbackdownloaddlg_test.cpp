@@ -301,6 +301,47 @@ TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
     EXPECT_EQ(list->StatusText(0), "Downloading");
 }
 
+// A task that fails keeps its finished part, that part's local file row and the file it was writing
+// through every retry and after the retries are spent; each retry goes on in that file, and only
+// the operator's Delete removes them.
+TEST_F(DownloadListTest, AFailedTaskKeepsWhatItWroteUntilTheOperatorDeletesIt)
+{
+    auto list = Make();
+    ASSERT_TRUE(list->AddTask(FileTask("cam-h1", File(1000, 1600, 300), 5)));
+    DOWNLOAD_TASK& task = *list->TaskAt(0);
+    task.partCount = 1;
+    WriteFile(task.PartFilePath(1), std::string(100, 'x'));
+    LOCAL_FILE_INFO row;
+    row.strFilePath = RecordFolder();
+    row.strFileName = task.PartFileName(1);
+    row.nFileIndex = 5;
+    row.strStartTime = row.strEndTime = row.strFinishTime = "2012-03-0509:07:03";
+    ASSERT_EQ(database_.InsertLocalFile(row), 0);
+    task.tempName = "writing.hav";
+    WriteFile(RecordFolder() + "writing.hav", std::string(7, 'z'));
+    for (int failure = 0; failure < 12; ++failure) {
+        list->SetTaskState(task.downloadId, kDownloadFailed, "Device visitor disconnected");
+        list->CheckTasks();
+        EXPECT_TRUE(std::filesystem::exists(task.PartFilePath(1))) << failure;
+        EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), task.PartFileName(1)), 1) << failure;
+        ASSERT_TRUE(std::filesystem::exists(RecordFolder() + "writing.hav")) << failure;
+        auto request = store_.GetFilePlayback(task.downloadId);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->text, "writing.hav");
+        EXPECT_EQ(playbackreq::Written(*request), 107);
+    }
+    EXPECT_EQ(task.retryCount, 11);
+    EXPECT_EQ(list->StatusText(0), "download failed,Device visitor disconnected");
+
+    const std::string part = task.PartFilePath(1);
+    list->List().SetItemSelected(0, TRUE);
+    list->OnDelete();
+    EXPECT_EQ(list->TaskCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_FALSE(std::filesystem::exists(RecordFolder() + "writing.hav"));
+    EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), row.strFileName), 0);
+}
+
 // A start the logic module answered with the time-out (the playback window refuses the row with
 // the words of the failure): the row waits, the check starts it again, and that start runs.
 TEST_F(DownloadListTest, AStartThatTimedOutWaitsAndIsStartedAgain)
