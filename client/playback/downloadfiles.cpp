@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_path.h"
 #include "model/datastore/devicecodes.h"
 #include "ui/toolkit/messagedlg.h"
@@ -112,8 +113,7 @@ bool DownloadFiles::NameTask(DOWNLOAD_TASK& task, int64_t now, const std::functi
         ShowMessageBoxEx(owner, tr("FileNameTooLong"), tr("System Prompt"), MB_OK);
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(OV_NativePath(task.folder), error);
+    OV_MakeFolderOf(OV_NativePath(task.folder));
     return true;
 }
 
