@@ -110,7 +110,7 @@ bool DownloadFiles::NameTask(DOWNLOAD_TASK& task, int64_t now, const std::functi
                        (task.extension == ".kvr" || task.extension == ".hav");
     if (!named) {
         auto tr = [this](const std::string& text) { return host_.translate ? host_.translate(text) : text; };
-        ShowMessageBoxEx(owner, tr("FileNameTooLong"), tr("System Prompt"), MB_OK);
+        ShowMessageBoxEx(owner, tr("FileNameTooLong"), tr("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     OV_MakeFolderOf(OV_NativePath(task.folder));
