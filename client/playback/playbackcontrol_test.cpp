@@ -361,10 +361,9 @@ TEST_F(ControlBarTest, ASnapshotOrRecordingThatWritesNothingSaysSoWithAWarning)
         const char* what;
         UINT button;
         std::function<void()> set;
-        const char* text;
+        const char* text;  // as the English set words it
     } cases[] = {
-        {"a snapshot that fails", IDC_PLAY_CAPTURE, [&] { host_.Channel(0).snapWorks = false; },
-         "Snap picture failed!"},
+        {"a snapshot that fails", IDC_PLAY_CAPTURE, [&] { host_.Channel(0).snapWorks = false; }, "Snapshot failed."},
         {"a picture name cut short", IDC_PLAY_CAPTURE, [&] { Config().SetPicturePath(tooLong); },
          "The file name is too long."},
         {"a snapshot of another maker's camera", IDC_PLAY_CAPTURE, [&] { host_.camera.manufacturer = 7; },

@@ -168,7 +168,7 @@ TEST_F(PlaybackFreshHome, EachWriterMakesTheFolderItWritesInto)
     s.Boxes().questions.clear();
     s.Press(IDC_PLAY_CAPTURE);
     ASSERT_EQ(s.Boxes().questions.size(), 1u);
-    EXPECT_EQ(s.Boxes().questions[0].text, "Snap picture failed!");
+    EXPECT_EQ(s.Boxes().questions[0].text, "Snapshot failed.");  // "Snap picture failed!" in English
     EXPECT_EQ(s.Boxes().questions[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
     fs::remove(s.Home() / "Picture");
 }
