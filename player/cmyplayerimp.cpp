@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/psdkport.h"
@@ -285,7 +286,7 @@ int CMyPlayerImp::startRecord(const char* path, int type)
     }
     std::string file = OV_NativePath(path);
     if (provider_ == OVELA_PROVIDER_REDUZI) {
-        MakePlayerFolders(file);
+        OV_MakeFolderOf(file);
         return RDZ_StartRecord(port_, file.c_str(), type) != 0 ? 0 : -1;
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);

@@ -22,6 +22,3 @@ public:
 private:
     CRecordFile file_;
 };
-
-// Creates every missing folder of a file path (the part of it within 255 characters).
-void MakePlayerFolders(const std::string& path);

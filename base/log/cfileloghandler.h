@@ -60,7 +60,6 @@ protected:
     virtual ssize_t writeFile(int fd, const char* data, size_t size);
 
 private:
-    bool makeFolders();
     void openFile();
     void closeFile();
     // Writes the pending bytes once: 0 when at least some went out, else -1 with errno set.

@@ -341,6 +341,24 @@ TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
     EXPECT_EQ(fs::file_size(dir.path() + "/" + names[0]), 102400u);
 }
 
+// The log folder removed while the program runs: the next file makes it again.
+TEST_F(NamedLoggerTest, ANewFileMakesTheLogFolderAgainWhenItWent)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/log/QelClient";
+    CFileLogHandler h(0, prefix.c_str(), 1, false, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    fs::remove_all(dir.path() + "/log");
+    const std::string line(1023, 'a');
+    g_now += 1000;
+    for (int i = 0; i < 100; ++i)
+        logger.log(0, "f", 1, "%s", line.c_str());
+    EXPECT_EQ(h.fileName(), dir.path() + "/log/QelClient_2014_12_11_10_00_06.log");
+    EXPECT_GE(h.output(), 0);
+    EXPECT_TRUE(fs::is_regular_file(h.fileName()));
+}
+
 TEST_F(NamedLoggerTest, UnmakeableFolderLeavesHandlerSilent)
 {
     TempDir dir;

@@ -83,7 +83,7 @@ protected:
             saved_.push_back(info);
             return database_.InsertLocalFile(info);
         };
-        h.recordFolder = [this] { return program_.Root() + "Record"; };
+        h.recordFolder = [this] { return recordFolder_.empty() ? program_.Root() + "Record" : recordFolder_; };
         h.nextId = [this] { return ++counter_; };
         h.freeSpace = [this](const std::string&) { return free_; };
         h.notice = [this](const std::string& text) { notices_.push_back(text); };
@@ -190,6 +190,7 @@ protected:
     uint64_t free_ = 1ull << 30;
     int64_t clock_ = kClock;
     int shown_ = 0;
+    std::string recordFolder_;  // empty: the program folder's "Record"
 };
 
 TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
@@ -242,6 +243,25 @@ TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
     EXPECT_EQ(notices_, std::vector<std::string>{"the same record is existed in the list"});
     EXPECT_FALSE(list->AddTask(FileTask("nobody", File(1000, 1600, 1), 9)));
     EXPECT_EQ(list->List().GetItemCount(), 3);
+}
+
+// A record folder whose file names do not fit: each download says so with a warning; its row waits,
+// and nothing is asked of the platform or made on disk.
+TEST_F(DownloadListTest, ADownloadWhoseNameDoesNotFitIsRefusedWithAWarning)
+{
+    recordFolder_ = program_.Root() + std::string(250, 'x');
+    auto list = Make();
+    EXPECT_TRUE(list->AddTask(FileTask("cam-k1", File(1000, 1600, 300), 5)));
+    EXPECT_TRUE(list->AddTask(SpanTask("cam-h1", 5000, 6000, kDownloadSourceDevice, 1)));
+    ASSERT_EQ(program_.Boxes().questions.size(), 2u);
+    for (const auto& box : program_.Boxes().questions) {
+        EXPECT_EQ(box.text, "FileNameTooLong");
+        EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(list->List().GetItemCount(), 2);
+    EXPECT_EQ(list->StatusText(0), "Waiting");
+    EXPECT_TRUE(Sent(LOT_Play_Start).empty());
+    EXPECT_FALSE(std::filesystem::exists(recordFolder_));
 }
 
 TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreRefused)
