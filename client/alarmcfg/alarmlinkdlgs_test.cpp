@@ -42,12 +42,28 @@ protected:
     AlarmLinkTypeEntry entry_{3};
 };
 
-TEST_F(LinkDialogs, EveryLabelShowsItsTextInFull)
+// In the English set the lists' titles, the settings' frame and its labels read as words, each
+// whole in its place.
+TEST_F(LinkDialogs, EveryLabelShowsItsWordsInFull)
 {
+    const auto texts = [](CWnd& dialog) {
+        std::vector<std::string> out;
+        for (CWnd* child = dialog.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+            if (!child->GetWindowText().empty())
+                out.push_back(child->GetWindowText());
+        return out;
+    };
     auto video = Show<CAlarmLinkVideoDlg>();
     EXPECT_EQ(qel::toolkit::testing::CutLabels(*video), std::vector<std::string>{});
+    EXPECT_EQ(texts(*video),
+              (std::vector<std::string>{"Video Channels", "Video Link", "Window", "auto", "Preset Point",
+                                        "Stay Time (s)", "20", ">>", "<<", "Linked Video", "OK", "Cancel"}));
     auto action = Show<CAlarmLinkActionDlg>();
     EXPECT_EQ(qel::toolkit::testing::CutLabels(*action), std::vector<std::string>{});
+    EXPECT_EQ(texts(*action),
+              (std::vector<std::string>{"Alarm Outputs", "Output Action", "Action", "Open", "Control", "Manual",
+                                        "Stay Time (s)", "20", "The stay time applies to automatic control only.", ">>",
+                                        "<<", "Linked Actions", "OK", "Cancel"}));
 }
 
 TEST_F(LinkDialogs, TheSettingsAreChecked)

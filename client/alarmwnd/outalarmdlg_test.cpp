@@ -147,7 +147,7 @@ TEST_F(AlarmColourBar, TheFilterOffersAllAndTheThreeGradesAndPassesItsIndex)
     std::vector<std::string> texts(4);
     for (int i = 0; i < 4; ++i)
         box.GetLBText(i, texts[static_cast<size_t>(i)]);
-    EXPECT_EQ(texts, (std::vector<std::string>{"All", "AlarmLevel1", "AlarmLevel2", "AlarmLevel3"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"All", "Level 1", "Level 2", "Level 3"}));
     EXPECT_EQ(box.GetCurSel(), 0);
     for (int index : {3, 0, 1, 2}) {
         box.SetCurSel(index);

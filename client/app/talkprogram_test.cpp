@@ -261,7 +261,7 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
         window->FormatCombo().SetCurSel(1);
         window->SamplingCombo().SetCurSel(1);
         window->OnStartStop();
-        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "StopBroadcast"; });
+        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "Stop Broadcast"; });
         heard = PumpUntil([&] {
             return Printed({"sim-cms: talk of " + pair[0] + " "}) && Printed({"sim-cms: talk of " + pair[1] + " "}) &&
                    Printed({"talk " + pair[0] + " heard"}) && Printed({"talk " + pair[1] + " heard"});
@@ -269,7 +269,7 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
         window->OnStartStop();
         stopped = PumpUntil([&] {
             return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
-                   window->StartButton().GetWindowText() == "StartBroadcast" &&
+                   window->StartButton().GetWindowText() == "Start Broadcast" &&
                    Printed({"talk " + pair[0] + ":", "codec 14, tone 1000 Hz"}) &&
                    Printed({"talk " + pair[1] + ":", "codec 14, tone 1000 Hz"});
         });
@@ -401,13 +401,13 @@ TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefused
         window->FormatCombo().SetCurSel(1);
         window->SamplingCombo().SetCurSel(1);
         window->OnStartStop();
-        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "StopBroadcast"; });
+        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "Stop Broadcast"; });
         heard = PumpUntil(
             [&] { return Printed({"talk " + pair[0] + " heard"}) && Printed({"talk " + pair[1] + " heard"}); });
         window->OnStartStop();
         stopped = PumpUntil([&] {
             return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
-                   window->StartButton().GetWindowText() == "StartBroadcast";
+                   window->StartButton().GetWindowText() == "Start Broadcast";
         });
         window->ShowWindow(SW_HIDE);
 

@@ -276,19 +276,12 @@ TEST(RightToolBar, SixteenWindowsOfferTheLayoutsUpToSixteen)
     RightFixture f(16);
     f.folder.Menus().choices = {0};
     Click(*f.bar, IDC_RIGHT_SCREENDV);
-    const std::vector<std::string> expected = {"[ ] OneScreen (32771)",
-                                               "[ ] FourScreen (32772)",
-                                               "[ ] SixScreen (32773)",
-                                               "[ ] EightScreen (32774)",
-                                               "[ ] NineScreen (32775)",
-                                               "[ ] ThirteenScreen (32776)",
-                                               "[ ] SixteenScreen (32777)",
-                                               "[ ] FullScreen (32781)",
-                                               "-",
-                                               "Window Scale >",
-                                               "  [x] 100% (34701)",
-                                               "  [ ] 4:3 (34702)",
-                                               "  [ ] 16:9 (34703)"};
+    const std::vector<std::string> expected = {
+        "[ ] 1 Window (32771)",   "[ ] 4 Windows (32772)",   "[ ] 6 Windows (32773)",
+        "[ ] 8 Windows (32774)",  "[ ] 9 Windows (32775)",   "[ ] 13 Windows (32776)",
+        "[ ] 16 Windows (32777)", "[ ] Full Screen (32781)", "-",
+        "Window Scale >",         "  [x] 100% (34701)",      "  [ ] 4:3 (34702)",
+        "  [ ] 16:9 (34703)"};
     EXPECT_EQ(LastMenu(f.folder), expected);
 }
 
@@ -310,8 +303,8 @@ TEST(RightToolBar, LayoutChoicesSetTheGridUnlessAProjectRunsOnline)
     Click(*f.bar, IDC_RIGHT_SCREENDV);
     std::vector<std::string> shown = LastMenu(f.folder);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "[ ] OneScreen (32771) disabled");
-    EXPECT_EQ(shown[6], "[x] SixteenScreen (32777) disabled");
+    EXPECT_EQ(shown.front(), "[ ] 1 Window (32771) disabled");
+    EXPECT_EQ(shown[6], "[x] 16 Windows (32777) disabled");
 
     f.host.online = false;  // offline, the project does not block the layout
     Click(*f.bar, 32780);
@@ -336,10 +329,10 @@ TEST(RightToolBar, FullScreenStateButtonsAndOnlineRule)
 {
     RightFixture f;
     f.bar->SetFullScreenState(1);
-    EXPECT_EQ(f.bar->m_skinNormal.m_btnFullScreen.GetToolTipText(), "ExitFullScreen");
+    EXPECT_EQ(f.bar->m_skinNormal.m_btnFullScreen.GetToolTipText(), "Exit Full Screen");
     EXPECT_TRUE(f.bar->LayoutMenu().GetMenuState(ID_SCREEN_FULL, MF_BYCOMMAND) & MF_CHECKED);
     f.bar->SetFullScreenState(0);
-    EXPECT_EQ(f.bar->m_skinFull.m_btnFullScreen.GetToolTipText(), "FullScreen");
+    EXPECT_EQ(f.bar->m_skinFull.m_btnFullScreen.GetToolTipText(), "Full Screen");
     Click(*f.bar, IDC_RIGHT_FULLSCREEN);
     Click(*f.bar, ID_SCREEN_FULL);
     EXPECT_EQ(f.host.fullScreenToggles, 2);

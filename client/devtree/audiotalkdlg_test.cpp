@@ -228,7 +228,7 @@ TEST_F(TalkWindow, TheStartButtonFollowsTheMembers)
     EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Start Talk");
     EXPECT_TRUE(dlg_->StartButton().IsWindowEnabled());
     Click("svr-1-0");
-    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StartBroadcast");
+    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Start Broadcast");
     Click("ipc-1");
     Click("svr-1-0");
     EXPECT_FALSE(dlg_->StartButton().IsWindowEnabled());
@@ -381,7 +381,7 @@ TEST_F(TalkWindow, ABroadcastStartsWithTheGroupAndMarksItsItem)
                                                       "Broadcasting...\xE3\x80\x91")),
               "Gate\xE3\x80\x90"
               "Broadcasting...\xE3\x80\x91");
-    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StopBroadcast");
+    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Stop Broadcast");
     EXPECT_TRUE(dlg_->StartButton().IsWindowEnabled());
     // A running broadcast: its group stays, import is refused, a second start asks to stop.
     dlg_->OnDeleteGroup();
@@ -402,7 +402,7 @@ TEST_F(TalkWindow, ABroadcastStartsWithTheGroupAndMarksItsItem)
     talk_->OnLogicResponse(sent_[1], Answer(sent_[1], 0));
     Settle();
     EXPECT_NE(GroupItem("Gate"), nullptr) << "the item has its name back";
-    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StartBroadcast");
+    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Start Broadcast");
 }
 
 TEST_F(TalkWindow, OneMemberTalksAndMoreThanTheLimitAsk)

@@ -135,7 +135,7 @@ TEST(InfoBox, HoverStopsTheLinesAndAClickOpensTheInformationCentre)
     EXPECT_NE(std::find(f.main.messages.begin(), f.main.messages.end(), WM_SHOW_INFO_CENTRE), f.main.messages.end());
     f.box.SetBackground(f.folder.Root() + "Interface/Default/missing.bmp");
     ASSERT_EQ(f.folder.Boxes().questions.size(), 1u);
-    EXPECT_EQ(f.folder.Boxes().questions[0].text, "LoadBack sysinfo wnd failed!");
+    EXPECT_EQ(f.folder.Boxes().questions[0].text, "The information box's background picture could not be loaded.");
     f.box.SetBackground("");
     EXPECT_EQ(f.folder.Boxes().questions.size(), 1u);
 }

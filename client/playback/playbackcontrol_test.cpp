@@ -416,10 +416,10 @@ TEST_F(ControlBarTest, RecordingsAreNamedFromTheStreamTimeAndStoredWithTheirLeng
         EXPECT_EQ(channel.recordPath, folder + "\\" + c.name);
         EXPECT_EQ(r.localRecord, 1);
         EXPECT_EQ(bar_.RecordingCount(), 1);
-        EXPECT_EQ(host_.notices.back(), "The 1 Wnd,start record.");
+        EXPECT_EQ(host_.notices.back(), "Window 1: recording started.");
         Press(IDC_PLAY_RECORD);
         EXPECT_EQ(r.localRecord, 0);
-        EXPECT_EQ(host_.notices.back(), "The 1 Wnd,stop record.");
+        EXPECT_EQ(host_.notices.back(), "Window 1: recording stopped.");
         ASSERT_FALSE(host_.rows.empty());
         const LOCAL_FILE_INFO& row = host_.rows.back();
         EXPECT_EQ(row.strFileName, c.name);

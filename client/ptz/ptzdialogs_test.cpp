@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QTreeWidget>
 #include <thread>
 
@@ -766,12 +767,14 @@ TEST_F(PtzDialogsTest, TheMenuButtonsSendTheirCodesAndCancelSendsNothing)
     EXPECT_TRUE(codes_.empty());
 }
 
-// In the English set the camera menu, the AUX switch and the scan and pattern dialog read as
-// words, not as the names of their operations, each whole in its button, frame or label.
+// In the English set and the program's interface set the camera menu, the AUX switch and the scan
+// and pattern dialog read as words, not as the names of their operations, each whole in its
+// button, frame or label; the AUX number field is seen, framed by the set's edit image.
 TEST_F(PtzDialogsTest, TheCameraMenuAndTheAuxDialogsReadAsWordsWholeInTheirButtons)
 {
     qel::bars::testing::ProgramFolder folder;
     services_.translate = Translator(&folder.Context());
+    services_.skinFolder = folder.Root() + "Interface\\Default";
     CMenuControlDlg menu(services_);
     ASSERT_TRUE(menu.Create(IDD_MENU_CONTROL, nullptr));
     COtherOneDlg one(services_);
@@ -811,6 +814,22 @@ TEST_F(PtzDialogsTest, TheCameraMenuAndTheAuxDialogsReadAsWordsWholeInTheirButto
         if (child->GetDlgCtrlID() == 0xFFFF)
             label = child->GetWindowText();
     EXPECT_EQ(label, "AUX No.:");
+    {
+        one.ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(20);
+        const QImage edit(QString::fromStdString(folder.Root() + "Interface/Default/edit.bmp"));
+        ASSERT_FALSE(edit.isNull());
+        QWidget* field = one.NumberEdit().GetWidget();
+        ASSERT_NE(field, nullptr);
+        const QImage shot = one.GetWidget()->grab().toImage();
+        const int middle = field->height() / 2;
+        EXPECT_EQ(shot.pixelColor(field->mapTo(one.GetWidget(), QPoint(0, middle))),
+                  edit.pixelColor(0, edit.height() / 2));
+        EXPECT_EQ(shot.pixelColor(field->mapTo(one.GetWidget(), QPoint(field->width() - 1, middle))),
+                  edit.pixelColor(edit.width() - 1, edit.height() / 2));
+        EXPECT_EQ(shot.pixelColor(field->mapTo(one.GetWidget(), QPoint(field->width() - 4, middle))),
+                  edit.pixelColor(edit.width() / 2, edit.height() / 2));
+    }
     const std::pair<CWnd*, const char*> pictures[] = {
         {&menu, "camera-menu-words"}, {&one, "aux-switch-words"}, {&two, "aux-scan-pattern-words"}};
     for (const auto& [dialog, name] : pictures) {

@@ -281,7 +281,7 @@ TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)
     std::filesystem::remove(missing.folder.Root() + "Default_Config.ini");
     missing.Command(IDC_STEP_RESUME);
     ASSERT_EQ(missing.folder.Boxes().questions.size(), 1u);
-    EXPECT_EQ(missing.folder.Boxes().questions[0].text, "The file is not exit!");
+    EXPECT_EQ(missing.folder.Boxes().questions[0].text, "The file does not exist.");
     EXPECT_EQ(missing.folder.Boxes().questions[0].type, MB_ICONEXCLAMATION);
 
     SheetFixture f("[LocalSet]\nStreamType=1\nPTZTimeout=45\n");

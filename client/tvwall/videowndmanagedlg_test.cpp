@@ -444,18 +444,15 @@ protected:
 
 TEST_P(ScreenMenuTest, SplitsAreTrimmedByTheOutputAndTheDecoderType)
 {
-    const std::vector<std::string> close = {"-", "[ ] CloseWindow (32853)", "[ ] CloseDecoder (32854)",
-                                            "[ ] CloseAllDecoder (32855)"};
+    const std::vector<std::string> close = {"-", "[ ] Close Window (32853)", "[ ] Close Decoder (32854)",
+                                            "[ ] Close All Decoders (32855)"};
     const MenuCase cases[] = {
-        {"16, type 2", 16, 2, {"OneScreen", "FourScreen", "NineScreen", "SixteenScreen"}},
-        {"16, type 1", 16, 1, {"OneScreen", "FourScreen", "SixteenScreen"}},
-        {"3, type 2", 3, 2, {"OneScreen"}},
-        {"36, type 3", 36, 3, {"OneScreen", "FourScreen", "SixteenScreen", "ThirtySixScreen"}},
-        {"36, type 1", 36, 1, {"OneScreen", "FourScreen", "SixteenScreen"}},
-        {"36, type 2",
-         36,
-         2,
-         {"OneScreen", "FourScreen", "NineScreen", "SixteenScreen", "TwentyFiveScreen", "ThirtySixScreen"}},
+        {"16, type 2", 16, 2, {"1 Window", "4 Windows", "9 Windows", "16 Windows"}},
+        {"16, type 1", 16, 1, {"1 Window", "4 Windows", "16 Windows"}},
+        {"3, type 2", 3, 2, {"1 Window"}},
+        {"36, type 3", 36, 3, {"1 Window", "4 Windows", "16 Windows", "36 Windows"}},
+        {"36, type 1", 36, 1, {"1 Window", "4 Windows", "16 Windows"}},
+        {"36, type 2", 36, 2, {"1 Window", "4 Windows", "9 Windows", "16 Windows", "25 Windows", "36 Windows"}},
         {"none", 0, 2, {}},
     };
     for (const MenuCase& c : cases) {
@@ -470,8 +467,8 @@ TEST_P(ScreenMenuTest, SplitsAreTrimmedByTheOutputAndTheDecoderType)
         for (const std::string& text : c.items) {
             UINT id = 0;
             for (UINT k = ID_TVWALL_SPLIT_1; k <= ID_TVWALL_SPLIT_36; ++k) {
-                static const char* const kTexts[] = {"OneScreen",     "FourScreen",       "NineScreen",
-                                                     "SixteenScreen", "TwentyFiveScreen", "ThirtySixScreen"};
+                static const char* const kTexts[] = {"1 Window",   "4 Windows",  "9 Windows",
+                                                     "16 Windows", "25 Windows", "36 Windows"};
                 id = text == kTexts[k - ID_TVWALL_SPLIT_1] ? k : id;
             }
             expected.push_back("[ ] " + text + " (" + std::to_string(id) + ")");

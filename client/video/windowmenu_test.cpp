@@ -186,8 +186,8 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     ASSERT_GE(live.size(), 7u);
     live.resize(7);  // "IVS Show" follows when the logic module knows the channel's analytics
     EXPECT_EQ(live, (std::vector<std::string>{"[ ] Window:1 (32793)", "-", "[ ] Save as Monitor Task (32798)",
-                                              "MapToVMS >", "  [ ] Lobby wall (34900)", "  [ ] Gate wall (34901)",
-                                              "[ ] SaveToFavorite (32938)"}));
+                                              "Map to TV Wall >", "  [ ] Lobby wall (34900)", "  [ ] Gate wall (34901)",
+                                              "[ ] Save to Favourites (32938)"}));
     ASSERT_TRUE(PumpUntil([&] { return favourites == 1; }));
 
     // The second TV wall's task editor.
@@ -196,13 +196,13 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     ASSERT_TRUE(PumpUntil([&] { return !tvWallTasks.empty(); }));
     EXPECT_EQ(tvWallTasks, (std::vector<int>{12}));
 
-    // An idle window: no "IVS Show"; without TV walls "MapToVMS" is grey; rebuilt, not repeated.
+    // An idle window: no "IVS Show"; without TV walls "Map to TV Wall" is grey; rebuilt, not repeated.
     grid_->ActionHooks().tvWalls = nullptr;
     grid_->Control().SelectWindow(3);
     grid_->OnControlContextMenu();
     EXPECT_EQ(menus.shown.back(),
               (std::vector<std::string>{"[ ] Window:4 (32793)", "-", "[ ] Save as Monitor Task (32798)",
-                                        "[ ] MapToVMS (0) disabled", "[ ] SaveToFavorite (32938)"}));
+                                        "[ ] Map to TV Wall (0) disabled", "[ ] Save to Favourites (32938)"}));
     // No window selected: no menu.
     grid_->Control().SelectWindow(-1);
     if (grid_->Control().GetSelectedWindow() < 0) {

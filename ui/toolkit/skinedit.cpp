@@ -134,10 +134,10 @@ void CEditEx::OnPaint()
     }
     {
         CPaintDC dc(this);
-        RECT c;
-        GetClientRect(&c);
-        const int edge = 2;
-        RECT f{c.left - edge, c.top - edge, c.right + edge, c.bottom + edge};
+        // The widget has no border of its own, so the image's frame is drawn at the client
+        // rectangle's edges: drawn around it, it would be cut away and the field not seen.
+        RECT f;
+        GetClientRect(&f);
         int w = image->width(), h = image->height();
         HBITMAP b = background_.m_hObject;
         int band = std::min(4, h / 2);
