@@ -379,6 +379,14 @@ TEST(InitLanguage, TheEnglishSetGivesWordsForJoinedTexts)
          "Number %s of the picture list no longer exists and was taken off the list."},
         {"the number about %s of the Record List is not Exsiting,automatism delete it",
          "Number %s of the record list no longer exists and was taken off the list."},
+        // The e-map fetch's lines, the record list's selection limit, the alarm search's note and
+        // the password confirmation.
+        {"Success to get electric map XML", "Electronic map received."},
+        {"Success to get door electric map XML", "Door map received."},
+        {"Success to get PE device electric map XML", "Environment device map received."},
+        {"The number of selected record is big than 100", "No more than 100 records can be selected."},
+        {"Only support search center alarm logs", "Only the centre's alarm logs can be searched."},
+        {"Failed to confirm password!", "The new password and its confirmation differ."},
         // A key given words keeps the others as they are.
         {"Cancel", "Cancel"},
         {"Start", "Start"},
