@@ -344,7 +344,7 @@ protected:
 TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
 {
     const std::string failed = "Failed to get electric map XML, reason: No map is allocated";
-    const std::string success = "Success to get electric map XML";
+    const std::string success = "Electronic map received.";
     ASSERT_EQ(StartSimPlatform({.devices = 3,
                                 .channels = 2,
                                 .fps = 5,

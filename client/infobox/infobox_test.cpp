@@ -174,7 +174,7 @@ TEST(ChangePassword, AMismatchClearsOnlyTheConfirmation)
     f.Fill("old", "new1", "new2");
     f.dlg.OnConfirm();
     ASSERT_EQ(f.folder.Boxes().questions.size(), 1u);
-    EXPECT_EQ(f.folder.Boxes().questions[0].text, "Failed to confirm password!");
+    EXPECT_EQ(f.folder.Boxes().questions[0].text, "The new password and its confirmation differ.");
     EXPECT_EQ(f.dlg.OldEdit().GetWindowText(), "old");
     EXPECT_EQ(f.dlg.NewEdit().GetWindowText(), "new1");
     EXPECT_EQ(f.dlg.ConfirmEdit().GetWindowText(), "");
