@@ -1,6 +1,7 @@
 #include "logic/playback/decodechannel.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,20 +41,7 @@ bool WriteWholeFile(const char* path, const uint8_t* data, size_t size)
 
 }  // namespace
 
-CDecodeSoftChannel::~CDecodeSoftChannel()
-{
-    CloseRecordFile();
-}
-
 void CDecodeSoftChannel::OnFileIndex(long, void*) {}
-
-void CDecodeSoftChannel::CloseRecordFile()
-{
-    if (recordFile_ != nullptr) {
-        std::fclose(recordFile_);
-        recordFile_ = nullptr;
-    }
-}
 
 void CDecodeSoftChannel::SetWindow(uint32_t window)
 {
@@ -71,12 +59,6 @@ int32_t CDecodeSoftChannel::OpenStream(int32_t, int32_t type, int32_t realTime, 
     } else if (type == kTypePlayCtrl) {
         PlayM4_SetStreamOpenMode(port_, mode);
         result = PlayM4_OpenStream(port_, head, length, kPlayCtrlSourceBuffer);
-        if (result != 0) {
-            std::memset(streamHead_, 0, sizeof streamHead_);
-            if (head != nullptr && length > 0) {
-                std::memcpy(streamHead_, head, static_cast<size_t>(length < kHeadSize ? length : kHeadSize));
-            }
-        }
     }
     opened_ = 1;
     return result;
@@ -88,7 +70,6 @@ int32_t CDecodeSoftChannel::CloseStream(int32_t)
     if (type_ == kTypeReduzi) {
         result = RDZ_CloseStream(port_);
     } else if (type_ == kTypePlayCtrl) {
-        std::memset(streamHead_, 0, sizeof streamHead_);
         result = PlayM4_CloseStream(port_);
     }
     opened_ = 0;
@@ -108,13 +89,6 @@ int32_t CDecodeSoftChannel::OpenFile(int32_t, int32_t type, const char* name)
     }
     if (type == kTypePlayCtrl) {
         PlayM4_SetFileRefCallBack(port_, OnFileIndex, this);
-        std::memset(streamHead_, 0, sizeof streamHead_);
-        if (std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr) {
-            if (std::fread(streamHead_, 1, sizeof streamHead_, file) != sizeof streamHead_) {
-                std::memset(streamHead_, 0, sizeof streamHead_);
-            }
-            std::fclose(file);
-        }
         return PlayM4_OpenFile(port_, path);
     }
     return 0;
@@ -155,7 +129,7 @@ int32_t CDecodeSoftChannel::Stop(int32_t)
     }
     if (type_ == kTypePlayCtrl) {
         int32_t result = PlayM4_Stop(port_);
-        CloseRecordFile();
+        PlayM4_StopRecord(port_);
         return result;
     }
     return 0;
@@ -167,14 +141,7 @@ int32_t CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int32_t leng
         return RDZ_InputData(port_, data, length);
     }
     if (type_ == kTypePlayCtrl) {
-        int32_t result = PlayM4_InputData(port_, data, length);
-        if (result != 0 && recordFile_ != nullptr && data != nullptr && length > 0) {
-            if (std::fwrite(data, 1, static_cast<size_t>(length), recordFile_) != static_cast<size_t>(length)) {
-                QEL_LOG(LOG_WARNING, "decode channel %d: recording stopped, the file cannot be written", port_);
-                CloseRecordFile();
-            }
-        }
-        return result;
+        return PlayM4_InputData(port_, data, length);
     }
     return 0;
 }
@@ -386,17 +353,11 @@ int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value
     if (type_ != kTypePlayCtrl || path == nullptr) {
         return 0;
     }
-    CloseRecordFile();
+    // The SDK records what it plays, from its stream head on, as the other SDK does: the bytes it
+    // accepts run far ahead of the window (its source buffer).
+    PlayM4_StopRecord(port_);
     CreateDirectoryPath(path);
-    recordFile_ = std::fopen(path, "wb");
-    if (recordFile_ == nullptr) {
-        return 0;
-    }
-    if (std::fwrite(streamHead_, 1, sizeof streamHead_, recordFile_) != sizeof streamHead_) {
-        CloseRecordFile();
-        return 0;
-    }
-    return 1;
+    return PlayM4_StartRecord(port_, path);
 }
 
 int32_t CDecodeSoftChannel::StopRecord(int32_t)
@@ -405,7 +366,7 @@ int32_t CDecodeSoftChannel::StopRecord(int32_t)
         return RDZ_StopRecord(port_);
     }
     if (type_ == kTypePlayCtrl) {
-        CloseRecordFile();
+        PlayM4_StopRecord(port_);
         return 1;
     }
     return 0;

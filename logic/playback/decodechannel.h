@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 
 #include "logic/ivs/ivsdrawhooks.h"
@@ -69,7 +68,6 @@ public:
     static constexpr int32_t kTypeNone = 0;
     static constexpr int32_t kTypeReduzi = 1;
     static constexpr int32_t kTypePlayCtrl = 2;
-    static constexpr int32_t kHeadSize = 40;
     static constexpr long kReduziSourceBuffer = 1024000;
     static constexpr long kPlayCtrlSourceBuffer = 500000;
     static constexpr long kJpegBuffer = 13500000;
@@ -81,7 +79,7 @@ public:
     static constexpr int32_t kSoundStopped = 2;
 
     explicit CDecodeSoftChannel(int32_t port) : port_(port) {}
-    ~CDecodeSoftChannel() override;
+    ~CDecodeSoftChannel() override = default;
     CDecodeSoftChannel(const CDecodeSoftChannel&) = delete;
     CDecodeSoftChannel& operator=(const CDecodeSoftChannel&) = delete;
 
@@ -129,15 +127,12 @@ public:
 
 private:
     static void OnFileIndex(long port, void* user);
-    void CloseRecordFile();
 
     // Set by the thread that opens the stream (the session's network thread), read by the
     // controls (pause, speed, position) from the caller's thread.
     std::atomic<int32_t> opened_{0};
     std::atomic<int32_t> type_{kTypeNone};
     int32_t port_;
-    std::FILE* recordFile_ = nullptr;
-    uint8_t streamHead_[kHeadSize] = {};
     int64_t baseTime_ = 0;
     int32_t soundState_ = kSoundNone;
     DECODE_OVERLAY overlay_{0, nullptr};

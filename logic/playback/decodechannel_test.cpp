@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -228,6 +229,7 @@ TEST_P(FrontEndTest, TheFirstRecordingMakesItsFolder)
     const std::string record = (folder / "first.kvr").string();
     ASSERT_NE(channel.StartRecord(0, record.c_str(), 0), 0);
     ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= 1; }));  // a picture played, and recorded
     EXPECT_NE(channel.StopRecord(0), 0);
     channel.Stop(0);
     channel.CloseStream(0);
@@ -238,22 +240,38 @@ TEST_P(FrontEndTest, TheFirstRecordingMakesItsFolder)
 INSTANTIATE_TEST_SUITE_P(Sdks, FrontEndTest, ::testing::Values(kReduzi, kPlayCtrl),
                          [](const auto& info) { return info.param == kReduzi ? "Reduzi" : "PlayCtrl"; });
 
-// A PlayCtrl recording is the 40-byte stream head, then every block the SDK accepted.
-TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenAcceptedBlocks)
+// A PlayCtrl recording is the 40-byte stream head, then the frames the SDK played, from the key
+// frame at or before the picture shown at the start: not the blocks it accepted ahead of them.
+TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenThePlayedFrames)
 {
+    // Where each frame of the stream begins.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < frames_.size();) {
+        qelstream::FrameView view;
+        size_t used = 0;
+        ASSERT_EQ(qelstream::ParseFrame(frames_.data() + at, frames_.size() - at, &view, &used),
+                  qelstream::ParseResult::Frame);
+        starts.push_back(at);
+        at += used;
+    }
+    ASSERT_EQ(starts.size(), 8u);
     CDecodeSoftChannel channel(44);
     OpenAndPlay(channel, kPlayCtrl);
-    ASSERT_NE(channel.InputData(0, frames_.data(), 500), 0);  // before the recording: not kept
+    // Pictures 0 to 5 shown (key frames 0 and 4), then a pause.
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(starts[6])), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() == 6; }));
+    ASSERT_NE(channel.Pause(0, 1), 0);
     const std::string path = (dir_ / "a" / "b" / "rec.mp4").string();
     ASSERT_EQ(channel.StartRecord(0, path.c_str(), 0), 1);
-    ASSERT_NE(channel.InputData(0, frames_.data() + 500, 700), 0);
-    ASSERT_NE(channel.InputData(0, frames_.data() + 1200, 300), 0);
+    // Accepted while the window shows picture 5: not played, so not recorded.
+    ASSERT_NE(channel.InputData(0, frames_.data() + starts[6], static_cast<int32_t>(frames_.size() - starts[6])), 0);
     // A block larger than the source buffer is refused and not recorded.
     std::vector<uint8_t> huge(CDecodeSoftChannel::kPlayCtrlSourceBuffer + 10, 0);
     EXPECT_EQ(channel.InputData(0, huge.data(), static_cast<int32_t>(huge.size())), 0);
     EXPECT_EQ(channel.StopRecord(0), 1);
     std::vector<uint8_t> want = head_;
-    want.insert(want.end(), frames_.begin() + 500, frames_.begin() + 1500);
+    want.insert(want.end(), frames_.begin() + static_cast<std::ptrdiff_t>(starts[4]),
+                frames_.begin() + static_cast<std::ptrdiff_t>(starts[6]));
     std::vector<uint8_t> got(std::filesystem::file_size(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -263,7 +281,10 @@ TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenAcceptedBlocks)
     channel.Stop(0);
     channel.CloseStream(0);
     // A file that cannot be created: 0.
+    OpenAndPlay(channel, kPlayCtrl);
     EXPECT_EQ(channel.StartRecord(0, "/proc/none/rec.mp4", 0), 0);
+    channel.Stop(0);
+    channel.CloseStream(0);
 }
 
 // Snapshots of the newest picture; the played time is the base time plus the milliseconds played.

@@ -290,9 +290,6 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
-    if (!playback_.record.feed(data, size)) {
-        QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
-    }
     changed_.notify_all();
     return true;
 }

@@ -1,8 +1,8 @@
 // One port of the player-SDK stand-in: the decoder engine behind both front ends. A port takes
 // stream bytes into a bounded input queue (the source buffer: input is refused when it would not
 // fit), decodes them on its own thread and hands every picture (planar 4:2:0) and sound block
-// (16-bit PCM) to the decode callback. It can also record the raw input, play a record file, and
-// show its pictures in a video surface itself.
+// (16-bit PCM) to the decode callback. It can also record what it plays (PlayedRecord), play a
+// record file, and show its pictures in a video surface itself.
 //
 // A live stream (the default open mode) shows the newest pictures it has: its decoding thread
 // takes all the input that waits and, when the video waiting to be decoded spans more than
@@ -38,8 +38,8 @@
 
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/picturecolour.h"
+#include "platform/playsdk/playedrecord.h"
 #include "platform/playsdk/psdktypes.h"
-#include "platform/stream/streamframewalk.h"
 
 class HeldPicture;
 class IMediaDemux;
@@ -132,8 +132,9 @@ public:
     bool stopSound();
     bool soundOn() const;
 
-    // Writes the raw input from the next video key frame on (or from now, before the first
-    // picture went in), after the stream head when there is one.
+    // Records what the port plays into a new file: the stream head (when there is one), then the
+    // stream's frames as they are played, from the key frame at or before the picture shown now
+    // (PlayedRecord).
     bool startRecord(const std::string& path);
     bool stopRecord();
 
@@ -184,7 +185,11 @@ private:
     // The decoder's room callback: a picture buffer came back (any thread).
     static void pictureRoomReturned(void* port);
     void fileLoop(std::string path, uint64_t startOffset);
+    // Decodes a unit (its pictures shown at the stream's pace) or hands its analytics on; the
+    // unit is played when its first picture is shown, or else once it has been handled.
     void handleUnit(const MediaUnit& unit);
+    // The unit being handled has been played: the playback's recording takes it.
+    void notePlayed();
     void deliverPicture(const DecodedPicture& picture);
     void deliverSound(const DecodedSound& sound);
     // Waits until the next picture is due at the stream's rate; false when decoding stops.
@@ -234,11 +239,11 @@ private:
         // first one when the stream carries times (0 when not).
         int64_t playedMs = 0;
         int64_t baseUtcMs = 0;
-        // Its newest picture, for snapshots and refreshes (kept only while it is shown), and the
-        // size of the pictures decoded.
+        // Its newest picture shown, for snapshots and refreshes (kept only while it is shown in the
+        // port's window), and the size of the pictures decoded.
         std::vector<uint8_t> last;
         int lastWidth = 0, lastHeight = 0;
-        CRecordFile record;
+        PlayedRecord record;
         // A played file (none for a stream): its path, size, where its stream begins, the offset
         // its reader reached and whether the reader reached its end.
         std::string filePath;
@@ -315,7 +320,8 @@ private:
     bool skipAfterKey_ = false;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
-    int64_t showDue_ = 0;  // steady ms when the next picture is due
+    const MediaUnit* handling_ = nullptr;  // the unit being handled until it has been played
+    int64_t showDue_ = 0;                  // steady ms when the next picture is due
     // Steady ms when the wait for a picture buffer began, 0 when none waits.
     int64_t roomWaitStart_ = 0;
 };

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/ivsframes.h"
 #include "platform/playsdk/mediadecoder.h"
@@ -173,11 +175,28 @@ void PsdkPort::handleUnit(const MediaUnit& unit)
                          call.length, call.action, user);
             }
         }
+        handling_ = &unit;
+        notePlayed();
         return;
     }
+    handling_ = &unit;
     decoder_->decode(
         unit, [this](const DecodedPicture& p) { deliverPicture(p); },
         [this](const DecodedSound& s) { deliverSound(s); });
+    notePlayed();
+}
+
+void PsdkPort::notePlayed()
+{
+    const MediaUnit* unit = std::exchange(handling_, nullptr);
+    if (unit == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    // Stopped or closed meanwhile: the unit is not the port's playback's any more.
+    if (!stopDecode_ && !playback_.record.played(*unit)) {
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
+    }
 }
 
 void PsdkPort::deliverPicture(const DecodedPicture& picture)
@@ -226,17 +245,26 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
         playback_.lastWidth = w;
         playback_.lastHeight = h;
         ++decoded_;
-        playback_.playedMs = picture.stampMs;
-        playback_.baseUtcMs = demux_ ? demux_->baseTimeMs() : 0;
-        if (window != 0) {
-            playback_.last = out_;
-        }
     }
     // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits in
     // the source buffer instead of overrunning the player's ring.
     if (!pace(rate)) {
         return;
     }
+    {
+        // Shown from here on: the played time, a snapshot and a recording follow it (a paused
+        // port shows the picture before the one it holds).
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopDecode_) {
+            return;
+        }
+        playback_.playedMs = picture.stampMs;
+        playback_.baseUtcMs = demux_ ? demux_->baseTimeMs() : 0;
+        if (window != 0) {
+            playback_.last = out_;
+        }
+    }
+    notePlayed();
     PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
     if (planes != nullptr) {
         PSDK_PICTURE_PLANES given{};
