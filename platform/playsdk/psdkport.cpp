@@ -241,6 +241,7 @@ bool PsdkPort::pause(bool on)
     playback_.paused = on;
     playback_.steps = 0;
     changed_.notify_all();
+    paceWake_.notify_all();
     return true;
 }
 
@@ -455,6 +456,7 @@ bool PsdkPort::oneByOne()
     playback_.paused = true;
     ++playback_.steps;
     changed_.notify_all();
+    paceWake_.notify_all();
     return true;
 }
 

@@ -188,12 +188,16 @@ private:
     // Decodes a unit (its pictures shown at the stream's pace) or hands its analytics on; the
     // unit is played when its first picture is shown, or else once it has been handled.
     void handleUnit(const MediaUnit& unit);
-    // The unit being handled has been played: the playback's recording takes it.
+    // The unit being handled has been played: the playback's recording takes it (the second
+    // requires lock_).
     void notePlayed();
+    void notePlayedLocked();
     void deliverPicture(const DecodedPicture& picture);
     void deliverSound(const DecodedSound& sound);
-    // Waits until the next picture is due at the stream's rate; false when decoding stops.
-    bool pace(int rate);
+    // Waits until the next picture is due at the stream's rate and not held by a pause (a pause
+    // while it waits holds it too); false when decoding stops. Requires lock_ held through lock,
+    // which it is again on return.
+    bool pace(int rate, std::unique_lock<std::mutex>& lock);
     void show(const std::vector<uint8_t>& picture, int width, int height);
     std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
     void stopFileReader(std::unique_lock<std::mutex>& lock);
@@ -259,7 +263,7 @@ private:
     const long port_;
     mutable std::mutex lock_;
     std::condition_variable changed_;        // input queued, space freed, stop asked
-    std::condition_variable paceWake_;       // stop asked, for the wait until a picture is due
+    std::condition_variable paceWake_;       // stop or pause asked, for the wait until a picture is due
     bool open_ = false;                      // guarded by lock_
     Playback playback_;                      // guarded by lock_: the open one's (a fresh one while none is)
     PlaybackSettings next_;                  // guarded by lock_: what the next playback opens with

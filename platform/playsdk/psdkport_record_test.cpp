@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/wait_until.h"
 #include "platform/playsdk/playedrecord.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/psdkport.h"
@@ -79,7 +80,7 @@ struct FrontEnd {
     int (*close)(long);
 };
 
-const FrontEnd kMaker{"maker",
+const FrontEnd kMaker{"Maker",
                       false,
                       RDZ_SetStreamOpenMode,
                       RDZ_OpenStream,
@@ -94,7 +95,7 @@ const FrontEnd kMaker{"maker",
                       RDZ_StopRecord,
                       RDZ_Stop,
                       RDZ_CloseStream};
-const FrontEnd kSecond{"second",
+const FrontEnd kSecond{"Second",
                        true,
                        PlayM4_SetStreamOpenMode,
                        PlayM4_OpenStream,
@@ -218,7 +219,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_P(PsdkPortRecordTest, TheFileHoldsThePlayedFramesFromTheKeyFrameShownAtTheStartToThePictureShownAtTheStop)
+TEST_P(PsdkPortRecordTest, TheFileHoldsThePlayedFramesFromTheKeyFrameBeforeTheStartToTheStop)
 {
     const FrontEnd& sdk = *std::get<0>(GetParam());
     const Case& c = std::get<1>(GetParam());
@@ -299,6 +300,48 @@ INSTANTIATE_TEST_SUITE_P(Plays, PsdkPortRecordTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)->name) + std::get<1>(info.param).name;
                          });
+
+// A pause that comes while the next picture waits for its time holds that picture too: the
+// picture shown at the pause stays (and a recording stopped then ends with it) until a step or a
+// play. Played at a sixteenth of its speed, each picture waits 640 ms.
+TEST(PsdkPortPause, APauseWhileThePictureWaitsForItsTimeHoldsIt)
+{
+    Gate held;
+    gate = &held;
+    constexpr long kPort = 650;
+    const Stream s = MakeStream();
+    PsdkPort* port = PsdkFindPort(PsdkVendor::kMaker, kPort);
+    ASSERT_NE(RDZ_SetStreamOpenMode(kPort, kPsdkStreamFile), 0);
+    ASSERT_NE(RDZ_OpenStream(kPort, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(kPort, onDecoded), 0);
+    ASSERT_NE(RDZ_Play(kPort, 0), 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(RDZ_Slow(kPort), 0);
+    }
+    ASSERT_NE(RDZ_InputData(kPort, s.bytes.data(), static_cast<long>(s.bytes.size())), 0);
+    // Picture 1 decoded after picture 0 was shown: it waits for its time.
+    ASSERT_TRUE(WaitUntil([&] { return port->decodedPictures() >= 2; }));
+    ASSERT_NE(RDZ_Pause(kPort, 1), 0);
+    const auto shown = [&] {
+        std::lock_guard<std::mutex> guard(held.lock);
+        return held.shown;
+    };
+    ASSERT_EQ(shown(), std::vector<int>{0});
+    // Three times its wait: it is not shown.
+    {
+        std::unique_lock<std::mutex> lock(held.lock);
+        EXPECT_FALSE(
+            held.changed.wait_for(lock, std::chrono::milliseconds(3 * 640), [&] { return held.shown.size() > 1; }));
+    }
+    EXPECT_EQ(port->playedMs(), 0);
+    // A step shows it at once, then the next one is held.
+    ASSERT_NE(RDZ_OneByOne(kPort), 0);
+    ASSERT_TRUE(WaitUntil([&] { return port->decodedPictures() >= 3; }));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
+    RDZ_Stop(kPort);
+    RDZ_CloseStream(kPort);
+    gate = nullptr;
+}
 
 MediaUnit Unit(bool framed, bool key, size_t bytes, uint8_t fill)
 {
