@@ -22,8 +22,7 @@
 #include "client/playback/recordingsfixture.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/playsdk/psdkport.h"
-#include "platform/stream/streamframe.h"
-#include "tools/simplatform/orggenerator.h"
+#include "platform/stream/streamreader.h"
 
 namespace {
 
@@ -61,9 +60,10 @@ public:
     // pictures from its seek.
     bool Play(bool second)
     {
-        // The platform's channels are "ch<group>_<device>_<channel>" of devices "dev<group>_<device>".
+        // The platform's devices are the maker's and the second vendor's in turn: its camera
+        // "ch1_2_1" is the second device's.
         for (size_t i = 0; i < cameras_.size(); ++i) {
-            if (IsVendorDevice("dev" + cameras_[i].substr(2)) == second)
+            if ((cameras_[i] == "ch1_2_1") == second)
                 search_->sequences = {days[i]};
         }
         window_->Grid().Select(0);

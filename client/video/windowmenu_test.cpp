@@ -22,7 +22,6 @@
 #include "logic/ivs/ivslogic.h"
 #include "model/datastore/ivsoverlay.h"
 #include "platform/playsdk/psdkport.h"
-#include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
 
 namespace {
