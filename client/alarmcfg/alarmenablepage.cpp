@@ -22,6 +22,10 @@ namespace {
 constexpr uint8_t kSwitchTypes[6] = {3, 1, 4, 2, 6, 101};
 constexpr int kFiberSwitch = 4;
 constexpr COLORREF kRed = 255;
+// The grid in dialog units: the heads below the page box, then the 16 rows and the select-all row.
+constexpr int kHeadTop = 68;
+constexpr int kRowTop = 88;
+constexpr int kRowPitch = 12;
 
 }  // namespace
 
@@ -61,15 +65,18 @@ void CAlarmEnablePage::RegisterTemplate()
         // In the template without being shown.
         {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 29, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
         {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, dlgitem::kGroup},
+        // The page box above the heads, at the right, over the alarm inputs' column.
         {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 54, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
-        // The heads over the switch columns have room for two lines ("Dynamic Detect" wraps).
-        {"Static", "Dynamic Detect", 0xFFFF, 200, 54, 50, 19, dlgitem::kChild},
-        {"Static", "Video Lose", 0xFFFF, 250, 54, 50, 19, dlgitem::kChild},
-        {"Static", "Video Cover", 0xFFFF, 300, 54, 50, 19, dlgitem::kChild},
-        {"Static", "Intel Alarm", 0xFFFF, 350, 54, 50, 19, dlgitem::kChild},
+        // The heads over the columns have room for two lines ("Motion Detection" wraps); the
+        // alarm inputs' column is headed by the type they raise.
+        {"Static", "Dynamic Detect", 0xFFFF, 200, kHeadTop, 50, 19, dlgitem::kChild},
+        {"Static", "Video Lose", 0xFFFF, 250, kHeadTop, 50, 19, dlgitem::kChild},
+        {"Static", "Video Cover", 0xFFFF, 300, kHeadTop, 50, 19, dlgitem::kChild},
+        {"Static", "Intel Alarm", 0xFFFF, 350, kHeadTop, 50, 19, dlgitem::kChild},
+        {"Static", "Outer Alarm", 0xFFFF, 398, kHeadTop, 62, 19, dlgitem::kChild},
     };
     for (int r = 0; r < kRows; ++r) {
-        const int y = 74 + r * 13;
+        const int y = kRowTop + r * kRowPitch;
         const auto id = [r](UINT first) { return first + static_cast<UINT>(r); };
         t.items.push_back({"Static", "", id(IDC_ENABLE_CAM_LABEL_FIRST), 166, y, 34, 10, WS_CHILD});
         t.items.push_back({"Button", "", id(IDC_ENABLE_MOTION_FIRST), 214, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
@@ -79,7 +86,7 @@ void CAlarmEnablePage::RegisterTemplate()
         t.items.push_back({"Static", "", id(IDC_ENABLE_INPUT_LABEL_FIRST), 398, y, 40, 10, WS_CHILD});
         t.items.push_back({"Button", "", id(IDC_ENABLE_INPUT_FIRST), 444, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
     }
-    const int y = 74 + kRows * 13 + 2;
+    const int y = kRowTop + kRows * kRowPitch + 2;
     t.items.push_back({"Static", "SelectAll", 0xFFFF, 166, y, 40, 10, dlgitem::kChild});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_MOTION, 214, y, 12, 10, box});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_LOST, 264, y, 12, 10, box});

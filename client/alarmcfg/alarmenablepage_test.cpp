@@ -272,6 +272,58 @@ TEST_F(ArmingPage, EveryLabelShowsItsTextInFull)
     EXPECT_EQ(qel::toolkit::testing::CutLabels(*page_), std::vector<std::string>{});
 }
 
+// Every tick column has its head above its first row: the alarm inputs' column too ("Outer
+// Alarm", the type its inputs raise), over the inputs' labels and boxes, and clear of the page
+// box that a device of more than 16 channels shows at the right.
+TEST_F(ArmingPage, EveryTickColumnHasItsHeadClearOfThePageBox)
+{
+    Open();
+    const auto rectOf = [this](UINT id) {
+        CWnd* control = page_->GetDlgItem(static_cast<int>(id));
+        return control != nullptr && control->GetWidget() != nullptr ? control->GetWidget()->geometry() : QRect();
+    };
+    const auto heads = [this] {
+        std::vector<QLabel*> shown;
+        for (QLabel* label : page_->GetWidget()->findChildren<QLabel*>())
+            if (label->isVisibleTo(page_->GetWidget()))
+                shown.push_back(label);
+        return shown;
+    };
+    const auto headOver = [&](UINT box) -> QLabel* {
+        const QRect column = rectOf(box);
+        for (QLabel* label : heads())
+            if (label->geometry().left() <= column.center().x() && column.center().x() <= label->geometry().right() &&
+                label->geometry().bottom() < column.top())
+                return label;
+        return nullptr;
+    };
+    Select("Sixteen");
+    qel::ui::ProcessPendingMessages(50);
+    const struct {
+        UINT firstBox;
+        const char* head;
+    } columns[] = {{IDC_ENABLE_MOTION_FIRST, "Motion Detection"}, {IDC_ENABLE_LOST_FIRST, "Video Loss"},
+                   {IDC_ENABLE_COVER_FIRST, "Video Cover"},       {IDC_ENABLE_INTEL_FIRST, "Intelligent Alarm"},
+                   {IDC_ENABLE_INPUT_FIRST, "External Alarm"},    {IDC_ENABLE_INPUT_LABEL_FIRST, "External Alarm"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.head);
+        ASSERT_TRUE(page_->GetDlgItem(static_cast<int>(c.firstBox))->IsWindowVisible());
+        QLabel* head = headOver(c.firstBox);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->text().toStdString(), c.head);
+    }
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*page_), std::vector<std::string>{});
+    EXPECT_TRUE(
+        qel::ui::SaveWindowImage(page_.get(), std::string(QEL_SCREENSHOT_DIR) + "/alarm-config-arming-inputs.png"));
+
+    Select("Seventeen");
+    qel::ui::ProcessPendingMessages(50);
+    ASSERT_TRUE(page_->PageBox().IsWindowVisible());
+    const QRect pageBox = rectOf(IDC_ENABLE_PAGE_BOX);
+    for (QLabel* label : heads())
+        EXPECT_FALSE(label->geometry().intersects(pageBox)) << label->text().toStdString();
+}
+
 TEST_F(ArmingPage, Screenshots)
 {
     Open();

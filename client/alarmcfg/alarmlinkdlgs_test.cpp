@@ -110,11 +110,11 @@ TEST_F(LinkDialogs, AutoTakesTheSmallestFreeWindow)
     HTREEITEM porch = Find(dialog->LinkedTree(), "Porch");
     ASSERT_NE(porch, nullptr);
     EXPECT_EQ(dialog->LinkedTree().GetItemText(dialog->LinkedTree().GetChildItem(porch)),
-              "Wnd:4 Preset Point:7 Staytime:20");
+              "Window:4 Preset Point:7 Stay Time:20");
     HTREEITEM channel = Find(dialog->LinkedTree(), "Sixteen-Sixteen cam 1");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(dialog->LinkedTree().GetItemText(dialog->LinkedTree().GetChildItem(channel)),
-              "Wnd:1 Preset Point: Staytime:20");
+              "Window:1 Preset Point: Stay Time:20");
 
     // Refusals: the same camera again, a recorder, a channel without the live-view right.
     const struct {
@@ -174,7 +174,7 @@ TEST_F(LinkDialogs, OutputsKeepTheirStayWhateverTheControl)
     HTREEITEM item = Find(dialog->LinkedTree(), "Sixteen-Sixteen out 2");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(dialog->LinkedTree().GetItemText(dialog->LinkedTree().GetChildItem(item)),
-              "Action:Close Control:Manual Staytime:45");
+              "Action:Close Control:Manual Stay Time:45");
     dialog->OnLink();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"This action is exist!"});
     SelectSource(*dialog, "Lobby out 1");

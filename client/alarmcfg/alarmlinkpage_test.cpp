@@ -230,7 +230,7 @@ TEST_F(LinkPage, APolicyThatMayNoLongerBeWatchedIsRemovedAndReported)
     EXPECT_EQ(page_->ActionList().GetItemCount(), 0);
     ASSERT_EQ(information_.size(), 2u);
     EXPECT_NE(information_[0].find("Porch"), std::string::npos);
-    EXPECT_NE(information_[0].find("Dynamic Detect"), std::string::npos);
+    EXPECT_NE(information_[0].find("Motion Detection"), std::string::npos);
     EXPECT_NE(information_[0].find("d2-c2"), std::string::npos);
     EXPECT_NE(information_[1].find("gone"), std::string::npos);
 

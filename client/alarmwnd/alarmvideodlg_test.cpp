@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/test/captured_log.h"
+#include "client/services/bartestsupport.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/recordingmainwindow.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/cwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "platform/win/playsound.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -130,6 +132,7 @@ protected:
         };
         s.now = [this] { return now_; };
         s.maxWindows = maxWindows;
+        s.translate = translate_;
         window_ = std::make_unique<CAlarmVideoDlg>(nullptr, std::move(s));
         ASSERT_TRUE(window_->Create(nullptr));
         window_->MoveWindow(0, 0, 1100, 760);
@@ -137,6 +140,8 @@ protected:
     }
 
     void TearDown() override { window_.reset(); }
+
+    Translator translate_;  // the window's language: none unless a test gives one before Make
 
     // An alarm of the nvr's input with the cameras (stay seconds each) and outputs; its event is
     // handed to the window as the main window does. The record's key.
@@ -549,6 +554,40 @@ TEST_F(AlarmVideoWindowTest, OneWindowAndFullScreenPictures)
     EXPECT_FALSE(window_->OptionPanel().IsWindowVisible());
     Save("alarm-video-fullscreen", window_.get());
     window_->SetFullScreen(false);
+}
+
+// In the English set the option panel's buttons, the output panel's frame and the sound panel's
+// button read as words, each whole in its place.
+TEST_F(AlarmVideoWindowTest, ThePanelsButtonsAndFrameReadAsWords)
+{
+    qel::bars::testing::ProgramFolder folder;
+    translate_ = Translator(&folder.Context());
+    Make();
+    window_->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    CSoundCtrlDlg sound(
+        &parent, [] {}, [] {}, translate_);
+    ASSERT_TRUE(sound.Create(IDD_SOUND_CTRL_PANEL, &parent));
+    sound.ShowWindow(SW_SHOW);
+    const struct {
+        CWnd* panel;
+        UINT id;
+        const char* shown;
+    } items[] = {{&window_->OptionPanel(), IDC_ALARM_TALK, "Start Talk"},
+                 {&window_->OptionPanel(), IDC_ALARM_SPLIT, "Split Screen"},
+                 {&window_->OutputPanel(), IDC_ALARM_OUT_GROUP, "Alarm Out"},
+                 {&sound, IDC_SOUND_CLOSE, "Stop Sound"}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.shown);
+        CWnd* control = item.panel->GetDlgItem(static_cast<int>(item.id));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetWindowText(), item.shown);
+        EXPECT_EQ(qel::toolkit::testing::CutText(*control), "");
+    }
+    Save("alarm-video-words", window_.get());
+    Save("alarm-sound-panel-words", &sound);
 }
 
 TEST(SoundPanelTest, CloseSoundStopsTheLoopAndHidesThePanel)

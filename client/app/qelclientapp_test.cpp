@@ -185,7 +185,7 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     sim_.Stop();
     ASSERT_TRUE(client.WaitForText("main window status: CMS disconnected", kReloginMs));
     StartSim(port_);
-    ASSERT_TRUE(client.WaitForText("main window status: ReLogin successfully", kReloginMs));
+    ASSERT_TRUE(client.WaitForText("main window status: Logged in again.", kReloginMs));
 
     // A second start is refused while this one runs.
     ChildProcess second;

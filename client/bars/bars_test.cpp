@@ -115,8 +115,8 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     f.host.KeyboardLock().keyState = KeyboardLockState::kLockedKeys;
     CLockDlg dlg(f.host, f.password, f.folder.Context());
     ASSERT_TRUE(dlg.Create(IDD_LOCK, nullptr));
-    EXPECT_EQ(dlg.OkButton().GetWindowText(), "UnLock");
-    EXPECT_EQ(dlg.PromptLabel().GetText(), "Input Login Password");
+    EXPECT_EQ(dlg.OkButton().GetWindowText(), "Unlock");  // "UnLock" in the English set
+    EXPECT_EQ(dlg.PromptLabel().GetText(), "Enter your login password");
     EXPECT_EQ(dlg.PromptLabel().GetTextColor(), RGB(255, 0, 0));
 
     Type(dlg, "secret7");  // differs only in case
@@ -133,7 +133,7 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     EXPECT_TRUE(qel::ui::SaveWindowImage(&dlg, ScreenshotPath("client-lock-screen")));
 
     Type(dlg, "Secret");
-    EXPECT_EQ(dlg.PromptLabel().GetText(), "Input Login Password");
+    EXPECT_EQ(dlg.PromptLabel().GetText(), "Enter your login password");
     MSG escape;
     escape.message = WM_KEYDOWN;
     escape.wParam = VK_ESCAPE;
@@ -235,7 +235,7 @@ TEST(LockScreen, TheMainWindowRunsItModallyUntilTheRightPassword)
     EXPECT_EQ(ShowLockScreen(f.host, f.password, f.folder.Context(), nullptr), IDOK);
     EXPECT_EQ(attempts, 2);
     ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles[0], "Frame Lock");
+    EXPECT_EQ(titles[0], "Screen Locked");  // "Frame Lock" in the English set
     EXPECT_EQ(f.host.KeyboardLock().lockRequest, 0);
 }
 

@@ -225,7 +225,7 @@ TEST_F(TalkWindow, TheStartButtonFollowsTheMembers)
 {
     EXPECT_FALSE(dlg_->StartButton().IsWindowEnabled());
     Click("ipc-1");
-    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StartTalk");
+    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Start Talk");
     EXPECT_TRUE(dlg_->StartButton().IsWindowEnabled());
     Click("svr-1-0");
     EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StartBroadcast");
@@ -415,7 +415,7 @@ TEST_F(TalkWindow, OneMemberTalksAndMoreThanTheLimitAsk)
     EXPECT_EQ(single.deviceId, "") << "the handler names the device from the data store's group";
     talk_->OnLogicResponse(sent_[0], Answer(sent_[0], 0));
     Settle();
-    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "StopTalk");
+    EXPECT_EQ(dlg_->StartButton().GetWindowText(), "Stop Talk");
     dlg_->OnStartStop();
     talk_->OnLogicResponse(sent_[1], Answer(sent_[1], 0));
     Settle();

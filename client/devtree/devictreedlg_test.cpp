@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/devicerecords.h"
@@ -159,6 +160,35 @@ TEST_F(DeviceTreePanel, TabOrderIsReadShownAndWrittenBack)
     Make();
     EXPECT_EQ(panel_->TabOrder(), "0,1,2,3");
     EXPECT_EQ(panel_->TabControl().TabText(0), "Organize");
+}
+
+// In the English set the three tabs read as words and all show side by side in the panel's width,
+// none pushed out of sight; the alarm outputs' tab is still found by its words.
+TEST_F(DeviceTreePanel, TheTabsReadAsWordsSideBySideInThePanel)
+{
+    qel::bars::testing::ProgramFolder folder;
+    CDevicTreeDlg::Services s = Recording();
+    s.translate = Translator(&folder.Context());
+    panel_ = std::make_unique<CDevicTreeDlg>(&host_, std::move(s));
+    ASSERT_TRUE(panel_->Create(&host_, RECT{0, 0, 240, 600}, &f_.view));
+    panel_->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    CTabCtrlEx& tabs = panel_->TabControl();
+    ASSERT_EQ(tabs.GetItemCount(), 3);
+    RECT control{};
+    tabs.GetClientRect(&control);
+    const char* const shown[] = {"Organize", "Alarm Out", "Favorite"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shown[i]);
+        EXPECT_EQ(tabs.TabText(i), shown[i]);
+        RECT tab{};
+        ASSERT_TRUE(tabs.GetItemRect(i, &tab));
+        EXPECT_LE(tab.right, control.right);
+    }
+    panel_->SelectTab(kTabAlarmOut);
+    EXPECT_EQ(panel_->CurrentTab(), kTabAlarmOut);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(panel_.get(), qel::bars::testing::ScreenshotPath("device-tree-tabs-words")));
+    panel_.reset();  // before its language
 }
 
 TEST_F(DeviceTreePanel, OpeningFromTheTreeHandsTheCameraOnOrRefusesInWords)

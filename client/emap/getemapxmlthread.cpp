@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/texttable.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmsrequests.h"
 #include "logic/core/logiccodes.h"
@@ -232,6 +233,8 @@ std::string CGetEMapXmlThread::GetResultText(int answerCode) const
         reason = status == 530 ? "Access database failed" : status == 531 ? "No map is allocated" : "unknown error";
     } else if (answer.result == CMS_RESULT_NO_DEPARTMENT) {
         reason = "No organization";
+    } else if (answer.result == LR_CONNECTION_LOST) {
+        reason = texttable::kConnectionLost;
     } else {
         reason = "unknown error";
     }

@@ -126,6 +126,8 @@ TEST_F(EMapFetchTest, APassAsksForTheMapOnlyAndHandsEachAnswerToTheMainWindowAsI
         {6, 530, false, "Failed to get electric map XML, reason: Access database failed"},
         {6, 17, false, "Failed to get electric map XML, reason: unknown error"},
         {25, 0, false, "Failed to get electric map XML, reason: No organization"},
+        {5, 0, false,
+         "Failed to get electric map XML, reason: Connection to the server lost, please check the network!"},
         {3, 531, false, "Failed to get electric map XML, reason: unknown error"},
     };
     size_t round = 0;

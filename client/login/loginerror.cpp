@@ -1,5 +1,6 @@
 #include "client/login/loginerror.h"
 
+#include "client/shell/texttable.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudstatus.h"
 
@@ -55,6 +56,8 @@ std::string LoginErrorText(int32_t step, bool timedOut, int32_t result, int32_t 
             return translate("Can't connect the server,check the ip address and port!");
         case LR_PROXY_UNREACHABLE:
             return translate("Failed to connect proxy!");
+        case LR_CONNECTION_LOST:
+            return translate(texttable::kConnectionLost);
         case LR_BAD_ANSWER:
             // A TV-wall organisation that can't be read fails its step as a lost answer would.
             if (step == kTvWallStep)

@@ -30,6 +30,8 @@ TEST(LoginErrorText, ByResultAndServerError)
     } cases[] = {
         {1, 3, 0, "Can't connect the server,check the ip address and port!"},
         {1, 34, 0, "Failed to connect proxy!"},
+        // A step whose connection went before its answer came.
+        {2, 5, 0, "Connection to the server lost, please check the network!"},
         {6, 7, 0, "File to parse file, please contact the administrator!"},
         {4, 7, 0, "unknown error"},
         {1, 6, 423, "Not found username!"},

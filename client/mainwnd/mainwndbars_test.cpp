@@ -73,7 +73,7 @@ TEST(MainWindowBars, TheMainWindowShowsTheBarsOfTheInterfaceSet)
     auto* title = dynamic_cast<CTitleBarDlg*>(main.TitleBar());
     title->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TITLE_LOCK, BN_CLICKED), 0);
     qel::ui::ProcessPendingMessages(200);
-    EXPECT_EQ(titles, std::vector<std::string>{"Frame Lock"});
+    EXPECT_EQ(titles, std::vector<std::string>{"Screen Locked"});
     EXPECT_EQ(ClientBarHost().KeyboardLock().lockRequest, 0);
     EXPECT_EQ(ClientBarHost().KeyboardLock().keyState, KeyboardLockState::kNormal);
 

@@ -290,6 +290,12 @@ void CPicQueryDlg::FillList()
     }
 }
 
+void CPicQueryDlg::NumberRows()
+{
+    for (int row = 0; row < list_.GetItemCount(); ++row)
+        list_.SetItemText(row, 0, std::to_string(row + 1));
+}
+
 bool CPicQueryDlg::RemoveMissing(int index, bool* failed)
 {
     *failed = false;
@@ -336,6 +342,9 @@ void CPicQueryDlg::Display(int index, bool goOn)
         if (!goOn)
             break;
     }
+    // The rows left are counted from 1 again; the notice names the numbers the removed rows showed.
+    if (!removed_.empty())
+        NumberRows();
     if (failed)
         return;
     if (!removed_.empty() && services_.notice) {
@@ -369,7 +378,9 @@ void CPicQueryDlg::ShowRecord(int index, const LOCAL_FILE_INFO& record)
     device_.SetWindowText(record.strEquipmentName);
     channel_.SetWindowText(record.strChannelName);
     time_.SetWindowText(PictureCaptureTimeText(record.strStartTime));
-    reason_.SetWindowText(record.strCatchReason);
+    // The reason is filed in the words the library showed; a row filed before its key had words
+    // holds the key, which the language set gives words for.
+    reason_.SetWindowText(services_.translate(record.strCatchReason));
     size_.SetWindowText(record.strLength);
     remark_.SetWindowText(record.strRemark);
     shown_ = &record;

@@ -118,6 +118,8 @@ private:
     void Warn(const std::string& text);
     void ClearDetails();
     void FillList();
+    // Column 0 of every row: its place in the list, from 1.
+    void NumberRows();
     // Shows the row at index; after a query (goOn) rows with missing files are skipped.
     void Display(int index, bool goOn);
     // Removes the row at index when its file is missing: true when removed; *failed when the

@@ -227,9 +227,11 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     File("gone-2.jpg", "d1", "nvr-1", "nvr-1-0", "2012-03-0508:30:00", false);
     File("gate.jpg", "d1", "nvr-1", "nvr-1-1");
     File("yard.jpg", "d1", "nvr-1", "nvr-1-1", "2012-03-0510:00:00");
+    folder_.Context().Config().LoadSkinSettings(folder_.Root(), "Interface\\Default");
     auto dialog = MakeQuery();
     Query(*dialog, org_.campus, false);
-    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"3 gate.jpg", "4 yard.jpg"}));
+    // The rows left are numbered from 1 again.
+    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"1 gate.jpg", "2 yard.jpg"}));
     ASSERT_NE(dialog->Shown(), nullptr);
     EXPECT_EQ(dialog->Shown()->strFilePath, Path("gate.jpg"));
     EXPECT_EQ(dialog->CurrentRow(), 0);
@@ -246,6 +248,9 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_REASON), "daily maintain");
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_SIZE), "352*288");
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_REMARK), "gate check");
+    dialog->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(dialog.get(), ScreenshotPath("picture-query-missing-files")));
 
     // Clicking the current row again does nothing, even when its file has gone meanwhile.
     std::filesystem::remove(Path("gate.jpg"));
@@ -258,13 +263,13 @@ TEST_F(Pictures, MissingFilesLeaveTheListAndTheDatabaseWithANotice)
     EXPECT_EQ(dialog->CurrentRow(), 1);
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_TIME), "2012-03-05 10:00:00");
     dialog->OnListClick(0);
-    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"4 yard.jpg"});
+    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 yard.jpg"});
     EXPECT_EQ(dialog->CurrentRow(), -1);
     EXPECT_EQ(dialog->Shown(), nullptr);
     EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_DEVICE), "");
     EXPECT_FALSE(dialog->Picture().HasPicture());
     EXPECT_EQ(notices_,
-              std::vector<std::string>{"the number about 3 of the Pic List is not Exsiting,automatism delete it"});
+              std::vector<std::string>{"the number about 1 of the Pic List is not Exsiting,automatism delete it"});
     EXPECT_EQ(Rows(Path("gate.jpg")), 0);
 }
 
@@ -276,12 +281,12 @@ TEST_F(Pictures, TwoRowsOfOneGoneFileBothLeaveWithoutTouchingAFreedRecord)
     auto dialog = MakeQuery();
     Query(*dialog, org_.campus, false);
     // Row 3 still points at a file that is gone; its record left the results with row 1's.
-    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"2 gate.jpg", "3 twice.jpg"}));
+    EXPECT_EQ(Names(*dialog), (std::vector<std::string>{"1 gate.jpg", "2 twice.jpg"}));
     EXPECT_EQ(dialog->Results().size(), 1u);
     dialog->OnListClick(1);
-    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"2 gate.jpg"});
+    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 gate.jpg"});
     EXPECT_EQ(dialog->CurrentRow(), -1);
-    EXPECT_EQ(notices_.back(), "the number about 3 of the Pic List is not Exsiting,automatism delete it");
+    EXPECT_EQ(notices_.back(), "the number about 2 of the Pic List is not Exsiting,automatism delete it");
 }
 
 // A snapshot is stored as "<picture folder>\<name>", as the snapshot commands write it: the file
@@ -461,11 +466,12 @@ protected:
         item.strChannelId = "nvr-1-0";
         return item;
     }
-    std::unique_ptr<CPictureManagerDlg> MakeLibrary(const PICTURE_ITEM& item)
+    // translate: the texts as they are, unless a language is given.
+    std::unique_ptr<CPictureManagerDlg> MakeLibrary(const PICTURE_ITEM& item, Translator translate = {})
     {
         CPictureManagerDlg::Services s;
         s.saveRecord = [this](const LOCAL_FILE_INFO& record) { return database_.InsertLocalFile(record); };
-        s.translate = [](const std::string& text) { return text; };
+        s.translate = translate ? translate : Translator([](const std::string& text) { return text; });
         s.context = &folder_.Context();
         auto dialog = std::make_unique<CPictureManagerDlg>(nullptr, s);
         dialog->AddPictureItem(item);
@@ -531,6 +537,38 @@ TEST_F(PictureLibrary, EnterInTheRemarkFilesLikeOkAndCancelFilesNothing)
     EXPECT_EQ(rows.front().strRemark, "abcdefghijklmnopqrst");
     EXPECT_EQ(rows.front().strCatchReason, "daily maintain");
     EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// In the English set the capture reasons read as words: the library offers and files them so, and
+// the picture query shows a row filed before they had words (its reason the key itself) in them.
+TEST_F(PictureLibrary, TheCaptureReasonsReadAsWordsWhenFiledAndWhenFoundAgain)
+{
+    const Translator english(&folder_.Context());
+    File("yard.jpg", "d1", "nvr-1", "nvr-1-1", "2012-03-0510:00:00");  // filed as "daily maintain"
+    CPicQueryDlg::Services services = QueryServices();
+    services.translate = english;
+    CPicQueryDlg query(nullptr, services);
+    ASSERT_TRUE(query.Create(nullptr, &org_.view));
+    Query(query, org_.campus, false);
+    ASSERT_NE(query.Shown(), nullptr);
+    EXPECT_EQ(query.Shown()->strCatchReason, "daily maintain");
+    EXPECT_EQ(query.BoxText(IDC_PICQUERY_REASON), "Daily Maintenance");
+
+    auto dialog = MakeLibrary(Item("gate.jpg"), english);
+    std::vector<std::string> offered;
+    for (int i = 0; i < dialog->ReasonCombo().GetCount(); ++i) {
+        std::string text;
+        dialog->ReasonCombo().GetLBText(i, text);
+        offered.push_back(text);
+    }
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"Daily Maintenance", "External Alarm", "Detection Alarm", "Unknown Alarm"}));
+    dialog->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(dialog.get(), ScreenshotPath("picture-manager-words")));
+    dialog->SendMessage(WM_COMMAND, IDC_PICMGR_OK, 0);
+    ASSERT_EQ(Filed().size(), 1u);
+    EXPECT_EQ(Filed().front().strCatchReason, "Daily Maintenance");
 }
 
 TEST_F(PictureLibrary, ADatabaseThatRefusesIsReportedAndTheDialogStillCloses)

@@ -160,13 +160,17 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
         const std::string text = FailureText(answer);
         QEL_LOG(LOG_WARNING, "QelClient %s ID[%ld] failed, error=[%s]", byTime ? "TimePlayback" : "Playback",
                 static_cast<long>(id), text.c_str());
+        // A start lost with its connection is said also when the loss's clear-up closed its window
+        // before this answer came (the window is left as it is); the operator's own close or next
+        // playback in the window makes any other late failure moot.
+        const bool closedAtTheLoss = !current && r != nullptr && r->busy == 0 && answer.result == LR_CONNECTION_LOST;
         if (current) {
             starter_.RemoveAlarmQueryOf(r);
             r->Reset();
             host_.RefreshWindowAfterFailure(window);
-            if (host_.Client().main != nullptr)
-                host_.Client().main->ShowNotice(text);
         }
+        if ((current || closedAtTheLoss) && host_.Client().main != nullptr)
+            host_.Client().main->ShowNotice(text);
         if (byTime)
             store.RemoveTimePlayback(id);
         else
@@ -373,6 +377,10 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
         links_.queries->RemoveRecordQueryResult(sequence);
     };
     if (sequence != links_.recordSearch->PendingSequence()) {
+        // A query lost with its connection after the loss's clear-up reset the search (no query
+        // is pending) is still said, as the query in progress would have been.
+        if (answer.result == LR_CONNECTION_LOST && links_.recordSearch->PendingSequence() == 0)
+            host_.Box(caption + FailureText(answer), MB_OK);
         drop();
         return;
     }
@@ -381,9 +389,7 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
     const bool readable = answer.result == LR_OK && links_.queries->GetRecordQueryResult(sequence, &result) == 0;
     if (!readable) {
         if (answer.result != LR_OK)
-            host_.Box(caption + (host_.Client().eventText ? host_.Client().eventText(answer)
-                                                          : records::PlaybackAnswerText::Read(answer).text),
-                      MB_OK);
+            host_.Box(caption + FailureText(answer), MB_OK);
         drop();
         links_.recordSearch->QueryNext();
         return;

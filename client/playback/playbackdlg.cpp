@@ -503,7 +503,7 @@ bool CPlaybackDlg::CloseWindow()
     }
     const bool loggedIn = services_.store != nullptr && services_.store->CmsOnline() != 0;
     if (loggedIn && busy > 0 &&
-        Box(services_.translate("All playbacks will be canceled, continue?"), MB_YESNO) != IDYES)
+        Box(services_.translate("All playbacks will be canceled, continue?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     for (int w = 0; w < kGridWindows; ++w)
         CloseWindowPlayback(w);

@@ -167,8 +167,9 @@ protected:
         s.nextNumber = [this] { return ++counter_; };
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
-        s.messageBox = [this](const std::string& text, UINT) {
+        s.messageBox = [this](const std::string& text, UINT style) {
             boxes_.push_back(text);
+            styles_.push_back(style);
             return answer_;
         };
         s.tick = [this] { return tick_; };
@@ -242,6 +243,7 @@ protected:
     int answer_ = IDYES;
     uint32_t tick_ = 50000;
     std::vector<std::string> boxes_;
+    std::vector<UINT> styles_;  // the style of each box, in order
     std::vector<int> timers_;
     std::unique_ptr<CPlaybackDlg> dlg_;
 };
@@ -678,6 +680,46 @@ TEST_F(PlaybackWindow, AStartThatTimedOutSaysSoAndTheNextStartPlays)
     EXPECT_FALSE(store_.GetTimePlayback(id));
 }
 
+// A start in flight when the CMS connection goes is answered as lost: the operator hears it as
+// the notice whether the answer or the lost connection (which closes the window) comes first,
+// once; a time-out that comes after the operator closed the window stays unsaid.
+TEST_F(PlaybackWindow, AStartLostWithItsConnectionIsSaidWhicheverTheClientHearsFirst)
+{
+    LOGIC_COMMAND lost{};
+    lost.id = LOT_Ui_ConnectionState;
+    lost.kind = LK_NOTIFY;
+    records::ConnectionState{.state = 0}.Write(lost);
+    const std::string words = "Connection to the server lost, please check the network!";
+    for (const bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "the answer first" : "the lost connection first");
+        main_.notices.clear();
+        search_.sequences = {Query("cam-a", 2, {Entry(LocalTime(9, 0, 0), LocalTime(12, 0, 0))})};
+        grid_.selected = 1;
+        ASSERT_TRUE(dlg_->StartMultiPlay());
+        const std::vector<LOGIC_COMMAND> sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        if (answerFirst) {
+            Answer(sent[0], LR_CONNECTION_LOST);
+            dlg_->OnLogicNotify(lost);
+        } else {
+            dlg_->OnLogicNotify(lost);
+            EXPECT_EQ(dlg_->Record(1)->busy, 0);
+            Answer(sent[0], LR_CONNECTION_LOST);
+        }
+        EXPECT_EQ(main_.notices, std::vector<std::string>{words});
+        EXPECT_EQ(dlg_->Record(1)->busy, 0);
+        EXPECT_FALSE(store_.GetTimePlayback(Play(sent[0]).playbackId));
+        Take();
+    }
+    main_.notices.clear();
+    search_.sequences = {Query("cam-a", 2, {Entry(LocalTime(9, 0, 0), LocalTime(12, 0, 0))})};
+    ASSERT_TRUE(dlg_->StartMultiPlay());
+    const LOGIC_COMMAND start = Take().at(0);
+    dlg_->CloseWindowPlayback(1);
+    Answer(start, LR_TIMED_OUT);
+    EXPECT_TRUE(main_.notices.empty());
+}
+
 TEST_F(PlaybackWindow, ClosingAsksOnlyWhilePlaybacksRunAndTheOperatorIsLoggedIn)
 {
     store_.SetCmsOnline(1);
@@ -689,6 +731,7 @@ TEST_F(PlaybackWindow, ClosingAsksOnlyWhilePlaybacksRunAndTheOperatorIsLoggedIn)
     answer_ = IDNO;
     EXPECT_FALSE(dlg_->CloseWindow());
     EXPECT_EQ(boxes_, std::vector<std::string>{"All playbacks will be canceled, continue?"});
+    EXPECT_EQ(styles_, std::vector<UINT>{MB_YESNO | MB_ICONQUESTION});  // a question, not a notice
     EXPECT_EQ(dlg_->Record(0)->busy, 2);
     EXPECT_TRUE(Take().empty());
     answer_ = IDYES;

@@ -1,8 +1,9 @@
 // The playback window's live tests' common ground over the grid fixture (the simulated platform
 // and the logged-in logic module): the window's services as each of them fills them (the
 // module's client and store, the playback records, the decode channels, numbers counted from
-// 1000, texts untranslated, message boxes noted, timers not run), the window made over its parts
-// at 960 x 640, and the module's answers and notices handed to it. UI thread only.
+// 1000, texts untranslated, failures in the program's words, message boxes noted, timers not
+// run), the window made over its parts at 960 x 640, and the module's answers and notices handed
+// to it. UI thread only.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "client/playback/playbackdlg.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
 #include "client/video/livegridfixture.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/playback/decodechannel.h"
@@ -37,6 +40,11 @@ protected:
         CPlaybackDlg::UseChannelTable(s, CDecodeChannelTable::GetInstance());
         s.nextNumber = [this] { return ++numbers_; };
         s.translate = [](const std::string& text) { return text; };
+        // The failures' words as the program makes them, over the module's store, untranslated.
+        s.eventText = [this](const LOGIC_COMMAND& answer) {
+            CDataStoreEventTextContext context(*store_, nullptr);
+            return FormatEventText(answer, context);
+        };
         s.messageBox = [this](const std::string& text, UINT) {
             boxes_.push_back(text);
             return IDOK;

@@ -177,7 +177,7 @@ TEST_F(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
         EXPECT_EQ(shown[i].wHour * 3600 + shown[i].wMinute * 60 + shown[i].wSecond, 0) << i;
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "System Prompt: Time start time be less than end time! (warning)");
+    EXPECT_EQ(boxes[0], "System Prompt: The start time must be earlier than the end time. (warning)");
     EXPECT_EQ(dialog.StartTime(), LocalMoment(2012, 3, 5, 10, 0, 0));
     EXPECT_EQ(dialog.EndTime(), LocalMoment(2012, 3, 5, 10, 30, 0));
     EXPECT_EQ(dialog.TitleLabel().GetText(), "Lobby 1");

@@ -701,9 +701,10 @@ CPlaybackPanels::CPlaybackPanels(const PlaybackServices& services, Extras extras
         if (lists_ != nullptr)
             lists_->ShowRecordList();
     };
-    // Before its next search: the list's rows point into the page's map, so they go first.
+    // Before its next search: the list's local rows point into the page's map, so they go first.
+    // Only those: the record search's files and the alarms stay for their pages.
     local.clearResults = [this] {
-        recordList_->Clear();
+        recordList_->List().ClearLocalRows();
         localSearch_->Page().FreeResults();
     };
     local.emptyStatus = [this] { recordList_->SetAlarmStatus(""); };

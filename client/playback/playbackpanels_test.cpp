@@ -1051,6 +1051,89 @@ TEST_F(PlaybackPanelsTest, ADayChosenAfterALocalFilePlayedShowsTheTimeLine)
                                          std::string(QEL_SCREENSHOT_DIR) + "/playback-day-after-local-file.png"));
 }
 
+// The record search's file list keeps the day's records while the operator looks at another page
+// and comes back: LocalPlayback lists its own day when it opens, into a list of its own.
+TEST_F(PlaybackPanelsTest, TheFileListStillListsTheDayOnComingBackFromEachPage)
+{
+    skinFile_ = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/playback_config.ini";
+    panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
+    MakeWindow();
+    // A recording of cam-a today, which LocalPlayback lists when it opens.
+    std::filesystem::create_directories(RecordFolder());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    char start[32];
+    std::strftime(start, sizeof start, "%Y-%m-%d00:00:00", &today);
+    LOCAL_FILE_INFO row;
+    row.strDevID = "dev-a";
+    row.strChnID = "cam-a";
+    row.strEquipmentName = "Gate";
+    row.strChannelName = "Gate camera";
+    row.strStartTime = row.strEndTime = row.strFinishTime = start;
+    row.strLength = "1";
+    row.strFilePath = RecordFolder();
+    row.strFileName = "today.kvr";
+    std::ofstream(RecordFolder() + row.strFileName) << "frames";
+    ASSERT_EQ(database_.InsertLocalFile(row), 0);
+
+    // Today of cam-a searched: two records, on the time line and in the file list.
+    CPlaybackRecSearchDlg& page = panels_->Search().Page();
+    store_.SetCmsOnline(1);
+    store_.SetDeviceStatus("dev-a", 1);
+    page.ReloadDeviceTree();
+    page.Tree().SelectItem(page.Tree().FindChannelItem("cam-a"));
+    page.SetChoice(recsearch::kPlatform);
+    main_.sent.clear();
+    ClickToday(page.Calendar());
+    const std::vector<LOGIC_COMMAND> queries = main_.Sent(LOT_Play_QueryRecord);
+    ASSERT_EQ(queries.size(), 1u);
+    const int32_t sequence = records::PlayQueryRecord::Read(queries[0]).queryId;
+    RECORD_QUERY query{};
+    ASSERT_EQ(store_.GetRecordQuery(sequence, &query), 0);
+    const auto at = [&query](int64_t second) { return static_cast<uint32_t>(query.beginTime + second); };
+    RECORD_QUERY_RESULT result;
+    result.total = result.added = 2;
+    result.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(
+        std::vector<RECORD_FILE_ENTRY>{Entry(at(36000), at(37800), 1800), Entry(at(37800), at(39600), 1700)});
+    store_.SetRecordQueryResult(sequence, result);
+    LOGIC_COMMAND answer = queries[0];
+    answer.kind = LK_RESPONSE;
+    window_->OnLogicAnswer(queries[0], answer);
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    CPlaybackGrapicsDlg& timeLine = panels_->TimeLine().Graphics();
+    ASSERT_EQ(list.Records().GetItemCount(), 2);
+    ASSERT_EQ(timeLine.QuerySequence(), sequence);
+
+    const struct {
+        const char* name;
+        UINT command;
+        CWnd* page;
+    } pages[] = {{"LocalPlayback", searchpage::kPageLocal, &panels_->LocalSearch().Page()},
+                 {"Alarm Search", searchpage::kPageAlarm, &panels_->AlarmSearch().Page()},
+                 {"Tag Search", searchpage::kPageTag, &panels_->TagSearch().Page()}};
+    for (const auto& other : pages) {
+        page.SendMessage(WM_COMMAND, other.command);
+        ASSERT_TRUE(Shown(*other.page)) << other.name;
+        if (other.command == searchpage::kPageLocal) {
+            ASSERT_EQ(list.Local().GetItemCount(), 1);  // its own day, in its own list
+        }
+        other.page->SendMessage(WM_COMMAND, searchpage::kPageRecord);
+        ASSERT_TRUE(Shown(page)) << other.name;
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RECSEARCH_FILELIST, BN_CLICKED));
+        EXPECT_TRUE(Shown(list)) << other.name;
+        EXPECT_EQ(list.Mode(), 1) << other.name;
+        ASSERT_EQ(list.Records().GetItemCount(), 2) << "back from " << other.name;
+        EXPECT_EQ(list.Records().GetItemText(1, 5), "1700") << other.name;
+        EXPECT_EQ(timeLine.QuerySequence(), sequence) << other.name;
+        if (other.command == searchpage::kPageLocal) {
+            QDir().mkpath(QEL_SCREENSHOT_DIR);
+            EXPECT_TRUE(qel::ui::SaveWindowImage(
+                &list, std::string(QEL_SCREENSHOT_DIR) + "/playback-file-list-after-local-playback.png"));
+        }
+    }
+}
+
 TEST(PlaybackFreeSpace, AFolderStoredWithBackslashesIsAskedOnItsDrive)
 {
     qel::testing::TempDir root;

@@ -638,7 +638,14 @@ TEST_F(RecordListTest, TheRecordFilesReadAsWordsWholeInTheirColumns)
     }
     EXPECT_EQ(list->ItemText(IDC_RECLIST_PLAY), "Play");
     EXPECT_EQ(list->ItemText(IDC_RECLIST_DOWNLOAD), "Download");
+    EXPECT_EQ(list->SelAll().GetWindowText(), "Select All");
+    EXPECT_EQ(qel::toolkit::testing::CutText(list->SelAll()), "");
     EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list-words")));
+    // The downloaded files' list: its last head in words, every head whole.
+    list->ShowListMode(3);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(head(list->Local(), 7), "Finish Time");
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(list->Local()), std::vector<std::string>{});
 }
 
 TEST_F(RecordListTest, Screenshot)

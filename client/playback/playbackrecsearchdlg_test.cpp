@@ -494,8 +494,8 @@ TEST_F(RecSearchTest, TheConversionToolStartsWithItsArgumentsOrIsReportedMissing
     // The missing tool.
     page_->OnConvertTool(2);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "ToolNotExist");
-    EXPECT_EQ(captions_[0], "ToolNotExist");
+    EXPECT_EQ(boxes_[0], "Conversion tool not found");  // "ToolNotExist" in the English set
+    EXPECT_EQ(captions_[0], "Conversion tool not found");
     EXPECT_TRUE(exits.empty());
 
     // Stub tools that write down their arguments; the folders' case does not matter.

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbacklivefixture.h"
@@ -165,6 +168,45 @@ TEST_F(SearchLive, AChosenCameraOfASilentCmsGetsElevenSendsThenQueryTimeoutAndTh
     ClickToday();
     EXPECT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 12);
     ASSERT_TRUE(PumpUntil([&] { return !Page().QueryPending(); }));
+}
+
+// A day asked for when the CMS drops the connection: the page's box says the connection was lost,
+// whether the query's lost answer or the lost connection (which resets the page) comes first.
+TEST_F(SearchLive, ADayAskedWhenTheCmsDropsUsSaysTheConnectionWasLostWhicheverTheClientHearsFirst)
+{
+    Open(15000);
+    const std::string words = "Connection to the server lost, please check the network!";
+    for (const bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "the query's lost answer first" : "the lost connection first");
+        dlg_->SelectCamera(cameras_[1]);
+        char title[128] = {0};
+        store_->GetTitle(cameras_[1].c_str(), false, title, sizeof(title));
+        boxes_.clear();
+        ASSERT_TRUE(Control("silent cuQueryRecord"));
+        const int sent = client_->Sent(LOT_Play_QueryRecord);
+        ClickToday();
+        ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+        ASSERT_TRUE(SeeLine({"recv cuQueryRecord"}));
+        ASSERT_TRUE(Control("unsilent cuQueryRecord"));
+        const int lost = client_->lost;
+        const int relogins = client_->relogins;
+        ASSERT_TRUE(Control("close"));
+        const std::function<bool(const LOGIC_MESSAGE&)> queryLost = [](const LOGIC_MESSAGE& m) {
+            return m.kind == LK_RESPONSE && m.id == LOT_Play_QueryRecord && m.result == LR_CONNECTION_LOST;
+        };
+        const std::function<bool(const LOGIC_MESSAGE&)> connectionLost = [](const LOGIC_MESSAGE& m) {
+            return m.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(m).state == 0;
+        };
+        ASSERT_TRUE(WaitQueued({queryLost, connectionLost}));
+        client_->PutFirst(answerFirst ? queryLost : connectionLost);
+        ASSERT_TRUE(PumpUntil([&] { return client_->lost > lost; }));
+        // The reset page has let its query go, and with it the camera the box is captioned with.
+        const std::string caption = answerFirst ? "   " + cameras_[1] + "_" + title + "   " : "";
+        EXPECT_EQ(boxes_, std::vector<std::string>{caption + words});
+        EXPECT_FALSE(Page().QueryPending());
+        ASSERT_TRUE(PumpUntil([&] { return client_->relogins > relogins; }));
+        tick_ += 1000;
+    }
 }
 
 // With the visitor flag the platform is not offered, and the query goes to the device itself

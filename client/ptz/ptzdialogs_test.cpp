@@ -13,12 +13,15 @@
 #include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/menucontroldlg.h"
 #include "client/ptz/prepointsetdlg.h"
+#include "client/services/bartestsupport.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/ptzrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
+#include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -761,6 +764,60 @@ TEST_F(PtzDialogsTest, TheMenuButtonsSendTheirCodesAndCancelSendsNothing)
     codes_.clear();
     menu.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU_CANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(codes_.empty());
+}
+
+// In the English set the camera menu, the AUX switch and the scan and pattern dialog read as
+// words, not as the names of their operations, each whole in its button, frame or label.
+TEST_F(PtzDialogsTest, TheCameraMenuAndTheAuxDialogsReadAsWordsWholeInTheirButtons)
+{
+    qel::bars::testing::ProgramFolder folder;
+    services_.translate = Translator(&folder.Context());
+    CMenuControlDlg menu(services_);
+    ASSERT_TRUE(menu.Create(IDD_MENU_CONTROL, nullptr));
+    COtherOneDlg one(services_);
+    ASSERT_TRUE(one.Create(nullptr));
+    COtherTwoDlg two(services_);
+    ASSERT_TRUE(two.Create(nullptr));
+    const struct {
+        CWnd* dialog;
+        UINT id;
+        const char* shown;
+    } buttons[] = {
+        {&menu, IDC_MENU_OPEN, "Open Menu"},   {&menu, IDC_MENU_CLOSE, "Close Menu"},
+        {&menu, IDC_MENU_ENTER, "Enter"},      {&menu, IDC_MENU_UP, "Up"},
+        {&menu, IDC_MENU_DOWN, "Down"},        {&menu, IDC_MENU_LEFT, "Left"},
+        {&menu, IDC_MENU_RIGHT, "Right"},      {&menu, IDC_MENU_CANCEL, "Cancel"},
+        {&one, IDC_AUX_OPEN, "Open"},          {&one, IDC_AUX_CLOSE, "Close"},
+        {&one, IDC_AUX_CANCEL, "Cancel"},      {&two, IDC_SCAN_LEFT, "Left Limit"},
+        {&two, IDC_SCAN_RIGHT, "Right Limit"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.shown);
+        auto* button = dynamic_cast<CxSkinButton*>(b.dialog->GetDlgItem(static_cast<int>(b.id)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetText(), b.shown);
+        QWidget* widget = button->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString::fromStdString(button->GetText())), widget->width());
+    }
+    for (CWnd* dialog : std::initializer_list<CWnd*>{&menu, &one, &two})
+        EXPECT_EQ(qel::toolkit::testing::CutLabels(*dialog), std::vector<std::string>{});
+    std::vector<std::string> frames;
+    for (UINT id : {1574u, 1575u})  // the scan and pattern frames
+        frames.push_back(two.GetDlgItem(static_cast<int>(id))->GetWindowText());
+    EXPECT_EQ(frames, (std::vector<std::string>{"Scan", "Pattern"}));
+    std::string label;
+    for (CWnd* child = one.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        if (child->GetDlgCtrlID() == 0xFFFF)
+            label = child->GetWindowText();
+    EXPECT_EQ(label, "AUX No.:");
+    const std::pair<CWnd*, const char*> pictures[] = {
+        {&menu, "camera-menu-words"}, {&one, "aux-switch-words"}, {&two, "aux-scan-pattern-words"}};
+    for (const auto& [dialog, name] : pictures) {
+        dialog->ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(20);
+        EXPECT_TRUE(qel::ui::SaveWindowImage(dialog, qel::bars::testing::ScreenshotPath(name)));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // exact texts of its checks, Resume from the defaults file, and the review pictures of every page.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -111,6 +115,43 @@ TEST(LocalSettings, ThePageTitlesReadOnTheirLightBlue)
     EXPECT_GE(qel::toolkit::ContrastRatio(qel::ui::ToQColor(CSelectListBox::TextColor(light)), back), 4.5);
     EXPECT_EQ(CSelectListBox::TextColor(RGB(0, 0, 0)), RGB(0, 0, 0));
     EXPECT_EQ(CSelectListBox::TextColor(RGB(20, 30, 60)), RGB(20, 30, 60));
+}
+
+// Each page title, selected in the bold font or not, is drawn whole and starts where the others
+// start, as the list draws it: the ink of its row spans the title's full width.
+TEST(LocalSettings, EveryPageTitleShowsWholeWhereTheOthersStart)
+{
+    SheetFixture f;
+    f.sheet->ShowWindow(SW_SHOW);
+    auto* list = qobject_cast<QListWidget*>(f.sheet->PageList().GetWidget());
+    ASSERT_NE(list, nullptr);
+    const QColor back = qel::ui::ToQColor(CSelectListBox::kBackColor);
+    const auto ink = [&back](QRgb pixel) {
+        const QColor c(pixel);
+        return std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) >
+               120;
+    };
+    for (int selected = 0; selected < list->count(); ++selected) {
+        f.sheet->PageList().SelectItem(selected);
+        qel::ui::ProcessPendingMessages(20);
+        const QImage picture = list->grab().toImage();
+        for (int row = 0; row < list->count(); ++row) {
+            const QString title = list->item(row)->text();
+            SCOPED_TRACE(title.toStdString() + (row == selected ? " selected" : ""));
+            // The row's middle, inside its frame.
+            const QRect band = list->visualItemRect(list->item(row)).adjusted(2, 6, -2, -6);
+            int left = picture.width(), right = -1;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    if (ink(picture.pixel(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, left);
+            EXPECT_NEAR(left, CSelectListBox::kTextLeft, 4);
+            EXPECT_GE(right - left + 4, QFontMetrics(list->item(row)->font()).horizontalAdvance(title));
+        }
+    }
 }
 
 TEST(LocalSettings, TheStartScreenShowsTheLayoutInForce)

@@ -1,6 +1,9 @@
 #include "client/settings/stepdialog.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QListWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,13 +44,16 @@ void CSelectListBox::OnWidgetAttached()
 {
     CListBox::OnWidgetAttached();
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    // Every item has a frame, in the ground's colour unless selected: the style keeps an item's
+    // padding only when it has one, so each title starts kTextLeft from the item's left.
     if (QWidget* w = GetWidget())
         w->setStyleSheet(QString("QListWidget{background:%1;border:none;color:%2;}"
-                                 "QListWidget::item{height:%3px;padding-left:30px;color:%2;}"
+                                 "QListWidget::item{height:%3px;padding-left:%5px;color:%2;border:1px solid %1;}"
                                  "QListWidget::item:selected{background:%1;color:%2;border:1px solid %4;}")
                              .arg(Css(kBackColor), Css(TextColor(skin.fontColor)))
                              .arg(kItemHeight)
-                             .arg(Css(skin.tabBorderColor)));
+                             .arg(Css(skin.tabBorderColor))
+                             .arg(kTextLeft - 1));
 }
 
 void CSelectListBox::AddItem(const std::string& text, int image)
@@ -79,6 +85,21 @@ int CSelectListBox::ItemFromPoint(POINT point) const
 {
     const int index = point.y / kItemHeight;
     return point.y >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+}
+
+int CSelectListBox::WidthForTitles() const
+{
+    constexpr int kFrameAndMargin = 8;
+    QWidget* w = GetWidget();
+    if (w == nullptr)
+        return 0;
+    QFont bold = w->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const Item& item : items_)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(item.text)));
+    return kTextLeft + widest + kFrameAndMargin;
 }
 
 // --- the pages' base -----------------------------------------------------------------------------
@@ -171,6 +192,29 @@ void CStepDialog::AddPage(const std::string& title, const std::string& caption, 
     page->SetWindowText(caption);
     pages_.push_back(page);
     list_.AddItem(title, image);  // the first item is selected, which shows its page
+    FitListToTitles();
+}
+
+void CStepDialog::FitListToTitles()
+{
+    RECT list{};
+    list_.GetWindowRect(&list);
+    ScreenToClient(&list);
+    const int grow = list_.WidthForTitles() - static_cast<int>(list.right - list.left);
+    if (grow <= 0)
+        return;
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        RECT r{};
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (child->m_hWnd != list_.m_hWnd && r.left >= list.right)
+            child->MoveWindow(r.left + grow, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    list_.MoveWindow(list.left, list.top, list.right - list.left + grow, list.bottom - list.top);
+    // The sheet grows on both sides, so that it stays where it was centred.
+    RECT sheet{};
+    GetWindowRect(&sheet);
+    MoveWindow(sheet.left - grow / 2, sheet.top, sheet.right - sheet.left + grow, sheet.bottom - sheet.top);
 }
 
 void CStepDialog::ShowPage(int index)

@@ -28,6 +28,8 @@ class CSelectListBox : public CListBox {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CSelectListBox)
     static constexpr int kItemHeight = 30;
+    // Every title starts this far from its item's left edge, the room of an item's image.
+    static constexpr int kTextLeft = 30;
     static constexpr COLORREF kBackColor = RGB(129, 188, 235);
     // The titles' colour: the skin's font colour where it reads on kBackColor (a contrast of at
     // least 4.5), else that colour darkened until it does (a skin made for dark fields).
@@ -39,6 +41,8 @@ public:
     void SelectItem(int index);
     // The item under a client point, -1 for none.
     int ItemFromPoint(POINT point) const;
+    // The width in pixels that shows every title whole in the bold font of the selected item.
+    int WidthForTitles() const;
 
 protected:
     void OnWidgetAttached() override;
@@ -105,6 +109,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Widens the list to its titles' width, moving what lies right of it and the sheet's edge.
+    void FitListToTitles();
+
     const ClientContext& context_;
     Translator translate_;
     CSelectListBox list_;

@@ -22,6 +22,7 @@ constexpr Row kResults[] = {
     {21, "Open audio collection failed"},
     {22, "Open decode port failed"},
     {LR_TIMED_OUT, texttable::kTimedOut},
+    {LR_CONNECTION_LOST, texttable::kConnectionLost},
 };
 
 // LR_HTTP_STATUS: the server refused; the answer's status is its error number.

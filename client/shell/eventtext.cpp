@@ -231,10 +231,19 @@ std::string UpdateAddress(const Builder& b)
 std::string LiveOpenFailed(const Builder& b)
 {
     static const Row kCodes[] = {
-        {8, "Device was removed"},    {9, "RTP listen failed"},    {10, "RTSP connect failed"},
-        {13, "RTP connect failed"},   {14, "Play port use out"},   {19, "No right to monitor"},
-        {24, "Device was offline"},   {29, "Login device failed"}, {33, "No devVisitor right to monitor"},
-        {34, "Connect proxy failed"}, {35, "No channel to use"},   {LR_TIMED_OUT, texttable::kTimedOut},
+        {8, "Device was removed"},
+        {9, "RTP listen failed"},
+        {10, "RTSP connect failed"},
+        {13, "RTP connect failed"},
+        {14, "Play port use out"},
+        {19, "No right to monitor"},
+        {24, "Device was offline"},
+        {29, "Login device failed"},
+        {33, "No devVisitor right to monitor"},
+        {34, "Connect proxy failed"},
+        {35, "No channel to use"},
+        {LR_TIMED_OUT, texttable::kTimedOut},
+        {LR_CONNECTION_LOST, texttable::kConnectionLost},
     };
     static const Row kServer[] = {
         {432, "Not found device"},       {433, "Media session existed"},  {525, "No MTS to use"},
@@ -275,6 +284,7 @@ std::string PlaybackOpenFailed(const Builder& b)
         {32, "Device is not logined"},
         {33, "No devVisitor right to playback"},
         {LR_TIMED_OUT, texttable::kTimedOut},
+        {LR_CONNECTION_LOST, texttable::kConnectionLost},
     };
     static const Row kServer[] = {
         {427, "Camera playback is opened"},
@@ -331,6 +341,7 @@ std::string RecordQueryFailed(const Builder& b)
         {30, "PU query timeout"},
         {31, "PU query failed"},
         {LR_TIMED_OUT, texttable::kTimedOut},
+        {LR_CONNECTION_LOST, texttable::kConnectionLost},
     };
     static const Row kServer[] = {
         {432, "Not found device"},         {527, "SS is reconnecting CMS, check the servers and try again"},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
+#include "client/shell/answererror.h"
+#include "client/shell/initlanguage.h"
 #include "logic/core/records/records.h"
 
 namespace {
@@ -280,6 +283,72 @@ TEST(EventText, UnterminatedRecordTextsStayInsideTheRecord)
     records::Text2::Fill(r, 'B');
     EXPECT_EQ(FormatEventText(r, context).size(),
               std::string("Local record of camera[] was closed, reason: video was paused").size() + 256);
+}
+
+// Every table of failure texts that has words for a request that got no answer in time has words
+// for one whose connection went (or was down when it was sent), each its own and neither "unknown
+// error", as the operator reads them in the program's English set.
+TEST(EventText, EveryFailureTableSaysATimeOutAndALossEachInItsOwnWords)
+{
+    CInitLanguage english;
+    ASSERT_EQ(english.Init(std::string(QEL_CLIENT_RESOURCES) + "/"), 1);
+    ASSERT_TRUE(english.SelectFromConfig());
+    struct EnglishContext : FixtureContext {
+        explicit EnglishContext(const CInitLanguage& language) : language(language) {}
+        std::string Translate(const std::string& text) const override { return language.Translate(text); }
+        const CInitLanguage& language;
+    } context(english);
+    auto event = [&](auto record) { return FormatEventText(record, context); };
+    const auto translate = [&](const std::string& text) { return english.Translate(text); };
+    struct Table {
+        const char* name;
+        std::function<std::string(int32_t result)> text;
+        const char* timedOut;
+        const char* lost;
+    };
+    const Table tables[] = {
+        {"live open, in the window",
+         [&](int32_t r) {
+             return event(
+                 Note(ETI_LiveOpenFailed, 0,
+                      records::LiveStateText{.code = r, .showInWindow = 1, .cameraId = "CAM1", .title = "Gate"}));
+         },
+         "[CAM1][Gate]\nTimeout,please check the net work!",
+         "[CAM1][Gate]\nConnection to the server lost, please check the network!"},
+        {"live open, in the information list",
+         [&](int32_t r) {
+             return event(
+                 Note(ETI_LiveOpenFailed, 0, records::LiveStateText{.code = r, .windowIndex = 2, .cameraId = "CAM1"}));
+         },
+         "Camera[CAM1] open video failed in window[3], reason: Timeout,please check the net work!",
+         "Camera[CAM1] open video failed in window[3], reason: Connection to the server lost, please check the "
+         "network!"},
+        {"playback open", [&](int32_t r) { return event(Note(ETI_PlaybackOpenFailed, r, records::AnswerStatus{})); },
+         "Timeout,please check the net work!", "Connection to the server lost, please check the network!"},
+        {"record query", [&](int32_t r) { return event(Note(ETI_RecordQueryFailed, r, records::AnswerStatus{})); },
+         "Timeout,please check the net work!", "Connection to the server lost, please check the network!"},
+        {"alarm record query",
+         [&](int32_t r) { return event(Note(ETI_AlarmRecordQueryFailed, r, records::AnswerStatus{})); },
+         "Timeout,please check the net work!", "Connection to the server lost, please check the network!"},
+        {"talk start", [&](int32_t r) { return event(Note(ETI_TalkStartFailed, r, records::TalkAnswer{})); },
+         "Failed to start talking, reason: Timeout,please check the net work!",
+         "Failed to start talking, reason: Connection to the server lost, please check the network!"},
+        {"session start",
+         [&](int32_t r) { return event(Note(ETI_SessionStartFailed, r, records::TalkEvent{.deviceId = "D1"})); },
+         "Failed to start session, device: [D1][Gate DVR], reason: Timeout,please check the net work!",
+         "Failed to start session, device: [D1][Gate DVR], reason: Connection to the server lost, please check the "
+         "network!"},
+        {"answer box (talk, broadcast, alarm handling)",
+         [&](int32_t r) {
+             return FormatAnswerError(Note(LOT_Talk_StartBroadcast, r, records::TalkAnswer{}), translate);
+         },
+         "Timeout,please check the net work!", "Connection to the server lost, please check the network!"},
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(table.text(LR_TIMED_OUT), table.timedOut);
+        EXPECT_EQ(table.text(LR_CONNECTION_LOST), table.lost);
+    }
 }
 
 TEST(EventText, FormatsAndWordsAreTranslated)

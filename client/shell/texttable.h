@@ -9,6 +9,9 @@ namespace texttable {
 // The words of a request that got no answer within its deadline (LR_TIMED_OUT), in every table of
 // failure texts.
 inline constexpr const char* kTimedOut = "Timeout,please check the net work!";
+// The words of a request whose connection went before its answer came, or was down when it was
+// sent (LR_CONNECTION_LOST), beside the time-out's in every table that has those.
+inline constexpr const char* kConnectionLost = "Connection to the server lost, please check the network!";
 
 struct Row {
     int32_t key;

@@ -12,14 +12,17 @@
 #include <QDir>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "client/shell/uidepfun.h"
 #include "client/video/livegridfixture.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/videownd/videocellwnd.h"
@@ -33,7 +36,38 @@ namespace {
 using qel::client::testing::kPassword;
 using qel::client::testing::kWaitMs;
 
-class LiveGridTest : public qel::client::testing::LiveGridFixture {};
+class LiveGridTest : public qel::client::testing::LiveGridFixture {
+protected:
+    // The window's open is held by the CMS, then the CMS drops the connection: the loss's answer to
+    // the open and the news of the lost connection are both queued, and the one the test names is
+    // handed on first (the program takes them in either order).
+    void LoseTheConnectionWhileOpening(const std::string& camera, int window, bool answerFirst)
+    {
+        ASSERT_TRUE(Control("silent cuRequestVideo"));
+        ASSERT_EQ(handler_.OpenCamera(camera, 0, "camera", window, 1), 1);
+        EXPECT_EQ(grid_->ControlWindow()->WindowText(window), "Opening the video");
+        ASSERT_TRUE(SeeLine({"recv cuRequestVideo"}));
+        ASSERT_TRUE(Control("unsilent cuRequestVideo"));
+        const int lost = client_->lost;
+        ASSERT_TRUE(Control("close"));
+        const std::function<bool(const LOGIC_MESSAGE&)> openLost = [camera](const LOGIC_MESSAGE& m) {
+            const records::LiveState state = records::LiveState::Read(m);
+            return m.id == LOT_Ui_LiveState && state.cameraId == camera && state.code == LR_CONNECTION_LOST;
+        };
+        const std::function<bool(const LOGIC_MESSAGE&)> connectionLost = [](const LOGIC_MESSAGE& m) {
+            return m.id == LOT_Ui_ConnectionState && records::ConnectionState::Read(m).state == 0;
+        };
+        ASSERT_TRUE(WaitQueued({openLost, connectionLost}));
+        client_->PutFirst(answerFirst ? openLost : connectionLost);
+        ASSERT_TRUE(PumpUntil([&] { return client_->lost > lost; }));
+    }
+};
+
+// The words a window says when its open was lost with the connection and is not opened again.
+std::string LostInWindow(const std::string& camera)
+{
+    return "[" + camera + "]\nConnection to the server lost, please check the network!";
+}
 
 TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs)
 {
@@ -91,6 +125,65 @@ TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs
     EXPECT_GE(client_->Sent(LOT_Live_Open), opensBefore + 4);  // two re-opens and two repeats at least
     EXPECT_LT(NameDistance(1, cameras_[1]), NameDistance(1, cameras_[0]));
     Save("livegrid-restored");
+}
+
+// A double-click whose open is in flight when the CMS drops the connection: the window is opened
+// again with the ones that were playing once the client has logged in again, whichever of the
+// open's lost answer and the lost connection the client hears first.
+TEST_F(LiveGridTest, AWindowOpeningWhenTheCmsDropsUsComesBackWithThePlayingOnesAfterTheRelogin)
+{
+    StartPlatform(2, 2);
+    LogIn();
+    ASSERT_GE(cameras_.size(), 4u);
+    grid_->Control().SelectWindow(0);
+    ASSERT_EQ(handler_.OpenCamera(cameras_[0], 0, "camera 0", 0, 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
+    const struct {
+        bool answerFirst;
+        int window;
+    } rounds[] = {{true, 1}, {false, 2}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.answerFirst ? "the open's lost answer first" : "the lost connection first");
+        const std::string& camera = cameras_[static_cast<size_t>(round.window) + 1];
+        const int relogins = client_->relogins;
+        LoseTheConnectionWhileOpening(camera, round.window, round.answerFirst);
+        EXPECT_EQ(records_.GetWindowInfo(round.window)->busy, 0);
+        ASSERT_TRUE(PumpUntil([&] { return client_->relogins > relogins; }));
+        EXPECT_EQ(records_.GetWindowInfo(round.window)->cameraId, camera);
+        ASSERT_TRUE(PumpUntil([&] {
+            for (int w = 0; w <= round.window; ++w)
+                if (!Playing(w) || records_.GetWindowInfo(w)->reopen != 0)
+                    return false;
+            return true;
+        })) << PlayState(0)
+            << PlayState(round.window);
+        EXPECT_LT(NameDistance(round.window, camera), NameDistance(round.window, cameras_[0]));
+        EXPECT_EQ(grid_->ControlWindow()->WindowText(round.window), "");
+    }
+    Save("livegrid-opening-restored");
+}
+
+// With no live video played since the last reconnect the relogin opens no window again (the
+// windows kept are those that played): a window whose open was in flight at the loss says so.
+TEST_F(LiveGridTest, AWindowOpeningWhenTheCmsDropsUsBeforeAnyPlayedSaysTheConnectionWasLost)
+{
+    StartPlatform(2, 2);
+    LogIn();
+    ASSERT_GE(cameras_.size(), 3u);
+    for (const bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "the open's lost answer first" : "the lost connection first");
+        const int window = answerFirst ? 0 : 1;
+        const std::string& camera = cameras_[static_cast<size_t>(window)];
+        const int relogins = client_->relogins;
+        LoseTheConnectionWhileOpening(camera, window, answerFirst);
+        EXPECT_EQ(records_.GetWindowInfo(window)->busy, 0);
+        EXPECT_EQ(grid_->ControlWindow()->WindowText(window), LostInWindow(camera));
+        EXPECT_TRUE(grid_->ControlWindow()->ShowsBackground(window));
+        ASSERT_TRUE(PumpUntil([&] { return client_->relogins > relogins; }));
+        EXPECT_EQ(records_.GetWindowInfo(window)->busy, 0);
+        EXPECT_EQ(grid_->ControlWindow()->WindowText(window), LostInWindow(camera));
+    }
+    Save("livegrid-opening-lost");
 }
 
 TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)

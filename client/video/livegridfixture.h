@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -171,6 +172,24 @@ public:
             }
         }
     }
+    // Whether a report not yet handed on matches.
+    bool Queued(const std::function<bool(const LOGIC_MESSAGE&)>& match)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return std::any_of(queue_.begin(), queue_.end(), match);
+    }
+    // The first queued report that matches goes before the others: which of two threads' reports
+    // the UI thread takes first is their race, and a test plays each order.
+    void PutFirst(const std::function<bool(const LOGIC_MESSAGE&)>& match)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto it = std::find_if(queue_.begin(), queue_.end(), match);
+        if (it != queue_.end()) {
+            const LOGIC_MESSAGE msg = *it;
+            queue_.erase(it);
+            queue_.push_front(msg);
+        }
+    }
     static void OnlineAll(CDataCenter& store)
     {
         store.ForEachDevice([&](const DEVICE_INFO& device) { store.SetDeviceStatus(device.deviceId, 1); });
@@ -274,6 +293,19 @@ protected:
             qel::ui::ProcessPendingMessages(20);
             client_->Dispatch(handler_, *store_, alsoDispatch_);
             if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Pumps the UI, handing on no report, until each match has a report queued.
+    bool WaitQueued(const std::vector<std::function<bool(const LOGIC_MESSAGE&)>>& matches, int32_t timeoutMs = kWaitMs)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            if (std::all_of(matches.begin(), matches.end(), [&](const auto& m) { return client_->Queued(m); })) {
                 return true;
             }
         }

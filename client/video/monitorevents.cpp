@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
@@ -90,6 +92,12 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
     bool showInWindow = true;
     switch (r->kind) {
         case KIND_LIVE:
+            // An open lost with its connection is opened again, as a lost stream is: the window
+            // stays the operator's, kept by the lost CMS connection's restore and played once the
+            // connection is back.
+            if (state == LR_CONNECTION_LOST) {
+                r->reopen = 1;
+            }
             if (r->reopen != 0 && state != LIVE_NO_RIGHT && state != LIVE_UNKNOWN_CAMERA) {
                 wiring_.sink->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
             } else {
@@ -399,7 +407,26 @@ void CMonitorEvents::OnCmsDisconnected()
         }
     }
     QEL_LOG(LOG_INFO, "live windows saved before the reconnect: %d", static_cast<int>(savedWindows_.items.size()));
+    // The windows the relogin does not open again (none played since the last reconnect, so none
+    // was saved) say why they are empty; a running project's are the runner's to open again.
+    std::vector<std::pair<int, LOGIC_COMMAND>> unsaid;
+    for (int w = 0; w < kWindows; ++w) {
+        const WND_VIDEO_INFO* r = wiring_.Record(w);
+        const int k = w - savedFirstWindow_;
+        const bool saved = savedFirstWindow_ >= 0 && k >= 0 && k < static_cast<int>(savedWindows_.items.size()) &&
+                           !savedWindows_.items[static_cast<size_t>(k)].cameraId.empty();
+        if (r == nullptr || r->busy != 1 || r->cameraId.empty() || saved || (projectRuns && r->kind == KIND_PROJECT)) {
+            continue;
+        }
+        LOGIC_COMMAND lost = NewCommand(LOT_Ui_LiveState, LK_NOTIFY);
+        records::LiveState{.code = LR_CONNECTION_LOST, .deviceFlag = r->isDeviceId, .cameraId = r->cameraId}.Write(
+            lost);
+        unsaid.emplace_back(w, lost);
+    }
     opener_.CloseAllVideo();
+    for (const auto& [window, lost] : unsaid) {
+        ShowStreamState(lost, window, true);
+    }
 }
 
 void CMonitorEvents::OnRelogin()

@@ -64,6 +64,9 @@ public:
     void OnReopenTimer(int window);
     int OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnAlarmVideoTimer(int window);
+    // The CMS connection went: the windows are saved for the relogin (when live video played since
+    // the last one) and closed; those it does not open again say in the window that the connection
+    // was lost.
     void OnCmsDisconnected();
     void OnRelogin();
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include "client/services/bartestsupport.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "model/datastore/datacenter.h"
+#include "ui/toolkit/testlayout.h"
 #include "ui/toolkit/testskin.h"
 
 namespace {
@@ -84,6 +86,24 @@ TEST(SaveAsTaskDialog, CancelEndsWithoutAName)
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_TRUE(dialog.m_strName.empty());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// In the English set the dialog is titled and labelled in words, the label whole beside the field.
+TEST(SaveAsTaskDialog, TheTitleAndTheLabelReadAsWords)
+{
+    ProgramFolder program;
+    CSaveAsTaskDlg dialog(nullptr, nullptr, Translator(&program.Context()));
+    ASSERT_TRUE(dialog.Create(IDD_SAVE_AS_TASK, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(dialog.GetWindowText(), "Save as Monitor Task");
+    std::vector<std::string> labels;
+    for (QLabel* label : dialog.GetWidget()->findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+    EXPECT_EQ(labels, std::vector<std::string>{"Task Name"});
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(dialog), std::vector<std::string>{});
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, qel::bars::testing::ScreenshotPath("save-as-task-words")));
+    dialog.DestroyWindow();
 }
 
 // A skinned edit has no frame of its own: without the set's edit image under it the name field is

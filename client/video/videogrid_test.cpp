@@ -250,6 +250,31 @@ TEST_F(VideoGridTest, FailedStreamsOfReopenWindowsRetryEverySecond)
     EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
 }
 
+// A double-clicked window whose open was lost with its connection (a media server's or the CMS's)
+// stays the operator's: it says why it is empty and is opened again every second until it plays.
+TEST_F(VideoGridTest, AnOpenLostWithItsConnectionSaysSoAndIsOpenedAgainEverySecond)
+{
+    CDataCenter store;
+    handler_.SetDataStore(&store);
+    handler_.OpenVideo("ch2", 0, 1, 1);
+    handler_.OnLogicNotify(StreamState(1, LR_CONNECTION_LOST, "ch2"));
+    const WND_VIDEO_INFO& r = *records_.GetWindowInfo(1);
+    EXPECT_EQ(r.busy, 1);
+    EXPECT_EQ(r.reopen, 1);
+    EXPECT_TRUE(grid_.ControlWindow()->ShowsBackground(1));
+    EXPECT_EQ(grid_.ControlWindow()->WindowText(1), "[ch2]\nConnection to the server lost, please check the network!");
+    const int opens = main_.Count(LOT_Live_Open);
+    for (int i = 0; i < 600 && main_.Count(LOT_Live_Open) == opens; ++i) {
+        qel::ui::ProcessPendingMessages(50);
+    }
+    ASSERT_EQ(main_.Count(LOT_Live_Open), opens + 1);
+    EXPECT_EQ(records::LiveOpen::Read(main_.sent.back()).cameraId, "ch2");
+    handler_.OnLogicNotify(StreamState(1, LIVE_PLAYING, "ch2"));
+    EXPECT_EQ(r.reopen, 0);
+    EXPECT_EQ(grid_.ControlWindow()->WindowText(1), "");
+    handler_.SetDataStore(nullptr);
+}
+
 TEST_F(VideoGridTest, MovesSwapRecordsUnlessRefused)
 {
     handler_.OpenVideo("ch1", 0, 0, 1);

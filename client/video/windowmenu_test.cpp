@@ -188,8 +188,8 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     std::vector<std::string> live = menus.shown.back();
     ASSERT_GE(live.size(), 7u);
     live.resize(7);  // "IVS Show" follows when the logic module knows the channel's analytics
-    EXPECT_EQ(live, (std::vector<std::string>{"[ ] Window:1 (32793)", "-", "[ ] SaveAsTask (32798)", "MapToVMS >",
-                                              "  [ ] Lobby wall (34900)", "  [ ] Gate wall (34901)",
+    EXPECT_EQ(live, (std::vector<std::string>{"[ ] Window:1 (32793)", "-", "[ ] Save as Monitor Task (32798)",
+                                              "MapToVMS >", "  [ ] Lobby wall (34900)", "  [ ] Gate wall (34901)",
                                               "[ ] SaveToFavorite (32938)"}));
     ASSERT_TRUE(PumpUntil([&] { return favourites == 1; }));
 
@@ -204,7 +204,7 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     grid_->Control().SelectWindow(3);
     grid_->OnControlContextMenu();
     EXPECT_EQ(menus.shown.back(),
-              (std::vector<std::string>{"[ ] Window:4 (32793)", "-", "[ ] SaveAsTask (32798)",
+              (std::vector<std::string>{"[ ] Window:4 (32793)", "-", "[ ] Save as Monitor Task (32798)",
                                         "[ ] MapToVMS (0) disabled", "[ ] SaveToFavorite (32938)"}));
     // No window selected: no menu.
     grid_->Control().SelectWindow(-1);
@@ -304,7 +304,7 @@ TEST_F(WindowMenuTest, SnapshotsOfALiveCameraGoIntoThePictureFolder)
     dropSnapshotAnswers_ = true;
     Command(0, ID_WINDOW_SNAPSHOT);
     EXPECT_EQ(shown.size(), 3u);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"Snap picture failed!"}));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"Snapshot failed."}));
 
     // Its late answer does not end the next snapshot's wait: that one waits for its own.
     dropSnapshotAnswers_ = false;

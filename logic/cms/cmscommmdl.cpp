@@ -89,8 +89,9 @@ void CCMSCommMdl::GiveUp(const RUD_IN_FLIGHT& sent, int32_t result)
         WipeSecrets(answer);
         AnswerMsg(answer);
     } else if (sent.operation == RUDOP_cuDeviceGrant) {
-        // A grant of the cycle the server never answered: its device is asked for again.
-        grants_.OnUnanswered(sent.sequence);
+        // A grant of the cycle the server never answered, or whose connection went: its device is
+        // asked for again.
+        grants_.OnUnanswered(sent.sequence, result);
     }
 }
 
@@ -141,7 +142,7 @@ int32_t CCMSCommMdl::ConnectTcpEcho()
 
 int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 {
-    QEL_LOG(LOG_INFO, "%s", cmslog::kOnClose);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kOnClose);
     CServerCommMdlBase::onClose(id, connection);
     connected_ = 0;
     CallReloginProcess(1);
@@ -150,12 +151,12 @@ int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 
 int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
 {
-    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcess);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kReloginProcess);
     if (reconnecting_.load() != 0) {
-        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessBusy);
+        QEL_LOG(LOG_FINE, "%s", cmslog::kReloginProcessBusy);
         return 0;
     }
-    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessStart);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kReloginProcessStart);
     reconnecting_.store(1);
     ClearLoginState();
     if (notify == 1) {
@@ -196,9 +197,9 @@ void CCMSCommMdl::ClearLoginState()
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
 {
-    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResult);
+    QEL_LOG(LOG_FINE, "%s", cmslog::kReloginResult);
     if (records::ReloginResult::Read(msg).failed == 1 || connected_ == 0) {
-        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResultAgain);
+        QEL_LOG(LOG_FINE, "%s", cmslog::kReloginResultAgain);
         CallReloginProcess(0);
     }
     return 0;
@@ -208,11 +209,11 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
 {
     switch (userValue) {
         case CMS_TIMER_RECONNECT:
-            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimer);
+            QEL_LOG(LOG_FINE, "%s", cmslog::kReconnectTimer);
             if (CheckConnection() < 0) {
                 return 0;
             }
-            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
+            QEL_LOG(LOG_FINE, "%s", cmslog::kReconnectTimerSuccess);
             NotifyUi(records::ConnectionState{.state = 1});
             if (relogin_ == nullptr) {
                 relogin_ = std::make_unique<CReLoginThread>(static_cast<IReloginSession*>(this));

@@ -272,7 +272,7 @@ void CCmsGrants::OnAnswer(RUDMessage* message)
     logic_->GetDataCenter()->SetDmsRoute(deviceId.c_str(), route);
 }
 
-void CCmsGrants::OnUnanswered(uint32_t sequence)
+void CCmsGrants::OnUnanswered(uint32_t sequence, int32_t result)
 {
     auto pending = pending_.find(sequence);
     if (pending == pending_.end()) {
@@ -281,14 +281,22 @@ void CCmsGrants::OnUnanswered(uint32_t sequence)
     const std::string deviceId = pending->second.first;
     Entry entry = pending->second.second;
     pending_.erase(pending);
-    ++entry.failures;
-    entry.lastResult = LR_TIMED_OUT;
+    const bool lost = result == LR_CONNECTION_LOST;
+    if (!lost) {
+        ++entry.failures;
+    }
+    entry.lastResult = result;
     entry.lastStatus = 0;
     toGrant_[deviceId] = entry;
     Counted();
+    const bool walked = passInFlight_.erase(sequence) != 0;
+    if (lost) {
+        QEL_LOG(LOG_INFO, "grants: %s lost with the connection; asked for again after the relogin", deviceId.c_str());
+        return;
+    }
     QEL_LOG(LOG_WARNING, "grants: %s unanswered (%d time(s)); asked for again next pass", deviceId.c_str(),
             entry.failures);
-    if (passInFlight_.erase(sequence) != 0) {
+    if (walked) {
         Fill();
     }
 }
@@ -310,8 +318,9 @@ void CCmsGrants::OnDmsGone(int64_t key)
     if (logic_->RemoveDmsSession(key) != 0) {
         return;
     }
-    QEL_LOG(LOG_WARNING, "grants: DMS %lld gone; its devices are asked for again", static_cast<long long>(key));
     RegrantRoutesOf(key, true);
+    // Said once its routes are gone: a request for one of its devices is refused from here on.
+    QEL_LOG(LOG_WARNING, "grants: DMS %lld gone; its devices are asked for again", static_cast<long long>(key));
 }
 
 void CCmsGrants::RegrantRoutesOf(int64_t key, bool cancel)

@@ -45,10 +45,12 @@ public:
     int32_t AskFor(const LOGIC_MESSAGE& msg);
     // A grant answer that no requester waits for.
     void OnAnswer(RUDMessage* message);
-    // A grant request of the cycle got no answer within the session's answer time-out: it is
-    // counted as a failure and its device goes back to the to-grant list (asked for again next
-    // pass). An answer that comes later finds no pending grant: a success is cancelled.
-    void OnUnanswered(uint32_t sequence);
+    // A grant request of the cycle that got no answer, given up with result: LR_TIMED_OUT, the
+    // session's answer time-out, counts as a failure and the walk asks for the next device;
+    // LR_CONNECTION_LOST, its connection went, counts as none and asks for nothing more on a
+    // connection that is gone. Either way its device goes back to the to-grant list. An answer
+    // that comes later finds no pending grant: a success is cancelled.
+    void OnUnanswered(uint32_t sequence, int32_t result);
     // A DMS session's answer to its connect request; a DMS connection that is gone.
     void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
     void OnDmsGone(int64_t key);
@@ -74,8 +76,8 @@ public:
 private:
     struct Entry {
         int64_t requestTime = 0;  // seconds, when the last grant request went out
-        int32_t failures = 0;     // refused answers so far
-        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal, LR_TIMED_OUT after no answer
+        int32_t failures = 0;     // refused and timed-out answers so far
+        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal, else the result it was given up with
         int32_t lastStatus = 0;
     };
     // Asks for the pass's next devices while fewer than kInFlight of its requests are unanswered.

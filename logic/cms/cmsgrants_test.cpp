@@ -117,4 +117,23 @@ TEST_F(CmsGrantsTest, AWalkHeldBackPastTheNextTickGoesOnWhereItStopped)
     EXPECT_EQ(link_.sent[before].deviceId, "dev001");
 }
 
+// A grant given up at the answer time-out lets the walk ask for the next device; one given up
+// because its connection went asks for nothing more on the connection that is gone.
+TEST_F(CmsGrantsTest, AGrantLostWithItsConnectionAsksForNoMoreWhileATimedOutOneAsksForTheNext)
+{
+    grants_.Start();
+    grants_.Pass();
+    ASSERT_EQ(link_.sent.size(), CCmsGrants::kInFlight);
+    grants_.OnUnanswered(link_.sent[0].sequence, LR_TIMED_OUT);
+    ASSERT_EQ(link_.sent.size(), CCmsGrants::kInFlight + 1);
+    EXPECT_EQ(grants_.PendingCount(), CCmsGrants::kInFlight);
+    const size_t toGrant = grants_.ToGrantCount();
+    for (size_t i = 1; i < 4; ++i)
+        grants_.OnUnanswered(link_.sent[i].sequence, LR_CONNECTION_LOST);
+    EXPECT_EQ(link_.sent.size(), CCmsGrants::kInFlight + 1);
+    // Their devices are to be asked for again, not pending.
+    EXPECT_EQ(grants_.PendingCount(), CCmsGrants::kInFlight - 3);
+    EXPECT_EQ(grants_.ToGrantCount(), toGrant + 3);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The CMS session's own log lines, word for word (operators and support search the logs for
-// them). Logged at LOG_INFO through the process's logger; the routine steps of every request (the
-// connection check's, a tag request kept and answered) at LOG_FINE: debug lines, which the log file
-// has when its level asks for them and a console never.
+// them). Logged at LOG_INFO through the process's logger (a relogin's failures); the routine steps
+// of every request (the connection check's, a tag request kept and answered) and of a loss and its
+// relogin (the close, the relogin process, each reconnect check, the relogin's login step) at
+// LOG_FINE: debug lines, which the log file has when its level asks for them and a console never.
 #pragma once
 
 namespace cmslog {

@@ -77,7 +77,7 @@ int CReLoginThread::run()
     request.dst.module = LM_CMS;
     switch (step_) {
         case kStepLogin:
-            QEL_LOG(LOG_INFO, "%s", cmslog::kReloginLogin);
+            QEL_LOG(LOG_FINE, "%s", cmslog::kReloginLogin);
             request.id = LOT_Cms_Login;
             records::CmsLogin{.relogin = 1}.Write(request);
             break;

@@ -22,6 +22,11 @@ int32_t RouteUiCode(int32_t id)
     return LM_LOGIC;
 }
 
+int32_t RouteFailureResult(int32_t result, int32_t refused)
+{
+    return result == LR_TIMED_OUT || result == LR_CONNECTION_LOST ? result : refused;
+}
+
 LOGIC_MESSAGE MakeUiMessage(const LOGIC_COMMAND& command)
 {
     LOGIC_MESSAGE msg;

@@ -147,6 +147,12 @@ inline void SetAlarmRuleName(LOGIC_COMMAND& cmd, const char* name)
 // The module a UI command is addressed to, by its code's range.
 int32_t RouteUiCode(int32_t id);
 
+// What a requester hears of a failed request the CMS was asked on its behalf (a media route):
+// one that never came, as its request timed out (LR_TIMED_OUT) or its connection went
+// (LR_CONNECTION_LOST), as it was; any other failure as refused, the caller's code for the CMS's
+// refusal.
+int32_t RouteFailureResult(int32_t result, int32_t refused);
+
 // The message the router takes from a UI command: every field zero, the command copied in,
 // source the UI (key 0), destination by RouteUiCode (key 0).
 LOGIC_MESSAGE MakeUiMessage(const LOGIC_COMMAND& command);

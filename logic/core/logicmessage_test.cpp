@@ -29,6 +29,24 @@ TEST(RouteUiCode, EveryRangeAndItsEdges)
     }
 }
 
+// A route request that never came back keeps its own result, so the window says a time-out or a
+// loss; a route refused or unreadable is the caller's refusal.
+TEST(RouteFailureResult, ARouteThatNeverCameIsPassedOnAsItWas)
+{
+    constexpr int32_t kRefused = 99;
+    const struct {
+        int32_t result;
+        int32_t heard;
+    } cases[] = {
+        {LR_TIMED_OUT, LR_TIMED_OUT}, {LR_CONNECTION_LOST, LR_CONNECTION_LOST},
+        {LR_HTTP_STATUS, kRefused},   {LR_BAD_ANSWER, kRefused},
+        {LR_NO_DMS_ROUTE, kRefused},  {LR_ENCODE_FAILED, kRefused},
+        {LR_RTSP_STATUS, kRefused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RouteFailureResult(c.result, kRefused), c.heard) << c.result;
+}
+
 TEST(MakeUiMessage, CopiesTheCommandAndAddressesByRange)
 {
     LOGIC_COMMAND cmd;

@@ -555,13 +555,14 @@ void CRealMonitorProcessor::JoinStream(LIVE_STREAM& stream, int32_t window)
                 channel = info.number;
             }
         }
-        CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitor(stream.deviceId, stream.streamType);
-        if (visitor == nullptr) {
-            return;
-        }
-        if (visitor->StartRealPlay(channel, 0, session, &stream.realPlayHandle) != 0) {
+        // A device that dropped its connection while the stream was paused took its visitor with it
+        // (no stream ran to hear the loss): it is logged in again, as an open does, and a device
+        // that refuses says so in the window instead of leaving it dark.
+        int32_t report = LIVE_NOT_STARTED;
+        CDeviceVisitor* visitor = DeviceVisitorOf(stream.deviceId, stream.streamType, &report);
+        if (visitor == nullptr || visitor->StartRealPlay(channel, 0, session, &stream.realPlayHandle) != 0) {
             CloseDeviceSession(stream, *session);
-            ReportWindow(stream, window, LIVE_NOT_STARTED);
+            ReportWindow(stream, window, report);
             deviceSessions_.erase(stream.sessionId);
             RemoveStream(stream.cameraId, stream.streamType);
             return;
@@ -631,6 +632,28 @@ void CRealMonitorProcessor::Open(const LOGIC_MESSAGE& msg)
     SendRequest(nullptr, route);
 }
 
+CDeviceVisitor* CRealMonitorProcessor::DeviceVisitorOf(const char* deviceId, int32_t streamType, int32_t* report)
+{
+    CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
+    if (CDeviceVisitor* visitor = manager->FindVisitor(deviceId, streamType)) {
+        return visitor;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    CDataCenter::DeviceLogin login;
+    // The login is copied under the index lock (a rebuild frees the node), used after it.
+    if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || Store()->GetDeviceLogin(deviceId, &login) != 0) {
+        *report = LIVE_UNKNOWN_CAMERA;
+        return nullptr;
+    }
+    int32_t error = 0;
+    CDeviceVisitor* visitor = manager->LoginVisitor(device->manufacturer, deviceId, login.ip.c_str(), login.port,
+                                                    login.user.c_str(), login.password.c_str(), streamType, &error);
+    if (visitor == nullptr) {
+        *report = LIVE_DEVICE_LOGIN_FAILED;
+    }
+    return visitor;
+}
+
 void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamType)
 {
     const records::LiveOpen open = records::LiveOpen::Read(msg);
@@ -652,26 +675,13 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
             channel = info.number;
         }
     }
-    CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
-    CDeviceVisitor* visitor = manager->FindVisitor(deviceId, streamType);
-    int32_t maker = 0;
+    int32_t report = LIVE_PLAYING;
+    CDeviceVisitor* visitor = DeviceVisitorOf(deviceId, streamType, &report);
     if (visitor == nullptr) {
-        auto device = std::make_unique<DEVICE_INFO>();
-        CDataCenter::DeviceLogin login;
-        // The login is copied under the index lock (a rebuild frees the node), used after it.
-        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || Store()->GetDeviceLogin(deviceId, &login) != 0) {
-            ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
-            return;
-        }
-        int32_t error = 0;
-        visitor = manager->LoginVisitor(device->manufacturer, deviceId, login.ip.c_str(), login.port,
-                                        login.user.c_str(), login.password.c_str(), streamType, &error);
-        if (visitor == nullptr) {
-            ReportWindow(probe, window, LIVE_DEVICE_LOGIN_FAILED);
-            return;
-        }
+        ReportWindow(probe, window, report);
+        return;
     }
-    maker = visitor->makerType();
+    const int32_t maker = visitor->makerType();
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
     auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, camera, streamType);
     session->ivsChannelKey = LiveIvsChannelKey(*Store(), camera, deviceFlag != 0);

@@ -102,6 +102,9 @@ private:
 
     void Open(const LOGIC_MESSAGE& msg);
     void OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamType);
+    // The device's logged-in visitor, logged in first when it has none; null with *report the
+    // window's code (8 the device is unknown, 29 its login failed).
+    CDeviceVisitor* DeviceVisitorOf(const char* deviceId, int32_t streamType, int32_t* report);
     void JoinStream(LIVE_STREAM& stream, int32_t window);
     void OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
     void OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);

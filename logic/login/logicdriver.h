@@ -37,8 +37,9 @@ public:
     LogicDriver(const LogicDriver&) = delete;
     LogicDriver& operator=(const LogicDriver&) = delete;
 
-    // Posts the command as a request with the driver's next sequence number and waits up to
-    // timeoutMs for the answer of that id and sequence. False on time-out (answer untouched).
+    // Posts the command as a request with the process's next request number (shared by every
+    // driver, so no driver takes another's late answer for its own) and waits up to timeoutMs for
+    // the answer of that id and number. False on time-out (answer untouched).
     // The driver's copy of the command is wiped before returning (it may hold a password).
     bool Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer);
     // The same with the numbered command handed to `post` instead of the facade (a test that

@@ -117,11 +117,8 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
         return;
     }
     if (answer.result != LR_OK || route == nullptr) {
-        // A route that never came is no refusal: the requester hears that it timed out, or that the
-        // connection it was asked on went.
-        const bool unanswered = answer.result == LR_TIMED_OUT || answer.result == LR_CONNECTION_LOST;
-        const int32_t result = unanswered ? answer.result : int32_t{PBR_CMS_REFUSED};
-        ctx_.Answer(original, result, records::AnswerStatus::Read(answer).status);
+        ctx_.Answer(original, RouteFailureResult(answer.result, PBR_CMS_REFUSED),
+                    records::AnswerStatus::Read(answer).status);
         ctx_.table.RemoveStream(playbackId, window);
         return;
     }

@@ -24,13 +24,13 @@ const CPTZProcessor::Row CPTZProcessor::kRows[] = {
     {LOT_Ptz_LoadCruise, Dest::Cms, Form::Query, NoRoute::NotNeeded},
     {LOT_Ptz_SaveCruise, Dest::Cms, Form::Query, NoRoute::NotNeeded},
     {LOT_Ptz_Preset, Dest::Dms, Form::Preset, NoRoute::Result1},
-    {LOT_Ptz_Lock, Dest::Dms, Form::Live, NoRoute::NoAnswer},
-    {LOT_Ptz_Move, Dest::Dms, Form::Live, NoRoute::NoAnswer},
-    {LOT_Ptz_Camera, Dest::Dms, Form::Live, NoRoute::NoAnswer},
-    {LOT_Ptz_Sit, Dest::Dms, Form::Position, NoRoute::NoAnswer},
-    {LOT_Ptz_PresetGoto, Dest::Dms, Form::Live, NoRoute::NoAnswer},
-    {LOT_Ptz_Light, Dest::Dms, Form::Live, NoRoute::NoAnswer},
-    {LOT_Ptz_Wiper, Dest::Dms, Form::Live, NoRoute::NoAnswer},
+    {LOT_Ptz_Lock, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
+    {LOT_Ptz_Move, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
+    {LOT_Ptz_Camera, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
+    {LOT_Ptz_Sit, Dest::Dms, Form::Position, NoRoute::NoDmsRoute},
+    {LOT_Ptz_PresetGoto, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
+    {LOT_Ptz_Light, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
+    {LOT_Ptz_Wiper, Dest::Dms, Form::Live, NoRoute::NoDmsRoute},
     {LOT_Ptz_Prepared, Dest::Dms, Form::Prepared, NoRoute::Result1},
     {LOT_Ptz_IvsRule, Dest::Dms, Form::IvsRule, NoRoute::Result36},
     {0, Dest::Cms, Form::Query, NoRoute::NotNeeded},
@@ -161,9 +161,16 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
                     return LR_BAD_PARAM;
                 case NoRoute::Result36:
                     return LR_NO_DMS_ROUTE;
-                default:
-                    QEL_LOG(LOG_WARNING, "ptz: no DMS route for %s; command %d dropped", deviceId.c_str(), msg.id);
-                    return 0;  // dropped, never answered
+                default: {
+                    // Answered at once, as every request is, with status 0 (no server answered): a
+                    // field of the command in that slot (a position of 524) never reads as "held".
+                    QEL_LOG(LOG_WARNING, "ptz: no DMS route for %s; command %d answered with result %d",
+                            deviceId.c_str(), msg.id, LR_NO_DMS_ROUTE);
+                    LOGIC_MESSAGE reply = BuildResponse(msg, LR_NO_DMS_ROUTE);
+                    records::AnswerStatus{.status = 0}.Write(reply);
+                    logic_->PutMessage(reply);
+                    return 0;
+                }
             }
         }
         out.dst.module = LM_DMS;

@@ -38,7 +38,9 @@ private:
         Prepared,  // records::PtzPrepared: the device only
         IvsRule,   // records::PtzIvsRule, sent on as records::DmsIvsRule
     };
-    enum class NoRoute { NotNeeded, Result1, NoAnswer, Result36 };
+    // Without a route: result 1 or 36 answered by the framework, or (NoDmsRoute) result 36 with
+    // the status slot cleared.
+    enum class NoRoute { NotNeeded, Result1, NoDmsRoute, Result36 };
     struct Row {
         int32_t code;
         Dest dest;

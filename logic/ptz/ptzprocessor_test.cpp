@@ -175,15 +175,48 @@ TEST_F(PtzProxyModeTest, AnUnknownTargetAnswersUnresolvedAndSendsNothing)
 
 TEST_F(PtzProxyModeTest, OtherCodesAndProxyModeOffKeepTheDmsPath)
 {
-    // Without a DMS route these commands are dropped, never sent to the proxy.
+    // Without a DMS route these commands are answered that there is none, never sent to the proxy.
     logic_.PostRequest(PtzCommand(LOT_Ptz_Light, "cam$1", 1, 1));
     GetPtzSettings().proxyPtz.store(0);
     logic_.PostRequest(PtzCommand(LOT_Ptz_Move, "cam$1", 1, 1));
-    // A preset command without a route is answered, which marks the end of the burst.
+    // A preset command without a route is answered with result 1, which marks the end of the burst.
     logic_.PostRequest(PtzRequest(LOT_Ptz_Preset, records::PtzPreset{.cameraId = "cam$1"}));
-    ASSERT_TRUE(received_.WaitFor(1));
-    EXPECT_EQ(received_.Message(0).id, LOT_Ptz_Preset);
-    EXPECT_EQ(received_.Count(), 1u);
+    ASSERT_TRUE(received_.WaitFor(3));
+    EXPECT_EQ(received_.Message(0).result, LR_NO_DMS_ROUTE);
+    EXPECT_EQ(received_.Message(1).result, LR_NO_DMS_ROUTE);
+    EXPECT_EQ(received_.Message(2).id, LOT_Ptz_Preset);
+    EXPECT_EQ(received_.Message(2).result, LR_BAD_PARAM);
+    EXPECT_EQ(received_.Count(), 3u);
+    EXPECT_TRUE(proxy_->Requests().empty());
+}
+
+// Every live command for a device without a DMS route is answered at once with result 36 and no
+// server status, whatever the command holds in the status slot (a position or a preset of 524 would
+// read as "held by another").
+TEST_F(PtzProxyModeTest, EveryLiveCommandWithoutARouteIsAnsweredAtOnceWithNoStatus)
+{
+    GetPtzSettings().proxyPtz.store(0);
+    const LOGIC_COMMAND commands[] = {
+        PtzRequest(LOT_Ptz_Lock, records::PtzLock{.command = 1, .cameraId = "cam$1"}),
+        PtzCommand(LOT_Ptz_Move, "cam$1", kPtzUp, 5),
+        PtzCommand(LOT_Ptz_Camera, "cam$1", kPtzZoomIn, 5),
+        PtzRequest(LOT_Ptz_Sit, records::PtzSit{.x = 524, .y = 536, .cameraId = "cam$1"}),
+        PtzRequest(LOT_Ptz_PresetGoto, records::PtzGotoPreset{.preset = 524, .notify = 1, .cameraId = "cam$1"}),
+        PtzCommand(LOT_Ptz_Light, "cam$1", 1, 1),
+        PtzCommand(LOT_Ptz_Wiper, "cam$1", 0, 0),
+    };
+    size_t answered = 0;
+    for (const LOGIC_COMMAND& c : commands) {
+        SCOPED_TRACE(c.id);
+        logic_.PostRequest(c);
+        ASSERT_TRUE(received_.WaitFor(++answered));
+        const LOGIC_MESSAGE reply = received_.Message(answered - 1);
+        EXPECT_EQ(reply.id, c.id);
+        EXPECT_EQ(reply.kind, LK_RESPONSE);
+        EXPECT_EQ(reply.seq, 7);
+        EXPECT_EQ(reply.result, LR_NO_DMS_ROUTE);
+        EXPECT_EQ(records::PtzAnswer::Read(reply).status, 0);
+    }
     EXPECT_TRUE(proxy_->Requests().empty());
 }
 

@@ -306,10 +306,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     }
     if (target != nullptr) {
         if (answer.result != LR_OK || talk == nullptr) {
-            // A refusal of the CMS is 6; a CMS that never answered is said as the time-out it was,
-            // and one whose connection went as the loss.
-            const bool unanswered = answer.result == LR_TIMED_OUT || answer.result == LR_CONNECTION_LOST;
-            FailTarget(*target, ui, unanswered ? answer.result : int32_t{LR_HTTP_STATUS}, status);
+            FailTarget(*target, ui, RouteFailureResult(answer.result, LR_HTTP_STATUS), status);
             return;
         }
         int32_t mismatch = TALK_MISMATCH_NONE;

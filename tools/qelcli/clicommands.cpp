@@ -226,8 +226,15 @@ LOGIC_COMMAND MakeCliCommand(int32_t id)
 std::unique_ptr<DEVICE_INFO> ResolveCliCamera(CliContext& context, const std::string& word, int32_t* channel)
 {
     auto device = std::make_unique<DEVICE_INFO>();
+    const bool wasOnline = context.store->CmsOnline() != 0;
     if (context.store->ResolveDeviceOrChannel(word.c_str(), device.get(), channel) != 0) {
-        context.print("unknown camera \"" + word + "\"");
+        // Between a loss and the relogin there is no organisation to look in: that is said, not
+        // that the camera does not exist.
+        if (!wasOnline || context.store->CmsOnline() == 0) {
+            context.print(word + ": not logged in: " + CliResultText(LR_CONNECTION_LOST));
+        } else {
+            context.print("unknown camera \"" + word + "\"");
+        }
         return nullptr;
     }
     return device;
@@ -256,12 +263,23 @@ CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
     return CliOutcome::Done;
 }
 
+std::string CliCodeWords(int32_t code)
+{
+    switch (code) {
+        case LR_TIMED_OUT:
+            return " (timed out)";
+        case LR_CONNECTION_LOST:
+            return " (connection lost)";
+        case LR_NO_DMS_ROUTE:
+            return " (no DMS route)";
+        default:
+            return "";
+    }
+}
+
 std::string CliResultText(int32_t result)
 {
-    const char* said = result == LR_TIMED_OUT         ? " (timed out)"
-                       : result == LR_CONNECTION_LOST ? " (connection lost)"
-                                                      : "";
-    return "result " + std::to_string(result) + said;
+    return "result " + std::to_string(result) + CliCodeWords(result);
 }
 
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out)

@@ -68,13 +68,17 @@ LOGIC_COMMAND MakeCliCommand(int32_t id);
 // line when none came within the context's time-out or the answer's result is not 0.
 CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command);
 // The device of a camera word (a channel or device id) and the channel's number; nullptr with an
-// "unknown camera" line when the organisation has none.
+// "unknown camera" line when the organisation has none, or with "CAMERA: not logged in: result 5
+// (connection lost)" while the CMS connection is lost and no organisation is loaded.
 std::unique_ptr<DEVICE_INFO> ResolveCliCamera(CliContext& context, const std::string& word, int32_t* channel);
 // Sends it and waits for its answer, whatever its result; false with a line when none came within
 // the context's time-out.
 bool AskCliAnswer(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE* answer);
-// An answer's result in words: "result N", and " (timed out)" when the engine gave up waiting for
-// the server, " (connection lost)" when the server's connection was down or went before the answer.
+// The words of a result or a window's report code, with a blank in front: " (timed out)" when the
+// engine gave up waiting for the server, " (connection lost)" when the server's connection was down
+// or went before the answer, " (no DMS route)" when no DMS serves the device now; "" for others.
+std::string CliCodeWords(int32_t code);
+// An answer's result in words: "result N" and its words.
 std::string CliResultText(int32_t result);
 // A whole number within [min, max] from a word; prints what was wrong when it is not.
 bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out);

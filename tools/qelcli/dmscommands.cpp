@@ -30,10 +30,15 @@ bool ValidCameraId(CliContext& context, const std::string& word)
     return true;
 }
 
-// Asks a PTZ command; a refusal fails the command with its result, and one because another
-// operator holds the camera also prints who holds it: "CAMERA: held by NAME at level L".
+// Asks a PTZ command of a camera the organisation has; a refusal fails the command with its
+// result, and one because another operator holds the camera also prints who holds it: "CAMERA:
+// held by NAME at level L".
 CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const std::string& camera)
 {
+    int32_t channel = 0;
+    if (!ResolveCliCamera(context, camera, &channel)) {
+        return CliOutcome::Failed;
+    }
     LOGIC_MESSAGE answer;
     if (!AskCliAnswer(context, command, &answer)) {
         return CliOutcome::Failed;

@@ -67,6 +67,12 @@ int64_t SteadyMs()
         .count();
 }
 
+// A window's report as the driver says it: "report CODE" and the code's words (-1: none came).
+std::string ReportText(int32_t code)
+{
+    return "report " + std::to_string(code) + CliCodeWords(code);
+}
+
 bool WindowNumber(CliContext& context, const std::string& word, int32_t* number)
 {
     return CliNumber(context, word, "WINDOW", 1, kCliWindows, number);
@@ -220,7 +226,7 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
         s.windows[number].open = false;
     }
     context.print("window " + std::to_string(number) + " " + args[0] + " " + mode + ": " +
-                  (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
+                  (code == 0 ? std::string("playing") : ReportText(code)));
     return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
@@ -286,7 +292,7 @@ CliOutcome LiveResume(CliContext& context, const CliArgs& args)
     std::lock_guard<std::mutex> opening(State().openLock);
     const int32_t code = OpenWindow(context.store, context.post, w, context.timeoutMs, w.direct);
     context.print("window " + args[0] + " " + w.camera + " " + w.mode + ": " +
-                  (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
+                  (code == 0 ? std::string("playing") : ReportText(code)));
     return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
@@ -419,7 +425,7 @@ void StartLiveReopen(const CliContext& context)
                 continue;
             }
             // Tried again a second later while the window stays open, as the grid's re-open timer does.
-            print(name + ": report " + std::to_string(code) + ", opening again");
+            print(name + ": " + ReportText(code) + ", opening again");
             std::lock_guard<std::mutex> guard(st.lock);
             auto it = st.windows.find(number);
             if (it != st.windows.end() && it->second.open) {

@@ -139,9 +139,12 @@ void OnConnectionEvent(const LOGIC_MESSAGE& msg)
         g_store->SetCmsOnline(0);
         g_store->ClearStatus();
         g_store->ClearOrganizationIndex();
+        PrintLine("qel-cli: the CMS connection is lost: not logged in until the relogin");
     } else if (msg.id == LOT_Ui_ReloginResult && records::ReloginResult::Read(msg).failed == 0) {
-        g_store->SetCmsOnline(1);
+        // Online only once the organisation is there again: a camera looked up meanwhile is said
+        // to wait for the relogin, never to be unknown.
         g_store->RebuildOrganizationIndex();
+        g_store->SetCmsOnline(1);
         PrintOrganisation();
         StartGrants();
     }
@@ -165,16 +168,17 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
                  "               [--transport 0|1|2] [--commands] [--decode] [--picture-dir DIR]\n"
-                 "               [--download-part BYTES] [--answer-timeout MS]\n"
+                 "               [--download-part BYTES] [--answer-timeout MS] [--verbose]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. With --commands, the lines of standard input after the login\n"
                  "  are commands (help lists them); --decode adds a line of frames per second per live\n"
                  "  window every 5 seconds; --download-part sets the size at which a download goes on in\n"
                  "  a new file; --answer-timeout sets how long the engine waits for a CMS answer before it\n"
-                 "  answers the request as timed out (default 60000). Analytics alarm pictures are saved\n"
-                 "  under --picture-dir (default: the current folder). Exit status: 0 logged in, 1 login\n"
-                 "  failed, 2 usage, 3 a command failed or was not understood.\n");
+                 "  answers the request as timed out (default 60000); --verbose adds the engine's debug\n"
+                 "  lines to the output. Analytics alarm pictures are saved under --picture-dir (default:\n"
+                 "  the current folder). Exit status: 0 logged in, 1 login failed, 2 usage, 3 a command\n"
+                 "  failed or was not understood.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -220,6 +224,7 @@ int main(int argc, char** argv)
     int32_t transport = 0;
     bool commandMode = false;
     bool decode = false;
+    bool verbose = false;
     std::string pictureDir = ".";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -229,6 +234,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--decode") {
             decode = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            verbose = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -292,8 +301,9 @@ int main(int argc, char** argv)
 
     GetCmsSettings().loginProcessTimeoutMs.store(timeoutMs);
     // The library's log lines go to standard output beside the driver's own; its debug lines
-    // (routine steps such as the closing logout, a probe failing again) stay out.
-    CStreamLogHandler logLines(LOG_CONFIG, false, stdout);
+    // (routine steps such as the closing logout, a probe failing again, the CMS session's steps
+    // through a loss and its relogin) only with --verbose.
+    CStreamLogHandler logLines(verbose ? LOG_ALL : LOG_CONFIG, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
     // The players of live view draw into offscreen surfaces, paced by the player library's timers;
     // the library is cleaned up after the logic module (and every player in it) is gone.

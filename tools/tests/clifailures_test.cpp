@@ -1,8 +1,8 @@
 // qel-cli's closing line and exit status against the simulated platform, both as child processes on
-// 127.0.0.1: every failure (a refusal, a time-out, a connection lost in the middle of an answer, a
-// server result other than 0, an unknown camera) ends "failed NAME" with exit status 3 and is said
-// at its cause, and the stops that act here (close, stop, stoptalk) end "ok NAME" once done here,
-// whatever the servers do with the notice.
+// 127.0.0.1: every failure (a refusal, a time-out, a connection lost in the middle of an answer or
+// before the command, no DMS route, a server result other than 0, an unknown camera) ends "failed
+// NAME" with exit status 3 and is said at its cause, and the stops that act here (close, stop,
+// stoptalk) end "ok NAME" once done here, whatever the servers do with the notice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
 {
-    const std::vector<FailureCase> cases = {
+    std::vector<FailureCase> cases = {
         // The CMS keeps no tag of that id: it answers with a result of its own.
         {{}, {}, {}, "tag delete 999999", "tag delete: result 0 status 200 type 204 server result 1", "failed tag", 3},
         {{},
@@ -136,6 +136,49 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          "window 1 ch1_1_1 direct: report 1",
          "failed resume",
          3},
+        // A device that dropped its connections while its window was paused is logged in again when
+        // the window resumes, or says why not (29: its login refused).
+        {.faults = {"device-close dev1_1"},
+         .setup = {"open ch1_1_1 1 direct", "pause 1"},
+         .command = "resume 1",
+         .said = "window 1 ch1_1_1 direct: playing",
+         .closing = "ok resume",
+         .status = 0,
+         .after = "device dev1_1: connection lost"},
+        {.faults = {"device-login dev1_1 locked", "device-close dev1_1"},
+         .undo = {"device-login dev1_1 ok"},
+         .setup = {"open ch1_1_1 1 direct", "pause 1"},
+         .command = "resume 1",
+         .said = "window 1 ch1_1_1 direct: report 29",
+         .closing = "failed resume",
+         .status = 3,
+         .after = "device dev1_1: connection lost"},
+        // A camera the organisation lacks, whatever the command.
+        {{}, {}, {}, "ptz nosuchcamera 1 5", "unknown camera \"nosuchcamera\"", "failed ptz", 3},
+        // An open whose media route is lost with the CMS connection says so in words.
+        {{"cut cuRequestVideo"},
+         {},
+         {},
+         "open ch1_1_1 1",
+         "window 1 ch1_1_1 udp: report 5 (connection lost)",
+         "failed open",
+         3},
+        // With no DMS serving the device (its DMS gone, the grants refused) the DMS's requests are
+        // answered at once that there is no route.
+        {.faults = {"status cuDeviceGrant 500", "dms-close"},
+         .undo = {"status cuDeviceGrant 0"},
+         .command = "ivsrules ch1_1_1",
+         .said = "answer to 1415: result 36 (no DMS route)",
+         .closing = "failed ivsrules",
+         .status = 3,
+         .after = "gone; its devices are asked for again"},
+        {.faults = {"status cuDeviceGrant 500", "dms-close"},
+         .undo = {"status cuDeviceGrant 0"},
+         .command = "ptz ch1_1_1 1 5",
+         .said = "ch1_1_1: result 36 (no DMS route)",
+         .closing = "failed ptz",
+         .status = 3,
+         .after = "gone; its devices are asked for again"},
         // A request whose connection goes in the middle of its answer ends then, said as the loss:
         // to the CMS, and to a DMS.
         {{"cut cuQueryVideoTag"}, {}, {}, "tags -", "tags: refused with result 5 (connection lost)", "failed tags", 3},
@@ -190,6 +233,20 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
          "ok stop",
          0},
     };
+    // Between a CMS loss and the relogin (here refused, so that it lasts) there is no organisation:
+    // every command that looks up a camera says the loss, none that the camera is unknown.
+    const std::string lossFile = ::testing::TempDir() + "cli-failures-loss.dav";
+    for (const std::string& command : std::vector<std::string>{
+             "open ch1_1_1 1", "talk ch1_1_1", "records ch1_1_1 -3600 now", "play ch1_1_1 -3600 now 2",
+             "download ch1_1_1 -3600 now " + lossFile, "ivsrules ch1_1_1", "ptz ch1_1_1 1 5"}) {
+        cases.push_back({.faults = {"login-status 500", "close"},
+                         .undo = {"login-status 0"},
+                         .command = command,
+                         .said = "ch1_1_1: not logged in: result 5 (connection lost)",
+                         .closing = "failed " + command.substr(0, command.find(' ')),
+                         .status = 3,
+                         .after = "qel-cli: the CMS connection is lost"});
+    }
     for (const FailureCase& c : cases) {
         std::string trace = c.command;
         for (const std::string& fault : c.faults) {
@@ -218,6 +275,7 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
             }
             ASSERT_EQ(closing, "ok " + command.substr(0, command.find(' '))) << lines;
         }
+        const size_t faultsFrom = cli.Lines().size();
         for (const std::string& fault : c.faults) {
             Control(fault);
         }
@@ -238,6 +296,14 @@ TEST_F(CliFailures, EveryFailureEndsFailedWithExitStatusThree)
         ASSERT_TRUE(cli.WriteLine("quit"));
         EXPECT_EQ(cli.WaitExit(kFailuresWaitMs), c.status);
 
+        // The CMS session's routine steps through a loss and its relogin are debug lines, never
+        // among a command's output.
+        for (size_t i = faultsFrom; i < to; ++i) {
+            const std::string& l = cli.Lines()[i];
+            for (const char* step : {"CCMSCommMdl::", "CallReloginProcess", "OnReloginResultNotify"}) {
+                EXPECT_EQ(l.find(step), std::string::npos) << l;
+            }
+        }
         bool said = false;
         for (size_t i = from; i < to; ++i) {
             const std::string& l = cli.Lines()[i];

@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Expires, CmsHeartbeatTest,
 TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
 {
     StartCms({"--groups", "2"});
-    StartCli(60);
+    StartCli(60, kPassword, {"--verbose"});  // the CMS session's steps are debug lines
     ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 12 device(s) and 48 channel(s)", kStepMs));
     ASSERT_TRUE(cms_->WriteLine("close"));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onClose", kStepMs));
@@ -418,7 +418,7 @@ TEST_F(CmsLoginTest, RestartedServerIsLoggedInAgain)
 TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
 {
     StartCms({});
-    StartCli(120);
+    StartCli(120, kPassword, {"--verbose"});  // the CMS session's steps are debug lines
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
     const int32_t port = port_;
     cms_->Stop();
@@ -449,7 +449,7 @@ TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
 TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
 {
     StartCms({});
-    StartCli(60);
+    StartCli(60, kPassword, {"--verbose"});  // the CMS session's steps are debug lines
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
     ASSERT_TRUE(cms_->WriteLine("login-status 427 1"));
     ASSERT_TRUE(cms_->WriteLine("close"));

@@ -280,10 +280,12 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
     EXPECT_EQ(moveRefusal.holder, std::string(62, 'b'));
     EXPECT_EQ(moveRefusal.level, 4);
 
-    // An unknown channel is answered 1; a device without a route gets no answer at all.
+    // An unknown channel is answered 1; a device without a route is answered 36 at once, with no
+    // server status.
     EXPECT_EQ(Ask(moveOf("nosuchchannel")).result, LR_BAD_PARAM);
-    LOGIC_MESSAGE none;
-    EXPECT_FALSE(driver_->Ask(moveOf("ch1_3_1"), 300, &none));  // dev1_3's grant is refused
+    const LOGIC_MESSAGE noRoute = Ask(moveOf("ch1_3_1"));  // dev1_3's grant is refused
+    EXPECT_EQ(noRoute.result, LR_NO_DMS_ROUTE);
+    EXPECT_EQ(records::PtzAnswer::Read(noRoute).status, 0);
     // 1404 without a route is answered 1.
     EXPECT_EQ(Ask(Command(LOT_Ptz_Preset, records::PtzPreset{.cameraId = "ch1_3_1"})).result, LR_BAD_PARAM);
 }
