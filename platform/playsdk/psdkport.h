@@ -227,6 +227,31 @@ private:
     };
     // One playback: made when a stream or a file opens, from what was set for it, and dropped when
     // it closes. Nothing else of a playback is kept anywhere, so nothing of it outlasts it.
+    // A playback's source buffer: the input waiting for the decoding thread, and, live, the bytes
+    // of the units that thread took from it and has not decoded yet (they still count in it), and
+    // a reset of it the thread has still to apply.
+    struct SourceBuffer {
+        // A vector, so that a live stream's burst of chunks and the decoding thread's swap of them
+        // keep their room (a deque's blocks would be made on the receiving thread and freed on the
+        // decoding thread).
+        std::vector<Chunk> queue;
+        long queued = 0;  // the bytes in queue
+        long pendingBytes = 0;
+        bool discardPending = false;
+
+        long held() const { return queued + pendingBytes; }
+        void clearQueue()
+        {
+            queue.clear();
+            queued = 0;
+        }
+        // The units the decoding thread had taken are gone: their bytes count no more.
+        void forgetPending()
+        {
+            pendingBytes = 0;
+            discardPending = false;
+        }
+    };
     struct Playback {
         Playback() = default;
         explicit Playback(const PlaybackSettings& next) : settings(next) {}
@@ -234,8 +259,9 @@ private:
         PlaybackSettings settings;
         std::vector<uint8_t> head;  // the stream head it opened with
         long capacity = 0;          // of its source buffer
-        uint32_t window = 0;        // where it is shown (0: nowhere)
-        int speed = 0;              // steps from normal: each doubles or halves
+        SourceBuffer source;
+        uint32_t window = 0;  // where it is shown (0: nowhere)
+        int speed = 0;        // steps from normal: each doubles or halves
         bool paused = false;
         int steps = 0;  // pictures let through while paused
         bool sound = false;
@@ -276,11 +302,6 @@ private:
     long drawUser_ = 0;                      // guarded by lock_
     bool stopDecode_ = false;                // guarded by lock_
     bool vuOrder_ = false;                   // guarded by lock_
-    long queued_ = 0;                        // guarded by lock_
-    // guarded by lock_; a vector, so that a live stream's burst of chunks and the decoding
-    // thread's swap of them keep their room (a deque's blocks would be made on the receiving thread
-    // and freed on the decoding thread)
-    std::vector<Chunk> queue_;
     std::vector<Chunk> spares_;              // guarded by lock_: decoded chunks, for reuse
     PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
     PsdkPictureCallback planes_ = nullptr;   // guarded by lock_
@@ -292,10 +313,6 @@ private:
     uint16_t volume_ = 0xFFFF;               // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
     uint64_t dropped_ = 0;                   // guarded by lock_
-    // Live: bytes of the units taken from the queue and not yet decoded (they still count in the
-    // source buffer), and a reset of the source buffer the decoding thread has still to apply.
-    long pendingBytes_ = 0;        // guarded by lock_
-    bool discardPending_ = false;  // guarded by lock_
     // Played file: the reader thread.
     std::thread fileThread_;
     bool stopFile_ = false;  // guarded by lock_

@@ -59,18 +59,18 @@ void PsdkPort::decodeRun()
         bool fileEnded = false;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || playback_.fileDone; });
+            changed_.wait(lock, [&] { return stopDecode_ || !playback_.source.queue.empty() || playback_.fileDone; });
             if (stopDecode_) {
                 return;
             }
             live_ = playback_.settings.openMode == kPsdkStreamLive && playback_.filePath.empty();
-            if (queue_.empty()) {
+            if (playback_.source.queue.empty()) {
                 playback_.fileDone = false;
                 fileEnded = true;
             } else if (!live_) {
-                chunk = std::move(queue_.front());
-                queue_.erase(queue_.begin());  // a played file's few large chunks
-                queued_ -= static_cast<long>(chunk.bytes.size());
+                chunk = std::move(playback_.source.queue.front());
+                playback_.source.queue.erase(playback_.source.queue.begin());  // a played file's few large chunks
+                playback_.source.queued -= static_cast<long>(chunk.bytes.size());
                 changed_.notify_all();
             }
         }
@@ -136,7 +136,7 @@ PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
             roomWaitStart_ = 0;
             return RoomWait::kRoom;
         }
-        if (wakeOnInput && !queue_.empty()) {
+        if (wakeOnInput && !playback_.source.queue.empty()) {
             return RoomWait::kInput;
         }
         const int64_t now = steadyMs();
@@ -146,8 +146,9 @@ PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
             roomWaitStart_ = 0;
             return RoomWait::kRoom;
         }
-        changed_.wait_for(lock, std::chrono::milliseconds(roomWaitStart_ + kPsdkPictureRoomWaitMs - now),
-                          [&] { return stopDecode_ || roomReturned_ || (wakeOnInput && !queue_.empty()); });
+        changed_.wait_for(lock, std::chrono::milliseconds(roomWaitStart_ + kPsdkPictureRoomWaitMs - now), [&] {
+            return stopDecode_ || roomReturned_ || (wakeOnInput && !playback_.source.queue.empty());
+        });
     }
 }
 
