@@ -6,13 +6,13 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "logic/text/logictext.h"
 #include "platform/playsdk/playm4.h"
-#include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
 
 namespace {
@@ -43,6 +43,28 @@ bool WriteWholeFile(const char* path, const uint8_t* data, size_t size)
 
 void CDecodeSoftChannel::OnFileIndex(long, void*) {}
 
+void CDecodeSoftChannel::SetUserData(int64_t baseTime)
+{
+    std::lock_guard<std::mutex> guard(baseLock_);
+    baseTime_ = baseTime;
+    baseGivenSinceOpen_ = true;
+}
+
+void CDecodeSoftChannel::BaseTimeOpened()
+{
+    std::lock_guard<std::mutex> guard(baseLock_);
+    baseGivenSinceOpen_ = false;
+}
+
+void CDecodeSoftChannel::BaseTimeClosed()
+{
+    std::lock_guard<std::mutex> guard(baseLock_);
+    if (!baseGivenSinceOpen_) {
+        baseTime_ = 0;
+    }
+    baseGivenSinceOpen_ = false;
+}
+
 void CDecodeSoftChannel::SetWindow(uint32_t window)
 {
     window_ = window;
@@ -61,6 +83,7 @@ int32_t CDecodeSoftChannel::OpenStream(int32_t, int32_t type, int32_t realTime, 
         result = PlayM4_OpenStream(port_, head, length, kPlayCtrlSourceBuffer);
     }
     opened_ = 1;
+    BaseTimeOpened();
     return result;
 }
 
@@ -75,6 +98,7 @@ int32_t CDecodeSoftChannel::CloseStream(int32_t)
     opened_ = 0;
     type_ = kTypeNone;
     soundState_ = kSoundNone;
+    BaseTimeClosed();
     return result;
 }
 
@@ -83,6 +107,7 @@ int32_t CDecodeSoftChannel::OpenFile(int32_t, int32_t type, const char* name)
     const std::string native = NativeName(name);
     const char* path = name != nullptr ? native.c_str() : nullptr;
     type_ = type;
+    BaseTimeOpened();
     if (type == kTypeReduzi) {
         RDZ_SetFileRefCallBack(port_, OnFileIndex, this);
         return RDZ_OpenFile(port_, path);
@@ -105,6 +130,7 @@ int32_t CDecodeSoftChannel::CloseFile(int32_t)
     opened_ = 0;
     type_ = kTypeNone;
     soundState_ = kSoundNone;
+    BaseTimeClosed();
     return result;
 }
 
@@ -293,14 +319,19 @@ int32_t CDecodeSoftChannel::GetPlayedTime(int32_t, int32_t kind, void* record, i
         }
         return result;
     }
-    if (type_ != kTypePlayCtrl || baseTime_ <= 0 || record == nullptr || size < 24) {
+    int64_t base = 0;
+    {
+        std::lock_guard<std::mutex> guard(baseLock_);
+        base = baseTime_;
+    }
+    if (type_ != kTypePlayCtrl || base <= 0 || record == nullptr || size < 24) {
         return 0;
     }
     const int32_t played = PlayM4_GetPlayedTimeEx(port_);
     if (played <= 0) {
         return 0;
     }
-    std::time_t when = static_cast<std::time_t>(baseTime_ + played / 1000);
+    std::time_t when = static_cast<std::time_t>(base + played / 1000);
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) {
         return 0;
@@ -329,14 +360,6 @@ int32_t CDecodeSoftChannel::SetVolume(int32_t, int32_t volume)
 {
     QEL_FORWARD(RDZ_SetVolume(port_, static_cast<uint16_t>(volume)),
                 PlayM4_SetVolume(port_, static_cast<uint16_t>(volume)));
-}
-
-int CDecodeSoftChannel::PlayerSpeed() const
-{
-    const PsdkPort* port = type_ == kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, port_)
-                           : type_ == kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, port_)
-                                                    : nullptr;
-    return port != nullptr ? port->speed() : 0;
 }
 
 int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -46,6 +47,17 @@ void OnPicture(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
     }
     std::lock_guard<std::mutex> guard(g_pictures->lock);
     g_pictures->got.emplace_back(data, data + size);
+}
+
+// The steps from normal the channel's player paces its open stream or file at (each doubles or
+// halves the speed; 0 while it plays nothing), as the player SDK's port has it.
+int PlayerSpeed(const CDecodeSoftChannel& channel)
+{
+    const PsdkPort* port =
+        channel.Type() == CDecodeSoftChannel::kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, channel.Port())
+        : channel.Type() == CDecodeSoftChannel::kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, channel.Port())
+                                                              : nullptr;
+    return port != nullptr ? port->speed() : 0;
 }
 
 bool WaitFor(const std::function<bool()>& done)
@@ -326,6 +338,66 @@ TEST_F(DecodeChannelTest, PlayCtrlSnapshotsAndPlayedTime)
     channel.CloseStream(0);
 }
 
+// A base time dates the playback it was given for: that stream's or file's close takes it along,
+// so the next playback of the channel (one over files gets none) is not dated from it. One given
+// while a stream plays is the next playback's (a seek's, before the old stream has closed), so
+// that close keeps it.
+TEST_F(DecodeChannelTest, ABaseTimeGoesWithThePlaybackItWasGivenFor)
+{
+    const std::string file = (dir_ / "played.hav").string();
+    {
+        std::vector<uint8_t> bytes = head_;
+        bytes.insert(bytes.end(), frames_.begin(), frames_.end());
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const struct {
+        const char* name;
+        bool overFile;        // the first playback is of a file, else a stream
+        bool givenWhileOpen;  // the base time is given while the first one plays
+        bool nextDated;       // the next stream's played time is dated from it
+    } cases[] = {
+        {"a stream's", false, false, false},
+        {"a file's", true, false, false},
+        {"the next playback's, given while the stream played", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDecodeSoftChannel channel(46);
+        if (!c.givenWhileOpen)
+            channel.SetUserData(kStartMs / 1000);
+        if (c.overFile) {
+            ASSERT_NE(channel.OpenFile(0, kPlayCtrl, file.c_str()), 0);
+            ASSERT_NE(channel.Play(0), 0);
+        } else {
+            OpenAndPlay(channel, kPlayCtrl);
+        }
+        if (c.givenWhileOpen)
+            channel.SetUserData(kStartMs / 1000);
+        channel.Stop(0);
+        if (c.overFile)
+            channel.CloseFile(0);
+        else
+            channel.CloseStream(0);
+        {
+            std::lock_guard<std::mutex> guard(pictures_.lock);
+            pictures_.got.clear();
+        }
+        OpenAndPlay(channel, kPlayCtrl);
+        ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+        ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+        int32_t record[6] = {};
+        int32_t size = 0;
+        // Undated without a base time: the bar takes the clock's.
+        ASSERT_EQ(channel.GetPlayedTime(0, 0, record, sizeof record, &size), c.nextDated ? 1 : 0);
+        if (c.nextDated)
+            EXPECT_EQ((std::vector<int32_t>(record, record + 6)), (std::vector<int32_t>{2026, 6, 13, 8, 0, 0}));
+        channel.Stop(0);
+        channel.CloseStream(0);
+    }
+}
+
 // Only one channel sounds: sound on B silences A. A sound asked before the stream plays is
 // turned on by Play.
 TEST_F(DecodeChannelTest, OneChannelSoundsAtATime)
@@ -459,19 +531,19 @@ TEST_F(DecodeChannelTest, EveryOpenedFileOrStreamPlaysAtNormalSpeedAfterAFastOne
                 ASSERT_NE(channel.OpenStream(0, c.type, 0, head, c.type == kPlayCtrl ? 40 : 0), 0);
             }
             // Opened and played at normal speed, whatever the one before played at.
-            EXPECT_EQ(channel.PlayerSpeed(), 0);
+            EXPECT_EQ(PlayerSpeed(channel), 0);
             ASSERT_NE(channel.Play(0), 0);
-            EXPECT_EQ(channel.PlayerSpeed(), 0);
+            EXPECT_EQ(PlayerSpeed(channel), 0);
             if (fast) {
                 ASSERT_NE(channel.Fast(0), 0);
                 ASSERT_NE(channel.Fast(0), 0);
-                EXPECT_EQ(channel.PlayerSpeed(), 2);  // four times the normal speed
+                EXPECT_EQ(PlayerSpeed(channel), 2);  // four times the normal speed
             }
             if (kind == Kind::kStream) {
                 ASSERT_NE(channel.InputData(0, clip.data() + 40, static_cast<int32_t>(clip.size() - 40)), 0);
             }
             ASSERT_TRUE(WaitFor([&] { return Count() == static_cast<size_t>(kPictures); }));
-            EXPECT_EQ(channel.PlayerSpeed(), fast ? 2 : 0);
+            EXPECT_EQ(PlayerSpeed(channel), fast ? 2 : 0);
             channel.Stop(0);
             if (kind == Kind::kFile) {
                 channel.CloseFile(0);
