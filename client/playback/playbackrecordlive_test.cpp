@@ -283,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Plays, PlaybackRecordLive,
                                            Case{"MakerSlow", false, Played::kSlow},
                                            Case{"MakerPausedAndStepped", false, Played::kPausedAndStepped},
                                            Case{"Second", true, Played::kNormal},
+                                           Case{"SecondFast", true, Played::kFast},
+                                           Case{"SecondSlow", true, Played::kSlow},
                                            Case{"SecondPausedAndStepped", true, Played::kPausedAndStepped}),
                          [](const auto& info) { return std::string(info.param.name); });
 
