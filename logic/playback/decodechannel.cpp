@@ -53,15 +53,20 @@ void CDecodeSoftChannel::SetUserData(int64_t baseTime)
 void CDecodeSoftChannel::BaseTimeOpened()
 {
     std::lock_guard<std::mutex> guard(baseLock_);
+    baseOpen_ = true;
     baseGivenSinceOpen_ = false;
 }
 
 void CDecodeSoftChannel::BaseTimeClosed()
 {
     std::lock_guard<std::mutex> guard(baseLock_);
+    if (!baseOpen_) {
+        return;  // nothing was open: a base time given meanwhile is the next playback's
+    }
     if (!baseGivenSinceOpen_) {
         baseTime_ = 0;
     }
+    baseOpen_ = false;
     baseGivenSinceOpen_ = false;
 }
 

@@ -127,7 +127,8 @@ public:
 private:
     static void OnFileIndex(long port, void* user);
     // A stream or file opened, or closed: its base time goes with it unless one was given since
-    // it opened (the next playback's, given before the close reached the channel).
+    // it opened (the next playback's, given before the close reached the channel). A close with
+    // nothing open changes nothing.
     void BaseTimeOpened();
     void BaseTimeClosed();
 
@@ -139,6 +140,7 @@ private:
     // Given on the window's thread (before a playback starts), dropped by the stream's thread.
     mutable std::mutex baseLock_;
     int64_t baseTime_ = 0;             // guarded by baseLock_
+    bool baseOpen_ = false;            // guarded by baseLock_: a stream or file opened, not closed
     bool baseGivenSinceOpen_ = false;  // guarded by baseLock_
     int32_t soundState_ = kSoundNone;
     DECODE_OVERLAY overlay_{0, nullptr};

@@ -341,7 +341,7 @@ TEST_F(DecodeChannelTest, PlayCtrlSnapshotsAndPlayedTime)
 // A base time dates the playback it was given for: that stream's or file's close takes it along,
 // so the next playback of the channel (one over files gets none) is not dated from it. One given
 // while a stream plays is the next playback's (a seek's, before the old stream has closed), so
-// that close keeps it.
+// that close keeps it, as a close with nothing open does.
 TEST_F(DecodeChannelTest, ABaseTimeGoesWithThePlaybackItWasGivenFor)
 {
     const std::string file = (dir_ / "played.hav").string();
@@ -396,6 +396,25 @@ TEST_F(DecodeChannelTest, ABaseTimeGoesWithThePlaybackItWasGivenFor)
         channel.Stop(0);
         channel.CloseStream(0);
     }
+    // A close with nothing open (a playback stopped before its stream came) keeps the base time
+    // given for the next playback.
+    CDecodeSoftChannel channel(47);
+    channel.SetUserData(kStartMs / 1000);
+    channel.CloseStream(0);
+    channel.CloseFile(0);
+    {
+        std::lock_guard<std::mutex> guard(pictures_.lock);
+        pictures_.got.clear();
+    }
+    OpenAndPlay(channel, kPlayCtrl);
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+    int32_t record[6] = {};
+    int32_t size = 0;
+    ASSERT_EQ(channel.GetPlayedTime(0, 0, record, sizeof record, &size), 1);
+    EXPECT_EQ((std::vector<int32_t>(record, record + 6)), (std::vector<int32_t>{2026, 6, 13, 8, 0, 0}));
+    channel.Stop(0);
+    channel.CloseStream(0);
 }
 
 // Only one channel sounds: sound on B silences A. A sound asked before the stream plays is
