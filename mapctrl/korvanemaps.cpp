@@ -10,6 +10,7 @@
 #include <set>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "mapctrl/korvaneids.h"
 #include "mapctrl/korvanekeys.h"
 #include "mapctrl/mappicture.h"
@@ -545,14 +546,7 @@ int CKorvaneMaps::MakeDirs(const std::string& path)
     std::string full = path.substr(0, 255);
     if (full.back() != '/')
         full += '/';
-    for (size_t k = 1; k < full.size(); ++k) {
-        if (full[k] != '/')
-            continue;
-        const std::string part = full.substr(0, k);
-        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0700) != 0)
-            return -1;
-    }
-    return 0;
+    return OV_MakeFolderOf(full, 0700) == 0 ? 0 : -1;
 }
 
 bool CKorvaneMaps::DeleteFolder(const std::string& path)

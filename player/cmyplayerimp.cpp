@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/psdkport.h"
@@ -15,7 +16,6 @@
 #include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cbuffermanager.h"
-#include "player/playerrecorder.h"
 
 namespace {
 
@@ -278,7 +278,7 @@ int CMyPlayerImp::startRecord(const char* path, int type)
     // Both SDKs record what their port plays (the stream head it was opened with first), not the
     // bytes they accept ahead of it.
     std::string file = OV_NativePath(path);
-    MakePlayerFolders(file);
+    OV_MakeFolderOf(file);
     int started = 0;
     if (provider_ == OVELA_PROVIDER_REDUZI) {
         started = RDZ_StartRecord(port_, file.c_str(), type);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/psdkport.h"
@@ -17,7 +18,6 @@
 #include "player/cbuffermanager.h"
 #include "player/cmyplayerimp.h"
 #include "player/pictureops.h"
-#include "player/playerrecorder.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ int CMyPlayerImp::snapPicture(const char* path, int format)
         height = height_;
     }
     std::string file = OV_NativePath(path);
-    MakePlayerFolders(file);
+    OV_MakeFolderOf(file);
     long size = static_cast<long>(picture.size());
     int written = 0;
     if (provider_ == OVELA_PROVIDER_REDUZI) {

@@ -169,6 +169,9 @@ mkdir -p "$(dirname "$keptscheme")" "$keptdocs"
 simargs=(--monitor-scheme-file "$keptscheme" --saved-docs-dir "$keptdocs" --user "$user" --groups 2 --departments 2
   --devices 3 --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1
   --decoders 2 --screen-controllers 1 --matrices 1 --docs-dir "$work/docs" --control)
+# A password changed in the client is kept through the platform's restarts, as a server keeps it,
+# for this demo only (the next one hands the client the password above again).
+simargs+=(--password-store "$work/password")
 # The platform is kept running: when it ends (killed, to see the client through a platform
 # restart) it is started again on the same port, its lines going on in the same log.
 keep_platform() {

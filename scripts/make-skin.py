@@ -425,8 +425,12 @@ def draw_digit(img, ox, oy, w, h, digit, c, t=None):
         "d": (ox, oy + h - t, ox + w, oy + h), "f": (ox, oy, ox + t, oy + half), "b": (ox + w - t, oy, ox + w, oy + half),
         "e": (ox, oy + half, ox + t, oy + h), "c": (ox + w - t, oy + half, ox + w, oy + h),
     }
+    # A one stands in the middle of its place (its two segments centred), so that beside other
+    # digits it is spaced as they are; on the right edge it reads as a gap before it.
+    dx = -((w - t) // 2) if digit == "1" else 0
     for s in SEGMENTS.get(digit, ""):
-        img.fill(*seg[s], c)
+        x0, y0, x1, y1 = seg[s]
+        img.fill(x0 + dx, y0, x1 + dx, y1, c)
 
 
 def state_pictures():

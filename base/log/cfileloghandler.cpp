@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
@@ -168,8 +169,7 @@ CFileLogHandler::CFileLogHandler(int threshold, const char* pathPrefix, int maxS
     }
     if (threshold_ == LOG_OFF)
         return;
-    if (makeFolders())
-        openFile();
+    openFile();
     buffer_ = std::make_unique<char[]>(kBufferSize);
     capacity_ = kBufferSize;
     const time_t now = time(nullptr);
@@ -239,21 +239,6 @@ void CFileLogHandler::flushLoop()
     }
 }
 
-bool CFileLogHandler::makeFolders()
-{
-    for (size_t i = 0; i < pathPrefix_.size(); ++i) {
-        if (pathPrefix_[i] != '/' || i == 0)
-            continue;
-        const std::string folder = pathPrefix_.substr(0, i);
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0)
-            continue;
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 void CFileLogHandler::openFile()
 {
     const OV_DateTime t = OV_GetLocalTime();
@@ -261,6 +246,9 @@ void CFileLogHandler::openFile()
     OV_FormatString(name, sizeof(name), "%s_%02d_%02d_%02d_%02d_%02d_%02d.log", pathPrefix_.c_str(), t.year, t.month,
                     t.day, t.hour, t.minute, t.second);
     fileName_ = name;
+    // Each new file (at the start and at every change of file) goes into a folder made for it.
+    if (OV_MakeFolderOf(pathPrefix_) != 0)
+        return;
     output_ = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
@@ -375,8 +363,8 @@ bool CFileLogHandler::publish(const CLogRecord& record)
         fresh = true;
         rollOver();
     }
-    // An error is on disk before the program can go down with it.
-    if (record.level() >= LOG_SEVERE && used_ > 0) {
+    // A warning or an error is on disk before the program can go down with it, killed or crashing.
+    if (record.level() >= LOG_WARNING && used_ > 0) {
         if (flushLocked() < 0)
             return false;
         rollOver();

@@ -3,9 +3,10 @@
 //
 // A buffered line reaches the file within a second: the handler's "log-flush" thread writes out
 // what has waited since an earlier moment of the wall clock (OV_GetUtcMilliseconds) than a second
-// ago, so a crash loses at most the last second. A line of level SEVERE or above is written
-// before publish returns. A process that dies of a fatal signal or an uncaught exception writes
-// out what every handler still holds first (WriteOutForCrash), so no line before the crash is lost.
+// ago. A line of level WARNING or above is written before publish returns (with the lines before
+// it), so a kill loses none of them; at the client's usual level that is every line. A process that dies of a fatal
+// signal or an uncaught exception writes out what every handler still holds first (WriteOutForCrash), so no line before
+// the crash is lost.
 //
 // Threads: publish is called under its logger's lock; the handler's own lock_ guards the buffer
 // and the file against its flush thread.
@@ -59,7 +60,6 @@ protected:
     virtual ssize_t writeFile(int fd, const char* data, size_t size);
 
 private:
-    bool makeFolders();
     void openFile();
     void closeFile();
     // Writes the pending bytes once: 0 when at least some went out, else -1 with errno set.

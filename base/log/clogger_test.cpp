@@ -1,7 +1,10 @@
 #include "base/log/clogger.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +21,18 @@
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
+
+// Whether this program runs under ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+#define QEL_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QEL_THREAD_CHECKED 1
+#endif
+#endif
+#ifndef QEL_THREAD_CHECKED
+#define QEL_THREAD_CHECKED 0
+#endif
 
 namespace fs = std::filesystem;
 
@@ -128,16 +143,16 @@ TEST_F(NamedLoggerTest, FileHandlerMakesFoldersNamesFileByTimeAndFlushesOnDestru
     TempDir dir;
     const std::string prefix = dir.path() + "\\log\\QelClient";  // the settings' form
     {
-        CFileLogHandler h(6, prefix.c_str(), 1 << 20, false, true);
+        CFileLogHandler h(5, prefix.c_str(), 1 << 20, false, true);
         EXPECT_EQ(h.capacity(), CFileLogHandler::kBufferSize);
         CLogger logger("QelCLog");
         logger.addHandler(&h);
-        logger.log(6, "main.cpp", 42, "started %s", "ok");
+        logger.log(5, "main.cpp", 42, "started %s", "ok");  // an info line waits in the buffer
         EXPECT_EQ(h.used(),
-                  static_cast<int>(strlen("WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
+                  static_cast<int>(strlen("INFO       11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
     }
     const std::string file = dir.path() + "/log/QelClient_2014_12_11_10_00_05.log";
-    EXPECT_EQ(ReadWholeFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
+    EXPECT_EQ(ReadWholeFile(file), "INFO       11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
 }
 
 TEST_F(NamedLoggerTest, HandlerDestructionFlushesEvenAfterItsLoggerWent)
@@ -148,9 +163,9 @@ TEST_F(NamedLoggerTest, HandlerDestructionFlushesEvenAfterItsLoggerWent)
     {
         CLogger logger("QelCLog");
         logger.addHandler(h);
-        logger.log(6, "f", 1, "last words");
+        logger.log(5, "f", 1, "last words");
     }
-    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "");  // still buffered
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "");  // an info line: still buffered
     delete h;
     EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
 }
@@ -219,6 +234,57 @@ TEST_F(NamedLoggerTest, AnErrorIsWrittenAtOnceWithTheLinesBeforeIt)
     logger.removeHandler(&h);
 }
 
+// A process killed outright (SIGKILL: none of its code runs again) leaves in its file every warning
+// and error it logged, with the lines before them: each was written when its call returned. The
+// child's wall clock stands still (the fixture's), so its flush thread never writes on its own.
+TEST_F(NamedLoggerTest, AKilledProcessLeavesItsWarningsAndErrorsInTheFile)
+{
+    // The child starts the handler's flush thread in a process forked from a threaded program:
+    // ThreadSanitizer refuses that, so under it this test cannot run (the other builds run it).
+    if (QEL_THREAD_CHECKED)
+        GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a threaded program";
+    const struct {
+        int level;
+        const char* name;
+    } cases[] = {{LOG_WARNING, "warning"}, {LOG_SEVERE, "error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string prefix = dir.path() + "/log/QelClient";
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            auto* handler = new CFileLogHandler(LOG_INFO, prefix.c_str(), 1 << 20, false, false);
+            CLogger logger("QelCLog");
+            logger.addHandler(handler);
+            logger.log(LOG_FINE, "f", 1, "below the threshold");
+            logger.log(LOG_INFO, "f", 2, "an info line");
+            logger.log(c.level, "f", 3, "the %s before the kill", c.name);
+            // Logged: the parent may kill it now.
+            if (write(ready[1], "x", 1) != 1)
+                _exit(2);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        const bool logged = poll(&wait, 1, 60000) == 1;
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(ready[0]);
+        ASSERT_TRUE(logged) << "the child did not log within a minute";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::vector<std::string> files = logFiles(dir.path() + "/log");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(dir.path() + "/log/" + files[0]),
+                  std::string("an info line\nthe ") + c.name + " before the kill\n");
+    }
+}
+
 // A dying process writes out the lines still buffered, then its own last line in the handler's
 // format; nothing is written after it.
 TEST_F(NamedLoggerTest, ACrashWritesOutTheBufferedLinesAndALastLine)
@@ -275,6 +341,24 @@ TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
     EXPECT_EQ(fs::file_size(dir.path() + "/" + names[0]), 102400u);
 }
 
+// The log folder removed while the program runs: the next file makes it again.
+TEST_F(NamedLoggerTest, ANewFileMakesTheLogFolderAgainWhenItWent)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/log/QelClient";
+    CFileLogHandler h(0, prefix.c_str(), 1, false, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    fs::remove_all(dir.path() + "/log");
+    const std::string line(1023, 'a');
+    g_now += 1000;
+    for (int i = 0; i < 100; ++i)
+        logger.log(0, "f", 1, "%s", line.c_str());
+    EXPECT_EQ(h.fileName(), dir.path() + "/log/QelClient_2014_12_11_10_00_06.log");
+    EXPECT_GE(h.output(), 0);
+    EXPECT_TRUE(fs::is_regular_file(h.fileName()));
+}
+
 TEST_F(NamedLoggerTest, UnmakeableFolderLeavesHandlerSilent)
 {
     TempDir dir;
@@ -326,8 +410,8 @@ TEST_F(NamedLoggerTest, FailingFlushOpensOneNewFileAndDoesNotSpin)
     TempDir dir;
     const std::string prefix = dir.path() + "/QelClient";
     FailingHandler h(0, prefix.c_str(), 1 << 20, false, false);
-    // Warnings, which wait in the buffer (an error would be written at once).
-    const CLogRecord r(6, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
+    // Info lines, which wait in the buffer (a warning or an error would be written at once).
+    const CLogRecord r(5, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
     g_now += 1000;  // the fresh file gets a name of its own; the lines wait for the full buffer
     for (int i = 0; i < 99; ++i)
         EXPECT_TRUE(h.publish(r));

@@ -88,3 +88,43 @@ int OV_WriteFile(const std::string& path, const void* data, size_t size, unsigne
     }
     return error;
 }
+
+namespace {
+
+// 0 when path is a folder (made now, or there before: also by another writer meanwhile).
+int MakeOneFolder(const std::string& path, unsigned mode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        if (error != EEXIST || ::stat(path.c_str(), &st) != 0) {
+            return error;
+        }
+    }
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+int OV_MakeFolderOf(const std::string& path, unsigned mode)
+{
+    const size_t last = path.rfind('/');
+    struct stat st {};
+    if (last == std::string::npos || last == 0 ||
+        (::stat(path.substr(0, last).c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        return 0;  // no folder named, the root, or the folder is there
+    }
+    // Each level from the first separator after the root on: "/a/b/c.jpg" makes "/a", then "/a/b".
+    for (size_t end = path.find('/', 1); end != std::string::npos && end <= last; end = path.find('/', end + 1)) {
+        if (path[end - 1] == '/') {
+            continue;  // "a//b" names one level, not an empty one
+        }
+        if (const int error = MakeOneFolder(path.substr(0, end), mode); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}

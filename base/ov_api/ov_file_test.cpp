@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +100,52 @@ TEST(OV_WriteFile, WritesTheWholeFileOrLeavesWhatWasThere)
     unlink(owned.c_str());
     unlink(file.c_str());
     rmdir(folder);
+}
+
+// The folder of a file made with every missing level and the mode asked (0777 by default, less the
+// umask); what is there is kept, a file in the way is named, and the file's own name is never made.
+TEST(OV_MakeFolderOf, MakesEveryMissingFolderBeforeTheFileName)
+{
+    char folder[] = "/tmp/ov_makefolder_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string base = folder;
+    ASSERT_EQ(OV_WriteFile(base + "/file", "x", 1), 0);
+    struct Case {
+        std::string path;
+        unsigned mode;  // 0: the default
+        int error;
+        std::vector<std::pair<std::string, unsigned>> folders;  // below base, there after the call
+        std::string notMade;                                    // below base; empty: none
+    };
+    const Case cases[] = {
+        {base + "/Picture/2012/a.jpg", 0, 0, {{"/Picture", 0755}, {"/Picture/2012", 0755}}, "/Picture/2012/a.jpg"},
+        {base + "/Record/day/", 0700, 0, {{"/Record", 0700}, {"/Record/day", 0700}}, ""},
+        {base + "/Picture/2012/b.jpg", 0700, 0, {{"/Picture/2012", 0755}}, "/Picture/2012/b.jpg"},  // kept
+        {base + "//log//QelClient", 0, 0, {{"/log", 0755}}, "/log/QelClient"},
+        {base + "/file/inside/c.jpg", 0, ENOTDIR, {}, "/file/inside"},
+        {"picture.jpg", 0, 0, {}, ""},
+    };
+    const mode_t umaskBefore = umask(022);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.mode == 0 ? OV_MakeFolderOf(c.path) : OV_MakeFolderOf(c.path, c.mode), c.error) << c.path;
+        for (const auto& [made, mode] : c.folders) {
+            struct stat st {};
+            ASSERT_EQ(stat((base + made).c_str(), &st), 0) << c.path << ": " << made;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+            EXPECT_EQ(st.st_mode & 0777, mode) << made;
+        }
+        if (!c.notMade.empty()) {
+            EXPECT_NE(access((base + c.notMade).c_str(), F_OK), 0) << c.path;
+        }
+    }
+    umask(umaskBefore);
+    EXPECT_EQ(access("picture.jpg", F_OK), -1);
+    EXPECT_NE(OV_MakeFolderOf("/proc/no-such-folder/x/y.jpg"), 0);
+    for (const char* made : {"/Picture/2012", "/Picture", "/Record/day", "/Record", "/log"}) {
+        rmdir((base + made).c_str());
+    }
+    unlink((base + "/file").c_str());
+    EXPECT_EQ(rmdir(folder), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "client/alarmcfg/alarmschemefiles.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
@@ -119,8 +120,7 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
     if (store == nullptr)
         return false;
     const std::string folder = SchemesFolderOf(file);
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error) && !std::filesystem::create_directories(folder, error)) {
+    if (OV_MakeFolderOf(folder) != 0) {
         host_.Tell(tr_("Failed to create the directory!"), MB_ICONEXCLAMATION);
         return false;
     }
@@ -150,6 +150,7 @@ bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
     }
     if (!ok) {
         // Nothing of a broken export is left: the chosen file and what the export wrote.
+        std::error_code error;
         for (const std::string& path : written)
             std::filesystem::remove(path, error);
         QEL_LOG(LOG_WARNING, "alarm schemes: export to %s failed", file.c_str());

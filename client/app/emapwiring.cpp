@@ -107,7 +107,7 @@ bool CEMapWiring::Start()
         window->LoadMapXml(reload);
         return window->MapControl().Exists();
     };
-    RegisterFeatureWindow(IDC_RIGHT_ELECMAP, [this] { ToggleWindow(); });
+    RegisterFeatureWindow(IDC_RIGHT_ELECMAP, [this] { OpenWindow(); });
     LinkConfigHandler(window);
     return true;
 }
@@ -145,20 +145,23 @@ void CEMapWiring::Stop()
     window_.reset();
 }
 
-void CEMapWiring::ToggleWindow()
+void CEMapWiring::OpenWindow()
 {
     if (!window_)
         return;
     if (window_->IsWindowVisible()) {
-        window_->ShowWindow(SW_HIDE);
+        window_->BringWindowToTop();
+        window_->SetFocus();
         return;
     }
     // Each opening places it left of the right tool bar as the main window stands now, level with
-    // the E-map button, centred up and down when it would pass the bottom tool bar.
+    // the E-map button, centred up and down between the title bar and the bottom tool bar when it
+    // would pass the bottom tool bar, never over the title bar's buttons.
     RECT made{};
     window_->GetWindowRect(&made);
-    if (RECT place{}; PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_ELECMAP,
-                                              SIZE{made.right - made.left, made.bottom - made.top}, false, &place))
+    if (RECT place{};
+        PanelBesideRightToolBar(main_, main_.TitleBar(), main_.RightTool(), main_.BottomTool(), IDC_RIGHT_ELECMAP,
+                                SIZE{made.right - made.left, made.bottom - made.top}, false, &place))
         window_->MoveWindow(place);
     window_->ShowWindow(SW_SHOW);
     window_->BringWindowToTop();

@@ -32,8 +32,8 @@ public:
     }
     void Stop();
     CElectricMapDlg* Window() const { return window_.get(); }
-    // The E-map button: shows the window, or hides it.
-    void ToggleWindow();
+    // The E-map button: shows the window, or gives the shown window the focus (its close hides it).
+    void OpenWindow();
 
 private:
     class Receiver;

@@ -27,7 +27,7 @@
 namespace {
 
 // One main window per process (its singletons): one test walks through it all.
-TEST(EMapWiringTest, TheEMapButtonShowsAndHidesTheWindowWithTheRegisteredMapControl)
+TEST(EMapWiringTest, TheEMapButtonShowsTheWindowItsCloseHidesItWithTheRegisteredMapControl)
 {
     TempDir home;
     // The folder, the language and the skin go back to the other tests' at the end.
@@ -62,7 +62,10 @@ TEST(EMapWiringTest, TheEMapButtonShowsAndHidesTheWindowWithTheRegisteredMapCont
 
         ClientBarHost().OpenFeatureWindow(IDC_RIGHT_ELECMAP);
         EXPECT_TRUE(window->IsWindowVisible());
+        // The button again gives the shown window the focus; its close hides it.
         ClientBarHost().OpenFeatureWindow(IDC_RIGHT_ELECMAP);
+        EXPECT_TRUE(window->IsWindowVisible());
+        window->SendMessage(WM_COMMAND, IDC_FRAME_CLOSE, 0);
         EXPECT_FALSE(window->IsWindowVisible());
         emap.Stop();
         EXPECT_EQ(CConfigHandler::GetInstance()->EMapFetcher(), nullptr);

@@ -359,7 +359,7 @@ void CLiveWiring::PlaceColourPanel()
     colour_->GetWindowRect(&panel);
     // Left of the bar, on the screen the main window is on, wherever the main window stands.
     RECT place{};
-    if (!PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_COLOR,
+    if (!PanelBesideRightToolBar(main_, main_.TitleBar(), main_.RightTool(), main_.BottomTool(), IDC_RIGHT_COLOR,
                                  SIZE{panel.right - panel.left, panel.bottom - panel.top}, true, &place))
         return;
     colour_->m_left = place.left;

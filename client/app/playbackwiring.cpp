@@ -40,11 +40,12 @@ void CPlaybackWiring::Start()
             playback_->ClearResource();
         }
     };
+    // The organisation taken again (after a relogin): the search trees and the downloads go on.
     hooks.reloadPanelData = [this] {
         if (reloadPanelData_)
             reloadPanelData_();
         if (playback_)
-            playback_->ReloadSearchTrees();
+            playback_->OnRelogin();
     };
     hooks.openPlayback = [this](const std::string& cameraId) { OpenPlaybackWithCamera(cameraId); };
 }

@@ -66,9 +66,18 @@ bool CPtzWiring::Start()
         return false;
     }
     CPTZControlDlg* panel = panel_.get();
+    // Grown taller (the advanced buttons, a camera with the advanced right), it keeps to the room
+    // of the panels beside the right tool bar, the main window as it stands then.
+    panel->SetGrownTop([this](int top, int height) {
+        POINT at{0, top};
+        main_.ClientToScreen(&at);
+        at.y = GrownPanelTopBesideRightToolBar(main_, main_.TitleBar(), main_.BottomTool(), at.y, height);
+        main_.ScreenToClient(&at);
+        return static_cast<int>(at.y);
+    });
     helper->SetPanel(panel);
     main_.SetReceiver(EventReceiver::Ptz, panel);
-    RegisterFeatureWindow(IDC_RIGHT_PTZ, [this] { TogglePanel(); });
+    RegisterFeatureWindow(IDC_RIGHT_PTZ, [this] { ShowPanel(); });
     main_.Hooks().ptzWheel = [panel](int direction, int) { panel->WheelZoom(direction); };
     grid_.SetPtzEventListener([panel](int event, const std::vector<int>& v) {
         if (event == qel::videownd::VWE_SIT_BOX && v.size() >= 6)
@@ -112,28 +121,25 @@ void CPtzWiring::OnWindowSelected(int window)
         aux2->RefreshForWindow(window);
 }
 
-void CPtzWiring::TogglePanel()
+void CPtzWiring::ShowPanel()
 {
     if (!panel_)
         return;
     if (panel_->IsWindowVisible()) {
-        panel_->ShowWindow(SW_HIDE);
+        panel_->BringWindowToTop();
+        panel_->SetFocus();
         return;
     }
-    // Left of the right tool bar, level with its PTZ button, on the main window's screen and above
-    // the bottom tool bar (placement A), wherever the main window stands; its height kept.
+    // Left of the right tool bar, level with its PTZ button, on the main window's screen, above the
+    // bottom tool bar and under the title bar (placement A), wherever the main window stands; its
+    // height kept.
     const SIZE size{CPTZControlDlg::kWidth,
                     panel_->IsAdvancedSize() ? CPTZControlDlg::kTallHeight : CPTZControlDlg::kShortHeight};
-    if (RECT place{};
-        PanelBesideRightToolBar(main_, main_.RightTool(), main_.BottomTool(), IDC_RIGHT_PTZ, size, true, &place)) {
+    if (RECT place{}; PanelBesideRightToolBar(main_, main_.TitleBar(), main_.RightTool(), main_.BottomTool(),
+                                              IDC_RIGHT_PTZ, size, true, &place)) {
         main_.ScreenToClient(&place);
         panel_->MoveWindow(place.left, place.top, size.cx, size.cy, TRUE);
     }
-    // Taller later (the advanced buttons, a camera with the advanced right), it still ends there.
-    const int bottomLimit = BottomToolBarTop(main_.BottomTool());
-    POINT floor{0, bottomLimit};
-    main_.ScreenToClient(&floor);
-    panel_->SetBottomLimit(bottomLimit > 0 ? floor.y : 0);
     panel_->ShowWindow(SW_SHOW);
     panel_->BringWindowToTop();
     panel_->RefreshForSelectedWindow();

@@ -25,8 +25,9 @@ public:
     CPTZControlDlg* Panel() const { return panel_.get(); }
     // The grid's selection after a click, double click or context menu.
     void OnWindowSelected(int window);
-    // The right tool bar's PTZ button: shows the panel beside the bar, or hides it.
-    void TogglePanel();
+    // The right tool bar's PTZ button: shows the panel beside the bar, or gives the shown panel the
+    // focus (its Close hides it).
+    void ShowPanel();
 
 private:
     CQelClientDlg& main_;

@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QTest>
 #include <algorithm>
 
 #include "client/app/serialwiring.h"
@@ -41,7 +43,14 @@ public:
     int LayoutWindows() override { return grid_.LayoutCount(); }
     int PageFirstWindow() override { return std::max(0, grid_.GetFirstVisibleWindow()); }
     int SelectedWindow() override { return noSelection ? -1 : grid_.Control().GetSelectedWindow(); }
-    void SelectWindow(int window) override { grid_.Control().SelectWindow(window); }
+    // The selection as the main window's keyboard host moves it: the PTZ panel, when there is
+    // one, is told of it.
+    void SelectWindow(int window) override
+    {
+        grid_.Control().SelectWindow(window);
+        if (panel != nullptr)
+            panel->OnWindowSelected(window);
+    }
     void PtzOperate(int operation, int value) override
     {
         ptzResults.push_back(ptz_.OperateSelectedWindow(operation, value));
@@ -72,6 +81,7 @@ public:
     CDataCenter* store = nullptr;
     bool noSelection = false;    // as a grid before its first selection
     bool throughHelper = false;  // presets and cruises reach the PTZ helper (it has a panel)
+    CPTZControlDlg* panel = nullptr;
 
 private:
     CVideoDisplayDlg& grid_;
@@ -344,6 +354,111 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     }));
     Key(3);
     ASSERT_TRUE(PumpUntil([&] { return host.popupCommands == std::vector<UINT>{IDOK}; }));
+}
+
+// The PTZ panel shows the cruise state of the selected window's camera whoever started or stopped
+// it. Camera 1 (a dome with a cruise of two presets saved on the platform) in window 1, the panel
+// shown as the right tool bar shows it, the cruise chosen and Start clicked: the button reads
+// "Stop" and the presets follow each other at the dome's DMS. The keyboard's "window 1",
+// "cruise 1" stops it: the button reads "Start" again and a click on it starts the cruise; the
+// keyboard's "cruise 1" starting it sets the button to "Stop", and a click then stops it.
+TEST_F(SerialKeyboardLiveTest, ACruiseStoppedFromTheKeyboardTurnsThePanelsButtonBackToStart)
+{
+    qel::bars::testing::ProgramFolder folder;
+    platformOptions_ = {"--numeric-ids", "1"};
+    StartPlatform(1, 2, 1);  // camera "1" is a PTZ dome
+    LogIn();
+    ASSERT_GE(cameras_.size(), 1u);
+    const std::string dome = cameras_[0];
+    CHANNEL_INFO info{};
+    ASSERT_EQ(store_->GetChannelInfo(dome.c_str(), &info), 0);
+    const std::string device = info.deviceId;
+    ASSERT_TRUE(GrantDevice(device));
+    ASSERT_TRUE(Control("cruise-doc " + device + "$" + std::to_string(info.number) +
+                        " <CruiseConfig><Cruise id=\"1\" name=\"Gates\" pointId=\"2\"><PrePoint id=\"1\" "
+                        "code=\"4\" stay=\"6000\"/><PrePoint id=\"2\" code=\"9\" stay=\"6000\"/></Cruise>"
+                        "</CruiseConfig>"));
+    CPtzHelper ptz;
+    PtzMain ptzMain(*client_, *grid_);
+    PtzServices services = PtzServicesOver(ptzMain);
+    services.context = &folder.Context();
+    ptz.SetServices(services);
+    CPTZControlDlg panel(&ptz);
+    ptz.SetPanel(&panel);
+    ASSERT_TRUE(panel.Create(&parent_));
+    // The main window's dispatch: the PTZ answers go to the panel.
+    alsoDispatch_ = [&panel](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
+        if (report.kind == LK_RESPONSE && report.id >= LOT_Ptz_QueryPoint && report.id <= LOT_Ptz_Wiper)
+            panel.OnLogicResponse(request, report);
+    };
+    GridKeyboardHost host(*grid_, ptz);
+    host.store = store_;
+    host.throughHelper = true;
+    host.panel = &panel;
+    ASSERT_NO_FATAL_FAILURE(StartKeyboard(host));
+    const std::string preset = "devid=" + device + " channelno=" + std::to_string(info.number) + " ";
+    // The Start button's text, and "pressed" when it shows pressed.
+    const auto button = [&panel] {
+        return panel.ButtonText(IDC_PTZ_START_CRUISE) +
+               (panel.ButtonPressed(IDC_PTZ_START_CRUISE) == 1 ? " pressed" : "");
+    };
+    CWnd& start = panel.Skin().m_btnOnLoop;
+    const auto click = [&start] {
+        QTest::mouseClick(start.GetWidget(), Qt::LeftButton, {}, start.GetWidget()->rect().center());
+    };
+
+    // Camera 1 in window 1, the panel shown for it, the cruise chosen and Start clicked.
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    Numbered(20, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    panel.ShowWindow(SW_SHOW);
+    panel.RefreshForSelectedWindow();
+    ASSERT_TRUE(PumpUntil([&] { return panel.CruiseEntries() == std::vector<std::string>{"1  Gates"}; }));
+    ASSERT_TRUE(panel.IsPanelEnabled());
+    ASSERT_EQ(button(), "Start");
+    panel.Skin().m_cmbLoop.SetCurSel(0);
+    click();
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", preset, "type=1", "point=4 "}));
+    EXPECT_EQ(button(), "Stop pressed");
+    ASSERT_EQ(panel.CruiseTimers().size(), 1u);
+    panel.SendMessage(WM_TIMER, static_cast<WPARAM>(panel.CruiseTimers().begin()->first), 0);
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", preset, "type=1", "point=9 "}));
+
+    // "window 1", "cruise 1": the cruise stops and the button reads "Start".
+    Numbered(21, 1);
+    Numbered(25, 1);
+    ASSERT_TRUE(PumpUntil([&] { return host.cruises == std::vector<int>{1}; }));
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 0);
+    EXPECT_TRUE(panel.CruiseTimers().empty());
+    EXPECT_EQ(button(), "Start");
+    qel::ui::ProcessPendingMessages(50);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(
+        qel::ui::SaveWindowImage(&panel, std::string(QEL_SCREENSHOT_DIR) + "/ptz-panel-cruise-by-keyboard.png"));
+    // Start, clicked, starts it again from its first point.
+    click();
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", preset, "type=1", "point=4 "}));
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 1);
+    EXPECT_EQ(button(), "Stop pressed");
+
+    // The keyboard stops it and starts it again: the button follows both; Stop, clicked, stops it.
+    Numbered(25, 1);
+    ASSERT_TRUE(PumpUntil([&] { return host.cruises.size() == 2; }));
+    EXPECT_EQ(button(), "Start");
+    Numbered(25, 1);
+    ASSERT_TRUE(PumpUntil([&] { return host.cruises.size() == 3; }));
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", preset, "type=1", "point=4 "}));
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 1);
+    EXPECT_EQ(button(), "Stop pressed");
+    EXPECT_EQ(panel.SelectedCruiseEntry(), 0);
+    click();
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 0);
+    EXPECT_TRUE(panel.CruiseTimers().empty());
+    EXPECT_EQ(button(), "Start");
+    alsoDispatch_ = nullptr;
 }
 
 }  // namespace

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/test/temp_dir.h"
 #include "client/alarmwnd/alarmvideodlg.h"
@@ -38,6 +40,7 @@
 #include "client/app/wiringtestsetup.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
+#include "client/bars/titlebar.h"
 #include "client/emap/electricmapdlg.h"
 #include "client/infocentre/allinfodlg.h"
 #include "client/mainwnd/mainwndbars.h"
@@ -53,6 +56,8 @@
 #include "client/shell/logicmodules.h"
 #include "client/tvwall/sarnithcontroldlg.h"
 #include "client/video/adjustcolordlg.h"
+#include "client/video/monitorhandler.h"
+#include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
@@ -176,8 +181,8 @@ protected:
         qel::ui::ProcessPendingMessages(20);
     }
 
-    // The main window moved, moved again and maximised; at each place the window is opened, checked
-    // and closed twice (opening 0 and 1). With the screen below: then also moved onto it and
+    // The main window moved, moved again, maximised and lowered; at each place the window is opened,
+    // checked and closed twice (opening 0 and 1). With the screen below: then also moved onto it and
     // maximised there.
     void AtEachPlace(const std::function<void(const std::string& place, int opening)>& open, bool screenBelow = false)
     {
@@ -189,11 +194,9 @@ protected:
             {"moved", false, [](WindowPlacementTest& t) { t.MoveMainWindow(60, 40); }},
             {"moved-again", false, [](WindowPlacementTest& t) { t.MoveMainWindow(840, 300); }},
             {"maximised", false, [](WindowPlacementTest& t) { t.Maximise(); }},
-            {"below", true,
-             [](WindowPlacementTest& t) {
-                 t.Maximise();  // back to its size first
-                 t.MoveMainWindow(60, kScreenBelow.top + 240);
-             }},
+            // Lowered: back from maximised to its own size, where it stood before.
+            {"lowered", false, [](WindowPlacementTest& t) { t.Maximise(); }},
+            {"below", true, [](WindowPlacementTest& t) { t.MoveMainWindow(60, kScreenBelow.top + 240); }},
             {"below-maximised", true, [](WindowPlacementTest& t) { t.Maximise(); }},
         };
         for (const auto& place : places) {
@@ -208,13 +211,17 @@ protected:
 
     // The screen as the operator sees it: the main window and the opened window over it, on the
     // main window's screen.
-    void SaveScreen(const std::string& name, CWnd* opened)
+    void SaveScreen(const std::string& name, CWnd* opened) { SaveScreen(name, {opened}); }
+    // The main window with the windows opened over it, in that order.
+    void SaveScreen(const std::string& name, std::initializer_list<CWnd*> opened)
     {
         const RECT shown = ScreenOfTheMainWindow();
         QPixmap screen(shown.right - shown.left, shown.bottom - shown.top);
         screen.fill(QColor(40, 60, 90));
         QPainter painter(&screen);
-        for (CWnd* wnd : {static_cast<CWnd*>(main_), opened}) {
+        std::vector<CWnd*> windows{main_};
+        windows.insert(windows.end(), opened);
+        for (CWnd* wnd : windows) {
             const RECT r = ScreenRect(wnd);
             painter.drawPixmap(r.left - shown.left, r.top - shown.top, wnd->GetWidget()->grab());
         }
@@ -258,9 +265,27 @@ protected:
         ExpectOnTheScreen(r);
     }
 
+    // Clear of the main window's title bar: below it, none of its buttons (lock, minimise, maximise,
+    // close) covered.
+    void ExpectClearOfTheTitleBar(const RECT& placed)
+    {
+        auto* title = dynamic_cast<CTitleBarDlg*>(main_->TitleBar());
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(placed.top, TitleBarBottom(title)) << Text(placed) << " under " << Text(ScreenRect(title));
+        for (CWnd* button :
+             {static_cast<CWnd*>(&title->m_skin.m_btnLock), static_cast<CWnd*>(&title->m_skin.m_btnMinimize),
+              static_cast<CWnd*>(&title->m_skin.m_btnMaximize), static_cast<CWnd*>(&title->m_skin.m_btnClose)}) {
+            const RECT b = ScreenRect(button);
+            const bool overlaps =
+                placed.left < b.right && b.left < placed.right && placed.top < b.bottom && b.top < placed.bottom;
+            EXPECT_FALSE(overlaps) << Text(placed) << " over the title bar's button " << Text(b);
+        }
+    }
+
     // A window the right tool bar's button of command opened: left of the bar, of the height given,
     // level with the button, or, when that would pass the bottom tool bar's top (floor), where
-    // raised expects it; within the main window's frame from the left, on its screen.
+    // raised expects it; within the main window's frame from the left, on its screen, clear of the
+    // title bar.
     void ExpectBesideTheRightToolBar(const RECT& placed, UINT command, int height,
                                      const std::function<void(int floor)>& raised)
     {
@@ -278,6 +303,7 @@ protected:
             raised(floor);
         EXPECT_GE(placed.left, ScreenRect(main_).left) << Text(placed) << " in " << Text(ScreenRect(main_));
         ExpectOnTheScreen(placed);
+        ExpectClearOfTheTitleBar(placed);
     }
 
     // A window of the bottom tool bar's menu of further windows (its choice) opened at each place
@@ -393,18 +419,90 @@ TEST_F(WindowPlacementTest, ThePtzPanelOpensBesideTheRightToolBar)
             EXPECT_GE(placed.top, ScreenRect(main_).top) << Text(placed) << " in " << Text(ScreenRect(main_));
             if (opening == 0)
                 SaveScreen("placed-ptz-panel-" + place, panel);
-            // The button again hides it.
+            // The button again leaves it where it is; its Close hides it.
             bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            EXPECT_TRUE(panel->IsWindowVisible());
+            EXPECT_EQ(Text(ScreenRect(panel)), Text(placed));
+            panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             qel::ui::ProcessPendingMessages(20);
             EXPECT_FALSE(panel->IsWindowVisible());
         },
         true);
 }
 
+// A dome with the advanced PTZ right in the selected window: the PTZ panel opens at its short
+// size and grows to its tall size (630) as it takes the camera, or opens tall at once; wherever the
+// main window stands (moved, maximised, lowered back to its own size) it stays left
+// of the right tool bar on the screen and never stands over the title bar's lock, minimise,
+// maximise and close buttons.
+TEST_F(WindowPlacementTest, TheTallPtzPanelStaysClearOfTheTitleBar)
+{
+    CDialog* bar = main_->RightTool();
+    ASSERT_NE(bar, nullptr);
+    CPTZControlDlg* panel = live_->Ptz()->Panel();
+    ASSERT_NE(panel, nullptr);
+    CDataCenter* store = ProgramState().logicModules.GetCurrentLogicMdl()->GetDataCenter();
+    auto* organization = new RUDOrganization();
+    auto* device = new RUDDevice(nullptr);
+    device->id.Set("dome");
+    device->type.Set("NVS");
+    device->title.Set("Dome");
+    device->channel = 1;
+    RUD_RIGHTS* rights = device->rights.Mutable();
+    rights->hasRights = 1;
+    rights->right9004 = 1;
+    rights->list9004[0] = 1;
+    rights->right9022 = 1;
+    rights->list9022[0] = 1;
+    auto* channel = new RUDChannel(device);
+    channel->id.Set("dome$0");
+    channel->title.Set("Dome 1");
+    channel->camera.Set("2");  // a PTZ dome
+    device->AddChannel(0, channel);
+    organization->AddDevice("dome", device);
+    const int32_t groups[] = {1};
+    store->SetUserGroups(groups, 1);
+    store->SetOrganization(1, organization);
+    store->RebuildOrganizationIndex();
+    WND_VIDEO_INFO* record = live_->Grid()->Handler()->Record(0);
+    ASSERT_NE(record, nullptr);
+    record->busy = 1;
+    record->kind = 1;
+    record->cameraId = "dome$0";
+    live_->Grid()->Control().SelectWindow(0);
+    AtEachPlace(
+        [&](const std::string& place, int opening) {
+            bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHT_PTZ, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            ASSERT_TRUE(panel->IsWindowVisible());
+            ASSERT_TRUE(panel->IsAdvancedSize());
+            const RECT placed = ScreenRect(panel);
+            EXPECT_EQ(placed.bottom - placed.top, CPTZControlDlg::kTallHeight) << Text(placed);
+            EXPECT_EQ(placed.right, ScreenRect(bar).left) << Text(placed);
+            ExpectOnTheScreen(placed);
+            ExpectClearOfTheTitleBar(placed);
+            if (opening == 0)
+                SaveScreen("placed-ptz-panel-tall-" + place, panel);
+            // The second opening finds it tall; the panel's Advanced takes it back to its short size
+            // for the next place's first opening, where it grows again.
+            if (opening == 1)
+                panel->OnAdvanced();
+            panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            qel::ui::ProcessPendingMessages(20);
+            EXPECT_FALSE(panel->IsWindowVisible());
+        },
+        true);
+    record->busy = 0;
+    record->cameraId.clear();
+    store->RemoveOrganization(1);
+    store->RebuildOrganizationIndex();
+}
+
 // The right tool bar's ElecMap opens the e-map window left of the bar, level with its button, its
-// height kept, or centred up and down between the top of the main window's screen and the bottom tool
-// bar when it would pass that; on the main window's screen wherever that stands, the screen below the
-// first one too.
+// height kept, or centred up and down between the main window's title bar and the bottom tool bar
+// when it would pass that, never over the title bar's buttons (moved, lowered); on the main window's
+// screen wherever that stands, the screen below the first one too.
 TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
 {
     CDialog* bar = main_->RightTool();
@@ -420,12 +518,51 @@ TEST_F(WindowPlacementTest, TheEMapWindowOpensBesideTheRightToolBar)
             ASSERT_TRUE(map->IsWindowVisible());
             const RECT placed = ScreenRect(map);
             ExpectBesideTheRightToolBar(placed, IDC_RIGHT_ELECMAP, height, [&](int floor) {
-                const int top = ScreenOfTheMainWindow().top;
-                EXPECT_EQ(placed.top, top + (floor - top - height) / 2) << Text(placed) << " above " << floor;
+                const int top = TitleBarBottom(main_->TitleBar());
+                EXPECT_EQ(placed.top, std::max(top, top + (floor - top - height) / 2))
+                    << Text(placed) << " between " << top << " and " << floor;
             });
             SaveAndClose(map, "placed-emap-" + place, opening, IDC_FRAME_CLOSE);
         },
         true);
+}
+
+// The right tool bar's Map and PTZ buttons each show their panel, or give it the focus when it is
+// shown: Map, PTZ, then Map and PTZ again leave both open where they opened; each panel's own close
+// hides it.
+TEST_F(WindowPlacementTest, TheMapAndPtzButtonsShowTheirPanelsAndCloseNeither)
+{
+    CDialog* bar = main_->RightTool();
+    ASSERT_NE(bar, nullptr);
+    CElectricMapDlg* map = emap_->Window();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(live_->Ptz(), nullptr);
+    CPTZControlDlg* panel = live_->Ptz()->Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto press = [&](UINT button) {
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        qel::ui::ProcessPendingMessages(20);
+    };
+    press(IDC_RIGHT_ELECMAP);
+    press(IDC_RIGHT_PTZ);
+    ASSERT_TRUE(map->IsWindowVisible());
+    ASSERT_TRUE(panel->IsWindowVisible());
+    const std::string mapPlace = Text(ScreenRect(map));
+    const std::string panelPlace = Text(ScreenRect(panel));
+    for (const UINT button : {IDC_RIGHT_ELECMAP, IDC_RIGHT_PTZ, IDC_RIGHT_ELECMAP}) {
+        SCOPED_TRACE(button);
+        press(button);
+        EXPECT_TRUE(map->IsWindowVisible());
+        EXPECT_TRUE(panel->IsWindowVisible());
+        EXPECT_EQ(Text(ScreenRect(map)), mapPlace);
+        EXPECT_EQ(Text(ScreenRect(panel)), panelPlace);
+    }
+    SaveScreen("map-and-ptz-open", {map, panel});
+    map->SendMessage(WM_COMMAND, IDC_FRAME_CLOSE, 0);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_FALSE(map->IsWindowVisible());
+    EXPECT_FALSE(panel->IsWindowVisible());
 }
 
 // The bottom tool bar's "PictureQuery" makes the window centred on the main window as it stands

@@ -500,6 +500,56 @@ TEST(RightToolBar, PanelsStayOnAScreenBelowAnother)
     }
 }
 
+// The main window lowered (restored from maximised to a smaller size), a panel beside its right
+// tool bar that would pass the bottom tool bar is raised, grown or centred, but never over the
+// title bar (topLimit, its lock, minimise and close buttons): it stops at the title bar's bottom,
+// even when it then passes the bottom tool bar; the screen's bottom edge wins over both.
+TEST(RightToolBar, PanelsNeverCoverTheTitleBar)
+{
+    const struct {
+        const char* name;
+        int title;  // the title bar's bottom (0: none)
+        int floor;  // the bottom tool bar's top (0: none)
+        int buttonTop, height;
+        int placedA, placedB, grown;  // the tops: PlacePanel variant A, variant B, GrownPanelTop
+    } cases[] = {
+        // A main window of 739 pixels at the screen's top: the tall PTZ panel (630).
+        {"lowered at the top, tall panel", 40, 669, 100, 630, 40, 40, 40},
+        // At (840, 300), the e-map (488) centred between the title bar and the bottom tool bar.
+        {"lowered and moved, e-map", 340, 969, 541, 488, 431, 410, 481},
+        // Room for it under the title bar: raised as before.
+        {"room under the title bar", 40, 988, 700, 330, 608, 349, 658},
+        {"no title bar (full screen)", 0, 0, 900, 330, 700, 375, 750},
+        // Near the screen's bottom: the screen wins, the panel stays on it.
+        {"at the screen's bottom", 740, 0, 800, 630, 410, 450, 450},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelPlacement p;
+        p.screenWidth = 1920;
+        p.screenHeight = 1080;
+        p.mainWidth = 1024;
+        p.barWidth = 56;
+        p.barLeft = 1920 - 56;
+        p.panelWidth = 165;
+        p.panelHeight = c.height;
+        p.buttonTop = c.buttonTop;
+        p.bottomLimit = c.floor;
+        p.topLimit = c.title;
+        const RECT a = PlacePanel(p, true);
+        const RECT b = PlacePanel(p, false);
+        EXPECT_EQ(a.top, c.placedA);
+        EXPECT_EQ(b.top, c.placedB);
+        EXPECT_EQ(b.bottom - b.top, c.height);
+        EXPECT_GE(a.bottom - a.top, c.height);
+        EXPECT_EQ(GrownPanelTop(p), c.grown);
+        for (int top : {a.top, b.top, GrownPanelTop(p)}) {
+            EXPECT_GE(top, 0);
+            EXPECT_LE(top + c.height, 1080);
+        }
+    }
+}
+
 TEST(BottomToolBar, IndicatorLevelsAndColoursAtTheThresholds)
 {
     const struct {

@@ -35,13 +35,39 @@ int WindowsOfLayoutItem(UINT command)
     return 0;
 }
 
+namespace {
+
+// The panel stays above the bottom tool bar: below it would cover the bar's information box.
+int FloorOf(const PanelPlacement& p)
+{
+    return p.bottomLimit > 0 ? std::min(p.screenHeight, p.bottomLimit) : p.screenHeight;
+}
+
+int CeilingOf(const PanelPlacement& p)
+{
+    return std::max(p.screenTop, p.topLimit);
+}
+
+// The one rule of every panel beside the bar, placed or grown: one raised above the ceiling (the
+// main window's title bar: its lock, minimise and close buttons stay uncovered) comes down to it,
+// its height kept, even when it then passes the floor; the screen's bottom edge is kept over both.
+int UnderTheCeiling(int top, int height, const PanelPlacement& p)
+{
+    top = std::max(top, CeilingOf(p));
+    if (top + height > p.screenHeight)
+        top = std::max(p.screenTop, p.screenHeight - height);
+    return top;
+}
+
+}  // namespace
+
 RECT PlacePanel(const PanelPlacement& p, bool variantA)
 {
     int d = p.screenWidth - p.mainWidth;
     if (d > 0)
         d /= 2;
-    // The panel stays above the bottom tool bar: below it would cover the bar's information box.
-    const int floor = p.bottomLimit > 0 ? std::min(p.screenHeight, p.bottomLimit) : p.screenHeight;
+    const int floor = FloorOf(p);
+    const int ceiling = CeilingOf(p);
     RECT r{};
     r.left = p.barLeft ? *p.barLeft - p.panelWidth : p.screenWidth - d - p.barWidth - p.panelWidth;
     r.right = r.left + p.panelWidth;
@@ -52,11 +78,23 @@ RECT PlacePanel(const PanelPlacement& p, bool variantA)
             r.top = std::max(p.screenTop, floor - p.panelHeight - 50);
             r.bottom = floor - 10;
         } else {
-            r.top = std::max(p.screenTop, p.screenTop + (floor - p.screenTop - p.panelHeight) / 2);
+            // Centred up and down in the room between the title bar and the bottom tool bar.
+            r.top = std::max(ceiling, ceiling + (floor - ceiling - p.panelHeight) / 2);
             r.bottom = r.top + p.panelHeight;
         }
+        const int height = r.bottom - r.top;
+        r.top = UnderTheCeiling(r.top, height, p);
+        r.bottom = r.top + height;
     }
     return r;
+}
+
+int GrownPanelTop(const PanelPlacement& p)
+{
+    int top = p.buttonTop;
+    if (top + p.panelHeight > FloorOf(p))
+        top = FloorOf(p) - p.panelHeight;
+    return UnderTheCeiling(top, p.panelHeight, p);
 }
 
 void CRightToolBmp::LoadControls()

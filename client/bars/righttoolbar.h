@@ -45,8 +45,16 @@ struct PanelPlacement {
     // The screen y of the top of what the panel must not cover (the bottom tool bar while it is
     // shown); 0 for none: the screen's bottom is the limit.
     int bottomLimit = 0;
+    // The screen y of the bottom of what the panel never covers above it (the main window's title
+    // bar while it is shown, with its lock, minimise and close buttons); 0 for none: the screen's
+    // top is the limit. It wins over the bottom limit; the screen wins over both.
+    int topLimit = 0;
 };
 RECT PlacePanel(const PanelPlacement& p, bool variantA);
+// Where the top of a panel that stands with its top at p.buttonTop goes when it takes the height
+// p.panelHeight (the PTZ panel's advanced part): up as far as it must to end above the bottom
+// limit, under the same top limit and on the screen as PlacePanel's.
+int GrownPanelTop(const PanelPlacement& p);
 
 // The number of windows of a layout item (32771-32780), 0 for another id.
 int WindowsOfLayoutItem(UINT command);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "client/services/uieventcodes.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/alarmrecords.h"
@@ -231,8 +232,7 @@ int CElectricMapDlg::LoadMapXml(int clear)
         return -2;
     if (clear != 0)
         map_.ClearMapCtrl();
-    std::error_code ec;
-    std::filesystem::create_directories(ImagesFolder(), ec);
+    OV_MakeFolderOf(ImagesFolder());
     const int written = WriteTempMapXml();
     if (written < 0)
         return written;
@@ -807,8 +807,7 @@ int CElectricMapDlg::WriteDomainXml(const std::string& domainId, std::string* pa
     CDataCenter* store = Store();
     if (store == nullptr)
         return -1;
-    std::error_code ec;
-    std::filesystem::create_directories(ImagesFolder(), ec);
+    OV_MakeFolderOf(ImagesFolder());
     *path = ImagesFolder() + domainId + ".xml";
     int result = -1;
     store->LockServerFiles();

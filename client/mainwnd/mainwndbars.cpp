@@ -221,8 +221,36 @@ int BottomToolBarTop(CDialog* bottomTool)
     return bar.bottom > bar.top ? bar.top : 0;
 }
 
-bool PanelBesideRightToolBar(CWnd& main, CDialog* rightTool, CDialog* bottomTool, UINT command, SIZE panel,
-                             bool variantA, RECT* screenRect)
+int TitleBarBottom(CDialog* titleBar)
+{
+    if (titleBar == nullptr || titleBar->GetSafeHwnd() == 0 || !titleBar->IsWindowVisible())
+        return 0;
+    RECT bar{};
+    titleBar->GetWindowRect(&bar);
+    return bar.bottom > bar.top ? bar.bottom : 0;
+}
+
+namespace {
+
+// The screen and the bars' limits of the panels beside the right tool bar, the main window as it
+// stands now.
+PanelPlacement PanelRoomOf(CWnd& main, CDialog* titleBar, CDialog* bottomTool)
+{
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWindowMonitorRect(main.GetSafeHwnd(), &screen);
+    PanelPlacement p;
+    p.screenWidth = screen.right;
+    p.screenHeight = screen.bottom;
+    p.screenTop = screen.top;
+    p.bottomLimit = BottomToolBarTop(bottomTool);
+    p.topLimit = TitleBarBottom(titleBar);
+    return p;
+}
+
+}  // namespace
+
+bool PanelBesideRightToolBar(CWnd& main, CDialog* titleBar, CDialog* rightTool, CDialog* bottomTool, UINT command,
+                             SIZE panel, bool variantA, RECT* screenRect)
 {
     if (rightTool == nullptr || rightTool->GetSafeHwnd() == 0 || screenRect == nullptr)
         return false;
@@ -232,21 +260,23 @@ bool PanelBesideRightToolBar(CWnd& main, CDialog* rightTool, CDialog* bottomTool
     main.GetWindowRect(&frame);
     RECT button = bar;
     RightToolButtonRect(rightTool, command, &button);
-    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    GetWindowMonitorRect(main.GetSafeHwnd(), &screen);
-    PanelPlacement p;
-    p.screenWidth = screen.right;
-    p.screenHeight = screen.bottom;
-    p.screenTop = screen.top;
+    PanelPlacement p = PanelRoomOf(main, titleBar, bottomTool);
     p.mainWidth = frame.right - frame.left;
     p.barWidth = bar.right - bar.left;
     p.barLeft = bar.left;
     p.panelWidth = panel.cx;
     p.panelHeight = panel.cy;
     p.buttonTop = button.top;
-    p.bottomLimit = BottomToolBarTop(bottomTool);
     *screenRect = PlacePanel(p, variantA);
     return true;
+}
+
+int GrownPanelTopBesideRightToolBar(CWnd& main, CDialog* titleBar, CDialog* bottomTool, int top, int height)
+{
+    PanelPlacement p = PanelRoomOf(main, titleBar, bottomTool);
+    p.buttonTop = top;
+    p.panelHeight = height;
+    return GrownPanelTop(p);
 }
 
 bool DeviceTreeButtonRect(CDialog* rightTool, RECT* screenRect)

@@ -67,9 +67,17 @@ bool RightToolButtonRect(CDialog* rightTool, UINT command, RECT* screenRect);
 // The screen y of the bottom tool bar's top while it is shown (the limit of the panels beside the
 // right tool bar); 0 when the bar is missing or hidden.
 int BottomToolBarTop(CDialog* bottomTool);
+// The screen y of the title bar's bottom while it is shown (what the panels beside the right tool
+// bar never cover: its lock, minimise and close buttons); 0 when the bar is missing or hidden.
+int TitleBarBottom(CDialog* titleBar);
 // Where a floating panel of the size given goes for the right tool bar's button of a command
 // (IDC_RIGHT_*), the main window as it stands now: left of the bar, level with the button, on the
 // main window's screen and above the bottom tool bar, grown (variant A) or centred (variant B) when
-// it would pass them (PlacePanel); false when the main window has no right tool bar.
-bool PanelBesideRightToolBar(CWnd& main, CDialog* rightTool, CDialog* bottomTool, UINT command, SIZE panel,
-                             bool variantA, RECT* screenRect);
+// it would pass it, never over the title bar (PlacePanel); false when the main window has no right
+// tool bar.
+bool PanelBesideRightToolBar(CWnd& main, CDialog* titleBar, CDialog* rightTool, CDialog* bottomTool, UINT command,
+                             SIZE panel, bool variantA, RECT* screenRect);
+// The screen y where a panel beside the right tool bar whose top stands at top goes when it takes
+// the height given, the main window as it stands now (GrownPanelTop): moved up to end above the
+// bottom tool bar, never over the title bar, on the main window's screen.
+int GrownPanelTopBesideRightToolBar(CWnd& main, CDialog* titleBar, CDialog* bottomTool, int top, int height);

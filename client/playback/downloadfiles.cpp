@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_path.h"
 #include "model/datastore/devicecodes.h"
 #include "ui/toolkit/messagedlg.h"
@@ -109,11 +110,10 @@ bool DownloadFiles::NameTask(DOWNLOAD_TASK& task, int64_t now, const std::functi
                        (task.extension == ".kvr" || task.extension == ".hav");
     if (!named) {
         auto tr = [this](const std::string& text) { return host_.translate ? host_.translate(text) : text; };
-        ShowMessageBoxEx(owner, tr("FileNameTooLong"), tr("System Prompt"), MB_OK);
+        ShowMessageBoxEx(owner, tr("FileNameTooLong"), tr("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(OV_NativePath(task.folder), error);
+    OV_MakeFolderOf(OV_NativePath(task.folder));
     return true;
 }
 

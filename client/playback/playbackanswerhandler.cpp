@@ -105,7 +105,7 @@ void CPlaybackAnswerHandler::OnLogicNotify(const LOGIC_COMMAND& record)
             host_.ClearResource();
             break;
         case NotifyRoute::Relogin:
-            host_.ReloadSearchTrees();
+            host_.OnRelogin();
             break;
         case NotifyRoute::DeviceStatus: {
             const records::DeviceStatus status = records::DeviceStatus::Read(record);
@@ -280,7 +280,9 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
     const int32_t fileIndex = note.fileIndex;
     // The bytes so far, in the value's low word.
     const int32_t bytes = static_cast<int32_t>(note.value);
-    const std::string text = note.folder;  // the event's first text
+    // The engine names a stream's failure by its number: it is said in the event's words when it
+    // carries no text of its own.
+    const auto failure = [&] { return note.folder.empty() ? FailureText(record) : note.folder; };
     auto windowOf = [this](int window) { return window < 0 ? host_.Grid().SelectedWindow() : window; };
     if (mode == IPlaybackWindowHost::kByTime) {
         if (event == kEventProgress || event == kEventPositions || event == kEventTime)
@@ -292,6 +294,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
         QEL_LOG(LOG_INFO, "QelClient stopTimeplayback[%ld]", static_cast<long>(id));
         const bool stopped = starter_.StopTimePlayback(id, true);
         if (event != kEventEnded && stopped) {
+            const std::string text = failure();
             QEL_LOG(LOG_INFO, "QelClient stopTimeplayback[%ld] error[%s]  nWndNo[%d]", static_cast<long>(id),
                     text.c_str(), window);
             host_.Grid().SetText(window, text);
@@ -322,7 +325,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
             case 8:
                 r->seekTime = 0;
                 starter_.StopPlayback(id, true, -1);
-                host_.Grid().SetText(windowOf(window), text);
+                host_.Grid().SetText(windowOf(window), failure());
                 break;
             default:
                 break;
@@ -346,6 +349,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
         if (event == kEventEnded) {
             links_.downloadList->SetState(id, 3, "");
         } else {
+            const std::string text = failure();
             QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] error[%s]", static_cast<long>(id), text.c_str());
             links_.downloadList->SetState(id, 4, text);
         }
@@ -410,6 +414,10 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
         }
     }
     if (!withRecords) {
+        // A download by time of a span without a record is said (the search's own box is only
+        // that of the query the time line shows).
+        if (mode == 1)
+            downloads_.AddTimeSpanDownload(sequence);
         drop();
         links_.recordSearch->QueryNext();
         return;

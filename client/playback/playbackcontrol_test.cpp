@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -350,6 +351,49 @@ TEST_F(ControlBarTest, SnapshotsOfOneSecondGetCountersAndTheirPictureRows)
     Press(IDC_PLAY_CAPTURE);
     EXPECT_EQ(folder_.Boxes().questions.back().text, "This device is not supported to snap picture!");
     EXPECT_EQ(host_.Channel(0).snaps.size(), 3u);
+}
+
+// Each box of a snapshot or a recording that writes nothing, refused or failed, is a warning.
+TEST_F(ControlBarTest, ASnapshotOrRecordingThatWritesNothingSaysSoWithAWarning)
+{
+    const std::string tooLong = folder_.Root() + std::string(250, 'x');
+    const struct Case {
+        const char* what;
+        UINT button;
+        std::function<void()> set;
+        const char* text;  // as the English set words it
+    } cases[] = {
+        {"a snapshot that fails", IDC_PLAY_CAPTURE, [&] { host_.Channel(0).snapWorks = false; }, "Snapshot failed."},
+        {"a picture name cut short", IDC_PLAY_CAPTURE, [&] { Config().SetPicturePath(tooLong); },
+         "The file name is too long."},
+        {"a snapshot of another maker's camera", IDC_PLAY_CAPTURE, [&] { host_.camera.manufacturer = 7; },
+         "This device is not supported to snap picture!"},
+        {"a record name cut short", IDC_PLAY_RECORD, [&] { Config().SetRecordPath(tooLong); },
+         "The file name is too long."},
+        {"a recording of another maker's camera", IDC_PLAY_RECORD, [&] { host_.camera.manufacturer = 7; },
+         "This device is not supported to record!"},
+        {"a recording of a local file", IDC_PLAY_RECORD, [&] { Play(0, 3); },
+         "Record file is not supported to record!"},
+    };
+    const PlaybackCamera camera = host_.camera;
+    const std::string pictures = Config().PictureFolder(), records = Config().RecordFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(0);
+        host_.camera = camera;
+        host_.Channel(0).snapWorks = true;
+        Config().SetPicturePath(pictures);
+        Config().SetRecordPath(records);
+        c.set();
+        folder_.Boxes().questions.clear();
+        Press(c.button);
+        ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
+        EXPECT_EQ(folder_.Boxes().questions[0].text, c.text);
+        EXPECT_EQ(folder_.Boxes().questions[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+        EXPECT_TRUE(host_.pictures.empty());
+        EXPECT_TRUE(host_.rows.empty());
+        EXPECT_EQ(host_.Channel(0).recordPath, "");
+    }
 }
 
 TEST_F(ControlBarTest, RecordingsAreNamedFromTheStreamTimeAndStoredWithTheirLength)

@@ -122,9 +122,9 @@ BOOL CPlaybackControlDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_CONTROL, parent);
 }
 
-void CPlaybackControlDlg::Prompt(const std::string& text, UINT style)
+void CPlaybackControlDlg::Prompt(const std::string& text)
 {
-    ShowMessageBoxEx(this, translate_(text), translate_("System Prompt"), style);
+    ShowMessageBoxEx(this, translate_(text), translate_("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CPlaybackControlDlg::OnInitDialog()
@@ -380,7 +380,7 @@ bool CPlaybackControlDlg::FreeSelectedWindow(int selected)
 {
     WND_VIDEO_INFO* r = Record(selected);
     if (r == nullptr) {
-        Prompt("Please select a window!", MB_OK | MB_ICONEXCLAMATION);
+        Prompt("Please select a window!");
         return false;
     }
     if (r->busy == 0)

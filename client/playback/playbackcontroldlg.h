@@ -184,7 +184,8 @@ private:
     void OnRecordList();
     void OnDiskCheck();
     bool PlayedTime(int window, playbackcontrol::StreamTime* t);
-    void Prompt(const std::string& text, UINT style = MB_OK);
+    // Every box of the bar says why a button did nothing (a refusal or a failure): a warning.
+    void Prompt(const std::string& text);
 
     // The configuration's record (recordFolder) or picture folder; empty without a context.
     std::string Folder(bool recordFolder) const;

@@ -494,6 +494,12 @@ void CPlaybackDlg::ReloadSearchTrees()
     parts_.localSearch->ReloadTree();
 }
 
+void CPlaybackDlg::OnRelogin()
+{
+    ReloadSearchTrees();
+    parts_.downloadList->GoOnAfterRelogin();
+}
+
 bool CPlaybackDlg::CloseWindow()
 {
     int busy = 0;

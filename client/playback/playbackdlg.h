@@ -79,7 +79,10 @@ public:
     void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
     void OnLogicNotify(const LOGIC_COMMAND& record) override;
     void ClearResource() override;
-    void ReloadSearchTrees() override;
+    void ReloadSearchTrees();
+    // Logged in again (the organisation taken again): the search trees reload and the downloads
+    // that ClearResource stopped go on.
+    void OnRelogin() override;
     // The close command: may ask first; true when the window was hidden.
     bool CloseWindow();
 

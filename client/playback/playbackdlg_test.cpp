@@ -466,6 +466,47 @@ TEST_F(PlaybackWindow, TheLastFileEndingEndsThePlaybackAndStaleIdsAreIgnored)
     EXPECT_TRUE(grid_.backgrounds[1]);
 }
 
+// A playback the engine ends with a failure (its server gone, its right withdrawn, its device
+// removed) says why in its window in the event's words: the engine's event carries only its number.
+TEST_F(PlaybackWindow, AStreamEndedByAFailureSaysWhyInItsWindow)
+{
+    struct Case {
+        int32_t event;
+        const char* words;
+    };
+    const Case cases[] = {{6, "SS unregistered"}, {7, "Playback right was canceled"}, {8, "Device was removed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        // By time: the day's playback in window 0.
+        grid_.texts.clear();
+        grid_.selected = 0;
+        search_.sequences = {Query("cam-a", 2, {Entry(LocalTime(0, 0, 0), LocalTime(23, 59, 59))})};
+        timeLine_.startSecond = 0;
+        timeLine_.endSecond = 86399;
+        ASSERT_TRUE(dlg_->StartMultiPlay());
+        std::vector<LOGIC_COMMAND> sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        Answer(sent[0]);
+        dlg_->OnLogicNotify(StreamEvent(c.event, 1, Play(sent[0]).playbackId, 0));
+        EXPECT_EQ(dlg_->Record(0)->busy, 0);
+        EXPECT_EQ(grid_.texts[0], c.words);
+        Take();
+
+        // By file: a file in window 1.
+        PLAYBACK_FILE_REQUEST request;
+        request.files = {Entry(LocalTime(10, 0, 0), LocalTime(10, 20, 0))};
+        grid_.selected = 1;
+        ASSERT_TRUE(dlg_->StartFilePlayback(request, 1, -1));
+        sent = Take();
+        ASSERT_EQ(sent.size(), 1u);
+        Answer(sent[0]);
+        dlg_->OnLogicNotify(StreamEvent(c.event, 0, Play(sent[0]).playbackId, 0));
+        EXPECT_EQ(dlg_->Record(1)->busy, 0);
+        EXPECT_EQ(grid_.texts[1], c.words);
+        Take();
+    }
+}
+
 // The played date of a playback of files is the stream's own (or none, and the bar's tag and
 // recording say so or take the clock): the window gives its channel no base time, and the base
 // time of a playback by time the window played before goes with that playback's stream when the

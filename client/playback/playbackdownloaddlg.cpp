@@ -405,7 +405,8 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
         state = task->state;
     std::string status = host_.translate(DownloadStateText(state));
     if (state == kDownloadFailed) {
-        files_.DeleteTaskFiles(*task);
+        // What it wrote stays: the retry, or the operator's "Continue download", goes on in it; only
+        // the operator's Delete or Cancel all gives the task up and removes its files.
         status += "," + text;
     } else if (state == kDownloadFinished && task->PlatformSpan() &&
                static_cast<size_t>(task->currentFile) + 1 < task->recordFiles.size()) {
@@ -480,7 +481,6 @@ void CPlaybackDownloadDlg::CheckTasks()
             case kDownloadFailed:
                 if (task->retryCount <= kDownloadRetryLimit) {
                     ++task->retryCount;
-                    files_.DeleteTaskFiles(*task);
                     StartTask(*task);
                 }
                 break;
@@ -650,6 +650,15 @@ void CPlaybackDownloadDlg::StopAllDownloads()
             SetStatus(task, host_.translate("Waiting"));
         }
     }
+}
+
+void CPlaybackDownloadDlg::GoOn()
+{
+    // StopAllDownloads killed the check at the loss of the server, so that no retry was spent on a
+    // server that is not there; logged in again, the tasks it left waiting start and the failed
+    // ones are tried again, each going on in what it wrote. Not during log-out or exit.
+    if (closing_ == 0 && GetSafeHwnd() != 0 && host_.checkPeriodMs > 0)
+        SetTimer(kCheckTimer, host_.checkPeriodMs);
 }
 
 // ---- files and requests -----------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
     void OnPartClosed(const LOGIC_COMMAND& notice);
     void OnTempFileChanged(const LOGIC_COMMAND& notice);
     void StopAllDownloads();
+    // After a relogin: what StopAllDownloads stopped goes on (the check runs again).
+    void GoOn();
     // Set by the main window during log-out and exit: from then on a finished part is left for the
     // next start, and stopping keeps the progress of the unfinished tasks.
     void SetClosing(int32_t closing) { closing_ = closing; }

@@ -83,7 +83,7 @@ protected:
             saved_.push_back(info);
             return database_.InsertLocalFile(info);
         };
-        h.recordFolder = [this] { return program_.Root() + "Record"; };
+        h.recordFolder = [this] { return recordFolder_.empty() ? program_.Root() + "Record" : recordFolder_; };
         h.nextId = [this] { return ++counter_; };
         h.freeSpace = [this](const std::string&) { return free_; };
         h.notice = [this](const std::string& text) { notices_.push_back(text); };
@@ -190,6 +190,7 @@ protected:
     uint64_t free_ = 1ull << 30;
     int64_t clock_ = kClock;
     int shown_ = 0;
+    std::string recordFolder_;  // empty: the program folder's "Record"
 };
 
 TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
@@ -242,6 +243,25 @@ TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
     EXPECT_EQ(notices_, std::vector<std::string>{"the same record is existed in the list"});
     EXPECT_FALSE(list->AddTask(FileTask("nobody", File(1000, 1600, 1), 9)));
     EXPECT_EQ(list->List().GetItemCount(), 3);
+}
+
+// A record folder whose file names do not fit: each download says so with a warning; its row waits,
+// and nothing is asked of the platform or made on disk.
+TEST_F(DownloadListTest, ADownloadWhoseNameDoesNotFitIsRefusedWithAWarning)
+{
+    recordFolder_ = program_.Root() + std::string(250, 'x');
+    auto list = Make();
+    EXPECT_TRUE(list->AddTask(FileTask("cam-k1", File(1000, 1600, 300), 5)));
+    EXPECT_TRUE(list->AddTask(SpanTask("cam-h1", 5000, 6000, kDownloadSourceDevice, 1)));
+    ASSERT_EQ(program_.Boxes().questions.size(), 2u);
+    for (const auto& box : program_.Boxes().questions) {
+        EXPECT_EQ(box.text, "FileNameTooLong");
+        EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(list->List().GetItemCount(), 2);
+    EXPECT_EQ(list->StatusText(0), "Waiting");
+    EXPECT_TRUE(Sent(LOT_Play_Start).empty());
+    EXPECT_FALSE(std::filesystem::exists(recordFolder_));
 }
 
 TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreRefused)
@@ -299,6 +319,47 @@ TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
     list->OnContinue();
     EXPECT_EQ(Sent(LOT_Play_Start).size(), before + 1);
     EXPECT_EQ(list->StatusText(0), "Downloading");
+}
+
+// A task that fails keeps its finished part, that part's local file row and the file it was writing
+// through every retry and after the retries are spent; each retry goes on in that file, and only
+// the operator's Delete removes them.
+TEST_F(DownloadListTest, AFailedTaskKeepsWhatItWroteUntilTheOperatorDeletesIt)
+{
+    auto list = Make();
+    ASSERT_TRUE(list->AddTask(FileTask("cam-h1", File(1000, 1600, 300), 5)));
+    DOWNLOAD_TASK& task = *list->TaskAt(0);
+    task.partCount = 1;
+    WriteFile(task.PartFilePath(1), std::string(100, 'x'));
+    LOCAL_FILE_INFO row;
+    row.strFilePath = RecordFolder();
+    row.strFileName = task.PartFileName(1);
+    row.nFileIndex = 5;
+    row.strStartTime = row.strEndTime = row.strFinishTime = "2012-03-0509:07:03";
+    ASSERT_EQ(database_.InsertLocalFile(row), 0);
+    task.tempName = "writing.hav";
+    WriteFile(RecordFolder() + "writing.hav", std::string(7, 'z'));
+    for (int failure = 0; failure < 12; ++failure) {
+        list->SetTaskState(task.downloadId, kDownloadFailed, "Device visitor disconnected");
+        list->CheckTasks();
+        EXPECT_TRUE(std::filesystem::exists(task.PartFilePath(1))) << failure;
+        EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), task.PartFileName(1)), 1) << failure;
+        ASSERT_TRUE(std::filesystem::exists(RecordFolder() + "writing.hav")) << failure;
+        auto request = store_.GetFilePlayback(task.downloadId);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->text, "writing.hav");
+        EXPECT_EQ(playbackreq::Written(*request), 107);
+    }
+    EXPECT_EQ(task.retryCount, 11);
+    EXPECT_EQ(list->StatusText(0), "download failed,Device visitor disconnected");
+
+    const std::string part = task.PartFilePath(1);
+    list->List().SetItemSelected(0, TRUE);
+    list->OnDelete();
+    EXPECT_EQ(list->TaskCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_FALSE(std::filesystem::exists(RecordFolder() + "writing.hav"));
+    EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), row.strFileName), 0);
 }
 
 // A start the logic module answered with the time-out (the playback window refuses the row with

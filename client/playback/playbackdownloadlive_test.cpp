@@ -24,8 +24,11 @@
 #include "client/playback/playbackquerydouble.h"
 #include "client/playback/recordingsfixture.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
 #include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
+#include "logic/playback/playbackrequests.h"
 #include "logic/playback/playbacksession.h"
 #include "model/organization/rudchannel.h"
 #include "platform/ui/localmoment.h"
@@ -73,6 +76,11 @@ protected:
         s.takeFileIndex = [this] { return fileIndex_++; };
         s.returnFileIndex = [this] { --fileIndex_; };
         s.tick = [this] { return tick_; };
+        // The main window's event texts, as the program gives them.
+        s.eventText = [this](const LOGIC_COMMAND& event) {
+            CDataStoreEventTextContext context(*store_, nullptr);
+            return FormatEventText(event, context);
+        };
         // The seek timer is the test's: it fires when the test says so.
         s.startTimer = [this](UINT_PTR id, UINT) { timers_.push_back(id); };
         s.recordFolder = RecordFolder();
@@ -323,6 +331,68 @@ TEST_F(PlaybackDownloadLive, ADownloadCutIntoPartsEndsAsThreeNumberedFiles)
     std::vector<Frame> got;
     EXPECT_TRUE(FramesOfFiles(paths, &got));
     EXPECT_TRUE(got == served) << got.size() << " frames of " << served.size();
+}
+
+// The CMS says the storage server is gone while a download writes its second part: the row says
+// so in words, the part that finished stays with its local file row, and the check's retry goes on
+// in what was written (the engine lets go of the file it was writing when its server goes); the
+// parts joined hold the recording's frames once.
+TEST_F(PlaybackDownloadLive, ADownloadWhoseServerWentFailsSayingWhyAndItsRetryGoesOnInWhatItWrote)
+{
+    Start(60, 8, 1);
+    const int32_t sequence = Query(cameras_[0], LocalMomentToday(10, 5, 0), LocalMomentToday(10, 5, 30));
+    ASSERT_NE(sequence, 0);
+    const std::vector<RECORD_FILE_ENTRY> entries = Entries(sequence);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::vector<Frame> served = Served(entries[0]);
+    ASSERT_GT(served.size(), 100u);
+    int64_t bytes = 0;
+    for (const Frame& f : served)
+        bytes += static_cast<int64_t>(f.payload.size());
+    SetDownloadPartLimit(bytes / 3);
+    std::string media;
+    for (const std::string& line : platform_.Lines())
+        if (line.find("media server on ") != std::string::npos)
+            media = line.substr(line.find("127.0.0.1:"));
+    ASSERT_FALSE(media.empty());
+
+    PLAYBACK_FILE_REQUEST request;
+    request.files = entries;
+    ASSERT_TRUE(dlg_->AddFileDownloads(request, 1));
+    ASSERT_EQ(List().TaskCount(), 1);
+    DOWNLOAD_TASK* task = List().TaskAt(0);
+    std::error_code error;
+    ASSERT_TRUE(PumpUntil([&] {
+        return task->partCount == 1 && task->tempName != task->PartFileName(1) &&
+               fs::file_size(task->TempFilePath(), error) > 0 && !error;
+    })) << Rows();
+    const std::string first = task->PartFilePath(1);
+    const int32_t failedId = task->downloadId;
+    ASSERT_TRUE(Control("notify 73 0 0 " + media));
+    ASSERT_TRUE(PumpUntil([&] { return task->state == kDownloadFailed; })) << Rows();
+    EXPECT_EQ(List().StatusText(0), "download failed,SS unregistered");
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), task->PartFileName(1)), 1);
+
+    // The check (the test's) tries it again: it goes on in what was written.
+    List().CheckTasks();
+    ASSERT_NE(task->downloadId, failedId);
+    EXPECT_EQ(task->retryCount, 1);
+    auto resumed = store_->GetFilePlayback(task->downloadId);
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_GE(playbackreq::Written(*resumed), static_cast<int32_t>(fs::file_size(first)));
+    ASSERT_TRUE(PumpUntil([&] { return AllFinished(); })) << Rows();
+    EXPECT_EQ(List().StatusText(0), "Finished");
+    std::vector<std::string> parts;
+    for (int n = 1; fs::exists(task->PartFilePath(n)); ++n) {
+        parts.push_back(task->PartFilePath(n));
+        EXPECT_EQ(database_.CountLocalFiles(RecordFolder(), task->PartFileName(n)), 1) << n;
+    }
+    ASSERT_GE(parts.size(), 3u);
+    std::vector<Frame> got;
+    EXPECT_TRUE(FramesOfFiles(parts, &got));
+    ASSERT_EQ(got.size(), served.size());
+    EXPECT_TRUE(got == served);
 }
 
 // A time span from the record search (a query sent for a download, which the window's answer hands

@@ -86,8 +86,16 @@ bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
     RECORD_QUERY query{};
     RECORD_QUERY_RESULT result;
     if (links_.queries->GetRecordQuery(sequence, &query) != 0 ||
-        links_.queries->GetRecordQueryResult(sequence, &result) != 0 || !result.entries || result.entries->empty())
+        links_.queries->GetRecordQueryResult(sequence, &result) != 0)
         return false;
+    // A span without a record is said, as one whose platform records all lie outside it is.
+    if (!result.entries || result.entries->empty()) {
+        QEL_LOG(LOG_INFO, "playback: no record of %s from %lld to %lld to download",
+                Text(query.id, sizeof(query.id)).c_str(), static_cast<long long>(query.beginTime),
+                static_cast<long long>(query.endTime));
+        host_.Box(host_.Client().translate("No Record"), MB_OK);
+        return false;
+    }
     PlaybackDownloadTask task;
     task.cameraTitle = links_.title ? links_.title(query.id, query.wholeDevice != 0) : std::string();
     task.cameraId = Text(query.id, sizeof(query.id));

@@ -129,6 +129,28 @@ protected:
     int32_t fileIndex_ = 7;
 };
 
+// 10:00:10 to 10:00:50 lies between the recordings 10:00:00-04 and 10:01:00-04: the operator is
+// told there is no record, and nothing is listed.
+TEST_F(PlaybackLocalLive, ASpanBetweenTwoRecordsIsSaidToHaveNone)
+{
+    CPlaybackRecSearchDlg& search = panels_->Search().Page();
+    ASSERT_EQ(search.SelectCamera(cameras_[0]), 1);
+    search.SetChoice(recsearch::kPlatform);
+    // The platform lists its recordings once its devices have written them.
+    const auto& lines = platform_.Lines();
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const std::string& l) { return l.find("recording(s) linked") != std::string::npos; }))
+        ASSERT_TRUE(SeeLine({"recording(s) linked"}));
+    boxes_.clear();
+    const int32_t sent = client_->Sent(LOT_Play_QueryRecord);
+    ASSERT_TRUE(DownloadSpan(TimeOfDay(10, 0, 10), TimeOfDay(10, 0, 50)));
+    ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+    ASSERT_TRUE(PumpUntil([&] { return !search.QueryPending(); }));
+    EXPECT_EQ(List().TaskCount(), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"No Record"});
+    EXPECT_FALSE(dlg_->DownloadListShown());
+}
+
 TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLocalSearch)
 {
     ASSERT_GE(cameras_.size(), 1u);

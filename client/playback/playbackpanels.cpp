@@ -154,6 +154,11 @@ void CPlaybackDownloadPanel::StopAllUnfinished()
     list_.StopAllDownloads();
 }
 
+void CPlaybackDownloadPanel::GoOnAfterRelogin()
+{
+    list_.GoOn();
+}
+
 void CPlaybackDownloadPanel::Show(bool show)
 {
     if (list_.GetSafeHwnd() != 0)

@@ -46,6 +46,7 @@ public:
     void OnPartClosed(const LOGIC_COMMAND& record) override;
     void OnTempFileChanged(const LOGIC_COMMAND& record) override;
     void StopAllUnfinished() override;
+    void GoOnAfterRelogin() override;
     void Show(bool show) override;
 
 private:

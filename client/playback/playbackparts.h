@@ -285,6 +285,8 @@ public:
     virtual void OnPartClosed(const LOGIC_COMMAND& record) { (void)record; }
     virtual void OnTempFileChanged(const LOGIC_COMMAND& record) { (void)record; }
     virtual void StopAllUnfinished() {}
+    // Logged in again: what StopAllUnfinished stopped goes on.
+    virtual void GoOnAfterRelogin() {}
     virtual void Show(bool show) { (void)show; }
 };
 

@@ -523,8 +523,9 @@ void CPlaybackRecListDlg::OnPlay()
     }
     if (local) {
         int start = -1;
-        while (OpenSelectedLocalFile(start) == -2)
+        while (OpenSelected(start) == -2)
             start = lastOpenedRow_;
+        NumberLocalRows();
     }
     if (plan.hide)
         ShowWindow(SW_HIDE);
@@ -805,7 +806,21 @@ bool CPlaybackRecListDlg::PurgeMissing(int row, bool* failed)
     return true;
 }
 
+void CPlaybackRecListDlg::NumberLocalRows()
+{
+    for (int row = 0; row < local_.GetItemCount(); ++row)
+        local_.SetItemText(row, 0, std::to_string(row + 1));
+}
+
 int CPlaybackRecListDlg::OpenSelectedLocalFile(int startRow)
+{
+    const int result = OpenSelected(startRow);
+    if (result == -2)
+        NumberLocalRows();
+    return result;
+}
+
+int CPlaybackRecListDlg::OpenSelected(int startRow)
 {
     const int row = local_.GetNextItem(startRow, LVNI_SELECTED);
     lastOpenedRow_ = row;
@@ -852,6 +867,7 @@ void CPlaybackRecListDlg::OnDeleteLocal()
         const std::string name = FieldText(record->szFileName, sizeof(record->szFileName));
         // A file this client still writes cannot go.
         if (host_.fileInUse && host_.fileInUse(PathOfRow(row))) {
+            NumberLocalRows();
             Warn("One or more file be opend!");
             return;
         }
@@ -863,6 +879,7 @@ void CPlaybackRecListDlg::OnDeleteLocal()
         local_.DeleteItem(row);
         row = local_.GetNextItem(row - 1, LVNI_SELECTED);
     }
+    NumberLocalRows();
 }
 
 void CPlaybackRecListDlg::OnSaveAs()
@@ -883,6 +900,7 @@ void CPlaybackRecListDlg::OnSaveAs()
             files.push_back(path);
         row = local_.GetNextItem(row, LVNI_SELECTED);
     }
+    NumberLocalRows();
     std::string folder;
     if (!qel::ui::Hosts::FileDialogs().BrowseFolder(GetSafeHwnd(), "", &folder) || folder.empty())
         return;

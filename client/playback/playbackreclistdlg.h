@@ -118,6 +118,8 @@ public:
     void ClearAlarms();
     // Mode 3.
     void FillLocalFiles(LocalRecordMap& records);
+    // Opens the next selected row after startRow in the selected window: 0 opened, -1 none, -2 its
+    // file had gone (its row too), -3 the opening failed. The rows are numbered from 1 again after.
     int OpenSelectedLocalFile(int startRow);
     void UncheckAll();
     void ClearLocalRows();
@@ -168,6 +170,10 @@ private:
     // Removes the row when its file has gone (list, map, database, notice): true when removed.
     // *failed when the database refused.
     bool PurgeMissing(int row, bool* failed);
+    int OpenSelected(int startRow);
+    // The "NO." column of the local rows from 1 again once rows went: after the whole action, so
+    // each notice names the number its row showed when the operator pressed.
+    void NumberLocalRows();
     LOCAL_RECORD_ITEM* RecordOfRow(int row) const;
     // The row's file as this system names it (its stored folder and name).
     std::string PathOfRow(int row) const;

@@ -543,6 +543,62 @@ TEST_F(RecordListTest, LocalFilesOpenDeleteAndSaveAsWithMissingFilesPurged)
     EXPECT_EQ(copyFolder_, "/media/usb");
 }
 
+// Whatever takes rows of files that have gone out of the list (Play, Delete, Save As, the next row
+// after a file ended), the rows left are numbered from 1 again, as in Picture Query; each notice
+// names the number its row showed when the action began.
+TEST_F(RecordListTest, TheLocalRowsAreNumberedFromOneAgainAfterMissingFilesGo)
+{
+    using Run = void (*)(CPlaybackRecListDlg & list);
+    const Run play = [](CPlaybackRecListDlg& list) { list.OnPlay(); };
+    const Run remove = [](CPlaybackRecListDlg& list) { list.OnDeleteLocal(); };
+    const struct {
+        const char* action;
+        Run run;
+        std::vector<int> selected;         // rows 1 and 3 (b, d) are files gone from disk
+        std::vector<std::string> notices;  // the numbers named
+        std::vector<std::string> left;     // "NO. name" of the rows left
+    } cases[] = {
+        {"play", play, {1, 3}, {"2", "4"}, {"1 a.hav", "2 c.hav", "3 e.hav"}},
+        {"delete", remove, {1, 3}, {"2", "4"}, {"1 a.hav", "2 c.hav", "3 e.hav"}},
+        {"delete of a file on disk", remove, {0, 1}, {"2"}, {"1 c.hav", "2 d.hav", "3 e.hav"}},
+        {"save as",
+         [](CPlaybackRecListDlg& list) { list.OnSaveAs(); },
+         {1, 3},
+         {"2", "4"},
+         {"1 a.hav", "2 c.hav", "3 e.hav"}},
+        {"next row after a file ended",
+         [](CPlaybackRecListDlg& list) { list.OpenSelectedLocalFile(-1); },
+         {1, 3},
+         {"2"},
+         {"1 a.hav", "2 c.hav", "3 d.hav", "4 e.hav"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        local_.clear();
+        notices_.clear();
+        const char* const names[] = {"a.hav", "b.hav", "c.hav", "d.hav", "e.hav"};
+        for (int32_t key = 0; key < 5; ++key)
+            AddLocal(key, names[key], key != 1 && key != 3);
+        auto list = Make();
+        list->ShowListMode(3);
+        list->FillLocalFiles(local_);
+        CListCtrlEx& rows = list->Local();
+        for (int row : c.selected)
+            rows.SetItemSelected(row, TRUE);
+        files_->paths = {"/media/usb"};
+        c.run(*list);
+        std::vector<std::string> named;
+        const std::string head = "the number about ";
+        for (const std::string& notice : notices_)
+            named.push_back(notice.substr(head.size(), notice.find(" of ") - head.size()));
+        EXPECT_EQ(named, c.notices);
+        std::vector<std::string> left;
+        for (int row = 0; row < rows.GetItemCount(); ++row)
+            left.push_back(rows.GetItemText(row, 0) + " " + rows.GetItemText(row, 1));
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 // The live and playback windows store a recording's folder as "<record folder>\": its file in
 // the record folder is found, played, copied and deleted, and only a file that is really gone
 // leaves the list and the database.

@@ -44,6 +44,8 @@ public:
         Log("SnapPicture");
         snaps.push_back(path);
         snapFormat = format;
+        if (!snapWorks)
+            return 0;
         std::ofstream(OV_NativePath(path)) << "picture";
         return 1;
     }
@@ -104,6 +106,7 @@ public:
     bool hasTime = false;
     int32_t time[6] = {};
     bool recordStarts = true;
+    bool snapWorks = true;
     int recordBytes = 2047;
     std::string recordPath;
     std::vector<std::string> openedFiles;

@@ -18,6 +18,7 @@
 #include "client/playback/playbackpanels.h"
 #include "client/playback/playbackquerydouble.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
@@ -84,22 +85,23 @@ protected:
 
     bool StartPlatform()
     {
-        const std::vector<std::string> arguments{"--groups",
-                                                 "1",
-                                                 "--departments",
-                                                 "1",
-                                                 "--devices",
-                                                 std::to_string(devices_),
-                                                 "--channels",
-                                                 std::to_string(channels_),
-                                                 "--video",
-                                                 "qcif",
-                                                 "--clip-seconds",
-                                                 "1",
-                                                 "--device-port-base",
-                                                 std::to_string(FreeLoopbackPortRange(2) - 1),
-                                                 "--record-day",
-                                                 "120"};
+        std::vector<std::string> arguments{"--groups",
+                                           "1",
+                                           "--departments",
+                                           "1",
+                                           "--devices",
+                                           std::to_string(devices_),
+                                           "--channels",
+                                           std::to_string(channels_),
+                                           "--video",
+                                           "qcif",
+                                           "--clip-seconds",
+                                           "1",
+                                           "--device-port-base",
+                                           std::to_string(FreeLoopbackPortRange(2) - 1),
+                                           "--record-day",
+                                           "120"};
+        arguments.insert(arguments.end(), platformOptions_.begin(), platformOptions_.end());
         if (!platform_.Start(QEL_SIMPLATFORM_PATH, arguments, {"QEL_SIM_PASSWORD=" + password_}))
             return Fail("qel-simplatform did not start");
         std::string line;
@@ -158,6 +160,7 @@ protected:
             return IDOK;
         };
         services.skinFile = qel::bars::SkinFilePath(folder_.Context(), "playback_config.ini");
+        services.recordFolder = folder_.Context().Config().RecordFolder();  // as the program's services
         CPlaybackPanels::Extras extras;
         extras.downloadCheckMs = 0;
         extras.recordSearchTimeoutMs = 0;
@@ -280,6 +283,8 @@ protected:
     // Where the control bar files its local recordings' rows (none: the window's database's).
     std::function<int(const LOCAL_FILE_INFO&)> saveLocalFileRecord_;
     qel::bars::testing::ProgramFolder folder_;
+    // Further options of the simulated platform a session sets before StartPlatform.
+    std::vector<std::string> platformOptions_;
     ChildProcess platform_;
     int32_t port_ = 0;
     std::unique_ptr<CLogicMdl> logic_;

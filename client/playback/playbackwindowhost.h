@@ -49,7 +49,7 @@ public:
     virtual void ShowDownloadList() = 0;
     // The window's operations an answer or a notification leads to.
     virtual void ClearResource() = 0;
-    virtual void ReloadSearchTrees() = 0;
+    virtual void OnRelogin() = 0;
     virtual void UpdateDevTreeImage(const std::string& id, int32_t a, int32_t b) = 0;
     virtual void RefreshWindowAfterFailure(int window) = 0;
     virtual void SetTagSaveState(int state) = 0;

@@ -159,9 +159,7 @@ void CPTZControlDlg::MoveToHeight(int height)
     GetWindowRect(&r);
     if (CWnd* parent = GetParent(); parent != nullptr)
         parent->ScreenToClient(&r);
-    int top = r.top;
-    if (bottomLimit_ > 0 && top + height > bottomLimit_)
-        top = std::max(0, bottomLimit_ - height);
+    const int top = grownTop_ ? grownTop_(r.top, height) : r.top;
     MoveWindow(r.left, top, kWidth, height, TRUE);
 }
 

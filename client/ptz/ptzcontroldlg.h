@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,9 +140,10 @@ public:
     bool IsPanelEnabled() const override { return enabled_ != 0; }
     const std::string& CurrentCamera() const { return currentCamera_; }
     bool IsAdvancedSize() const { return advancedSize_ != 0; }
-    // The parent's y that the panel's bottom must not pass (the top of the bottom tool bar);
-    // 0 for none. A panel that grows taller moves up to stay above it.
-    void SetBottomLimit(int parentY) { bottomLimit_ = parentY; }
+    // Where the panel's top goes (the parent's y) when it takes a new height while its top stands
+    // at top: the main window's rule for the panels beside its right tool bar (above the bottom
+    // tool bar, never over the title bar). None: the top stays.
+    void SetGrownTop(std::function<int(int top, int height)> grownTop) { grownTop_ = std::move(grownTop); }
     bool LockTimerRunning() const;
     // Timer id -> camera id of the cruises this panel runs.
     const std::map<int, std::string>& CruiseTimers() const;
@@ -191,7 +193,7 @@ private:
     CPTZControlBackBmp skin_;
     int enabled_ = 0;
     int advancedSize_ = 0;
-    int bottomLimit_ = 0;
+    std::function<int(int top, int height)> grownTop_;
     std::string currentCamera_;
     CBrush backBrush_;
     CRgn region_;

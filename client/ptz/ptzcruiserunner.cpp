@@ -87,11 +87,9 @@ void CPtzCruiseRunner::OnStartStopCruise()
         StartCruise(record->cameraId, record->isDeviceId);
     } else {
         StopCruise(record->cameraId);
-        host_.SetText(IDC_PTZ_START_CRUISE, "Start");
     }
-    startButton_.ToggleFixedState();
-    if (startButton_.GetSafeHwnd() != 0)
-        startButton_.Invalidate();
+    // A start that found no cruise leaves the button as the camera's state has it, not toggled.
+    ShowCruiseState(record->cameraId);
 }
 
 void CPtzCruiseRunner::StartCruise(const std::string& cameraId, int32_t isDeviceId)
@@ -100,8 +98,7 @@ void CPtzCruiseRunner::StartCruise(const std::string& cameraId, int32_t isDevice
     const int selection = cruiseList_.GetCurSel();
     if (selection >= 0)
         cruiseList_.GetLBText(selection, text);
-    if (StartCruiseById(cameraId, isDeviceId, EntryNumber(text)))
-        host_.SetText(IDC_PTZ_START_CRUISE, "Stop");
+    StartCruiseById(cameraId, isDeviceId, EntryNumber(text));
 }
 
 bool CPtzCruiseRunner::StartCruiseById(const std::string& cameraId, int32_t isDeviceId, int cruiseId)
@@ -126,6 +123,7 @@ bool CPtzCruiseRunner::StartCruiseById(const std::string& cameraId, int32_t isDe
     const int timerId = NextCruiseTimerIdOf(&timerCounter_);
     timers_[timerId] = cameraId;
     RunCruiseStep(point, cameraId, timerId, isDeviceId);
+    ShowCruiseState(cameraId);
     return true;
 }
 
@@ -153,8 +151,24 @@ void CPtzCruiseRunner::StopCruise(const std::string& cameraId)
         running_.erase(cameraId);
         if (CDataCenter* store = host_.Helper().Store(); store != nullptr)
             store->RemoveRunningCruise(cameraId.c_str());
+        ShowCruiseState(cameraId);
         return;
     }
+}
+
+void CPtzCruiseRunner::ShowCruiseState(const std::string& cameraId)
+{
+    const WND_VIDEO_INFO* record = host_.Helper().Record(host_.Helper().SelectedWindow());
+    CDataCenter* store = host_.Helper().Store();
+    if (record == nullptr || store == nullptr || record->cameraId != cameraId || !host_.IsPanelEnabled())
+        return;
+    const int running = store->RunningCruise(cameraId.c_str());
+    host_.SetPressed(IDC_PTZ_START_CRUISE, running != 0);
+    host_.SetText(IDC_PTZ_START_CRUISE, running != 0 ? "Stop" : "Start");
+    if (running != 0)
+        SelectCruiseEntry(running);
+    if (startButton_.GetSafeHwnd() != 0)
+        startButton_.Invalidate();
 }
 
 void CPtzCruiseRunner::OnCruiseTimer(UINT_PTR id)
@@ -181,11 +195,16 @@ void CPtzCruiseRunner::StopAll()
         if (panel.GetSafeHwnd() != 0)
             panel.KillTimer(static_cast<UINT_PTR>(timerId));
     CDataCenter* store = host_.Helper().Store();
-    for (const auto& [camera, run] : running_)
+    std::vector<std::string> stopped;
+    for (const auto& [camera, run] : running_) {
         if (store != nullptr)
             store->RemoveRunningCruise(camera.c_str());
+        stopped.push_back(camera);
+    }
     timers_.clear();
     running_.clear();
+    for (const std::string& camera : stopped)
+        ShowCruiseState(camera);
 }
 
 const PtzCruise* CPtzCruiseRunner::RunningCruiseOf(const std::string& cameraId) const

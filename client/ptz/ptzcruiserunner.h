@@ -40,6 +40,10 @@ public:
     bool StartCruiseById(const std::string& cameraId, int32_t isDeviceId, int cruiseId);
     void RunCruiseStep(const PtzCruisePoint& point, const std::string& cameraId, int timerId, int32_t isDeviceId);
     void StopCruise(const std::string& cameraId);
+    // The Start button shows the cruise state of the camera when the panel shows it: pressed with
+    // "Stop" while the data store runs a cruise of it (that entry chosen), else "Start", whoever
+    // started or stopped it (the button, the serial keyboard, a window closing, a lock lost).
+    void ShowCruiseState(const std::string& cameraId);
     // Stops every cruise this panel runs.
     void StopAll();
     // A timer of a running cruise: its next point.

@@ -5,13 +5,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
@@ -568,6 +573,101 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
 }
 
+// The Start button shows the cruise state of the camera, whoever started or stopped its cruise:
+// the button itself, the serial keyboard's toggle (through the PTZ helper) or a start that found
+// no point to go to.
+TEST_F(PtzPanelTest, TheStartButtonShowsTheCamerasCruiseWhoeverStartsOrStopsIt)
+{
+    MakePanel();
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* round = document->AddCruise(3, "Round");
+    round->AddPoint(7, 10);
+    round->AddPoint(12, 10);
+    document->AddCruise(5, "Bare");  // no point
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    ASSERT_EQ(panel_->CruiseEntries(), (std::vector<std::string>{"3  Round", "5  Bare"}));
+    const auto button = [this] {
+        return panel_->ButtonText(IDC_PTZ_START_CRUISE) +
+               (panel_->ButtonPressed(IDC_PTZ_START_CRUISE) == 1 ? " pressed" : "");
+    };
+    // A cruise without a point does not start: the button stays as it was.
+    panel_->Skin().m_cmbLoop.SetCurSel(1);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    // The keyboard starts cruise 3 (its entry chosen), the button stops it, the keyboard starts
+    // and stops it again.
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    EXPECT_EQ(button(), "Stop pressed");
+    EXPECT_EQ(panel_->SelectedCruiseEntry(), 0);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_EQ(button(), "Start");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(button(), "Stop pressed");
+    helper_.ToggleCruiseOnSelectedWindow(3);
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
+    EXPECT_EQ(button(), "Start");
+    EXPECT_EQ(main_.Sent(LOT_Ptz_PresetGoto).size(), 2u);  // each start went to preset 7
+}
+
+// The two AUX dialogs shown together, in either order: the one shown second stands just below
+// (or above) the first, over the same middle, and does not cover it; pressed again, a shown
+// dialog keeps its place.
+TEST_F(PtzPanelTest, TheTwoAuxDialogsShownTogetherDoNotCoverEachOther)
+{
+    for (const bool oneFirst : {true, false}) {
+        SCOPED_TRACE(oneFirst ? "AUX1 first" : "AUX2 first");
+        MakePanel();
+        panel_->OnWindowSelected(0);
+        if (oneFirst) {
+            panel_->OnAux1();
+            panel_->OnAux2();
+        } else {
+            panel_->OnAux2();
+            panel_->OnAux1();
+        }
+        CWnd* one = panel_->Aux1Dialog();
+        CWnd* two = panel_->Aux2Dialog();
+        ASSERT_TRUE(one != nullptr && two != nullptr);
+        ASSERT_TRUE(one->IsWindowVisible() && two->IsWindowVisible());
+        CWnd* firstShown = oneFirst ? one : two;
+        CWnd* secondShown = oneFirst ? two : one;
+        RECT first{};
+        RECT second{};
+        firstShown->GetWindowRect(&first);
+        secondShown->GetWindowRect(&second);
+        EXPECT_LE(std::abs((second.left + second.right) - (first.left + first.right)), 1);
+        EXPECT_TRUE(second.top == first.bottom || second.bottom == first.top)
+            << first.top << "-" << first.bottom << " / " << second.top << "-" << second.bottom;
+        panel_->OnAux1();
+        panel_->OnAux2();
+        RECT again{};
+        secondShown->GetWindowRect(&again);
+        EXPECT_EQ(again.top, second.top);
+        firstShown->GetWindowRect(&again);
+        EXPECT_EQ(again.top, first.top);
+        if (oneFirst) {
+            // Both dialogs as they stand on the screen.
+            qel::ui::ProcessPendingMessages(50);
+            const QRect area =
+                QRect(first.left, first.top, first.right - first.left, first.bottom - first.top)
+                    .united(QRect(second.left, second.top, second.right - second.left, second.bottom - second.top));
+            QImage picture(area.size(), QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            for (const auto& [dialog, at] : {std::pair{one, first}, std::pair{two, second}})
+                painter.drawPixmap(at.left - area.left(), at.top - area.top(), dialog->GetWidget()->grab());
+            painter.end();
+            QDir().mkpath(QEL_SCREENSHOT_DIR);
+            EXPECT_TRUE(picture.save(QString(QEL_SCREENSHOT_DIR) + "/ptz-aux-dialogs-together.png"));
+        }
+    }
+}
+
 TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
 {
     MakePanel();
@@ -732,8 +832,6 @@ TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoW
               "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
-// Placed low beside the right tool bar, the panel grows to its tall size (the advanced button, or
-// a camera with the advanced right): it moves up rather than run over the bottom tool bar.
 // In the English set the panel's title and its box positioning button read as words, each whole
 // in its place.
 TEST_F(PtzPanelTest, TheTitleAndTheBoxZoomButtonReadAsWords)
@@ -759,31 +857,42 @@ TEST_F(PtzPanelTest, TheTitleAndTheBoxZoomButtonReadAsWords)
     EXPECT_TRUE(qel::ui::SaveWindowImage(panel_.get(), qel::bars::testing::ScreenshotPath("ptz-panel-words")));
 }
 
-TEST_F(PtzPanelTest, GrowingTallTheBottomStaysAboveTheLimit)
+// Grown to its tall size (the advanced button, or a camera with the advanced right) the panel goes
+// where the main window's rule for the panels beside its right tool bar puts its top (above the
+// bottom tool bar, never over the title bar: GrownPanelTop), its left and width kept; without a
+// rule its top stays.
+TEST_F(PtzPanelTest, GrowingTallTheTopGoesWhereTheMainWindowsRulePutsIt)
 {
     MakePanel();
     window_.MoveWindow(0, 0, 1920, 1080);
-    constexpr int kLimit = 1080 - 92;
+    std::vector<std::pair<int, int>> asked;  // (top, height)
     const struct {
+        bool rule;
         int top;
-        int limit;
         int wantTop;
-    } cases[] = {{600, kLimit, kLimit - CPTZControlDlg::kTallHeight},
-                 {200, kLimit, 200},
-                 {700, 500, 0},   // taller than the room: the top edge stays on the parent
-                 {600, 0, 600}};  // no limit: it grows downwards
+    } cases[] = {{true, 600, 358}, {true, 200, 40}, {false, 600, 600}};
     for (const auto& c : cases) {
         if (panel_->IsAdvancedSize())
             panel_->OnAdvanced();
-        panel_->SetBottomLimit(c.limit);
+        panel_->SetGrownTop(nullptr);
         panel_->MoveWindow(1700, c.top, CPTZControlDlg::kWidth, CPTZControlDlg::kShortHeight);
+        if (c.rule)
+            panel_->SetGrownTop([&asked, want = c.wantTop](int top, int height) {
+                asked.emplace_back(top, height);
+                return want;
+            });
+        asked.clear();
         panel_->OnAdvanced();
         ASSERT_TRUE(panel_->IsAdvancedSize());
         RECT r{};
         panel_->GetWindowRect(&r);
         window_.ScreenToClient(&r);
-        EXPECT_EQ(r.top, c.wantTop) << c.top << " " << c.limit;
+        EXPECT_EQ(r.top, c.wantTop) << c.top;
+        EXPECT_EQ(r.left, 1700);
+        EXPECT_EQ(r.right - r.left, CPTZControlDlg::kWidth);
         EXPECT_EQ(r.bottom - r.top, CPTZControlDlg::kTallHeight);
+        if (c.rule)
+            EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.top, CPTZControlDlg::kTallHeight}}));
     }
     EXPECT_TRUE(boxes_.empty());
 }

@@ -9,6 +9,7 @@
 #include "client/ptz/ptzhelper.h"
 #include "client/video/wndvideoinfo.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/hosts.h"
 
 CPtzSubDialogs::CPtzSubDialogs(IPtzPanelHost& host, PtzDialogServices services)
     : host_(host), services_(std::move(services))
@@ -55,9 +56,35 @@ void CPtzSubDialogs::OnPtzMenu()
 
 namespace {
 
-// Shows an AUX dialog, made on first use; false when it cannot be made.
+// Both AUX dialogs open centred over the main window: the one shown while the other is shown
+// over it stands below the other instead (above it when the screen has no room below).
+void PlaceBesideSibling(CWnd& dialog, CWnd* sibling)
+{
+    if (sibling == nullptr || sibling->GetSafeHwnd() == 0 || !sibling->IsWindowVisible())
+        return;
+    RECT own{};
+    RECT other{};
+    dialog.GetWindowRect(&own);
+    sibling->GetWindowRect(&other);
+    const bool covers =
+        own.left < other.right && other.left < own.right && own.top < other.bottom && other.top < own.bottom;
+    if (!covers)
+        return;
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    int top = other.bottom;
+    MONITORINFO screen{};
+    if (GetMonitorInfo(MonitorFromWindow(sibling->GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &screen) &&
+        top + height > screen.rcWork.bottom && other.top - height >= screen.rcWork.top)
+        top = other.top - height;
+    dialog.MoveWindow(own.left, top, width, height);
+}
+
+// Shows an AUX dialog, made on first use; false when it cannot be made. sibling: the other AUX
+// dialog (null until made).
 template <typename Dialog>
-bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& services, CWnd* parent, bool enabled)
+bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& services, CWnd* parent, bool enabled,
+                   CWnd* sibling)
 {
     if (!dialog || dialog->GetSafeHwnd() == 0) {
         dialog = std::make_unique<Dialog>(services, parent);
@@ -67,10 +94,12 @@ bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& ser
         }
         dialog->EnableControls(enabled);
     }
-    if (dialog->IsWindowVisible())
+    if (dialog->IsWindowVisible()) {
         dialog->SetFocus();
-    else
+    } else {
+        PlaceBesideSibling(*dialog, sibling);
         dialog->ShowWindow(SW_SHOW);
+    }
     return true;
 }
 
@@ -78,7 +107,7 @@ bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& ser
 
 void CPtzSubDialogs::OnAux1()
 {
-    if (!ShowAuxDialog(aux1_, services_, &host_.PanelWindow(), host_.IsPanelEnabled())) {
+    if (!ShowAuxDialog(aux1_, services_, &host_.PanelWindow(), host_.IsPanelEnabled(), aux2_.get())) {
         host_.Helper().MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
         host_.PanelWindow().ShowWindow(SW_HIDE);
     }
@@ -86,7 +115,7 @@ void CPtzSubDialogs::OnAux1()
 
 void CPtzSubDialogs::OnAux2()
 {
-    if (!ShowAuxDialog(aux2_, services_, &host_.PanelWindow(), host_.IsPanelEnabled())) {
+    if (!ShowAuxDialog(aux2_, services_, &host_.PanelWindow(), host_.IsPanelEnabled(), aux1_.get())) {
         host_.Helper().MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
         host_.PanelWindow().ShowWindow(SW_HIDE);
         return;

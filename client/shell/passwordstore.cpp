@@ -1,9 +1,6 @@
 #include "client/shell/passwordstore.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -75,14 +72,9 @@ Entries ReadEntries(const std::string& path)
 
 bool WriteEntries(const std::string& path, const Entries& entries)
 {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec || chmod(folder.c_str(), 0700) != 0) {
-            QEL_LOG(LOG_SEVERE, "password store: cannot make the folder %s", folder.c_str());
-            return false;
-        }
+    if (OV_MakeFolderOf(path, 0700) != 0) {
+        QEL_LOG(LOG_SEVERE, "password store: cannot make the folder of %s", path.c_str());
+        return false;
     }
     std::string body;
     for (const auto& [key, password] : entries)

@@ -96,6 +96,59 @@ TEST(MatrixDevStatusPanel, DrawsTheBackgroundAndTheClockOfTheGivenTime)
     EXPECT_FALSE(panel.IsWindowVisible());
 }
 
+// The clock reads evenly spaced: in each of its places (the settings' "Time1".."Time8" and
+// "Date1".."Date10", 16 and 12 pixels wide, 8 for a colon or a dash) the digit's ink stands in the
+// middle, every digit 0-9 and the ones among them (on the right edge a one reads as a gap).
+TEST(MatrixDevStatusPanel, EachClockDigitStandsInTheMiddleOfItsPlace)
+{
+    CConfigBase::SetProgramFolder(std::string(QEL_CLIENT_RESOURCES) + "/");
+    CMatrixDevStatusDlg panel;
+    ASSERT_TRUE(panel.Create());
+    panel.ShowWindow(SW_SHOW);
+    const int dx = CPopDlgFrame::Skin().border.left;
+    const int dy = CPopDlgFrame::Skin().border.top;
+    // The places' left edges, widths, tops and heights in the panel (the settings').
+    struct Place {
+        int left, width;
+    };
+    const Place time[] = {{500, 16}, {516, 16}, {532, 8}, {540, 16}, {556, 16}, {572, 8}, {580, 16}, {596, 16}};
+    const Place date[] = {{340, 12}, {352, 12}, {364, 12}, {376, 12}, {388, 8},
+                          {396, 12}, {408, 12}, {420, 8},  {428, 12}, {440, 12}};
+    const int days[][6] = {{2011, 11, 11, 11, 11, 11}, {2018, 7, 29, 23, 45, 6}};
+    for (const auto& d : days) {
+        std::tm when{};
+        when.tm_year = d[0] - 1900;
+        when.tm_mon = d[1] - 1;
+        when.tm_mday = d[2];
+        when.tm_hour = d[3];
+        when.tm_min = d[4];
+        when.tm_sec = d[5];
+        when.tm_isdst = -1;
+        const std::time_t fixed = std::mktime(&when);
+        panel.Clock().SetClock([fixed] { return fixed; });
+        panel.Invalidate();
+        const QImage image = panel.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        auto expectCentred = [&](const Place& p, int top, int height, const char* what, int k) {
+            const QRgb ground = image.pixel(dx + p.left, dy + top);
+            int first = -1, last = -1;
+            for (int x = 0; x < p.width; ++x)
+                for (int y = 0; y < height; ++y)
+                    if (image.pixel(dx + p.left + x, dy + top + y) != ground) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+            ASSERT_GE(first, 0) << what << " " << k;
+            EXPECT_LE(std::abs(first - (p.width - 1 - last)), 1)
+                << what << " place " << k << " of " << d[0] << ": ink " << first << ".." << last;
+        };
+        for (int k = 0; k < 8; ++k)
+            expectCentred(time[k], 8, 24, "time", k);
+        for (int k = 0; k < 10; ++k)
+            expectCentred(date[k], 11, 18, "date", k);
+    }
+}
+
 // No status reaches the panel: the card panel and the panel of fans, power supplies and
 // temperatures each say in a line across their middle that the platform reports none.
 TEST(MatrixDevStatusPanel, EachEmptyPanelSaysThatThePlatformReportsNoStatus)

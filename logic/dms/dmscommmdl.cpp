@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
@@ -396,14 +397,13 @@ bool CDMSCommMdl::SaveIvsPicture(RUDMessage* message, const char* body, int32_t 
     if (answer == nullptr || store == nullptr || answer->ParseBody(length, body) != 0) {
         return false;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(store->GetPicturePath()) / "IVS";
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        QEL_LOG(LOG_WARNING, "DMS %lld: cannot make %s", static_cast<long long>(sessionKey_), folder.c_str());
+    const std::filesystem::path picture =
+        std::filesystem::path(store->GetPicturePath()) / "IVS" / "ivs_alarm_picture.jpg";
+    if (OV_MakeFolderOf(picture.string()) != 0) {
+        QEL_LOG(LOG_WARNING, "DMS %lld: cannot make %s", static_cast<long long>(sessionKey_),
+                picture.parent_path().c_str());
         return false;
     }
-    const std::filesystem::path picture = folder / "ivs_alarm_picture.jpg";
     store->IvsAlarms().SetCurrentText(picture.string());
     auto write = [](const std::filesystem::path& path, const uint8_t* bytes, int32_t size) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

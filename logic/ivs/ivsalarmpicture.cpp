@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+
+#include "base/ov_api/ov_file.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ std::string SafeDeviceId(const char* id, size_t size)
     return text;
 }
 
+// The file (in a folder made for it) holds the bytes whole.
 bool WriteFile(const std::string& path, const uint8_t* data, size_t length)
 {
+    if (OV_MakeFolderOf(path) != 0)
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
     out.close();
@@ -131,8 +135,6 @@ bool WritePicturePart(const std::string& path, const uint8_t* picture, size_t le
 {
     if (!Inside(offset, size, length))
         return false;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     return WriteFile(path, picture + offset, static_cast<size_t>(size));
 }
 
@@ -216,8 +218,6 @@ int SaveIvsAlarmPicture(const std::string& root, const IVS_ALARM_RECORD& alarm, 
 {
     if (picture == nullptr || length == 0)
         return -1;
-    std::error_code error;
-    std::filesystem::create_directories(IvsAlarmPictureFolder(root, alarm), error);
     const std::string path = IvsAlarmPicturePath(root, alarm);
     const std::string ivsPath = path + ".ivs";
     const std::vector<uint8_t> record = BuildIvsPictureRecord(alarm);

@@ -289,6 +289,10 @@ int32_t CDecodeSoftChannel::SnapPicture(int32_t, const char* name, int32_t forma
     const std::string native = NativeName(name);
     const char* path = name != nullptr ? native.c_str() : nullptr;
     if (type_ == kTypeReduzi) {
+        // The first snapshot of a new program folder: its picture folder is made here, as for
+        // the other SDK.
+        if (path != nullptr)
+            CreateDirectoryPath(path);
         return RDZ_CapturePicture(port_, path, format);
     }
     if (type_ != kTypePlayCtrl || path == nullptr || (format != 0 && format != 1)) {

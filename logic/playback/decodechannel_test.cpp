@@ -249,6 +249,34 @@ TEST_P(FrontEndTest, TheFirstRecordingMakesItsFolder)
     EXPECT_GT(std::filesystem::file_size(record), head_.size());
 }
 
+// Nor a picture folder: the first snapshot, named as the playback bar names it, makes its folders,
+// with either SDK and in either picture format.
+TEST_P(FrontEndTest, TheFirstSnapshotMakesItsFolder)
+{
+    const Type type = GetParam();
+    CDecodeSoftChannel channel(type == kReduzi ? 56 : 57);
+    channel.SetWindow(0x7779);  // the SDK keeps the newest picture of a shown stream
+    OpenAndPlay(channel, type);
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+    struct Case {
+        int32_t format;
+        const char* name;
+        std::string magic;
+    };
+    for (const Case& c : {Case{1, "first.jpg", "\xFF\xD8"}, Case{0, "first.bmp", "BM"}}) {
+        const std::filesystem::path folder = dir_ / ("fresh-" + std::string(c.name)) / "Picture";
+        ASSERT_FALSE(std::filesystem::exists(folder));
+        EXPECT_NE(channel.SnapPicture(0, (folder.string() + "\\" + c.name).c_str(), c.format), 0) << c.name;
+        std::ifstream file(folder / c.name, std::ios::binary);
+        std::string head(2, '\0');
+        EXPECT_TRUE(file.read(head.data(), 2)) << c.name;
+        EXPECT_EQ(head, c.magic) << c.name;
+    }
+    channel.Stop(0);
+    channel.CloseStream(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sdks, FrontEndTest, ::testing::Values(kReduzi, kPlayCtrl),
                          [](const auto& info) { return info.param == kReduzi ? "Reduzi" : "PlayCtrl"; });
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_os.h"
 #include "logic/playback/decodechannel.h"
 #include "platform/stream/streamframe.h"
@@ -595,6 +596,8 @@ int32_t CPlaybackSession::OpenDownloadFile(int32_t append)
     CloseFile();
     const std::string path = FolderPath(currentName_);
     QEL_LOG(LOG_FINE, "CPlaybackSession::OpenDownloadFile");
+    // The first download into a new folder makes it (a restarted one too, should it be gone).
+    OV_MakeFolderOf(path);
     // A new download never replaces a file of the same name.
     const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append != 0 ? O_APPEND : O_EXCL);
     fd_ = ::open(path.c_str(), flags, 0644);

@@ -1,16 +1,15 @@
 #include "logic/text/logictext.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "base/ov_api/ov_file.h"
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
 
@@ -168,35 +167,10 @@ int32_t GetDelayLevel(uint64_t milliseconds)
 
 int32_t CreateDirectoryPath(const char* path)
 {
-    if (path == nullptr) {
+    if (path == nullptr || path[0] == '\0' || std::strlen(path) > 255) {
         return -1;
     }
-    std::string native(path);
-    if (native.size() > 255) {
-        return -1;
-    }
-    for (char& c : native) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    struct stat st {};
-    if (native.empty() || ::stat(native.c_str(), &st) == 0) {
-        return native.empty() ? -1 : 0;
-    }
-    for (size_t i = 1; i < native.size(); ++i) {
-        if (native[i] != '/') {
-            continue;
-        }
-        const std::string part = native.substr(0, i);
-        if (::stat(part.c_str(), &st) == 0) {
-            continue;
-        }
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            return -1;
-        }
-    }
-    return 0;
+    return OV_MakeFolderOf(OV_NativePath(path)) == 0 ? 0 : -1;
 }
 
 int32_t SplitAlarmOutId(const char* id, char* deviceId, size_t deviceIdSize, int32_t* number)

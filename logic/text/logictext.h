@@ -31,9 +31,9 @@ int32_t SplitAddressList(const char* text, char* out1, char* out2, char* out3, c
 int32_t ParseServerPort(int32_t* secondPort, const char* transport, int32_t* firstPort);
 // 0 for 0 ms up to 9 above 1600 ms (and for any value of 2^32 or more).
 int32_t GetDelayLevel(uint64_t milliseconds);
-// Creates every directory named before a "\" (or "/") after the first character; the part after
-// the last separator is not created. 0 (also when the path exists); -1 when a creation fails or
-// the path is longer than 255 characters.
+// Creates every directory named before a "\" (or "/") after the first character, as every writer
+// does (OV_MakeFolderOf); the part after the last separator is not created. 0 (also when the path
+// exists); -1 when a creation fails or the path is longer than 255 characters.
 int32_t CreateDirectoryPath(const char* path);
 // "<device id>O<number>": the device id (cut to deviceIdSize) and the number. 0; -1 without "O".
 int32_t SplitAlarmOutId(const char* id, char* deviceId, size_t deviceIdSize, int32_t* number);

@@ -44,6 +44,18 @@ bool IsEmptyRect(const RECT& r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
+// Where a window's picture goes inside it: at its own size in the middle, made smaller with its
+// shape kept only when the window is smaller. A state picture (a digit) stretched over a large
+// window no longer reads as what it shows.
+QRect PictureRect(const QRect& inside, const QSize& picture)
+{
+    const QSize size = picture.width() <= inside.width() && picture.height() <= inside.height()
+                           ? picture
+                           : picture.scaled(inside.size(), Qt::KeepAspectRatio);
+    return QRect(inside.left() + (inside.width() - size.width()) / 2,
+                 inside.top() + (inside.height() - size.height()) / 2, size.width(), size.height());
+}
+
 // Whether window w shows whole, nothing over it, in its top-level window top: shown, no window of
 // its own lies over it, and at every level up to top it lies within its parent, unmasked, with no
 // shown sibling above it that touches it. Its rectangle in top's coordinates goes to rect.
@@ -806,7 +818,8 @@ void CVideoWndCtrl::OnPaint()
                       cell.rect.bottom - cell.rect.top);
         painter.fillRect(r, ToQColor(backColour_));
         if (cell.hasPicture && !cell.pixmap.isNull()) {
-            painter.drawPixmap(r.adjusted(kBorder, kBorder, -kBorder, -kBorder), cell.pixmap);
+            painter.drawPixmap(PictureRect(r.adjusted(kBorder, kBorder, -kBorder, -kBorder), cell.pixmap.size()),
+                               cell.pixmap);
         }
         QColor frame = cell.background ? ToQColor(backColour_).lighter(160) : ToQColor(playColour_);
         int width = 1;

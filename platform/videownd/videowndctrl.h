@@ -67,7 +67,8 @@ public:
     bool GetSimulateMode(int window) const;
     void SetWindowText(int window, const std::string& text, COLORREF colour);
     // Shows the BMP file at path (a "\\" path of the system's texts) as the window's picture
-    // instead of its text; a file that does not load shows nothing.
+    // instead of its text, at its own size in the middle of the window (smaller, its shape kept,
+    // in a smaller window); a file that does not load shows nothing.
     void SetWindowPicture(int window, const std::string& path);
     // Set, selecting the selected window again clears the selection.
     void SetSelectToggles(bool on) { selectToggles_ = on; }

@@ -205,6 +205,52 @@ TEST_F(VideoWndCtrlTest, PicturesByRaisedIndexAndTheSelectionToggle)
     EXPECT_EQ(Int(VW_GET_SELECTED, {}), 3);
 }
 
+// A window's picture (a TV-wall screen's state picture) stands at its own size in the middle of a
+// larger window, and is made smaller with its shape kept in a window smaller than it: stretched
+// over a large window a digit's picture reads as something else.
+TEST_F(VideoWndCtrlTest, APictureStandsAtItsOwnSizeInTheMiddleOfItsWindow)
+{
+    const std::string path = ::testing::TempDir() + "videownd-state-picture.bmp";
+    const struct {
+        int windows;
+        int width, height;  // the picture's
+        bool shrunk;        // larger than the window's inside
+    } cases[] = {{4, 96, 72, false}, {1, 40, 30, false}, {36, 200, 150, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windows);
+        QImage green(c.width, c.height, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        ASSERT_TRUE(green.save(QString::fromStdString(path), "BMP"));
+        Call(VW_SET_WINDOW_COUNT, {Variant::Int32(c.windows)});
+        Call(VW_SET_WINDOW_TEXT, {Variant::Int32(kPictureWindowBase), Variant::String(path)});
+        const RECT r = ctrl_.WindowRect(0);
+        const QImage shown = ctrl_.GetWidget()->grab().toImage();
+        // The green pixels' box within window 0.
+        int left = r.right, top = r.bottom, right = r.left - 1, bottom = r.top - 1;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (const QColor p = shown.pixelColor(x, y); p.green() > 150 && p.red() < 60 && p.blue() < 60) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        const int w = right - left + 1, h = bottom - top + 1;
+        ASSERT_GT(w, 0);
+        if (c.shrunk) {
+            EXPECT_LT(w, c.width);
+            EXPECT_LE(w, r.right - r.left);
+            EXPECT_LE(h, r.bottom - r.top);
+            EXPECT_LE(std::abs(w * c.height - h * c.width), c.width + c.height) << w << "x" << h;
+        } else {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        }
+        EXPECT_LE(std::abs((left + right) - (r.left + r.right - 1)), 2) << left << "-" << right;
+        EXPECT_LE(std::abs((top + bottom) - (r.top + r.bottom - 1)), 2) << top << "-" << bottom;
+    }
+}
+
 TEST_F(VideoWndCtrlTest, DraggedVideoMovesUnlessTheHostRefuses)
 {
     Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});

@@ -44,9 +44,8 @@ std::string AutostartPath(const std::string& name)
 
 bool SetAutostart(const std::string& name, const std::string& program, const std::vector<std::string>& args)
 {
-    fs::path path = AutostartPath(name);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    const std::string path = AutostartPath(name);
+    OV_MakeFolderOf(path);
     std::string exec = QuoteExecArgument(program);
     for (const std::string& a : args) {
         exec += ' ';
@@ -54,7 +53,7 @@ bool SetAutostart(const std::string& name, const std::string& program, const std
     }
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec +
                               "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
-    return OV_WriteFile(path.string(), entry.data(), entry.size()) == 0;
+    return OV_WriteFile(path, entry.data(), entry.size()) == 0;
 }
 
 bool RemoveAutostart(const std::string& name)

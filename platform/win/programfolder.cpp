@@ -1,11 +1,10 @@
 #include "platform/win/programfolder.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 
 namespace qel {
 
@@ -37,11 +36,9 @@ bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& pro
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path to(programFolder);
-    if (!fs::exists(to, ec)) {
-        if (!fs::create_directories(to, ec) || chmod(to.c_str(), 0700) != 0) {
-            QEL_LOG(LOG_SEVERE, "cannot make the program folder %s", to.c_str());
-            return false;
-        }
+    if (OV_MakeFolderOf(to.string() + "/", 0700) != 0) {
+        QEL_LOG(LOG_SEVERE, "cannot make the program folder %s", to.c_str());
+        return false;
     }
     fs::recursive_directory_iterator it(defaultsFolder, ec), end;
     if (ec) {
@@ -52,7 +49,7 @@ bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& pro
     for (; it != end; it.increment(ec)) {
         const fs::path target = to / fs::relative(it->path(), defaultsFolder, ec);
         if (it->is_directory(ec)) {
-            fs::create_directories(target, ec);
+            ok = OV_MakeFolderOf(target.string() + "/", 0700) == 0 && ok;
         } else if (it->path().extension() == ".so") {
             // Code stays where it is installed: a copy here would go stale with the next build.
             continue;

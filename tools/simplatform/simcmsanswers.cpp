@@ -78,8 +78,14 @@ std::string GeneratedDocument(const std::string& name)
 }  // namespace
 
 CSimCmsAnswers::CSimCmsAnswers(const SimCmsConfig& config, CSimDecoders& decoders)
-    : config_(config), decoders_(decoders), alarmLog_(std::make_shared<CSimAlarmLog>())
+    : config_(config),
+      password_(config.password, config.passwordStore),
+      decoders_(decoders),
+      alarmLog_(std::make_shared<CSimAlarmLog>())
 {
+    if (std::string error; !password_.Load(&error)) {
+        PrintLine("sim-cms: %s; the password given at the start holds", error.c_str());
+    }
     if (!config_.monitorSchemeFile.empty()) {
         bool found = false;
         std::string kept = ReadFile(config_.monitorSchemeFile, &found);
@@ -269,7 +275,7 @@ void CSimCmsAnswers::Login(Exchange& x)
     auto* out = static_cast<CFLCULoginResponse*>(x.response);
     if (config_.user != in->username) {
         x.status = CMS_ERROR_USER_UNKNOWN;
-    } else if (config_.password != in->password) {
+    } else if (!password_.Matches(in->password)) {
         x.status = CMS_ERROR_WRONG_PASSWORD;
     }
     // The id names the user, as a CMS keeps it: the same on every login (the client keeps
@@ -389,10 +395,12 @@ void CSimCmsAnswers::UploadMonitorScheme(Exchange& x)
 void CSimCmsAnswers::ChangePassword(Exchange& x)
 {
     auto* in = static_cast<CFLCUChangePasswordRequest*>(x.request);
-    if (config_.password != in->oldpassword) {
+    if (!password_.Matches(in->oldpassword)) {
         x.status = CMS_ERROR_WRONG_PASSWORD;
-    } else {
-        config_.password = in->newpassword;
+    } else if (!password_.Change(in->newpassword)) {
+        PrintLine("sim-cms: password changed; cannot keep it in %s", password_.Store().c_str());
+    } else if (!password_.Store().empty()) {
+        PrintLine("sim-cms: password changed, kept in %s", password_.Store().c_str());
     }
 }
 

@@ -1,7 +1,7 @@
 // CSimCmsAnswers: the simulated CMS's directory and its answers to the client's requests, one
 // function an operation: the fields of the response, the body it carries and the status it is
 // refused with. It owns what the answers read and change: the user's login (whose password can
-// change), the sessions it numbers, the documents (generated, from its folders, saved), the
+// change, kept as a digest), the sessions it numbers, the documents (generated, from its folders, saved), the
 // monitor scheme, the tags, the DMS lists of the grants and the file-server address; and it holds
 // the stores it is handed (recordings, presets and cruises, the alarm log) and the decoders the
 // CMS owns. The CMS logs the request, takes the decoders' part and sends the answer; its console
@@ -17,6 +17,7 @@
 
 #include "protocol/rud/rudstatus.h"
 #include "tools/simplatform/simcmsconfig.h"
+#include "tools/simplatform/simpassword.h"
 #include "tools/simplatform/simtags.h"
 
 class CSimAlarmLog;
@@ -102,7 +103,10 @@ private:
 
     static constexpr uint32_t kUserId = 1000;
 
+    // config_.password stays the one given: the devices' (the generated organisation names it).
     SimCmsConfig config_;
+    // The user's password, changed by cuChangePassword and kept in the configuration's store.
+    CSimPassword password_;
     CSimDecoders& decoders_;
     int32_t cmsPort_ = 0;
     std::atomic<int32_t> mediaPort_{0};

@@ -26,6 +26,10 @@ struct SimCmsConfig {
     // and one kept there from an earlier run is served before --docs-dir's (the demo keeps the
     // favourites and the alarm schemes the client saved across runs).
     std::string savedDocsDir;
+    // When set: a password changed with cuChangePassword is kept in this file (as a salted digest,
+    // see simpassword.h), and one kept there by an earlier run is the user's password from the
+    // start instead of the given one.
+    std::string passwordStore;
     // When set: the map documents from here (cuGetFile type 3 "map.xml", 5 "NAME.xml", 6
     // "doormap.xml", 7 "pemap.xml"; a missing one is answered 531) instead of the generated ones.
     std::string emapDir;

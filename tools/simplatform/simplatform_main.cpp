@@ -27,6 +27,7 @@
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simmedia.h"
+#include "tools/simplatform/simpassword.h"
 #include "tools/simplatform/simpictures.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
@@ -52,7 +53,7 @@ void Usage()
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
                  "                       [--docs-dir DIR] [--numeric-ids 0|1] [--monitor-scheme-file FILE]\n"
-                 "                       [--saved-docs-dir DIR]\n"
+                 "                       [--saved-docs-dir DIR] [--password-store FILE]\n"
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
                  "                       [--matrices N]\n"
                  "                       [--fault LINE]... [--control] [--screen-controllers N]\n"
@@ -96,7 +97,8 @@ int32_t Number(const char* text)
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
 // devices, channels, ptz-domes, numeric-ids, alarm-inputs, alarm-outputs, ipc-devices, decoders,
-// matrices, org-file, docs-dir, monitor-scheme-file, saved-docs-dir); "#" starts a comment.
+// matrices, org-file, docs-dir, monitor-scheme-file, saved-docs-dir, password-store); "#" starts a
+// comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -137,6 +139,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.monitorSchemeFile = value;
     else if (key == "saved-docs-dir")
         config.savedDocsDir = value;
+    else if (key == "password-store")
+        config.passwordStore = value;
     else
         return false;
     return true;
@@ -416,6 +420,12 @@ int main(int argc, char** argv)
             Usage();
             return 2;
         }
+    }
+    // A password kept by an earlier run that cannot be read stops the start: the platform would
+    // otherwise refuse the password the client holds, or take one it should not.
+    if (std::string error; !CSimPassword(config.password, config.passwordStore).Load(&error)) {
+        std::fprintf(stderr, "qel-simplatform: %s\n", error.c_str());
+        return 2;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -2,12 +2,16 @@
 // on its main path: through the logic module's facade against the simulated CMS, checking what
 // reached the server and what came back (the answer, the response object or what the data store
 // keeps).
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 
+#include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
+#include "base/test/wait_until.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/records/records.h"
@@ -17,6 +21,7 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/liveops.h"
+#include "tools/tests/childprocess.h"
 #include "tools/tests/cmsenginefixture.h"
 
 namespace {
@@ -124,6 +129,88 @@ TEST_F(CmsOperationsTest, ChangedPasswordIsTheServersAndTheAnswerCarriesNoSecret
     settings.stepTimeoutMs = kWaitMs;
     LoginDocuments documents;
     EXPECT_TRUE(RunLoginSequence(*driver_, settings, &documents).Succeeded());
+}
+
+// The platform keeps a changed password where it keeps its state, as a server does: killed and
+// started again on its port with the password it was first given, it takes the changed one, so the
+// engine's relogin (which holds the changed one) gets in and the first one is refused. Neither is
+// in the platform's lines nor in clear in its store.
+TEST_F(CmsOperationsTest, APlatformStartedAgainKeepsTheChangedPassword)
+{
+    constexpr int32_t kStartMs = 60000;
+    const std::string changed = "changed-pw";
+    TempDir dir;
+    const std::string store = dir.path() + "/password";
+    int32_t port = 0;
+    const auto start = [&](std::unique_ptr<ChildProcess>* platform) {
+        *platform = std::make_unique<ChildProcess>();
+        ASSERT_TRUE((*platform)->Start(QEL_SIMPLATFORM_PATH,
+                                       {"--no-devices", "--password-store", store, "--port", std::to_string(port)},
+                                       {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE((*platform)->WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
+        port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    };
+    const auto expectNoPassword = [&](const ChildProcess& platform) {
+        for (const std::string& line : platform.Lines()) {
+            EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+            EXPECT_EQ(line.find(changed), std::string::npos) << line;
+        }
+    };
+    const auto logIn = [&](const std::string& password) {
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.user = "admin";
+        settings.password = password;
+        settings.stepTimeoutMs = kWaitMs;
+        LoginDocuments documents;
+        return RunLoginSequence(*driver_, settings, &documents);
+    };
+    const auto reloginsDone = [&] {
+        int done = 0;
+        for (const LOGIC_MESSAGE& m : answers_.OfKind(LK_NOTIFY, LOT_Ui_ReloginResult))
+            done += records::ReloginResult::Read(m).failed == 0 ? 1 : 0;
+        return done;
+    };
+
+    std::unique_ptr<ChildProcess> platform;
+    start(&platform);
+    ASSERT_TRUE(logIn(kPassword).Succeeded());
+    const LOGIC_MESSAGE answer = Ask(
+        Command(LOT_Cms_ChangePassword, records::CmsChangePassword{.oldPassword = kPassword, .newPassword = changed}));
+    ASSERT_EQ(answer.result, 0);
+    ASSERT_TRUE(platform->WaitForText("sim-cms: password changed, kept in " + store, kWaitMs));
+    expectNoPassword(*platform);
+    const std::string kept = ReadWholeFile(store);
+    EXPECT_EQ(kept.rfind("sha256 ", 0), 0u) << kept;
+    EXPECT_EQ(kept.find(changed), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(kPassword), std::string::npos) << kept;
+
+    // Killed outright, as the demo's is to show a restart, and started again as the demo does.
+    kill(platform->Pid(), SIGKILL);
+    platform->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !answers_.OfKind(LK_NOTIFY, LOT_Ui_ConnectionState).empty(); }, kStartMs));
+    start(&platform);
+    EXPECT_TRUE(WaitUntil([&] { return reloginsDone() == 1; }, kStartMs)) << "the relogin with the changed password";
+    for (const LOGIC_MESSAGE& m : answers_.OfKind(LK_NOTIFY, LOT_Ui_ReloginResult))
+        EXPECT_EQ(records::ReloginResult::Read(m).failed, 0) << records::ReloginResult::Read(m).status;
+    EXPECT_FALSE(logIn(kPassword).Succeeded());
+    EXPECT_TRUE(logIn(changed).Succeeded());
+    ASSERT_TRUE(platform->WaitForText("recv cuLogin", kWaitMs));
+    expectNoPassword(*platform);
+
+    // A store that holds no kept password stops the start with a clear word, whatever it holds.
+    platform->Stop();
+    for (const std::string& bad : {std::string("the password\n"), std::string("sha256 00 11\n"), std::string()}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(store, std::ios::trunc) << bad;
+        ChildProcess refused;
+        ASSERT_TRUE(refused.Start(QEL_SIMPLATFORM_PATH, {"--no-devices", "--password-store", store},
+                                  {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        EXPECT_TRUE(refused.WaitForText("holds no kept password", kStartMs));
+        EXPECT_EQ(refused.WaitExit(kStartMs), 2);
+    }
 }
 
 TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)

@@ -379,6 +379,45 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     Quit(cli, 2);
 }
 
+// A new program folder has none of the folders a picture or a download goes into: the first of
+// each makes them, for either player SDK (the maker's camera and the second vendor's) and for a
+// download through the media server or straight from the device.
+TEST_F(PlaybackCli, PicturesAndDownloadsMakeTheFoldersTheyGoInto)
+{
+    StartPlatform(20);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> maker = Records(cli, "ch1_1_1");
+    const std::vector<Listed> vendor = Records(cli, "ch1_2_1");
+    ASSERT_EQ(maker.size(), 2u);
+    ASSERT_EQ(vendor.size(), 2u);
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(maker[1]) + " 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("play ch1_2_1 " + Span(vendor[1]) + " 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_2_1", kWaitMs));
+    const fs::path home = dir_ / "new-home";
+    const std::string slice = std::to_string(maker[0].start) + " " + std::to_string(maker[0].start + 4);
+    const struct Case {
+        std::string command;  // the file goes after it, then the options
+        fs::path file;
+        std::string options;
+        std::string done;
+    } cases[] = {
+        {"picture 1", home / "Picture" / "maker.jpg", "", "qel-cli: window 1: picture "},
+        {"picture 2", home / "Picture2" / "day" / "vendor.jpg", "", "qel-cli: window 2: picture "},
+        {"download ch1_1_1 " + slice, home / "Record" / "maker.rec", "", "qel-cli: download: done"},
+        {"download ch1_1_1 " + slice, home / "Direct" / "day" / "maker.rec", " direct", "qel-cli: download: done"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(fs::exists(c.file.parent_path())) << c.file;
+        ASSERT_TRUE(cli.WriteLine(c.command + " " + c.file.string() + c.options));
+        EXPECT_TRUE(cli.WaitForText(c.done, kWaitMs)) << c.command << " " << c.file;
+        EXPECT_GT(ReadFile(c.file).size(), 100u) << c.file;
+    }
+    Quit(cli);
+}
+
 // A span that holds no recording is not found by the media server: the driver says so in words,
 // for a download and for a playback. A start the CMS leaves unanswered times out, and once the CMS
 // answers again the next start of a recorded span is served.
