@@ -16,7 +16,6 @@
 #include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cbuffermanager.h"
-#include "player/playerrecorder.h"
 
 namespace {
 
@@ -58,7 +57,6 @@ CMyPlayerImp::~CMyPlayerImp()
     std::lock_guard<std::recursive_mutex> guard(lock_);
     windows_.clear();
     ring_.clear();
-    recorder_.stop();
 }
 
 void CMyPlayerImp::release()
@@ -187,21 +185,14 @@ int CMyPlayerImp::inputData(const char* data, int len)
     if (data == nullptr || len < 0) {
         return -1;
     }
-    int accepted = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (provider_ == OVELA_PROVIDER_REDUZI) {
         return RDZ_InputData(port_, bytes, len) != 0 ? 0 : -1;
     }
     if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
-        accepted = PlayM4_InputData(port_, bytes, len);
+        return PlayM4_InputData(port_, bytes, len) != 0 ? 0 : -1;
     }
-    // A refused piece is fed again by the caller: only what the SDK took is followed and recorded.
-    if (accepted == 0) {
-        return -1;
-    }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    recorder_.feed(bytes, static_cast<size_t>(len), head_, sizeof head_, port_);
-    return 0;
+    return -1;
 }
 
 int CMyPlayerImp::setRate(int fps)
@@ -284,13 +275,21 @@ int CMyPlayerImp::startRecord(const char* path, int type)
     if (path == nullptr) {
         return -1;
     }
+    // Both SDKs record what their port plays (the stream head it was opened with first), not the
+    // bytes they accept ahead of it.
     std::string file = OV_NativePath(path);
+    OV_MakeFolderOf(file);
+    int started = 0;
     if (provider_ == OVELA_PROVIDER_REDUZI) {
-        OV_MakeFolderOf(file);
-        return RDZ_StartRecord(port_, file.c_str(), type) != 0 ? 0 : -1;
+        started = RDZ_StartRecord(port_, file.c_str(), type);
+    } else if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        started = PlayM4_StartRecord(port_, file.c_str());
     }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    return recorder_.start(file, port_);
+    if (started == 0) {
+        QEL_LOG(LOG_WARNING, "player: port %ld cannot create record file %s", port_, file.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 int CMyPlayerImp::stopRecord()
@@ -298,8 +297,9 @@ int CMyPlayerImp::stopRecord()
     if (provider_ == OVELA_PROVIDER_REDUZI) {
         return RDZ_StopRecord(port_) != 0 ? 0 : -1;
     }
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    recorder_.stop();
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        PlayM4_StopRecord(port_);
+    }
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The implementation of one player: its SDK port and provider, the ring of decoded pictures and
-// their pacing, the window list with renderers and overlays, colour, rotation, region, the record
-// file, and the frame timer. Its methods are in cmyplayerimp.cpp (life, port, stream, settings),
+// their pacing, the window list with renderers and overlays, colour, rotation, region, and the
+// frame timer (the SDKs record what they play). Its methods are in cmyplayerimp.cpp (life, port, stream, settings),
 // cmyplayerring.cpp (the ring and its pacing) and cmyplayerwindows.cpp (windows and overlays).
 //
 // Threads: the client's threads call the methods; the decode callback runs on the SDK's
@@ -21,7 +21,6 @@
 #include "player/cvideotimer.h"
 #include "player/osd.h"
 #include "player/ovelaplayer.h"
-#include "player/playerrecorder.h"
 #include "player/videorender.h"
 
 class PsdkPort;
@@ -217,7 +216,6 @@ private:
     int rotation_ = 0;
     OVELA_RECT region_ = {0, 0, 0, 0};
     int osdEnable_ = 0;
-    CPlayerRecorder recorder_;
     bool remainLast_ = false;
     std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
 };

@@ -401,7 +401,9 @@ TEST_F(PlayerTest, ADeviceStreamPlaysIntoTwoWindowsWithOverlaysSnapshotsAndAReco
     EXPECT_EQ(jpgBytes[0], 0xFF);
     EXPECT_EQ(jpgBytes[1], 0xD8);
 
-    // A recording: the head, then the raw stream from the start of the recording on.
+    // A recording: the head, then the stream as it played from the key frame at or before the
+    // picture played at the start (picture 19 of 20 ms each; key frames every tenth) to the last.
+    ASSERT_TRUE(waitFor([] { return PlayM4_GetPlayedTimeEx(420) == 19 * 20; }));
     std::string record = (dir_ / "rec" / "cam1.rec").string();
     ASSERT_EQ(player.startRecord(record.data(), 0), 0);
     EXPECT_EQ(player.startRecord(record.data(), 0), -1);
@@ -410,19 +412,22 @@ TEST_F(PlayerTest, ADeviceStreamPlaysIntoTwoWindowsWithOverlaysSnapshotsAndAReco
         rest.insert(rest.end(), stream.frames[i].begin(), stream.frames[i].end());
     }
     feedAll(player, rest);
+    ASSERT_TRUE(waitFor([] { return PlayM4_GetPlayedTimeEx(420) == 39 * 20; }));
     ASSERT_EQ(player.stopRecord(), 0);
     std::vector<uint8_t> recorded = readFile(record);
     std::vector<uint8_t> expected = stream.head;
-    expected.insert(expected.end(), rest.begin(), rest.end());
+    for (size_t i = 10; i < stream.frames.size(); ++i) {
+        expected.insert(expected.end(), stream.frames[i].begin(), stream.frames[i].end());
+    }
     EXPECT_EQ(recorded, expected);
 
-    // The record file plays again: its head is read and every recorded picture decodes (the
-    // pictures before the next key frame refer to pictures outside the file and are skipped).
+    // The record file plays again: its head is read and every recorded picture decodes, from its
+    // first.
     filePictures = 0;
     ASSERT_NE(PlayM4_SetDecCallBack(421, countPictures), 0);
     ASSERT_NE(PlayM4_OpenFile(421, record.c_str()), 0);
     ASSERT_NE(PlayM4_Play(421, 0), 0);
-    EXPECT_TRUE(waitFor([] { return filePictures.load() >= 20; }));
+    EXPECT_TRUE(waitFor([] { return filePictures.load() >= 30; }));
     PlayM4_CloseFile(421);
 }
 

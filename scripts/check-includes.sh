@@ -217,13 +217,16 @@ check_include() {
     # the time line paints, and the device alarms and scheme documents the alarm processor
     # reads. A whole-program test gives the program a tone for its microphone.
     # The download tests of the playback window read the files back with the container reader
-    # against what the simulated media server sends. The video window's card painter is compared
-    # with the software painter on the player SDKs' test clip.
+    # against what the simulated media server sends, and the recording tests of the playback
+    # window and the live grid read the picture each window's player shows, to the millisecond.
+    # The video window's card painter is compared with the software painter on the player SDKs'
+    # test clip.
     if [[ $header == platform/playsdk/testclip.h && $file == platform/videownd/*_test.cpp ]] ||
         [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
         [[ ($header == tools/simplatform/simplayback.h || $header == platform/stream/streamreader.h) &&
             ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
         [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
+        [[ $header == platform/playsdk/psdkport.h && $file == client/*_test.cpp ]] ||
         [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
         [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
         [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||

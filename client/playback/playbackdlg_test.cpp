@@ -508,20 +508,22 @@ TEST_F(PlaybackWindow, AStreamEndedByAFailureSaysWhyInItsWindow)
 }
 
 // The played date of a playback of files is the stream's own (or none, and the bar's tag and
-// recording say so or take the clock): its channel keeps no base time of a playback by time the
-// window played before.
-TEST_F(PlaybackWindow, AFilePlaybackKeepsNoBaseTimeOfAnEarlierPlaybackByTime)
+// recording say so or take the clock): the window gives its channel no base time, and the base
+// time of a playback by time the window played before goes with that playback's stream when the
+// channel closes it (the decode channel's own tests).
+TEST_F(PlaybackWindow, AFilePlaybackGivesItsChannelNoBaseTime)
 {
     search_.sequences = {Query("cam-a", 2, {Entry(LocalTime(9, 0, 0), LocalTime(12, 0, 0))})};
     grid_.selected = 0;
     ASSERT_TRUE(dlg_->StartMultiPlay());
     Answer(Take()[0]);
-    EXPECT_NE(channels_[0].userData, 0);
+    const int64_t byTime = channels_[0].userData;
+    EXPECT_GT(byTime, 0);
     PLAYBACK_FILE_REQUEST request;
     request.files = {Entry(LocalTime(10, 0, 0), LocalTime(10, 20, 0))};
     ASSERT_TRUE(dlg_->StartFilePlayback(request, 1, -1));
     EXPECT_EQ(dlg_->Record(0)->byTime, 0);
-    EXPECT_EQ(channels_[0].userData, 0);
+    EXPECT_EQ(channels_[0].userData, byTime);
 }
 
 TEST_F(PlaybackWindow, FileListsWithAnOffsetWrapAroundTheGrid)

@@ -30,6 +30,7 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "platform/playsdk/psdkport.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/uiqueue.h"
 #include "platform/videownd/videocellwnd.h"
@@ -50,6 +51,17 @@ constexpr int32_t kFirstPort = 520;      // the windows' SDK ports
 const char* const kFiles[] = {"a.kvr", "b.hav", "c.kvr", "d.hav"};
 
 // A window record's speed (1024 normal, each step doubles or halves it) in the player's steps.
+// The steps from normal the channel's player paces its open stream or file at (each doubles or
+// halves the speed; 0 while it plays nothing), as the player SDK's port has it.
+int PlayerSpeed(const CDecodeSoftChannel& channel)
+{
+    const PsdkPort* port =
+        channel.Type() == CDecodeSoftChannel::kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, channel.Port())
+        : channel.Type() == CDecodeSoftChannel::kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, channel.Port())
+                                                              : nullptr;
+    return port != nullptr ? port->speed() : 0;
+}
+
 int Steps(int playSpeed)
 {
     return std::countr_zero(static_cast<unsigned>(playSpeed)) - std::countr_zero(1024u);
@@ -203,7 +215,7 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
         Press(IDC_PLAY_FAST);
         Press(IDC_PLAY_FAST);
         ASSERT_EQ(r->playSpeed, 4096);
-        EXPECT_EQ(channels_[0]->PlayerSpeed(), Steps(r->playSpeed));
+        EXPECT_EQ(PlayerSpeed(*channels_[0]), Steps(r->playSpeed));
         ASSERT_TRUE(PumpUntil([&] { return Shown() >= shown + 3; }));
 
         switch (c.then) {
@@ -235,7 +247,7 @@ TEST_F(PlaybackSpeedTest, AfterFastTheNextPlaybackAndStartPlayAtTheSpeedTheBarSh
         EXPECT_EQ(r->playSpeed, fast ? 4096 : 1024);
         EXPECT_EQ(panels_->ControlBar().Bar().Skin().Button(playbackcontrol::kStart).IsWindowEnabled(), fast);
         // The player paces its pictures at the speed the record and the bar show.
-        EXPECT_EQ(channels_[0]->PlayerSpeed(), Steps(r->playSpeed));
+        EXPECT_EQ(PlayerSpeed(*channels_[0]), Steps(r->playSpeed));
         if (c.then == Then::kStart) {
             // The window after "Start": the clip playing, the bar at normal speed.
             qel::ui::ProcessPendingMessages(20);

@@ -19,6 +19,7 @@
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackwindowfixture.h"
 #include "logic/playback/decodechannel.h"
+#include "platform/playsdk/psdkport.h"
 
 namespace {
 
@@ -91,11 +92,18 @@ public:
         CDecodeChannel* channel = panels_->ControlBar().GetDecodeChannel(window);
         return channel != nullptr ? playbackrules::ChannelPlayedTime(*channel, window) * 1000 : 0;
     }
-    // The steps from normal the window's player paces its pictures at (each doubles or halves).
+    // The steps from normal the window's player paces its pictures at (each doubles or halves; 0
+    // while it plays nothing), as the player SDK's port has it.
     int PlayerSpeed(int window)
     {
         auto* channel = dynamic_cast<CDecodeSoftChannel*>(panels_->ControlBar().GetDecodeChannel(window));
-        return channel != nullptr ? channel->PlayerSpeed() : -99;
+        if (channel == nullptr)
+            return -99;
+        const PsdkPort* port =
+            channel->Type() == CDecodeSoftChannel::kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, channel->Port())
+            : channel->Type() == CDecodeSoftChannel::kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, channel->Port())
+                                                                   : nullptr;
+        return port != nullptr ? port->speed() : 0;
     }
     void Press(UINT id) { panels_->ControlBar().Bar().SendMessage(WM_COMMAND, id); }
     bool Wait(const std::function<bool()>& done) { return Pump(done, kWaitMs); }

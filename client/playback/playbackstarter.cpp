@@ -188,10 +188,6 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     r->playPosition = 0;
     r->playStarted = 0;
     r->alarmQuerySeq = source == 2 ? (links_.alarmSequence ? links_.alarmSequence() : 0) : 0;
-    // A playback of files has no base time: the channel's played date is then the stream's own or
-    // none, never one counted from the start of an earlier playback by time in the window.
-    if (CDecodeChannel* channel = host_.ChannelOf(window))
-        channel->SetUserData(0);
     BindChannel(window);
     host_.SetSliderShown(true);
     links_.slider->UpdateForWindow(window, r);

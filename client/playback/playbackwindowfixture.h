@@ -39,10 +39,15 @@ public:
     // Pictures each window is handed before the picture is taken: past the first key frame.
     static constexpr uint64_t kPictures = 60;
 
-    // program: the name failures are told under; channels: the simulated device's cameras;
-    // cameras: how many of them play (windows 0 ..).
-    WindowSession(std::string program, int channels, int cameras, std::string password)
-        : program_(std::move(program)), channels_(channels), cameraCount_(cameras), password_(std::move(password))
+    // program: the name failures are told under; channels: each simulated device's cameras;
+    // cameras: how many of them play (windows 0 ..); devices: the maker's first, then the second
+    // vendor's, in turn.
+    WindowSession(std::string program, int channels, int cameras, std::string password, int devices = 1)
+        : program_(std::move(program)),
+          channels_(channels),
+          cameraCount_(cameras),
+          password_(std::move(password)),
+          devices_(devices)
     {
     }
     WindowSession(const WindowSession&) = delete;
@@ -85,7 +90,7 @@ protected:
                                            "--departments",
                                            "1",
                                            "--devices",
-                                           "1",
+                                           std::to_string(devices_),
                                            "--channels",
                                            std::to_string(channels_),
                                            "--video",
@@ -160,6 +165,7 @@ protected:
         extras.downloadCheckMs = 0;
         extras.recordSearchTimeoutMs = 0;
         extras.stopPause = [] {};
+        extras.saveLocalFileRecord = saveLocalFileRecord_;
         panels_ = std::make_unique<CPlaybackPanels>(services, extras);
         PlaybackParts parts = panels_->Parts();
         parts.recordSearch = search_.get();
@@ -273,6 +279,9 @@ protected:
     int channels_;
     const int cameraCount_;
     std::string password_;
+    const int devices_;
+    // Where the control bar files its local recordings' rows (none: the window's database's).
+    std::function<int(const LOCAL_FILE_INFO&)> saveLocalFileRecord_;
     qel::bars::testing::ProgramFolder folder_;
     // Further options of the simulated platform a session sets before StartPlatform.
     std::vector<std::string> platformOptions_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <regex>
 
@@ -20,6 +21,8 @@
 #include "client/video/livegridfixture.h"
 #include "logic/ivs/ivslogic.h"
 #include "model/datastore/ivsoverlay.h"
+#include "platform/playsdk/psdkport.h"
+#include "platform/stream/streamreader.h"
 
 namespace {
 
@@ -409,6 +412,82 @@ TEST_F(WindowMenuTest, LocalRecordingIntoTheRecordFolderAndTheDatabase)
     EXPECT_LE(rows.front()->nStartTime, static_cast<uint32_t>(started));
     EXPECT_GE(rows.front()->nEndTime, static_cast<uint32_t>(stopped));
     EXPECT_EQ(rows.front()->nEndTime, rows.front()->nFinishTime);
+}
+
+// The only port of a vendor that plays a stream, null when none or several do.
+const PsdkPort* g_playingPort = nullptr;
+int g_playingPorts = 0;
+const PsdkPort* PlayingPort(PsdkVendor vendor)
+{
+    g_playingPort = nullptr;
+    g_playingPorts = 0;
+    PsdkForEachPort(vendor, [](PsdkPort& port) {
+        if (port.isOpen()) {
+            g_playingPort = &port;
+            ++g_playingPorts;
+        }
+    });
+    return g_playingPorts == 1 ? g_playingPort : nullptr;
+}
+
+// A live window's recording holds the live video from the key frame at or before the picture its
+// player was handed when the recording started (the window shows it within its ring's few
+// pictures) to the one handed over when it stopped, with either SDK: not from the next key frame
+// that came after the start.
+TEST_F(WindowMenuTest, ALiveRecordingBeginsAtTheKeyFrameAtOrBeforeThePictureShownAtItsStart)
+{
+    Start(2);
+    const std::string folder = records_dir_.path() + "/Record";
+    // Device 1 is the maker's, device 2 the second vendor's (its stream head begins the file).
+    const struct {
+        std::string camera;
+        PsdkVendor vendor;
+    } windows[] = {{"ch1_1_1", PsdkVendor::kMaker}, {"ch1_2_1", PsdkVendor::kSecond}};
+    Open(0, windows[0].camera);
+    Open(1, windows[1].camera);
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(windows[w].camera);
+        const PsdkPort* port = PlayingPort(windows[w].vendor);
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return port->playedUtcMs() > 0; }));
+        const int64_t handedBeforeStart = port->playedUtcMs();
+        Command(w, ID_WINDOW_LOCAL_RECORD);
+        ASSERT_TRUE(PumpUntil([&] { return handler_.RecordingCount() == 1; }));  // started
+        const int64_t handedAtStart = port->playedUtcMs();
+        const std::string name = handler_.RunningRecords().at(windows[w].camera).strFileName;
+        ASSERT_TRUE(PumpUntil([&] { return port->playedUtcMs() >= handedAtStart + 1500; }));
+        const int64_t handedBeforeStop = port->playedUtcMs();
+        Command(w, ID_WINDOW_LOCAL_RECORD);
+        ASSERT_TRUE(PumpUntil([&] { return handler_.RunningRecords().empty(); }));  // stopped
+        const int64_t handedAtStop = port->playedUtcMs();
+
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (windows[w].vendor == PsdkVendor::kSecond) {
+            qelstream::StreamHead head;
+            ASSERT_TRUE(qelstream::DecodeStreamHead(bytes.data(), bytes.size(), &head));
+            bytes.erase(bytes.begin(), bytes.begin() + qelstream::kStreamHeadSize);
+        }
+        qelstream::CStreamReader reader(qelstream::CStreamReader::Mode::Strict, false);
+        reader.Feed(bytes.data(), bytes.size());
+        std::vector<int64_t> pictures;
+        bool firstIsKey = false;
+        qelstream::FrameView frame;
+        while (reader.Next(&frame) == qelstream::ReadResult::Frame) {
+            if (frame.header.kind != qelstream::FrameKind::Video)
+                continue;
+            firstIsKey = pictures.empty() ? frame.header.keyFrame() : firstIsKey;
+            pictures.push_back(frame.header.timeMs);
+        }
+        EXPECT_TRUE(reader.Finish()) << "the file is not whole frames";
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_TRUE(firstIsKey);
+        // A key frame a second: the one at or before the picture handed over at the start.
+        EXPECT_LE(pictures.front(), handedAtStart);
+        EXPECT_GT(pictures.front(), handedBeforeStart - 1000);
+        EXPECT_GE(pictures.back(), handedBeforeStop);
+        EXPECT_LE(pictures.back(), handedAtStop);
+    }
 }
 
 TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)

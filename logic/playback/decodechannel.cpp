@@ -1,17 +1,18 @@
 #include "logic/playback/decodechannel.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "logic/text/logictext.h"
 #include "platform/playsdk/playm4.h"
-#include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
 
 namespace {
@@ -40,19 +41,33 @@ bool WriteWholeFile(const char* path, const uint8_t* data, size_t size)
 
 }  // namespace
 
-CDecodeSoftChannel::~CDecodeSoftChannel()
-{
-    CloseRecordFile();
-}
-
 void CDecodeSoftChannel::OnFileIndex(long, void*) {}
 
-void CDecodeSoftChannel::CloseRecordFile()
+void CDecodeSoftChannel::SetUserData(int64_t baseTime)
 {
-    if (recordFile_ != nullptr) {
-        std::fclose(recordFile_);
-        recordFile_ = nullptr;
+    std::lock_guard<std::mutex> guard(baseLock_);
+    baseTime_ = baseTime;
+    baseGivenSinceOpen_ = true;
+}
+
+void CDecodeSoftChannel::BaseTimeOpened()
+{
+    std::lock_guard<std::mutex> guard(baseLock_);
+    baseOpen_ = true;
+    baseGivenSinceOpen_ = false;
+}
+
+void CDecodeSoftChannel::BaseTimeClosed()
+{
+    std::lock_guard<std::mutex> guard(baseLock_);
+    if (!baseOpen_) {
+        return;  // nothing was open: a base time given meanwhile is the next playback's
     }
+    if (!baseGivenSinceOpen_) {
+        baseTime_ = 0;
+    }
+    baseOpen_ = false;
+    baseGivenSinceOpen_ = false;
 }
 
 void CDecodeSoftChannel::SetWindow(uint32_t window)
@@ -71,14 +86,9 @@ int32_t CDecodeSoftChannel::OpenStream(int32_t, int32_t type, int32_t realTime, 
     } else if (type == kTypePlayCtrl) {
         PlayM4_SetStreamOpenMode(port_, mode);
         result = PlayM4_OpenStream(port_, head, length, kPlayCtrlSourceBuffer);
-        if (result != 0) {
-            std::memset(streamHead_, 0, sizeof streamHead_);
-            if (head != nullptr && length > 0) {
-                std::memcpy(streamHead_, head, static_cast<size_t>(length < kHeadSize ? length : kHeadSize));
-            }
-        }
     }
     opened_ = 1;
+    BaseTimeOpened();
     return result;
 }
 
@@ -88,12 +98,12 @@ int32_t CDecodeSoftChannel::CloseStream(int32_t)
     if (type_ == kTypeReduzi) {
         result = RDZ_CloseStream(port_);
     } else if (type_ == kTypePlayCtrl) {
-        std::memset(streamHead_, 0, sizeof streamHead_);
         result = PlayM4_CloseStream(port_);
     }
     opened_ = 0;
     type_ = kTypeNone;
     soundState_ = kSoundNone;
+    BaseTimeClosed();
     return result;
 }
 
@@ -102,19 +112,13 @@ int32_t CDecodeSoftChannel::OpenFile(int32_t, int32_t type, const char* name)
     const std::string native = NativeName(name);
     const char* path = name != nullptr ? native.c_str() : nullptr;
     type_ = type;
+    BaseTimeOpened();
     if (type == kTypeReduzi) {
         RDZ_SetFileRefCallBack(port_, OnFileIndex, this);
         return RDZ_OpenFile(port_, path);
     }
     if (type == kTypePlayCtrl) {
         PlayM4_SetFileRefCallBack(port_, OnFileIndex, this);
-        std::memset(streamHead_, 0, sizeof streamHead_);
-        if (std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr) {
-            if (std::fread(streamHead_, 1, sizeof streamHead_, file) != sizeof streamHead_) {
-                std::memset(streamHead_, 0, sizeof streamHead_);
-            }
-            std::fclose(file);
-        }
         return PlayM4_OpenFile(port_, path);
     }
     return 0;
@@ -131,6 +135,7 @@ int32_t CDecodeSoftChannel::CloseFile(int32_t)
     opened_ = 0;
     type_ = kTypeNone;
     soundState_ = kSoundNone;
+    BaseTimeClosed();
     return result;
 }
 
@@ -155,7 +160,7 @@ int32_t CDecodeSoftChannel::Stop(int32_t)
     }
     if (type_ == kTypePlayCtrl) {
         int32_t result = PlayM4_Stop(port_);
-        CloseRecordFile();
+        PlayM4_StopRecord(port_);
         return result;
     }
     return 0;
@@ -167,14 +172,7 @@ int32_t CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int32_t leng
         return RDZ_InputData(port_, data, length);
     }
     if (type_ == kTypePlayCtrl) {
-        int32_t result = PlayM4_InputData(port_, data, length);
-        if (result != 0 && recordFile_ != nullptr && data != nullptr && length > 0) {
-            if (std::fwrite(data, 1, static_cast<size_t>(length), recordFile_) != static_cast<size_t>(length)) {
-                QEL_LOG(LOG_WARNING, "decode channel %d: recording stopped, the file cannot be written", port_);
-                CloseRecordFile();
-            }
-        }
-        return result;
+        return PlayM4_InputData(port_, data, length);
     }
     return 0;
 }
@@ -330,14 +328,19 @@ int32_t CDecodeSoftChannel::GetPlayedTime(int32_t, int32_t kind, void* record, i
         }
         return result;
     }
-    if (type_ != kTypePlayCtrl || baseTime_ <= 0 || record == nullptr || size < 24) {
+    int64_t base = 0;
+    {
+        std::lock_guard<std::mutex> guard(baseLock_);
+        base = baseTime_;
+    }
+    if (type_ != kTypePlayCtrl || base <= 0 || record == nullptr || size < 24) {
         return 0;
     }
     const int32_t played = PlayM4_GetPlayedTimeEx(port_);
     if (played <= 0) {
         return 0;
     }
-    std::time_t when = static_cast<std::time_t>(baseTime_ + played / 1000);
+    std::time_t when = static_cast<std::time_t>(base + played / 1000);
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) {
         return 0;
@@ -368,14 +371,6 @@ int32_t CDecodeSoftChannel::SetVolume(int32_t, int32_t volume)
                 PlayM4_SetVolume(port_, static_cast<uint16_t>(volume)));
 }
 
-int CDecodeSoftChannel::PlayerSpeed() const
-{
-    const PsdkPort* port = type_ == kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, port_)
-                           : type_ == kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, port_)
-                                                    : nullptr;
-    return port != nullptr ? port->speed() : 0;
-}
-
 int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value)
 {
     const std::string native = NativeName(name);
@@ -390,17 +385,11 @@ int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value
     if (type_ != kTypePlayCtrl || path == nullptr) {
         return 0;
     }
-    CloseRecordFile();
+    // The SDK records what it plays, from its stream head on, as the other SDK does: the bytes it
+    // accepts run far ahead of the window (its source buffer).
+    PlayM4_StopRecord(port_);
     CreateDirectoryPath(path);
-    recordFile_ = std::fopen(path, "wb");
-    if (recordFile_ == nullptr) {
-        return 0;
-    }
-    if (std::fwrite(streamHead_, 1, sizeof streamHead_, recordFile_) != sizeof streamHead_) {
-        CloseRecordFile();
-        return 0;
-    }
-    return 1;
+    return PlayM4_StartRecord(port_, path);
 }
 
 int32_t CDecodeSoftChannel::StopRecord(int32_t)
@@ -409,7 +398,7 @@ int32_t CDecodeSoftChannel::StopRecord(int32_t)
         return RDZ_StopRecord(port_);
     }
     if (type_ == kTypePlayCtrl) {
-        CloseRecordFile();
+        PlayM4_StopRecord(port_);
         return 1;
     }
     return 0;

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 
 #include "logic/ivs/ivsdrawhooks.h"
@@ -69,7 +68,6 @@ public:
     static constexpr int32_t kTypeNone = 0;
     static constexpr int32_t kTypeReduzi = 1;
     static constexpr int32_t kTypePlayCtrl = 2;
-    static constexpr int32_t kHeadSize = 40;
     static constexpr long kReduziSourceBuffer = 1024000;
     static constexpr long kPlayCtrlSourceBuffer = 500000;
     static constexpr long kJpegBuffer = 13500000;
@@ -81,7 +79,7 @@ public:
     static constexpr int32_t kSoundStopped = 2;
 
     explicit CDecodeSoftChannel(int32_t port) : port_(port) {}
-    ~CDecodeSoftChannel() override;
+    ~CDecodeSoftChannel() override = default;
     CDecodeSoftChannel(const CDecodeSoftChannel&) = delete;
     CDecodeSoftChannel& operator=(const CDecodeSoftChannel&) = delete;
 
@@ -115,30 +113,35 @@ public:
     int32_t StartRecord(int32_t index, const char* path, int32_t value) override;
     int32_t StopRecord(int32_t index) override;
     int32_t SetFileEndCallback(int32_t index, PsdkFileEndCallback callback, void* user) override;
-    void SetUserData(int64_t baseTime) override { baseTime_ = baseTime; }
+    // The base time of the second vendor's played time, at once; given while a stream is open
+    // it is the next playback's too, so that stream's close keeps it.
+    void SetUserData(int64_t baseTime) override;
     int32_t SetIvsDraw(uint32_t window, const char* channelKey) override;
 
     int32_t Opened() const { return opened_; }
     int32_t Type() const { return type_; }
     int32_t Port() const { return port_; }
-    // The steps from normal its player paces the open stream or file at (each doubles or halves
-    // the speed; 0 when nothing is open): what a window's speed record must agree with.
-    int PlayerSpeed() const;
     int32_t SoundState() const { return soundState_; }
     const char* OverlayChannelKey() const { return overlayKey_; }
 
 private:
     static void OnFileIndex(long port, void* user);
-    void CloseRecordFile();
+    // A stream or file opened, or closed: its base time goes with it unless one was given since
+    // it opened (the next playback's, given before the close reached the channel). A close with
+    // nothing open changes nothing.
+    void BaseTimeOpened();
+    void BaseTimeClosed();
 
     // Set by the thread that opens the stream (the session's network thread), read by the
     // controls (pause, speed, position) from the caller's thread.
     std::atomic<int32_t> opened_{0};
     std::atomic<int32_t> type_{kTypeNone};
     int32_t port_;
-    std::FILE* recordFile_ = nullptr;
-    uint8_t streamHead_[kHeadSize] = {};
-    int64_t baseTime_ = 0;
+    // Given on the window's thread (before a playback starts), dropped by the stream's thread.
+    mutable std::mutex baseLock_;
+    int64_t baseTime_ = 0;             // guarded by baseLock_
+    bool baseOpen_ = false;            // guarded by baseLock_: a stream or file opened, not closed
+    bool baseGivenSinceOpen_ = false;  // guarded by baseLock_
     int32_t soundState_ = kSoundNone;
     DECODE_OVERLAY overlay_{0, nullptr};
     char overlayKey_[256] = {};

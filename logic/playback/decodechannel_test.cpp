@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,17 @@ void OnPicture(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
     }
     std::lock_guard<std::mutex> guard(g_pictures->lock);
     g_pictures->got.emplace_back(data, data + size);
+}
+
+// The steps from normal the channel's player paces its open stream or file at (each doubles or
+// halves the speed; 0 while it plays nothing), as the player SDK's port has it.
+int PlayerSpeed(const CDecodeSoftChannel& channel)
+{
+    const PsdkPort* port =
+        channel.Type() == CDecodeSoftChannel::kTypeReduzi     ? PsdkFindPort(PsdkVendor::kMaker, channel.Port())
+        : channel.Type() == CDecodeSoftChannel::kTypePlayCtrl ? PsdkFindPort(PsdkVendor::kSecond, channel.Port())
+                                                              : nullptr;
+    return port != nullptr ? port->speed() : 0;
 }
 
 bool WaitFor(const std::function<bool()>& done)
@@ -229,6 +241,7 @@ TEST_P(FrontEndTest, TheFirstRecordingMakesItsFolder)
     const std::string record = (folder / "first.kvr").string();
     ASSERT_NE(channel.StartRecord(0, record.c_str(), 0), 0);
     ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= 1; }));  // a picture played, and recorded
     EXPECT_NE(channel.StopRecord(0), 0);
     channel.Stop(0);
     channel.CloseStream(0);
@@ -267,22 +280,38 @@ TEST_P(FrontEndTest, TheFirstSnapshotMakesItsFolder)
 INSTANTIATE_TEST_SUITE_P(Sdks, FrontEndTest, ::testing::Values(kReduzi, kPlayCtrl),
                          [](const auto& info) { return info.param == kReduzi ? "Reduzi" : "PlayCtrl"; });
 
-// A PlayCtrl recording is the 40-byte stream head, then every block the SDK accepted.
-TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenAcceptedBlocks)
+// A PlayCtrl recording is the 40-byte stream head, then the frames the SDK played, from the key
+// frame at or before the picture shown at the start: not the blocks it accepted ahead of them.
+TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenThePlayedFrames)
 {
+    // Where each frame of the stream begins.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < frames_.size();) {
+        qelstream::FrameView view;
+        size_t used = 0;
+        ASSERT_EQ(qelstream::ParseFrame(frames_.data() + at, frames_.size() - at, &view, &used),
+                  qelstream::ParseResult::Frame);
+        starts.push_back(at);
+        at += used;
+    }
+    ASSERT_EQ(starts.size(), 8u);
     CDecodeSoftChannel channel(44);
     OpenAndPlay(channel, kPlayCtrl);
-    ASSERT_NE(channel.InputData(0, frames_.data(), 500), 0);  // before the recording: not kept
+    // Pictures 0 to 5 shown (key frames 0 and 4), then a pause.
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(starts[6])), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() == 6; }));
+    ASSERT_NE(channel.Pause(0, 1), 0);
     const std::string path = (dir_ / "a" / "b" / "rec.mp4").string();
     ASSERT_EQ(channel.StartRecord(0, path.c_str(), 0), 1);
-    ASSERT_NE(channel.InputData(0, frames_.data() + 500, 700), 0);
-    ASSERT_NE(channel.InputData(0, frames_.data() + 1200, 300), 0);
+    // Accepted while the window shows picture 5: not played, so not recorded.
+    ASSERT_NE(channel.InputData(0, frames_.data() + starts[6], static_cast<int32_t>(frames_.size() - starts[6])), 0);
     // A block larger than the source buffer is refused and not recorded.
     std::vector<uint8_t> huge(CDecodeSoftChannel::kPlayCtrlSourceBuffer + 10, 0);
     EXPECT_EQ(channel.InputData(0, huge.data(), static_cast<int32_t>(huge.size())), 0);
     EXPECT_EQ(channel.StopRecord(0), 1);
     std::vector<uint8_t> want = head_;
-    want.insert(want.end(), frames_.begin() + 500, frames_.begin() + 1500);
+    want.insert(want.end(), frames_.begin() + static_cast<std::ptrdiff_t>(starts[4]),
+                frames_.begin() + static_cast<std::ptrdiff_t>(starts[6]));
     std::vector<uint8_t> got(std::filesystem::file_size(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -292,7 +321,10 @@ TEST_F(DecodeChannelTest, PlayCtrlRecordingIsHeadThenAcceptedBlocks)
     channel.Stop(0);
     channel.CloseStream(0);
     // A file that cannot be created: 0.
+    OpenAndPlay(channel, kPlayCtrl);
     EXPECT_EQ(channel.StartRecord(0, "/proc/none/rec.mp4", 0), 0);
+    channel.Stop(0);
+    channel.CloseStream(0);
 }
 
 // Snapshots of the newest picture; the played time is the base time plus the milliseconds played.
@@ -330,6 +362,85 @@ TEST_F(DecodeChannelTest, PlayCtrlSnapshotsAndPlayedTime)
     EXPECT_TRUE(starts(jpeg, "\xFF\xD8"));
     EXPECT_TRUE(starts(bmp, "BM"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "snap" / "x.png"));
+    channel.Stop(0);
+    channel.CloseStream(0);
+}
+
+// A base time dates the playback it was given for: that stream's or file's close takes it along,
+// so the next playback of the channel (one over files gets none) is not dated from it. One given
+// while a stream plays is the next playback's (a seek's, before the old stream has closed), so
+// that close keeps it, as a close with nothing open does.
+TEST_F(DecodeChannelTest, ABaseTimeGoesWithThePlaybackItWasGivenFor)
+{
+    const std::string file = (dir_ / "played.hav").string();
+    {
+        std::vector<uint8_t> bytes = head_;
+        bytes.insert(bytes.end(), frames_.begin(), frames_.end());
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const struct {
+        const char* name;
+        bool overFile;        // the first playback is of a file, else a stream
+        bool givenWhileOpen;  // the base time is given while the first one plays
+        bool nextDated;       // the next stream's played time is dated from it
+    } cases[] = {
+        {"a stream's", false, false, false},
+        {"a file's", true, false, false},
+        {"the next playback's, given while the stream played", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDecodeSoftChannel channel(46);
+        if (!c.givenWhileOpen)
+            channel.SetUserData(kStartMs / 1000);
+        if (c.overFile) {
+            ASSERT_NE(channel.OpenFile(0, kPlayCtrl, file.c_str()), 0);
+            ASSERT_NE(channel.Play(0), 0);
+        } else {
+            OpenAndPlay(channel, kPlayCtrl);
+        }
+        if (c.givenWhileOpen)
+            channel.SetUserData(kStartMs / 1000);
+        channel.Stop(0);
+        if (c.overFile)
+            channel.CloseFile(0);
+        else
+            channel.CloseStream(0);
+        {
+            std::lock_guard<std::mutex> guard(pictures_.lock);
+            pictures_.got.clear();
+        }
+        OpenAndPlay(channel, kPlayCtrl);
+        ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+        ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+        int32_t record[6] = {};
+        int32_t size = 0;
+        // Undated without a base time: the bar takes the clock's.
+        ASSERT_EQ(channel.GetPlayedTime(0, 0, record, sizeof record, &size), c.nextDated ? 1 : 0);
+        if (c.nextDated)
+            EXPECT_EQ((std::vector<int32_t>(record, record + 6)), (std::vector<int32_t>{2026, 6, 13, 8, 0, 0}));
+        channel.Stop(0);
+        channel.CloseStream(0);
+    }
+    // A close with nothing open (a playback stopped before its stream came) keeps the base time
+    // given for the next playback.
+    CDecodeSoftChannel channel(47);
+    channel.SetUserData(kStartMs / 1000);
+    channel.CloseStream(0);
+    channel.CloseFile(0);
+    {
+        std::lock_guard<std::mutex> guard(pictures_.lock);
+        pictures_.got.clear();
+    }
+    OpenAndPlay(channel, kPlayCtrl);
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+    int32_t record[6] = {};
+    int32_t size = 0;
+    ASSERT_EQ(channel.GetPlayedTime(0, 0, record, sizeof record, &size), 1);
+    EXPECT_EQ((std::vector<int32_t>(record, record + 6)), (std::vector<int32_t>{2026, 6, 13, 8, 0, 0}));
     channel.Stop(0);
     channel.CloseStream(0);
 }
@@ -467,19 +578,19 @@ TEST_F(DecodeChannelTest, EveryOpenedFileOrStreamPlaysAtNormalSpeedAfterAFastOne
                 ASSERT_NE(channel.OpenStream(0, c.type, 0, head, c.type == kPlayCtrl ? 40 : 0), 0);
             }
             // Opened and played at normal speed, whatever the one before played at.
-            EXPECT_EQ(channel.PlayerSpeed(), 0);
+            EXPECT_EQ(PlayerSpeed(channel), 0);
             ASSERT_NE(channel.Play(0), 0);
-            EXPECT_EQ(channel.PlayerSpeed(), 0);
+            EXPECT_EQ(PlayerSpeed(channel), 0);
             if (fast) {
                 ASSERT_NE(channel.Fast(0), 0);
                 ASSERT_NE(channel.Fast(0), 0);
-                EXPECT_EQ(channel.PlayerSpeed(), 2);  // four times the normal speed
+                EXPECT_EQ(PlayerSpeed(channel), 2);  // four times the normal speed
             }
             if (kind == Kind::kStream) {
                 ASSERT_NE(channel.InputData(0, clip.data() + 40, static_cast<int32_t>(clip.size() - 40)), 0);
             }
             ASSERT_TRUE(WaitFor([&] { return Count() == static_cast<size_t>(kPictures); }));
-            EXPECT_EQ(channel.PlayerSpeed(), fast ? 2 : 0);
+            EXPECT_EQ(PlayerSpeed(channel), fast ? 2 : 0);
             channel.Stop(0);
             if (kind == Kind::kFile) {
                 channel.CloseFile(0);

@@ -10,6 +10,8 @@
 
 namespace {
 
+static_assert(MediaUnit::kFrameHeaderBytes == qelstream::kFrameHeaderSize);
+
 AVCodecID codecId(qelstream::Codec codec)
 {
     switch (codec) {
@@ -98,6 +100,8 @@ public:
             unit.key = h.keyFrame();
             unit.stampMs = h.timeMs - firstTime_;
             unit.setBytes(frame.payload, h.length);
+            std::memcpy(unit.frameHeader.data(), frame.bytes, qelstream::kFrameHeaderSize);
+            unit.framed = true;
             if (h.kind == qelstream::FrameKind::Video) {
                 if (unit.codec == AV_CODEC_ID_NONE) {
                     continue;

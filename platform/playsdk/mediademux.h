@@ -3,6 +3,7 @@
 // platform's container, or a bare H.264 / H.265 Annex-B or MJPEG elementary stream.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,11 @@ struct MediaUnit {
     int frameRate = 0;   // 0 = unknown
     int sampleRate = 0;  // audio
     std::vector<uint8_t> data;
+    // A framed stream's unit: its frame header as the stream carried it (kFrameHeaderBytes; none
+    // for the bytes of an elementary stream), which a recording writes in front of data.
+    static constexpr size_t kFrameHeaderBytes = 32;
+    std::array<uint8_t, kFrameHeaderBytes> frameHeader{};
+    bool framed = false;
 
     // Back to a fresh unit, keeping the bytes' buffer: a unit used again costs no allocation.
     void reset()
@@ -34,6 +40,7 @@ struct MediaUnit {
         frameRate = 0;
         sampleRate = 0;
         data.clear();
+        framed = false;
     }
 
     // The unit's bytes, copied. A buffer too small for them grows with room to spare (a quarter

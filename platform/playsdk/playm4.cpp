@@ -277,3 +277,21 @@ int PlayM4_GetPlayedTimeEx(long port)
     PsdkPort* p = findPort(port);
     return p != nullptr ? static_cast<int>(p->playedMs()) : 0;
 }
+
+int PlayM4_StartRecord(long port, const char* path)
+{
+    PsdkPort* p = findPort(port);
+    if (p == nullptr || path == nullptr) {
+        return result(port, false, PLAYM4_PARA_OVER);
+    }
+    if (!p->isOpen()) {
+        return result(port, false, PLAYM4_ORDER_ERROR);
+    }
+    return result(port, p->startRecord(path), PLAYM4_CREATE_FILE_ERROR);
+}
+
+int PlayM4_StopRecord(long port)
+{
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->stopRecord(), PLAYM4_ORDER_ERROR);
+}

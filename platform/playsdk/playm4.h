@@ -56,3 +56,8 @@ int PlayM4_ResetBuffer(long port, long kind);
 int PlayM4_GetBufferValue(long port, long kind);
 // Milliseconds played since the stream's first picture.
 int PlayM4_GetPlayedTimeEx(long port);
+// Records what the port plays into a new file (its folder must be there): the stream head it was
+// opened with, then the stream's frames as they are played, from the key frame at or before the
+// picture shown now to the one shown when the recording stops (the open stream's; a close ends it).
+int PlayM4_StartRecord(long port, const char* path);
+int PlayM4_StopRecord(long port);

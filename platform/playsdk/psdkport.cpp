@@ -38,8 +38,6 @@ bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffe
     playback_ = Playback(std::exchange(next_, PlaybackSettings{}));
     playback_.head.assign(head, head + (head != nullptr ? headSize : 0));
     playback_.capacity = sourceBuffer;
-    queued_ = 0;
-    queue_.clear();
     open_ = true;
     return true;
 }
@@ -90,8 +88,7 @@ void PsdkPort::forgetPending()
     // The decoding thread is gone: the units it had taken go with it.
     pending_.clear();
     pendingVideo_ = 0;
-    pendingBytes_ = 0;
-    discardPending_ = false;
+    playback_.source.forgetPending();
 }
 
 void PsdkPort::releaseDecoding()
@@ -103,7 +100,6 @@ void PsdkPort::releaseDecoding()
     std::deque<MediaUnit>().swap(pending_);
     std::vector<Chunk>().swap(taken_);
     std::vector<Chunk>().swap(spares_);
-    std::vector<Chunk>().swap(queue_);
     std::vector<uint8_t>().swap(probe_);
     std::vector<uint8_t>().swap(probeHead_);
     std::vector<uint8_t>().swap(out_);
@@ -121,8 +117,6 @@ bool PsdkPort::closeStream()
     stopFileReader(lock);
     stopDecoder(lock);
     open_ = false;
-    queue_.clear();
-    queued_ = 0;
     if (!decodeThread_.joinable() && !retired_.joinable()) {
         // Closed from another thread: nothing decodes any more. A decoding thread closed from its
         // own callback lets go of them itself as it ends.
@@ -241,6 +235,7 @@ bool PsdkPort::pause(bool on)
     playback_.paused = on;
     playback_.steps = 0;
     changed_.notify_all();
+    paceWake_.notify_all();
     return true;
 }
 
@@ -282,17 +277,14 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
         return false;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (!open_ || static_cast<long>(size) > playback_.capacity - queued_ - pendingBytes_) {
+    if (!open_ || static_cast<long>(size) > playback_.capacity - playback_.source.held()) {
         return false;
     }
     if (size == 0) {
         return true;
     }
-    queue_.push_back(takeChunk(data, size));
-    queued_ += static_cast<long>(size);
-    if (!playback_.record.feed(data, size)) {
-        QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
-    }
+    playback_.source.queue.push_back(takeChunk(data, size));
+    playback_.source.queued += static_cast<long>(size);
     changed_.notify_all();
     return true;
 }
@@ -300,18 +292,17 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
 long PsdkPort::sourceBufferRemain() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return open_ ? queued_ + pendingBytes_ : 0;
+    return open_ ? playback_.source.held() : 0;
 }
 
 bool PsdkPort::resetSourceBuffer()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    queue_.clear();
-    queued_ = 0;
-    if (pendingBytes_ > 0) {
+    playback_.source.clearQueue();
+    if (playback_.source.pendingBytes > 0) {
         // The decoding thread drops the units it took before it decodes another.
-        discardPending_ = true;
-        pendingBytes_ = 0;
+        playback_.source.discardPending = true;
+        playback_.source.pendingBytes = 0;
     }
     changed_.notify_all();
     return open_;
@@ -458,6 +449,7 @@ bool PsdkPort::oneByOne()
     playback_.paused = true;
     ++playback_.steps;
     changed_.notify_all();
+    paceWake_.notify_all();
     return true;
 }
 
@@ -476,7 +468,7 @@ bool PsdkPort::refresh()
 long PsdkPort::bufferValue(long kind) const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return kind == 1 ? queued_ + pendingBytes_ : 0;
+    return kind == 1 ? playback_.source.held() : 0;
 }
 
 int64_t PsdkPort::playedMs() const

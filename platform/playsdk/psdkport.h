@@ -1,8 +1,8 @@
 // One port of the player-SDK stand-in: the decoder engine behind both front ends. A port takes
 // stream bytes into a bounded input queue (the source buffer: input is refused when it would not
 // fit), decodes them on its own thread and hands every picture (planar 4:2:0) and sound block
-// (16-bit PCM) to the decode callback. It can also record the raw input, play a record file, and
-// show its pictures in a video surface itself.
+// (16-bit PCM) to the decode callback. It can also record what it plays (PlayedRecord), play a
+// record file, and show its pictures in a video surface itself.
 //
 // A live stream (the default open mode) shows the newest pictures it has: its decoding thread
 // takes all the input that waits and, when the video waiting to be decoded spans more than
@@ -38,8 +38,8 @@
 
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/picturecolour.h"
+#include "platform/playsdk/playedrecord.h"
 #include "platform/playsdk/psdktypes.h"
-#include "platform/stream/streamframewalk.h"
 
 class HeldPicture;
 class IMediaDemux;
@@ -132,8 +132,9 @@ public:
     bool stopSound();
     bool soundOn() const;
 
-    // Writes the raw input from the next video key frame on (or from now, before the first
-    // picture went in), after the stream head when there is one.
+    // Records what the port plays into a new file: the stream head (when there is one), then the
+    // stream's frames as they are played, from the key frame at or before the picture shown now
+    // (PlayedRecord).
     bool startRecord(const std::string& path);
     bool stopRecord();
 
@@ -184,11 +185,19 @@ private:
     // The decoder's room callback: a picture buffer came back (any thread).
     static void pictureRoomReturned(void* port);
     void fileLoop(std::string path, uint64_t startOffset);
+    // Decodes a unit (its pictures shown at the stream's pace) or hands its analytics on; the
+    // unit is played when its first picture is shown, or else once it has been handled.
     void handleUnit(const MediaUnit& unit);
+    // The unit being handled has been played: the playback's recording takes it (the second
+    // requires lock_).
+    void notePlayed();
+    void notePlayedLocked();
     void deliverPicture(const DecodedPicture& picture);
     void deliverSound(const DecodedSound& sound);
-    // Waits until the next picture is due at the stream's rate; false when decoding stops.
-    bool pace(int rate);
+    // Waits until the next picture is due at the stream's rate and not held by a pause (a pause
+    // while it waits holds it too); false when decoding stops. Requires lock_ held through lock,
+    // which it is again on return.
+    bool pace(int rate, std::unique_lock<std::mutex>& lock);
     void show(const std::vector<uint8_t>& picture, int width, int height);
     std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
     void stopFileReader(std::unique_lock<std::mutex>& lock);
@@ -218,6 +227,31 @@ private:
     };
     // One playback: made when a stream or a file opens, from what was set for it, and dropped when
     // it closes. Nothing else of a playback is kept anywhere, so nothing of it outlasts it.
+    // A playback's source buffer: the input waiting for the decoding thread, and, live, the bytes
+    // of the units that thread took from it and has not decoded yet (they still count in it), and
+    // a reset of it the thread has still to apply.
+    struct SourceBuffer {
+        // A vector, so that a live stream's burst of chunks and the decoding thread's swap of them
+        // keep their room (a deque's blocks would be made on the receiving thread and freed on the
+        // decoding thread).
+        std::vector<Chunk> queue;
+        long queued = 0;  // the bytes in queue
+        long pendingBytes = 0;
+        bool discardPending = false;
+
+        long held() const { return queued + pendingBytes; }
+        void clearQueue()
+        {
+            queue.clear();
+            queued = 0;
+        }
+        // The units the decoding thread had taken are gone: their bytes count no more.
+        void forgetPending()
+        {
+            pendingBytes = 0;
+            discardPending = false;
+        }
+    };
     struct Playback {
         Playback() = default;
         explicit Playback(const PlaybackSettings& next) : settings(next) {}
@@ -225,8 +259,9 @@ private:
         PlaybackSettings settings;
         std::vector<uint8_t> head;  // the stream head it opened with
         long capacity = 0;          // of its source buffer
-        uint32_t window = 0;        // where it is shown (0: nowhere)
-        int speed = 0;              // steps from normal: each doubles or halves
+        SourceBuffer source;
+        uint32_t window = 0;  // where it is shown (0: nowhere)
+        int speed = 0;        // steps from normal: each doubles or halves
         bool paused = false;
         int steps = 0;  // pictures let through while paused
         bool sound = false;
@@ -234,11 +269,11 @@ private:
         // first one when the stream carries times (0 when not).
         int64_t playedMs = 0;
         int64_t baseUtcMs = 0;
-        // Its newest picture, for snapshots and refreshes (kept only while it is shown), and the
-        // size of the pictures decoded.
+        // Its newest picture shown, for snapshots and refreshes (kept only while it is shown in the
+        // port's window), and the size of the pictures decoded.
         std::vector<uint8_t> last;
         int lastWidth = 0, lastHeight = 0;
-        CRecordFile record;
+        PlayedRecord record;
         // A played file (none for a stream): its path, size, where its stream begins, the offset
         // its reader reached and whether the reader reached its end.
         std::string filePath;
@@ -254,7 +289,7 @@ private:
     const long port_;
     mutable std::mutex lock_;
     std::condition_variable changed_;        // input queued, space freed, stop asked
-    std::condition_variable paceWake_;       // stop asked, for the wait until a picture is due
+    std::condition_variable paceWake_;       // stop or pause asked, for the wait until a picture is due
     bool open_ = false;                      // guarded by lock_
     Playback playback_;                      // guarded by lock_: the open one's (a fresh one while none is)
     PlaybackSettings next_;                  // guarded by lock_: what the next playback opens with
@@ -267,11 +302,6 @@ private:
     long drawUser_ = 0;                      // guarded by lock_
     bool stopDecode_ = false;                // guarded by lock_
     bool vuOrder_ = false;                   // guarded by lock_
-    long queued_ = 0;                        // guarded by lock_
-    // guarded by lock_; a vector, so that a live stream's burst of chunks and the decoding
-    // thread's swap of them keep their room (a deque's blocks would be made on the receiving thread
-    // and freed on the decoding thread)
-    std::vector<Chunk> queue_;
     std::vector<Chunk> spares_;              // guarded by lock_: decoded chunks, for reuse
     PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
     PsdkPictureCallback planes_ = nullptr;   // guarded by lock_
@@ -283,10 +313,6 @@ private:
     uint16_t volume_ = 0xFFFF;               // guarded by lock_
     uint64_t decoded_ = 0;                   // guarded by lock_
     uint64_t dropped_ = 0;                   // guarded by lock_
-    // Live: bytes of the units taken from the queue and not yet decoded (they still count in the
-    // source buffer), and a reset of the source buffer the decoding thread has still to apply.
-    long pendingBytes_ = 0;        // guarded by lock_
-    bool discardPending_ = false;  // guarded by lock_
     // Played file: the reader thread.
     std::thread fileThread_;
     bool stopFile_ = false;  // guarded by lock_
@@ -315,7 +341,8 @@ private:
     bool skipAfterKey_ = false;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
-    int64_t showDue_ = 0;  // steady ms when the next picture is due
+    const MediaUnit* handling_ = nullptr;  // the unit being handled until it has been played
+    int64_t showDue_ = 0;                  // steady ms when the next picture is due
     // Steady ms when the wait for a picture buffer began, 0 when none waits.
     int64_t roomWaitStart_ = 0;
 };

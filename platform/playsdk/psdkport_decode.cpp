@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/ivsframes.h"
 #include "platform/playsdk/mediadecoder.h"
@@ -57,18 +59,18 @@ void PsdkPort::decodeRun()
         bool fileEnded = false;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || playback_.fileDone; });
+            changed_.wait(lock, [&] { return stopDecode_ || !playback_.source.queue.empty() || playback_.fileDone; });
             if (stopDecode_) {
                 return;
             }
             live_ = playback_.settings.openMode == kPsdkStreamLive && playback_.filePath.empty();
-            if (queue_.empty()) {
+            if (playback_.source.queue.empty()) {
                 playback_.fileDone = false;
                 fileEnded = true;
             } else if (!live_) {
-                chunk = std::move(queue_.front());
-                queue_.erase(queue_.begin());  // a played file's few large chunks
-                queued_ -= static_cast<long>(chunk.bytes.size());
+                chunk = std::move(playback_.source.queue.front());
+                playback_.source.queue.erase(playback_.source.queue.begin());  // a played file's few large chunks
+                playback_.source.queued -= static_cast<long>(chunk.bytes.size());
                 changed_.notify_all();
             }
         }
@@ -134,7 +136,7 @@ PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
             roomWaitStart_ = 0;
             return RoomWait::kRoom;
         }
-        if (wakeOnInput && !queue_.empty()) {
+        if (wakeOnInput && !playback_.source.queue.empty()) {
             return RoomWait::kInput;
         }
         const int64_t now = steadyMs();
@@ -144,8 +146,9 @@ PsdkPort::RoomWait PsdkPort::waitForPictureRoom(bool wakeOnInput)
             roomWaitStart_ = 0;
             return RoomWait::kRoom;
         }
-        changed_.wait_for(lock, std::chrono::milliseconds(roomWaitStart_ + kPsdkPictureRoomWaitMs - now),
-                          [&] { return stopDecode_ || roomReturned_ || (wakeOnInput && !queue_.empty()); });
+        changed_.wait_for(lock, std::chrono::milliseconds(roomWaitStart_ + kPsdkPictureRoomWaitMs - now), [&] {
+            return stopDecode_ || roomReturned_ || (wakeOnInput && !playback_.source.queue.empty());
+        });
     }
 }
 
@@ -173,11 +176,30 @@ void PsdkPort::handleUnit(const MediaUnit& unit)
                          call.length, call.action, user);
             }
         }
+        handling_ = &unit;
+        notePlayed();
         return;
     }
+    handling_ = &unit;
     decoder_->decode(
         unit, [this](const DecodedPicture& p) { deliverPicture(p); },
         [this](const DecodedSound& s) { deliverSound(s); });
+    notePlayed();
+}
+
+void PsdkPort::notePlayed()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    notePlayedLocked();
+}
+
+void PsdkPort::notePlayedLocked()
+{
+    const MediaUnit* unit = std::exchange(handling_, nullptr);
+    // Stopped or closed meanwhile: the unit is not the port's playback's any more.
+    if (unit != nullptr && !stopDecode_ && !playback_.record.played(*unit)) {
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
+    }
 }
 
 void PsdkPort::deliverPicture(const DecodedPicture& picture)
@@ -226,16 +248,22 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
         playback_.lastWidth = w;
         playback_.lastHeight = h;
         ++decoded_;
+    }
+    {
+        // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits
+        // in the source buffer instead of overrunning the player's ring.
+        std::unique_lock<std::mutex> lock(lock_);
+        if (!pace(rate, lock)) {
+            return;
+        }
+        // Shown from here on, with the played time, the picture for snapshots and the recording
+        // (a paused port shows the picture before the one it holds), all at once for a caller.
         playback_.playedMs = picture.stampMs;
         playback_.baseUtcMs = demux_ ? demux_->baseTimeMs() : 0;
         if (window != 0) {
             playback_.last = out_;
         }
-    }
-    // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits in
-    // the source buffer instead of overrunning the player's ring.
-    if (!pace(rate)) {
-        return;
+        notePlayedLocked();
     }
     PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
     if (planes != nullptr) {
@@ -278,16 +306,10 @@ void PsdkPort::deliverSound(const DecodedSound& sound)
              static_cast<long>(sound.count * sizeof(int16_t)), &info, 0, 0);
 }
 
-bool PsdkPort::pace(int rate)
+bool PsdkPort::pace(int rate, std::unique_lock<std::mutex>& lock)
 {
-    int speed = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        speed = playback_.speed;
-    }
-    {
+    for (;;) {
         // A pause holds the next picture; a single step lets one through.
-        std::unique_lock<std::mutex> lock(lock_);
         changed_.wait(lock, [&] { return stopDecode_ || !playback_.paused || playback_.steps > 0; });
         if (stopDecode_) {
             return false;
@@ -296,25 +318,28 @@ bool PsdkPort::pace(int rate)
             --playback_.steps;
             showDue_ = 0;
         }
-    }
-    int64_t period = PsdkPicturePeriodMs(rate, speed);
-    if (live_ && pendingVideo_ > kPsdkLiveCatchUpPictures) {
-        period = period * 9 / 10;  // newer pictures wait: catch up with the stream
-    }
-    int64_t now = steadyMs();
-    if (showDue_ == 0 || now - showDue_ > 1000) {
-        showDue_ = now;  // the first picture, or after a stall: no burst to catch up
-    }
-    if (showDue_ > now) {
-        std::unique_lock<std::mutex> lock(lock_);
-        // A wait of its own: input arriving meanwhile does not wake it.
-        paceWake_.wait_for(lock, std::chrono::milliseconds(showDue_ - now), [&] { return stopDecode_; });
-        if (stopDecode_) {
-            return false;
+        int64_t period = PsdkPicturePeriodMs(rate, playback_.speed);
+        if (live_ && pendingVideo_ > kPsdkLiveCatchUpPictures) {
+            period = period * 9 / 10;  // newer pictures wait: catch up with the stream
         }
+        const int64_t now = steadyMs();
+        if (showDue_ == 0 || now - showDue_ > 1000) {
+            showDue_ = now;  // the first picture, or after a stall: no burst to catch up
+        }
+        if (showDue_ > now) {
+            // A wait of its own: input arriving meanwhile does not wake it, a pause does.
+            paceWake_.wait_for(lock, std::chrono::milliseconds(showDue_ - now),
+                               [&] { return stopDecode_ || playback_.paused; });
+            if (stopDecode_) {
+                return false;
+            }
+            if (playback_.paused) {
+                continue;  // paused before it was due: the picture shown at the pause stays
+            }
+        }
+        showDue_ += period;
+        return true;
     }
-    showDue_ += period;
-    return true;
 }
 
 void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)

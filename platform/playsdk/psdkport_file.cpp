@@ -104,13 +104,14 @@ void PsdkPort::fileLoop(std::string path, uint64_t startOffset)
             return;
         }
         // Waits for room in the source buffer: a file is read only as fast as it is decoded.
-        changed_.wait(lock,
-                      [&] { return stopFile_ || !open_ || queued_ + static_cast<long>(got) <= playback_.capacity; });
+        changed_.wait(lock, [&] {
+            return stopFile_ || !open_ || playback_.source.queued + static_cast<long>(got) <= playback_.capacity;
+        });
         if (stopFile_ || !open_) {
             return;
         }
-        queue_.push_back(takeChunk(chunk.data(), got));
-        queued_ += static_cast<long>(got);
+        playback_.source.queue.push_back(takeChunk(chunk.data(), got));
+        playback_.source.queued += static_cast<long>(got);
         playback_.fileOffset += got;
         changed_.notify_all();
     }
@@ -126,8 +127,7 @@ bool PsdkPort::setPlayPos(float position)
             return false;
         }
         stopFileReader(lock);
-        queue_.clear();
-        queued_ = 0;
+        playback_.source.clearQueue();
         const Playback& p = playback_;
         uint64_t span = p.fileSize > p.fileDataStart ? p.fileSize - p.fileDataStart : 0;
         offset = p.fileDataStart + static_cast<uint64_t>(static_cast<double>(span) * position);
@@ -146,7 +146,7 @@ float PsdkPort::playPos() const
     if (p.filePath.empty() || p.fileSize <= p.fileDataStart) {
         return 0.0f;
     }
-    uint64_t done = p.fileOffset - std::min<uint64_t>(p.fileOffset, static_cast<uint64_t>(queued_));
+    uint64_t done = p.fileOffset - std::min<uint64_t>(p.fileOffset, static_cast<uint64_t>(playback_.source.queued));
     done = done > p.fileDataStart ? done - p.fileDataStart : 0;
     return static_cast<float>(static_cast<double>(done) / static_cast<double>(p.fileSize - p.fileDataStart));
 }

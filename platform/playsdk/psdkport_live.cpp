@@ -85,23 +85,23 @@ bool PsdkPort::takeWaitingInput()
         if (stopDecode_) {
             return false;
         }
-        if (discardPending_) {
+        if (playback_.source.discardPending) {
             // The source buffer was reset: what was taken from it goes too.
-            discardPending_ = false;
+            playback_.source.discardPending = false;
             while (!pending_.empty()) {
                 spareUnit(std::move(pending_.front()));
                 pending_.pop_front();
             }
             pendingVideo_ = 0;
         }
-        if (queue_.empty()) {
+        if (playback_.source.queue.empty()) {
             return true;
         }
-        taken_.swap(queue_);
+        taken_.swap(playback_.source.queue);
         // The bytes still count in the source buffer until their units are decoded.
-        takenBytes = queued_;
-        pendingBytes_ += queued_;
-        queued_ = 0;
+        takenBytes = playback_.source.queued;
+        playback_.source.pendingBytes += playback_.source.queued;
+        playback_.source.queued = 0;
     }
     long demuxed = 0;
     for (Chunk& chunk : taken_) {
@@ -127,8 +127,8 @@ bool PsdkPort::takeWaitingInput()
     std::lock_guard<std::mutex> guard(lock_);
     // From here on the units' own bytes count (frame headers and a unit's part still in the demux
     // or the probe are not counted: the room is theirs again).
-    if (!discardPending_) {
-        pendingBytes_ += demuxed - takenBytes;
+    if (!playback_.source.discardPending) {
+        playback_.source.pendingBytes += demuxed - takenBytes;
     }
     changed_.notify_all();
     return !stopDecode_;
@@ -172,8 +172,8 @@ void PsdkPort::decodePending()
         {
             // Being decoded (or skipped), it waits no longer.
             std::lock_guard<std::mutex> guard(lock_);
-            if (!discardPending_) {
-                pendingBytes_ -= static_cast<long>(unit.data.size());
+            if (!playback_.source.discardPending) {
+                playback_.source.pendingBytes -= static_cast<long>(unit.data.size());
             }
             dropped_ += skipped ? 1 : 0;
         }
@@ -244,8 +244,8 @@ void PsdkPort::dropStaleUnits()
     showDue_ = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!discardPending_) {
-            pendingBytes_ -= droppedBytes;
+        if (!playback_.source.discardPending) {
+            playback_.source.pendingBytes -= droppedBytes;
         }
         dropped_ += droppedPictures;
         changed_.notify_all();

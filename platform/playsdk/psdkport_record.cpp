@@ -1,5 +1,5 @@
-// A port's recording: the raw input written to a record file after the stream head (the input
-// itself is written as it arrives, in PsdkPort::inputData).
+// A port's recording: the stream head, then what the port plays (PlayedRecord; each unit is handed
+// over as it is played, in PsdkPort::notePlayed).
 #include <string>
 
 #include "base/log/clogger.h"
@@ -11,13 +11,12 @@ bool PsdkPort::startRecord(const std::string& path)
     if (!open_ || playback_.record.recording()) {
         return false;
     }
-    if (!playback_.record.start(path)) {
-        QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot create record file %s", port_, path.c_str());
+    // A record file starts with the stream head so that it plays again as it was received.
+    if (!playback_.record.start(path, playback_.head)) {
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot write record file %s", port_, path.c_str());
         return false;
     }
-    // A record file starts with the stream head so that it plays again as it was received, then
-    // the input from a key frame on.
-    return playback_.record.writeHead(playback_.head.data(), playback_.head.size());
+    return true;
 }
 
 bool PsdkPort::stopRecord()

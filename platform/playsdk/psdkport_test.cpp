@@ -203,16 +203,28 @@ TEST_F(PsdkPortTest, InputIsRefusedWhenTheSourceBufferIsFull)
     EXPECT_EQ(RDZ_InputData(port, block.data(), 1), 0);
 }
 
+// An elementary stream has no frames to begin at: a recording started before it plays holds its
+// bytes as they are played, and plays again.
 TEST_F(PsdkPortTest, RecordingWritesTheRawInputAndTheFilePlaysAgain)
 {
     const long port = 14;
     std::string record = (dir_ / "clip.rec").string();
     ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onDecoded), 0);
     ASSERT_NE(RDZ_StartRecord(port, record.c_str(), 0), 0);
+    ASSERT_NE(RDZ_Play(port, 0), 0);
     ASSERT_NE(RDZ_InputData(port, stream_.data(), 100), 0);
     ASSERT_NE(RDZ_InputData(port, stream_.data() + 100, static_cast<long>(stream_.size() - 100)), 0);
+    // The last picture waits for the end of the stream; its bytes were played with the one before.
+    ASSERT_TRUE(waitFor([this] { return count() >= source_.size() - 1; }));
     ASSERT_NE(RDZ_StopRecord(port), 0);
+    RDZ_Stop(port);
     RDZ_CloseStream(port);
+    {
+        std::lock_guard<std::mutex> guard(received_.lock);
+        received_.pictures.clear();
+        received_.infos.clear();
+    }
     std::ifstream in(record, std::ios::binary);
     std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, stream_);
@@ -343,89 +355,6 @@ TEST_F(PsdkPortTest, AClosedPortLetsGoOfItsDecoderAndPlaysAgain)
     ASSERT_TRUE(waitFor([this] { return received_.ends.load() == 1; }));
     EXPECT_TRUE(waitFor([fileSdk] { return !fileSdk->holdsDecoder(); }));
     RDZ_SetFileEndCallback(filePort, nullptr, nullptr);
-}
-
-// True when the access unit holds an IDR slice (NAL type 5): a picture that decodes alone.
-bool IsKeyUnit(const std::vector<uint8_t>& unit)
-{
-    for (size_t i = 0; i + 3 < unit.size(); ++i) {
-        if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == 5) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TEST_F(PsdkPortTest, ARecordingStartedInsideAGroupOfPicturesBeginsAtItsNextKeyFrame)
-{
-    std::vector<TestPicture> pictures;
-    for (int i = 0; i < 9; ++i) {
-        pictures.push_back(MakePatternPicture(64, 48, i));
-    }
-    const auto units = EncodeH264(pictures, 25, true, 3);
-    ASSERT_EQ(units.size(), pictures.size());
-    // The framed stream as a device sends it: one frame per picture, key frames flagged.
-    std::vector<std::vector<uint8_t>> frames;
-    std::vector<size_t> keys;
-    for (size_t i = 0; i < units.size(); ++i) {
-        qelstream::FrameHeader h;
-        h.kind = qelstream::FrameKind::Video;
-        h.codec = qelstream::Codec::H264;
-        h.flags = IsKeyUnit(units[i]) ? qelstream::kFlagKeyFrame : 0;
-        h.sequence = static_cast<uint32_t>(i);
-        h.timeMs = 1700000000000 + static_cast<int64_t>(i) * 40;
-        h.format1 = 64;
-        h.format2 = 48;
-        frames.push_back(qelstream::EncodeFrame(h, units[i].data(), static_cast<uint32_t>(units[i].size())));
-        if (h.keyFrame()) {
-            keys.push_back(i);
-        }
-    }
-    // Started after picture 4, inside the group that began at the second key frame.
-    ASSERT_GE(keys.size(), 3u);
-    ASSERT_LT(keys[1], 4u);
-    const size_t startAfter = 4;
-    const size_t next = *std::find_if(keys.begin(), keys.end(), [&](size_t k) { return k > startAfter; });
-    ASSERT_LT(next, frames.size());
-
-    const long port = 17;
-    const std::string record = (dir_ / "inside.rec").string();
-    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
-    for (size_t i = 0; i <= startAfter; ++i) {
-        ASSERT_NE(RDZ_InputData(port, frames[i].data(), static_cast<long>(frames[i].size())), 0);
-    }
-    ASSERT_NE(RDZ_StartRecord(port, record.c_str(), 0), 0);
-    // The rest in pieces of 13 bytes, so that headers are cut between pieces.
-    std::vector<uint8_t> rest;
-    for (size_t i = startAfter + 1; i < frames.size(); ++i) {
-        rest.insert(rest.end(), frames[i].begin(), frames[i].end());
-    }
-    for (size_t at = 0; at < rest.size(); at += 13) {
-        const size_t n = std::min<size_t>(13, rest.size() - at);
-        ASSERT_NE(RDZ_InputData(port, rest.data() + at, static_cast<long>(n)), 0);
-    }
-    ASSERT_NE(RDZ_StopRecord(port), 0);
-    RDZ_CloseStream(port);
-
-    std::ifstream in(record, std::ios::binary);
-    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<uint8_t> expected;
-    for (size_t i = next; i < frames.size(); ++i) {
-        expected.insert(expected.end(), frames[i].begin(), frames[i].end());
-    }
-    EXPECT_EQ(written, expected);
-
-    // The file decodes from its first picture: every picture of it, the first the key frame's.
-    const long player = 18;
-    ASSERT_NE(RDZ_SetFileEndCallback(player, onFileEnd, nullptr), 0);
-    ASSERT_NE(RDZ_SetDecCallBack(player, onDecoded), 0);
-    ASSERT_NE(RDZ_OpenFile(player, record.c_str()), 0);
-    ASSERT_NE(RDZ_Play(player, 0), 0);
-    ASSERT_TRUE(waitFor([this] { return received_.ends.load() == 1; }));
-    RDZ_CloseFile(player);
-    std::lock_guard<std::mutex> guard(received_.lock);
-    ASSERT_EQ(received_.pictures.size(), frames.size() - next);
-    EXPECT_EQ(received_.pictures.front(), pictures[next].i420);
 }
 
 TEST_F(PsdkPortTest, GarbageInputDecodesNothingAndDoesNotStopThePort)

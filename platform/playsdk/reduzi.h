@@ -34,6 +34,9 @@ int RDZ_ResetSourceBuffer(long port);
 int RDZ_SetColor(long port, long region, int brightness, int contrast, int saturation, int hue);
 int RDZ_GetColor(long port, long region, int* brightness, int* contrast, int* saturation, int* hue);
 int RDZ_SetFileEndCallback(long port, PsdkFileEndCallback callback, void* user);
+// Records what the port plays into a new file (its folder must be there): the stream head it was
+// opened with, if any, then the stream's frames as they are played, from the key frame at or
+// before the picture shown now to the one shown when the recording stops. The type is not used.
 int RDZ_StartRecord(long port, const char* path, long type);
 int RDZ_StopRecord(long port);
 // Writes the port's newest picture: format 1 JPEG, else BMP.

@@ -137,6 +137,7 @@ ParseResult ParseFrame(const uint8_t* data, size_t size, FrameView* out, size_t*
         return ParseResult::NeedMore;
     }
     out->header = h;
+    out->bytes = data;
     out->payload = data + kFrameHeaderSize;
     *consumed = kFrameHeaderSize + h.length;
     return ParseResult::Frame;

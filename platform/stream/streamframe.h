@@ -59,9 +59,11 @@ struct FrameHeader {
     bool keyFrame() const { return (flags & kFlagKeyFrame) != 0; }
 };
 
-// A frame found in a buffer: its header and where its payload lies (inside that buffer).
+// A frame found in a buffer: its header, where its bytes begin (the header as the stream carries
+// it, then the payload) and where its payload lies (inside that buffer).
 struct FrameView {
     FrameHeader header;
+    const uint8_t* bytes = nullptr;
     const uint8_t* payload = nullptr;
 };
 

@@ -20,7 +20,7 @@
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
-#include "platform/stream/streamframewalk.h"
+#include "platform/stream/streamreader.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
@@ -342,13 +342,17 @@ int play(const Options& o)
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
         // The pictures fed: the file's video frames the player took.
-        CStreamFrameWalk fed;
+        qelstream::CStreamReader fed(qelstream::CStreamReader::Mode::Resync);
+        uint64_t pictures = 0;
         while (opened == 0 && pieceSize > 0 && std::chrono::steady_clock::now() < deadline) {
             if (player.inputData(reinterpret_cast<const char*>(piece.data()), static_cast<int>(pieceSize)) != 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            fed.walk(piece.data(), static_cast<size_t>(pieceSize), false, nullptr);
+            fed.Feed(piece.data(), static_cast<size_t>(pieceSize));
+            for (qelstream::FrameView frame; fed.Next(&frame) == qelstream::ReadResult::Frame;) {
+                pictures += frame.header.kind == qelstream::FrameKind::Video ? 1 : 0;
+            }
             pieceSize = in.read(piece.data(), piece.size());
             if (pieceSize < 0) {
                 fprintf(stderr, "qel-play: cannot read %s: %s\n", o.file.c_str(), in.error().c_str());
@@ -362,7 +366,6 @@ int play(const Options& o)
         // or damaged) ends the wait once nothing has moved for kNoProgress.
         constexpr auto kNoProgress = std::chrono::seconds(10);
         constexpr auto kSettled = std::chrono::milliseconds(500);
-        const uint64_t pictures = fed.videoFrames();
         uint64_t lastDecoded = 0;
         std::vector<uint64_t> lastShown(windows.size(), 0);
         auto movedAt = std::chrono::steady_clock::now();

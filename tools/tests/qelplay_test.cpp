@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/tests/childprocess.h"
 
 namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 class QelPlayTest : public ::testing::Test {
 protected:
@@ -78,8 +87,10 @@ TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordA
     EXPECT_GE(shown(play, 2, "352x288 composed"), 1);
     EXPECT_TRUE(printed(play, "snapshot " + snapshot + " 0"));
     EXPECT_GT(std::filesystem::file_size(snapshot), 1000u);
-    // The recording is the whole stream: it began before the first byte went in.
-    EXPECT_EQ(std::filesystem::file_size(record), std::filesystem::file_size(clip) + 40);
+    // The recording is the whole stream as it played, the clip itself: it began before the first
+    // picture was shown, with the head the stream was opened with.
+    EXPECT_EQ(std::filesystem::file_size(record), std::filesystem::file_size(clip));
+    EXPECT_TRUE(ReadBytes(record) == ReadBytes(clip));
 
     ChildProcess again;
     ASSERT_EQ(run(again, {"--file", record, "--provider", "1"}), 0);
