@@ -82,9 +82,7 @@ protected:
 
     void LogInAndOpenTheMainWindow()
     {
-        LogInOptions login;
-        login.prepare = [this](CDataCenter& store) { store.SetPicturePath(pictures_.path().toStdString().c_str()); };
-        ASSERT_EQ(LogInToPlatform(login), "");
+        ASSERT_EQ(LogInToPlatform({}), "");
         main_ = std::make_unique<CQelClientDlg>(ProgramContext());
         FaceWindowServices services;
         services.cursorPos = [] { return POINT{-30000, -30000}; };  // never over the windows
@@ -96,6 +94,10 @@ protected:
         wiring_ = std::make_unique<CFaceWiring>(*main_, services);
         WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
+        // The main window gives the store the picture folder of the local settings when it is made:
+        // the user's, where every other run of this test on the machine writes the same names and
+        // deletes them once shown. The pictures go into the test's own folder, set after it.
+        store_->SetPicturePath(pictures_.path().toStdString().c_str());
         main_->ShowWindow(SW_SHOW);
     }
 
@@ -141,6 +143,13 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
     EXPECT_TRUE(faces->IsWindowVisible());
     EXPECT_TRUE(matches->IsWindowVisible());
     const FaceMatchEntry& entry = matches->List().Entries().back();
+    // The files shown are the ones of this test's folder.
+    const std::string folder = pictures_.path().toStdString() + "/";
+    EXPECT_EQ(faces->Strip().Faces().back().path.rfind(folder, 0), 0u) << faces->Strip().Faces().back().path;
+    EXPECT_EQ(entry.facePath.rfind(folder, 0), 0u) << entry.facePath;
+    for (int k = 0; k < entry.count; ++k)
+        EXPECT_EQ(entry.candidatePaths[static_cast<size_t>(k)].rfind(folder, 0), 0u)
+            << entry.candidatePaths[static_cast<size_t>(k)];
     EXPECT_EQ(entry.count, 3);
     EXPECT_EQ(entry.name, "Person 1");
     EXPECT_EQ(entry.sex, "\xE5\xA5\xB3");  // candidate 1's sex value 1
