@@ -139,12 +139,20 @@ protected:
         search_->sequences = {q.sequence};
         const int completed = search_->completed;
         search_->SendRecordQuery(q.sequence, 0, mode);
-        if (!PumpUntil([&] { return search_->completed > completed; }))
-            return 0;
+        const bool answered = PumpUntil([&] { return search_->completed > completed; });
         // A time span's query is handed on and let go once answered; a query without records is
         // let go.
         RECORD_QUERY held{};
-        return mode == 1 || store_->GetRecordQuery(q.sequence, &held) == 0 ? q.sequence : 0;
+        if (answered && (mode == 1 || store_->GetRecordQuery(q.sequence, &held) == 0))
+            return q.sequence;
+        std::string said;
+        for (const std::string& box : boxes_)
+            said += box + "\n";
+        ADD_FAILURE() << (answered ? "no record" : "no answer") << " of " << camera << " from " << begin << " to "
+                      << end << "; the window said:\n"
+                      << said << "the platform's last lines:\n"
+                      << LastLines(15);
+        return 0;
     }
 
     std::vector<RECORD_FILE_ENTRY> Entries(int32_t sequence)
