@@ -66,6 +66,8 @@ protected:
         platformOptions_ = {"--record-day",         std::to_string(every), "--record-day-length",
                             std::to_string(length), "--record-dir",        simRecords_};
         StartPlatform(1, 2);
+        // The devices write their recordings after they listen: the platform lists them from then on.
+        ASSERT_TRUE(SeeLine({"recording(s) linked"}));
         ASSERT_TRUE(Control("media-scale " + std::to_string(scale)));
         LogIn();
         for (int kind : {kLocalFileTable, kDownloadTaskTable, kRecordFileTable})
@@ -131,30 +133,33 @@ protected:
     CPlaybackDownloadDlg& List() { return panels_->Downloads().List(); }
 
     // A query of camera over [begin, end] sent as the record search sends it, answered; its
-    // sequence, or 0 when none came in time. The platform lists its recordings once its devices
-    // have written them: until then a query has no record, and it is asked again.
+    // sequence, or 0 when it had no record or no answer came in time.
     int32_t Query(const std::string& camera, int64_t begin, int64_t end, int32_t source = 3, int32_t mode = 0)
     {
-        const int64_t until = NowMs() + kWaitMs;
-        while (NowMs() < until) {
-            RECORD_QUERY q{};
-            q.sequence = ++numbers_;
-            std::snprintf(q.id, sizeof(q.id), "%s", camera.c_str());
-            q.source = source;
-            q.type = 1;
-            q.beginTime = begin;
-            q.endTime = end;
-            store_->SetRecordQuery(q.sequence, q);
-            search_->sequences = {q.sequence};
-            const int completed = search_->completed;
-            search_->SendRecordQuery(q.sequence, 0, mode);
-            if (!PumpUntil([&] { return search_->completed > completed; }))
-                return 0;
-            // A time span's query is handed on and let go once answered.
-            RECORD_QUERY held{};
-            if (mode == 1 || store_->GetRecordQuery(q.sequence, &held) == 0)
-                return q.sequence;
-        }
+        RECORD_QUERY q{};
+        q.sequence = ++numbers_;
+        std::snprintf(q.id, sizeof(q.id), "%s", camera.c_str());
+        q.source = source;
+        q.type = 1;
+        q.beginTime = begin;
+        q.endTime = end;
+        store_->SetRecordQuery(q.sequence, q);
+        search_->sequences = {q.sequence};
+        const int completed = search_->completed;
+        search_->SendRecordQuery(q.sequence, 0, mode);
+        const bool answered = PumpUntil([&] { return search_->completed > completed; });
+        // A time span's query is handed on and let go once answered; a query without records is
+        // let go.
+        RECORD_QUERY held{};
+        if (answered && (mode == 1 || store_->GetRecordQuery(q.sequence, &held) == 0))
+            return q.sequence;
+        std::string said;
+        for (const std::string& box : boxes_)
+            said += box + "\n";
+        ADD_FAILURE() << (answered ? "no record" : "no answer") << " of " << camera << " from " << begin << " to "
+                      << end << "; the window said:\n"
+                      << said << "the platform's last lines:\n"
+                      << LastLines(15);
         return 0;
     }
 

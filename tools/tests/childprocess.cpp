@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,6 +29,13 @@ ChildProcess::~ChildProcess()
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env)
 {
+    // What the previous child left unread goes with it.
+    StopReader();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        read_.clear();
+        taken_ = 0;
+    }
     int inPipe[2];
     int outPipe[2];
     int errPipe[2];  // carries errno when the exec fails; closed by a successful exec
@@ -43,6 +51,13 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]}) {
             ::close(fd);
         }
+        return false;
+    }
+    if (::pipe2(wake_, O_CLOEXEC) != 0) {
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+            ::close(fd);
+        }
+        wake_[0] = wake_[1] = -1;
         return false;
     }
     std::vector<std::string> argStore;
@@ -88,6 +103,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     ::close(errPipe[1]);
     in_ = inPipe[1];
     out_ = outPipe[0];
+    StartReader();
     if (pid_ < 0) {
         ::close(errPipe[0]);
         pid_ = -1;
@@ -140,32 +156,82 @@ void ChildProcess::CloseInput()
 
 bool ChildProcess::ReadLine(std::string* line, int32_t timeoutMs)
 {
-    const int64_t deadline = NowMs() + timeoutMs;
-    for (;;) {
-        const size_t eol = buffer_.find('\n');
-        if (eol != std::string::npos) {
-            *line = buffer_.substr(0, eol);
-            buffer_.erase(0, eol + 1);
-            lines_.push_back(*line);
-            return true;
-        }
-        const int64_t left = deadline - NowMs();
-        if (left <= 0 || out_ < 0) {
-            return false;
-        }
-        pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) {
-            continue;
-        }
-        char chunk[4096];
-        const ssize_t n = ::read(out_, chunk, sizeof(chunk));
-        if (n <= 0) {
-            ::close(out_);
-            out_ = -1;
-            return false;
-        }
-        buffer_.append(chunk, static_cast<size_t>(n));
+    std::unique_lock<std::mutex> lock(lock_);
+    size_t from = taken_;
+    size_t eol = std::string::npos;
+    const auto lineOrEnd = [&] {
+        eol = read_.find('\n', from);
+        from = eol != std::string::npos ? from : read_.size();
+        return eol != std::string::npos || ended_;
+    };
+    arrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), lineOrEnd);
+    if (eol == std::string::npos) {
+        return false;
     }
+    *line = read_.substr(taken_, eol - taken_);
+    taken_ = eol + 1;
+    // What was cut goes once it is most of the buffer.
+    if (taken_ == read_.size() || (taken_ > 65536 && taken_ > read_.size() / 2)) {
+        read_.erase(0, taken_);
+        taken_ = 0;
+    }
+    lock.unlock();
+    lines_.push_back(*line);
+    return true;
+}
+
+void ChildProcess::StartReader()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ended_ = false;
+    }
+    reader_ = std::thread([this, out = out_, wake = wake_[0]] {
+        pthread_setname_np(pthread_self(), "child-output");
+        std::vector<char> chunk(65536);
+        for (;;) {
+            pollfd p[2] = {{out, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (p[1].revents != 0) {
+                break;
+            }
+            const ssize_t n = ::read(out, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            std::lock_guard<std::mutex> guard(lock_);
+            read_.append(chunk.data(), static_cast<size_t>(n));
+            arrived_.notify_all();
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        ended_ = true;
+        arrived_.notify_all();
+    });
+}
+
+void ChildProcess::StopReader()
+{
+    if (reader_.joinable()) {
+        const char stop = 0;
+        (void)!::write(wake_[1], &stop, 1);
+        reader_.join();
+    }
+    for (int* fd : {&out_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    ended_ = true;
 }
 
 bool ChildProcess::WaitFor(const std::function<bool(const std::string&)>& match, int32_t timeoutMs, std::string* found)
@@ -238,7 +304,7 @@ int32_t ChildProcess::WaitExit(int32_t timeoutMs)
             exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return exitStatus_;
         }
-        // Keep the pipe drained so the child never blocks on a full pipe.
+        // The lines that come meanwhile are kept.
         ReadLine(&ignored, 20);
     }
     return -1;
@@ -259,8 +325,5 @@ void ChildProcess::Stop()
         ::close(in_);
         in_ = -1;
     }
-    if (out_ >= 0) {
-        ::close(out_);
-        out_ = -1;
-    }
+    StopReader();
 }

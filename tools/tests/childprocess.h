@@ -2,13 +2,21 @@
 // is a pipe the test writes to, its standard output and error one pipe the test reads lines from
 // with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it; should
 // the test program die first, the kernel kills the child.
+//
+// The pipe is emptied as the child writes, on a thread of its own ("child-output"), whether or not
+// the test reads: a child that prints more than a pipe holds while the test waits on something
+// else (its sockets, its answers) goes on instead of stopping in its write. The lines are cut from
+// what was read on the caller's thread, when it reads them.
 #pragma once
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/test/loopback_socket.h"  // FreeLoopbackPort, for a child to listen on
@@ -28,6 +36,7 @@ public:
     // Closes the child's standard input (it reads end of file).
     void CloseInput();
     // The next line of output, waiting at most timeoutMs; false on time-out or end of output.
+    // Lines the previous child of this object left unread are not read.
     bool ReadLine(std::string* line, int32_t timeoutMs);
     // Reads lines until one satisfies match (every line read is kept in Lines()); false when
     // timeoutMs passed or the output ended first.
@@ -49,10 +58,21 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
+    // The thread that reads out_ until its end or until StopReader; then out_ is closed.
+    void StartReader();
+    void StopReader();
+
+    // Used on the caller's thread (the test's); the reader shares only what lock_ guards.
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
-    std::string buffer_;
+    int wake_[2] = {-1, -1};  // a byte written to wake_[1] stops the reader
+    std::thread reader_;
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::string read_;   // guarded by lock_: the output from taken_ on is not yet cut into lines
+    size_t taken_ = 0;   // guarded by lock_
+    bool ended_ = true;  // guarded by lock_: the output has ended (or there is none)
     std::vector<std::string> lines_;
     int32_t exitStatus_ = -1;
     int32_t controlMarks_ = 0;
