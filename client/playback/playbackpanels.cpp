@@ -747,6 +747,12 @@ DownloadListHost CPlaybackPanels::DownloadHost(const PlaybackServices& services,
     h.now = extras.now ? extras.now : [] { return static_cast<int64_t>(std::time(nullptr)); };
     h.translate = services.translate;
     h.showList = [this] {
+        // Asked while the list is being made (it has loaded the stored downloads): the window
+        // brings it to the front once every panel stands, the control bar's button among them.
+        if (!made_) {
+            showListWhenMade_ = true;
+            return;
+        }
         if (lists_ != nullptr)
             lists_->ShowDownloadList();
     };
@@ -988,6 +994,11 @@ bool CPlaybackPanels::Create(const PlaybackPanelWindows& window, std::function<b
     if (!alarm_->Create(parent, window.search, *recordList_, recordList_->List(), searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the alarm search could not be made");
         made = false;
+    }
+    made_ = true;
+    if (showListWhenMade_) {
+        showListWhenMade_ = false;
+        lists_->ShowDownloadList();
     }
     return made;
 }

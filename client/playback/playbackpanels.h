@@ -278,6 +278,9 @@ private:
     // What the lists call of the window, and what opening a local file in a window does there.
     IPlaybackListsWindow* lists_ = nullptr;
     IPlaybackControlWindow* play_ = nullptr;
+    // Whether Create has made every panel, and whether the download list asked to be shown before.
+    bool made_ = false;
+    bool showListWhenMade_ = false;
     std::unique_ptr<CPlaybackDownloadPanel> downloads_;
     std::unique_ptr<CPlaybackTimeLinePanel> timeLine_;
     std::unique_ptr<CPlaybackSliderPanel> slider_;

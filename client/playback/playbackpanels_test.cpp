@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -1151,4 +1152,67 @@ TEST(PlaybackFreeSpace, AFolderStoredWithBackslashesIsAskedOnItsDrive)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaybackFreeBytes(c.stored) != UINT64_MAX, c.asked) << c.name;
+}
+
+// The downloads of the last run come back with the window as the program makes it: made, then its
+// panels. With reloaded rows the download list stands in front, the grid hidden behind it, and the
+// bar's view button reads the text that brings the windows back; its first press does so. Without
+// rows the grid shows and the button reads "Download list".
+TEST_F(PlaybackPanelsTest, DownloadsReloadedAtTheStartShowTheListInFrontAndTheButtonSaysRecordPlayback)
+{
+    UseTheProgramsLanguage();
+    const struct {
+        const char* name;
+        int files;  // the files ticked and downloaded in the last run
+    } cases[] = {{"none-reloaded", 0}, {"nine-reloaded", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_.notices.clear();
+        if (c.files > 0) {
+            // The last run: the day's files ticked and downloaded, then the program closed at
+            // once, its stop step keeping the unfinished tasks.
+            CurrentQuery search;
+            search.sequence = Query();
+            MakeWindow(&search);
+            PLAYBACK_FILE_REQUEST request;
+            for (int i = 0; i < c.files; ++i)
+                request.files.push_back(
+                    Entry(static_cast<uint32_t>(kDay + 600 * i), static_cast<uint32_t>(kDay + 600 * i + 300), 300));
+            ASSERT_TRUE(window_->AddFileDownloads(request, 1));
+            ASSERT_EQ(panels_->Downloads().List().TaskCount(), c.files);
+            panels_->Downloads().List().SetClosing(1);
+            window_->ClearResource();
+            window_.reset();
+            panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
+        }
+        std::list<DOWNLOAD_TASK_INFO> stored;
+        ASSERT_EQ(database_.LoadDownloadTasks(stored), 0);
+        ASSERT_EQ(static_cast<int>(stored.size()), c.files);
+
+        // The next start, with the same home.
+        MakeWindow();
+        CPlaybackDownloadDlg& list = panels_->Downloads().List();
+        CWnd* grid = window_->GetDlgItem(IDC_PLAYBACK_VIDEO);
+        ASSERT_NE(grid, nullptr);
+        CXButton& button = panels_->ControlBar().Bar().DownloadListButton();
+        qel::ui::ProcessPendingMessages(20);
+        EXPECT_TRUE(qel::ui::SaveWindowImage(window_.get(),
+                                             std::string(QEL_SCREENSHOT_DIR) + "/playback-start-" + c.name + ".png"));
+        const bool reloaded = c.files > 0;
+        EXPECT_EQ(list.TaskCount(), c.files);
+        EXPECT_TRUE(main_.notices.empty()) << main_.notices.front();
+        EXPECT_EQ(window_->DownloadListShown(), reloaded);
+        EXPECT_EQ(Shown(list), reloaded);
+        EXPECT_EQ(Shown(*grid), !reloaded);
+        EXPECT_EQ(button.GetWindowText(), reloaded ? "Record Playback" : "Download list");
+
+        // The first press turns the view over.
+        panels_->ControlBar().Bar().SendMessage(WM_COMMAND, IDC_PLAY_DOWNLOAD_LIST);
+        EXPECT_EQ(window_->DownloadListShown(), !reloaded);
+        EXPECT_EQ(Shown(list), !reloaded);
+        EXPECT_EQ(Shown(*grid), reloaded);
+        EXPECT_EQ(button.GetWindowText(), reloaded ? "Download list" : "Record Playback");
+        window_.reset();
+        panels_ = std::make_unique<CPlaybackPanels>(Services(), extras_);
+    }
 }
