@@ -33,6 +33,7 @@
 #include "logic/playback/playbacksession.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
+#include "ui/toolkit/taskbarnotifier.h"
 
 namespace {
 
@@ -94,6 +95,10 @@ bool Poll(Run& run, CQelClientApp& app)
             return false;
         }
         std::printf("child: listed %d\n", list->TaskCount());
+        // The notices the opening raised (a task listed twice says so).
+        const CTaskbarNotifier* notifier = main->Notifier();
+        std::printf("child: notices %zu\n",
+                    notifier == nullptr ? size_t{0} : notifier->QueuedNotices() + (notifier->IsIdle() ? 0 : 1));
         for (int row = 0; row < list->TaskCount(); ++row) {
             const DOWNLOAD_TASK* task = list->TaskAt(row);
             auto request = store->GetFilePlayback(task->downloadId);

@@ -238,6 +238,10 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
     ChildProcess again;
     DumpOnFailure dumpAgain{again, "again"};
     ASSERT_TRUE(StartClient(again, {"again"}));
+    // The task is listed once: the opening raised no notice of a task already listed.
+    std::string notices;
+    ASSERT_TRUE(again.WaitForText("child: notices ", kWaitMs, &notices));
+    EXPECT_EQ(notices, "child: notices 0");
     std::string line;
     ASSERT_TRUE(again.WaitForText("child: task ", kWaitMs, &line));
     ASSERT_TRUE(Control("media-hold off"));

@@ -95,9 +95,8 @@ void CPlaybackWiring::OpenPlayback()
             QEL_LOG(LOG_SEVERE, "playback: the playback window could not be made");
             return;
         }
+        // The downloads of the last run come back into the list as it is made (its start-up load).
         panels->Create(playback->PanelWindows());
-        // The downloads of the last run come back into the list.
-        panels->Downloads().List().LoadTasks();
         panels_ = std::move(panels);
         playback_ = std::move(playback);
     }

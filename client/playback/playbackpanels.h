@@ -249,8 +249,7 @@ public:
     // The panels for the window's constructor.
     PlaybackParts Parts();
     // Makes the panels as children of the made window and places them; false when one failed.
-    // The download list's stored tasks are loaded by the owner (Downloads().List().LoadTasks()),
-    // once the local database is open.
+    // The download list loads its stored tasks from the local database as it is made.
     // hasQuery: whether the record search has a query the time line may play (none: the record
     // search panel's).
     bool Create(const PlaybackPanelWindows& window, std::function<bool()> hasQuery = nullptr);
