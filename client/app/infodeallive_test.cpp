@@ -7,6 +7,7 @@
 // the IVS alarm picture window with its rule drawn over the picture.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -140,6 +141,11 @@ TEST_F(InfoDealLiveTest, AnalyticsAlarmPictureOpensWithItsRule)
     StartAndLogIn();
     ASSERT_NE(main_, nullptr);
     CDataCenter* store = logic_->GetDataCenter();
+    // The main window gave the store the local settings' picture folder, the user's, which other
+    // runs on the machine write the same names into: the pictures go into the test's own folder.
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    store->SetPicturePath(pictures.path().toStdString().c_str());
     MarkOnline();
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
     AskForGrants();
@@ -159,6 +165,7 @@ TEST_F(InfoDealLiveTest, AnalyticsAlarmPictureOpensWithItsRule)
             break;
     }
     ASSERT_NE(files.picturePath[0], '\0');
+    EXPECT_EQ(std::string(files.picturePath).rfind(pictures.path().toStdString() + "/", 0), 0u) << files.picturePath;
     CShowIvsAlarmPicDlg window(IvsFenceLabels{UpstairLabel(), DownstairLabel()});
     window.ShowAlarm(files.picturePath, files.ivsDataPath, "dev1_1 cross line", main_.get());
     EXPECT_EQ(window.FileFlags(), 3);
