@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_path.h"
+#include "client/playback/playbackanswers.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackwindowfixture.h"
 #include "client/playback/recordingsfixture.h"
@@ -94,24 +95,14 @@ public:
     {
         CDecodeChannel* channel = panels_->ControlBar().GetDecodeChannel(0);
         const PsdkPort* port = Player();
-        int32_t fields[6] = {};
-        int32_t size = 0;
-        if (port == nullptr || channel->GetPlayedTime(0, 1, fields, sizeof(fields), &size) == 0)
+        const int64_t shown = port != nullptr ? playbackrules::ChannelPlayedTime(*channel, 0) : 0;
+        if (shown == 0)
             return "";
-        std::tm shown{};
-        shown.tm_year = fields[0] - 1900;
-        shown.tm_mon = fields[1] - 1;
-        shown.tm_mday = fields[2];
-        shown.tm_hour = fields[3];
-        shown.tm_min = fields[4];
-        shown.tm_sec = fields[5];
-        shown.tm_isdst = -1;
         const int64_t played = port->playedMs();
         const int64_t first = port->playedUtcMs() - played;
-        const int64_t seconds =
-            static_cast<CDecodeSoftChannel*>(channel)->Type() == CDecodeSoftChannel::kTypeReduzi
-                ? streamMs / 1000
-                : static_cast<int64_t>(std::mktime(&shown)) - played / 1000 + (streamMs - first) / 1000;
+        const int64_t seconds = static_cast<CDecodeSoftChannel*>(channel)->Type() == CDecodeSoftChannel::kTypeReduzi
+                                    ? streamMs / 1000
+                                    : shown - played / 1000 + (streamMs - first) / 1000;
         return RowTime(seconds * 1000);
     }
     // The player SDK port of window 0's channel, null while it plays nothing.
